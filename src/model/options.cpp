@@ -1,0 +1,7 @@
+#include "model/options.h"
+
+namespace morvane {
+
+CProgramOptions g_Options;
+
+}  // namespace morvane
