@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/codepages.h"
+#include "model/encoding.h"
+
 namespace morvane {
 
 namespace {
@@ -237,6 +240,20 @@ bool CRecordOutStream::Commit()
 }
 
 // --- Settings record -----------------------------------------------------------
+
+DocSettingsRecord DocSettingsRecord::FromEnvironment(int32_t value)
+{
+    DocSettingsRecord r;
+    r.codePageEntryCount = GetCodePageEntryCount();
+    r.encodingFileCount = g_EncodingFiles.Count();
+    r.value = value;
+    return r;
+}
+
+bool DocSettingsRecord::MatchesEnvironment() const
+{
+    return encodingFileCount == g_EncodingFiles.Count() && codePageEntryCount == GetCodePageEntryCount();
+}
 
 void DocSettingsRecord::Write(CByteStream& stream) const
 {

@@ -109,6 +109,11 @@ struct DocSettingsRecord {
     int32_t encodingFileCount = 0;
     int32_t value = -1;
 
+    // Flags 0, the counts of the current global lists, and the value.
+    static DocSettingsRecord FromEnvironment(int32_t value);
+    // True when the stored counts equal those of the current global lists.
+    bool MatchesEnvironment() const;
+
     void Write(CByteStream& stream) const;
     void Read(CByteStream& stream);
 };

@@ -182,6 +182,11 @@ TEST(DocSettingsRecord, BlobForm)
     EXPECT_EQ(back.encodingFileCount, 5);
     EXPECT_EQ(back.value, -1);
 
+    DocSettingsRecord here = DocSettingsRecord::FromEnvironment(-1);
+    EXPECT_TRUE(here.MatchesEnvironment());
+    here.encodingFileCount += 1;
+    EXPECT_FALSE(here.MatchesEnvironment());
+
     const uint8_t partial[] = {3, 0x8C, 9, 2, 0x8C};  // an unknown tag ends reading
     DocSettingsRecord p;
     in.AttachReadOnly(partial, sizeof partial);
