@@ -51,6 +51,20 @@ bool ReadPairRows(CByteStream& stream, CDynArray<HintPair>& rows)
     return true;
 }
 
+bool InstanceRows(const CDynArray<HintPair>& from, int32_t masters, int32_t master, const WeightVector* weights,
+                  CDynArray<HintPair>& to)
+{
+    CMasterContext context;
+    context.masterIndex = master;
+    context.weights = weights;
+    for (int32_t r = 0; r < from.Count(); ++r) {
+        HintPair pair;
+        if (!context.PairForContext(pair, from.Row(r), masters)) return false;
+        to.AppendValue(pair);
+    }
+    return true;
+}
+
 void CGuideSet::Init(int32_t masters)
 {
     masters_ = std::clamp(masters, 1, static_cast<int32_t>(kMaxMasters));
@@ -62,17 +76,8 @@ void CGuideSet::ConstructInstance(const CGuideSet& source, int32_t master, const
 {
     if (&source == this) return;
     Init(1);
-    CMasterContext context;
-    context.masterIndex = master;
-    context.weights = weights;
-    for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
-        const CDynArray<HintPair>& from = source.Guides(axis);
-        for (int32_t r = 0; r < from.Count(); ++r) {
-            HintPair pair;
-            if (!context.PairForContext(pair, from.Row(r), source.masters_)) return;
-            Guides(axis).AppendValue(pair);
-        }
-    }
+    if (InstanceRows(source.horizontal_, source.masters_, master, weights, horizontal_))
+        InstanceRows(source.vertical_, source.masters_, master, weights, vertical_);
 }
 
 void CGuideSet::Assign(const CGuideSet* other)

@@ -71,5 +71,11 @@ void WritePairRows(CByteStream& stream, const CDynArray<HintPair>& rows);
 // Fills rows (emptied first) from the stream; false when the count is
 // negative, larger than the stream can hold, or the data is cut short.
 bool ReadPairRows(CByteStream& stream, CDynArray<HintPair>& rows);
+// Appends to a one-master array each row of from (masters pairs) taken at
+// the master, or blended by the weights for master -1. Stops with false at
+// the first row that cannot be taken (master -1 without weights, a master
+// the rows do not have).
+bool InstanceRows(const CDynArray<HintPair>& from, int32_t masters, int32_t master, const WeightVector* weights,
+                  CDynArray<HintPair>& to);
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 #include "model/hintset.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +17,13 @@ namespace {
 
 // The coordinate of a point that hints of the axis compare with.
 int32_t AxisCoordinate(const ShortPoint& p, int32_t axis) { return axis == HINT_AXIS_H ? p.y : p.x; }
+
+// Node indices and table values come from files: shifting them saturates
+// (an index that large names no node either way) rather than overflowing.
+int32_t AddSaturated(int32_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
 
 int16_t GhostWidth(int32_t second) { return second == -2 ? kGhostWidthLow : kGhostWidthHigh; }
 
@@ -101,16 +109,16 @@ void HintLink::Reverse() { std::swap(first, second); }
 
 void HintLink::ShiftForInsert(int32_t position, int32_t count)
 {
-    if (first >= 0 && first >= position) first += count;
-    if (second >= 0 && second >= position) second += count;
+    if (first >= 0 && first >= position) first = AddSaturated(first, count);
+    if (second >= 0 && second >= position) second = AddSaturated(second, count);
 }
 
 int32_t HintLink::FixForDelete(int32_t position, int32_t count)
 {
     auto deleted = [&](int32_t i) { return i >= position && static_cast<int64_t>(i) < static_cast<int64_t>(position) + count; };
     if (deleted(first) || deleted(second)) return 1;
-    if (first > position) first -= count;
-    if (second > position) second -= count;
+    if (first > position) first = AddSaturated(first, -static_cast<int64_t>(count));
+    if (second > position) second = AddSaturated(second, -static_cast<int64_t>(count));
     return 0;
 }
 
@@ -193,29 +201,24 @@ int32_t HintLink::FindNodesForHint(const COutline& glyph, const HintPair* row, i
         return 1;
     }
 
+    // The node on an edge strictly nearer to node `to` than every distance
+    // seen so far (best), or `current` when there is none.
     double best = 1e16;
-    int32_t b = -1;
-    const OutlineNode* nodeA = glyph.NodeAt(a);
-    const OutlineNode* p = glyph.NodeAt(0);
-    for (int32_t i = 0; i < count; ++i, p = p->Next(masters)) {
-        if (!NodeOnHintEdge(p, edgeB, axis, masters)) continue;
-        const double d = distance(p, nodeA);
-        if (d < best) {
-            best = d;
-            b = i;
-        }
-    }
-    if (b >= 0) {
-        const OutlineNode* nodeB = glyph.NodeAt(b);
-        p = glyph.NodeAt(0);
+    auto nearestOn = [&](const int32_t* edge, const OutlineNode* to, int32_t current) {
+        const OutlineNode* p = glyph.NodeAt(0);
         for (int32_t i = 0; i < count; ++i, p = p->Next(masters)) {
-            if (!NodeOnHintEdge(p, edgeA, axis, masters)) continue;
-            const double d = distance(p, nodeB);
+            if (!NodeOnHintEdge(p, edge, axis, masters)) continue;
+            const double d = distance(p, to);
             if (d < best) {
                 best = d;
-                a = i;
+                current = i;
             }
         }
+        return current;
+    };
+    const int32_t b = nearestOn(edgeB, glyph.NodeAt(a), -1);
+    if (b >= 0) {
+        a = nearestOn(edgeA, glyph.NodeAt(b), a);
         first = a;
         second = b;
         return 1;
@@ -251,17 +254,8 @@ void CHintSet::ConstructInstance(const CHintSet& source, int32_t master, const W
     for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
         if (const CDynArray<HintLink>* links = source.Links(axis)) EnsureLinks(axis).Assign(*links);
     }
-    CMasterContext context;
-    context.masterIndex = master;
-    context.weights = weights;
-    for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
-        const CDynArray<HintPair>& from = source.Hints(axis);
-        for (int32_t r = 0; r < from.Count(); ++r) {
-            HintPair pair;
-            if (!context.PairForContext(pair, from.Row(r), source.masters_)) return;
-            Hints(axis).AppendValue(pair);
-        }
-    }
+    if (InstanceRows(source.hHints_, source.masters_, master, weights, hHints_))
+        InstanceRows(source.vHints_, source.masters_, master, weights, vHints_);
 }
 
 void CHintSet::Assign(const CHintSet* other)
@@ -425,7 +419,9 @@ int32_t CHintSet::MergeHints(const CHintSet& other, int32_t nodeOffset)
     const int32_t collectedT[2] = {hintsT[0] + linksT[0], hintsT[1] + linksT[1]};
     if (collectedO[0] == 0 && collectedO[1] == 0) return 0;
 
-    auto adjustGroup = [nodeOffset](int32_t value) { return value > 0 ? value + nodeOffset : value - nodeOffset; };
+    auto adjustGroup = [nodeOffset](int32_t value) {
+        return AddSaturated(value, value > 0 ? static_cast<int64_t>(nodeOffset) : -static_cast<int64_t>(nodeOffset));
+    };
     if (collectedT[0] == 0 && collectedT[1] == 0) {
         // This set becomes a copy of the other, moved to the component's nodes.
         Assign(&other);
@@ -441,8 +437,10 @@ int32_t CHintSet::MergeHints(const CHintSet& other, int32_t nodeOffset)
     // The collected list of an axis is its hints then its links, so after
     // the merge it reads: our hints, the other's hints, our links, the
     // other's links. Entries are renumbered to match.
-    auto ourIndex = [&](int32_t a, int32_t i) { return i < hintsT[a] ? i : i + hintsO[a]; };
-    auto otherIndex = [&](int32_t a, int32_t i) { return i < hintsO[a] ? hintsT[a] + i : hintsT[a] + i + linksT[a]; };
+    auto ourIndex = [&](int32_t a, int32_t i) { return i < hintsT[a] ? i : AddSaturated(i, hintsO[a]); };
+    auto otherIndex = [&](int32_t a, int32_t i) {
+        return AddSaturated(i, i < hintsO[a] ? hintsT[a] : static_cast<int64_t>(hintsT[a]) + linksT[a]);
+    };
 
     if (replacement_.Count() == 0) {
         for (int32_t a = 0; a < 2; ++a)

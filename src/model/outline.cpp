@@ -373,22 +373,30 @@ int32_t COutline::DeleteNode(int32_t n)
     return 1;
 }
 
+bool COutline::FindBlock(const COutline& other, int32_t first, int32_t count, NodeBlock& block)
+{
+    if (other.masters_ != masters_) {
+        error_ = OUTLINE_ERR_MASTER_COUNT;
+        return false;
+    }
+    if (first < 0 || first >= other.nodeCount_) {
+        error_ = other.nodeCount_ ? OUTLINE_ERR_RANGE : OUTLINE_ERR_NO_DATA;
+        return false;
+    }
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(first) + count, other.nodeCount_));
+    block.count = end - first;
+    block.offset = other.OffsetOf(first);
+    block.bytes = other.OffsetOf(end) - block.offset;
+    return true;
+}
+
 int32_t COutline::AppendNodesFrom(const COutline& other, int32_t first, int32_t count)
 {
     error_ = OUTLINE_OK;
     if (count <= 0) return 0;
-    if (other.masters_ != masters_) {
-        error_ = OUTLINE_ERR_MASTER_COUNT;
-        return 0;
-    }
-    if (first < 0 || first >= other.nodeCount_) {
-        error_ = other.nodeCount_ ? OUTLINE_ERR_RANGE : OUTLINE_ERR_NO_DATA;
-        return 0;
-    }
-    const int32_t end = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(first) + count, other.nodeCount_));
-    const int32_t moved = end - first;
-    const int32_t from = other.OffsetOf(first);
-    const int32_t bytes = other.OffsetOf(end) - from;
+    NodeBlock block;
+    if (!FindBlock(other, first, count, block)) return 0;
+    const int32_t moved = block.count, from = block.offset, bytes = block.bytes;
     if (TryGrow(bytes) < 0) return 0;
     // After the growth: the source may be this outline's own block.
     std::memcpy(buffer_ + used_, other.buffer_ + from, static_cast<size_t>(bytes));
@@ -408,14 +416,13 @@ int32_t COutline::InsertNodesFrom(const COutline& other, int32_t n, int32_t firs
         return 0;
     }
     if (nodeCount_ == 0 || n >= nodeCount_) return AppendNodesFrom(other, first, count);
-    if (n < 0 || first < 0 || first >= other.nodeCount_) {
-        error_ = other.nodeCount_ ? OUTLINE_ERR_RANGE : OUTLINE_ERR_NO_DATA;
+    if (n < 0) {
+        error_ = OUTLINE_ERR_RANGE;
         return 0;
     }
-    const int32_t end = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(first) + count, other.nodeCount_));
-    const int32_t moved = end - first;
-    const int32_t from = other.OffsetOf(first);
-    const int32_t bytes = other.OffsetOf(end) - from;
+    NodeBlock block;
+    if (!FindBlock(other, first, count, block)) return 0;
+    const int32_t moved = block.count, from = block.offset, bytes = block.bytes;
     const int32_t at = OffsetOf(n);
 
     // Nodes taken from this outline itself are copied out first: the move

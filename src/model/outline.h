@@ -216,6 +216,15 @@ private:
     const OutlineNode* WalkTo(int32_t n) const;
     int32_t OffsetOf(int32_t n) const;  // byte offset of node n (n may be the node count)
     bool ReindexFrom(int32_t k);
+    // Nodes first .. first + count - 1 of other, clipped to its nodes.
+    struct NodeBlock {
+        int32_t count = 0;   // nodes
+        int32_t offset = 0;  // byte offset in other's buffer
+        int32_t bytes = 0;
+    };
+    // False (with the error set) for another master count or a first node
+    // other does not have.
+    bool FindBlock(const COutline& other, int32_t first, int32_t count, NodeBlock& block);
     int32_t HasNodeType(uint8_t type) const;
     void FreeBuffer();
     void MoveFrom(COutline& o) noexcept;

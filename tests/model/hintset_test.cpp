@@ -184,6 +184,10 @@ TEST(HintLink, ShiftsForNodeInsertionAndDeletion)
     l = HintLink{5, -1};
     l.ShiftForInsert(5, 3);
     EXPECT_EQ(l, (HintLink{8, -1}));
+    // Indices read from a file may be anything: shifting them saturates.
+    l = HintLink{INT32_MAX - 1, 3};
+    l.ShiftForInsert(0, 6);
+    EXPECT_EQ(l, (HintLink{INT32_MAX, 9}));
 }
 
 TEST(HintSet, FindReverseAndOverlap)
