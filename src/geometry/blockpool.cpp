@@ -1,0 +1,72 @@
+#include "geometry/blockpool.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "model/errors.h"
+
+namespace morvane {
+
+struct BlockPool::Block {
+    Block* previous;
+    alignas(kAlignment) unsigned char data[kBlockSize];
+};
+
+BlockPool::BlockPool(BlockPool&& o) noexcept
+    : current_(std::exchange(o.current_, nullptr)),
+      fill_(std::exchange(o.fill_, kBlockSize)),
+      blockCount_(std::exchange(o.blockCount_, 0)),
+      blockLimit_(o.blockLimit_)
+{
+}
+
+BlockPool& BlockPool::operator=(BlockPool&& o) noexcept
+{
+    if (this != &o) {
+        FreeAllBlocks();
+        current_ = std::exchange(o.current_, nullptr);
+        fill_ = std::exchange(o.fill_, kBlockSize);
+        blockCount_ = std::exchange(o.blockCount_, 0);
+        blockLimit_ = o.blockLimit_;
+    }
+    return *this;
+}
+
+void* BlockPool::Allocate(uint32_t n)
+{
+    if (n > kUsableSize) throw GeomError(GEOM_ERR_BLOCK_TOO_SMALL);
+    uint32_t start = (fill_ + (kAlignment - 1)) & ~(kAlignment - 1);
+    if (n == 0 && current_ != nullptr) return current_->data + std::min(start, kBlockSize);
+    if (start > kUsableSize || n > kUsableSize - start) {
+        if (blockLimit_ > 0 && blockCount_ >= blockLimit_) throw GeomError(GEOM_ERR_NO_MEMORY);
+        Block* block = AllocBlock(sizeof(Block));
+        block->previous = current_;
+        current_ = block;
+        ++blockCount_;
+        start = 0;
+    }
+    fill_ = start + n;
+    return current_->data + start;
+}
+
+void BlockPool::FreeAllBlocks()
+{
+    while (current_ != nullptr) {
+        Block* previous = current_->previous;
+        FreeBlock(current_);
+        current_ = previous;
+    }
+    fill_ = kBlockSize;
+    blockCount_ = 0;
+}
+
+BlockPool::Block* BlockPool::AllocBlock(std::size_t size)
+{
+    void* p = std::calloc(1, size);
+    if (p == nullptr) throw GeomError(GEOM_ERR_NO_MEMORY);
+    return static_cast<Block*>(p);
+}
+
+void BlockPool::FreeBlock(Block* block) { std::free(block); }
+
+}  // namespace morvane
