@@ -100,9 +100,16 @@ public:
     {
         if (!haveC_) return false;
         if (haveAnchor_) WriteAnchorIfNeeded();
-        emit_(c_, lastStep);
+        Write(c_, lastStep);
         return true;
     }
+
+    void Write(Point64 p, int32_t step)
+    {
+        emit_(p, step);
+        ++count_;
+    }
+    int Count() const { return count_; }
 
 private:
     // The anchor A is dropped only when it lies on the way forward from the
@@ -111,7 +118,7 @@ private:
     {
         const Point64 wa = Sub(a_, written_), ac = Sub(c_, a_);
         if (Cross(wa, ac) != 0 || Dot(ac, wa) < 0) {
-            emit_(a_, stepA_);
+            Write(a_, stepA_);
             written_ = a_;
         }
     }
@@ -123,6 +130,7 @@ private:
     Point64 a_ = p0_, c_;
     double eax_ = 0.0, eay_ = 0.0, ecx_ = 0.0, ecy_ = 0.0;
     int32_t stepA_ = 0, stepC_ = 0;
+    int count_ = 0;
 };
 
 // Cubic flattening by exact integer forward differences; emit(point, step)
@@ -157,12 +165,7 @@ int FlattenCubic(const CubicSegment& c, int n, Emit emit)
     int64_t ddx = 6 * k.x + 6 * nn * (d2.x - d1.x), ddy = 6 * k.y + 6 * nn * (d2.y - d1.y);
     const int64_t dddx = 6 * k.x, dddy = 6 * k.y;
 
-    int count = 0;
-    auto counted = [&](Point64 p, int32_t step) {
-        emit(p, step);
-        ++count;
-    };
-    Thinner<decltype(counted)> thin(p0, true, counted);
+    Thinner<Emit> thin(p0, true, emit);
     for (int i = 1; i <= n; ++i) {
         x += dx;
         dx += ddx;
@@ -174,7 +177,7 @@ int FlattenCubic(const CubicSegment& c, int n, Emit emit)
         thin.Feed(r, static_cast<double>(x), static_cast<double>(y), i);
     }
     thin.Finish(n);
-    return count;
+    return thin.Count();
 }
 
 // Quadratic flattening; emit(point, step) receives the polygon after p0, p2
@@ -195,12 +198,7 @@ int FlattenQuad(const QuadSegment& q, int n, Emit emit)
     int64_t dx = 2 * nn * (int64_t{q.p1.x} - q.p0.x) + sx, dy = 2 * nn * (int64_t{q.p1.y} - q.p0.y) + sy;
     const int64_t ddx = 2 * sx, ddy = 2 * sy;
 
-    int count = 0;
-    auto counted = [&](Point64 p, int32_t step) {
-        emit(p, step);
-        ++count;
-    };
-    Thinner<decltype(counted)> thin(p0, false, counted);
+    Thinner<Emit> thin(p0, false, emit);
     for (int i = 1; i <= n; ++i) {
         x += dx;
         dx += ddx;
@@ -209,11 +207,22 @@ int FlattenQuad(const QuadSegment& q, int n, Emit emit)
         const Point64 r = i == n ? p2 : Point64{FloorDiv(2 * x + e, 2 * e), FloorDiv(2 * y + e, 2 * e)};
         thin.Feed(r, 0.0, 0.0, i);
     }
-    if (!thin.Finish(n)) counted(p2, n);
-    return count;
+    if (!thin.Finish(n)) thin.Write(p2, n);
+    return thin.Count();
 }
 
-IntPoint ToIntPoint(Point64 p) { return IntPoint(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)); }
+// The two output forms of the flattening routines.
+struct IntPointWriter {
+    IntPoint* out;
+    void operator()(Point64 p, int32_t) { *out++ = IntPoint(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)); }
+};
+struct FlatPointWriter {
+    FlatPoint* out;
+    void operator()(Point64 p, int32_t step)
+    {
+        *out++ = FlatPoint{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), step};
+    }
+};
 
 // Nearest point of a flattened polyline q0 .. qm to the query; shared by the
 // cubic and quadratic hit tests. pointAt evaluates the segment.
@@ -280,6 +289,19 @@ IntBox BoxOf(const IntPoint* pts, int count)
     return b;
 }
 
+// The curve hit test: the control box grown by the tolerance must hold the
+// query; then the nearest point of the flattened polyline p0, q1 .. qm.
+template <int MaxSteps, typename Seg>
+int HitTestCurve(const Seg& seg, HitTestInfo& info, int n)
+{
+    ++info.visits;
+    if (!InGrownBox(seg.ControlBounds(), info)) return 0;
+    FlatPoint poly[MaxSteps + 1];
+    poly[0] = FlatPoint{seg.p0.x, seg.p0.y, 0};
+    const int m = seg.FlattenWithParams(poly + 1, n);
+    return seg.NearestOnPolyline(info, poly, m);
+}
+
 RealPoint UnitOrZero(RealPoint d)
 {
     const double len = std::sqrt(SquaredLength(d));
@@ -290,6 +312,14 @@ RealPoint UnitOrZero(RealPoint d)
 }  // namespace
 
 int IsOutOfRange(IntPoint p) { return Outside(p, kGeometryRange) ? 1 : 0; }
+
+double DistanceToSegment(RealPoint p, RealPoint a, RealPoint b)
+{
+    const RealPoint v = b - a, u = p - a;
+    const double vv = SquaredLength(v);
+    const double t = vv > 0.0 ? std::clamp(Dot(u, v) / vv, 0.0, 1.0) : 0.0;
+    return std::sqrt(SquaredLength(u - v * t));
+}
 
 IntPoint RealPoint::Rounded() const { return IntPoint(RoundHalfDown(x), RoundHalfDown(y)); }
 
@@ -515,29 +545,11 @@ int CubicSegment::ForEachExtremeSpan(const std::function<int(double, double)>& c
     return callback(prev, 1.0);
 }
 
-int CubicSegment::Flatten(IntPoint* out, int n) const
-{
-    int i = 0;
-    return FlattenCubic(*this, n, [&](Point64 p, int32_t) { out[i++] = ToIntPoint(p); });
-}
+int CubicSegment::Flatten(IntPoint* out, int n) const { return FlattenCubic(*this, n, IntPointWriter{out}); }
 
-int CubicSegment::FlattenWithParams(FlatPoint* out, int n) const
-{
-    int i = 0;
-    return FlattenCubic(*this, n, [&](Point64 p, int32_t step) {
-        out[i++] = FlatPoint{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), step};
-    });
-}
+int CubicSegment::FlattenWithParams(FlatPoint* out, int n) const { return FlattenCubic(*this, n, FlatPointWriter{out}); }
 
-int CubicSegment::HitTest(HitTestInfo& info, int n) const
-{
-    ++info.visits;
-    if (!InGrownBox(ControlBounds(), info)) return 0;
-    FlatPoint poly[kMaxCubicSteps + 1];
-    poly[0] = FlatPoint{p0.x, p0.y, 0};
-    const int m = FlattenWithParams(poly + 1, n);
-    return NearestOnPolyline(info, poly, m);
-}
+int CubicSegment::HitTest(HitTestInfo& info, int n) const { return HitTestCurve<kMaxCubicSteps>(*this, info, n); }
 
 int CubicSegment::NearestOnPolyline(HitTestInfo& info, const FlatPoint* polyline, int m) const
 {
@@ -599,11 +611,7 @@ RealPoint QuadSegment::UnitNormalAt(double t) const
     return UnitOrZero(d);
 }
 
-int QuadSegment::Flatten(IntPoint* out, int n) const
-{
-    int i = 0;
-    return FlattenQuad(*this, n, [&](Point64 p, int32_t) { out[i++] = ToIntPoint(p); });
-}
+int QuadSegment::Flatten(IntPoint* out, int n) const { return FlattenQuad(*this, n, IntPointWriter{out}); }
 
 int QuadSegment::FlattenDoubled(IntPoint* out, int n) const
 {
@@ -611,23 +619,9 @@ int QuadSegment::FlattenDoubled(IntPoint* out, int n) const
     return halved.Flatten(out, n);
 }
 
-int QuadSegment::FlattenWithParams(FlatPoint* out, int n) const
-{
-    int i = 0;
-    return FlattenQuad(*this, n, [&](Point64 p, int32_t step) {
-        out[i++] = FlatPoint{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), step};
-    });
-}
+int QuadSegment::FlattenWithParams(FlatPoint* out, int n) const { return FlattenQuad(*this, n, FlatPointWriter{out}); }
 
-int QuadSegment::HitTest(HitTestInfo& info, int n) const
-{
-    ++info.visits;
-    if (!InGrownBox(ControlBounds(), info)) return 0;
-    FlatPoint poly[kMaxQuadSteps + 1];
-    poly[0] = FlatPoint{p0.x, p0.y, 0};
-    const int m = FlattenWithParams(poly + 1, n);
-    return NearestOnPolyline(info, poly, m);
-}
+int QuadSegment::HitTest(HitTestInfo& info, int n) const { return HitTestCurve<kMaxQuadSteps>(*this, info, n); }
 
 int QuadSegment::NearestOnPolyline(HitTestInfo& info, const FlatPoint* polyline, int m) const
 {

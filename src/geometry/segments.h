@@ -88,6 +88,8 @@ struct RealPoint {
 constexpr double Dot(RealPoint a, RealPoint b) { return a.x * b.x + a.y * b.y; }
 constexpr double Cross(RealPoint a, RealPoint b) { return a.x * b.y - a.y * b.x; }
 constexpr double SquaredLength(RealPoint a) { return a.x * a.x + a.y * a.y; }
+// The distance from p to the closed segment from a to b.
+double DistanceToSegment(RealPoint p, RealPoint a, RealPoint b);
 
 // A point of a flattened curve and the index i of the parameter step i/n at
 // which it was taken.

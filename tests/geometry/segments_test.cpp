@@ -30,18 +30,10 @@ Points FlattenQuad(const QuadSegment& q, int n)
     return out;
 }
 
-double SegmentDistance(RealPoint p, RealPoint a, RealPoint b)
-{
-    const RealPoint v = b - a, u = p - a;
-    const double vv = SquaredLength(v);
-    const double t = vv > 0.0 ? std::clamp(Dot(u, v) / vv, 0.0, 1.0) : 0.0;
-    return std::sqrt(SquaredLength(u - v * t));
-}
-
 double PolylineDistance(RealPoint p, const std::vector<RealPoint>& poly)
 {
     double best = std::sqrt(SquaredLength(p - poly[0]));
-    for (size_t k = 1; k < poly.size(); ++k) best = std::min(best, SegmentDistance(p, poly[k - 1], poly[k]));
+    for (size_t k = 1; k < poly.size(); ++k) best = std::min(best, DistanceToSegment(p, poly[k - 1], poly[k]));
     return best;
 }
 
