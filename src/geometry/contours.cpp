@@ -11,10 +11,17 @@ namespace morvane {
 
 namespace {
 
+// A node's position in a master: its first point ((0, 0) for a node
+// without points, which the stored form can give).
+ShortPoint PositionOf(const OutlineNode* node, int32_t master, int32_t masters)
+{
+    return node->PointCount() > 0 ? node->Point(0, master, masters) : ShortPoint();
+}
+
 bool SamePosition(const OutlineNode* a, const OutlineNode* b, int32_t masters)
 {
     for (int32_t k = 0; k < masters; ++k)
-        if (!(a->Point(0, k, masters) == b->Point(0, k, masters))) return false;
+        if (!(PositionOf(a, k, masters) == PositionOf(b, k, masters))) return false;
     return true;
 }
 
@@ -31,7 +38,7 @@ public:
         NodeBuffer b;
         OutlineNode* node = b.Set(header, masters_);
         if (node->PointCount() > 0)
-            for (int32_t k = 0; k < masters_; ++k) node->Point(0, k, masters_) = at->Point(0, k, masters_);
+            for (int32_t k = 0; k < masters_; ++k) node->Point(0, k, masters_) = PositionOf(at, k, masters_);
         return Add(node);
     }
     OutlineNode* Copy(const OutlineNode* node) { return Add(node); }

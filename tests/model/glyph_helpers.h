@@ -2,6 +2,7 @@
 // Building glyphs and looking at them in tests.
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct NodeValue {
     uint16_t header = 0;
     std::vector<ShortPoint> points;
     friend bool operator==(const NodeValue&, const NodeValue&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const NodeValue& v)
+    {
+        os << std::hex << "{0x" << v.header << std::dec;
+        for (ShortPoint p : v.points) os << " (" << p.x << "," << p.y << ")";
+        return os << "}";
+    }
 };
 
 inline std::vector<NodeValue> Nodes(const COutline& outline)
