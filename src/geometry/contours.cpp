@@ -285,8 +285,16 @@ void CGlyph::FixLinksForDelete(CMasterContext* context, int32_t position, int32_
 
 // --- Decomposition ---------------------------------------------------------------
 
-std::unique_ptr<CGlyph> CGlyph::ResolveComponent(int32_t i, const GlyphList& glyphs, int32_t depth) const
+// One decomposition: the composite glyphs being resolved (outermost first)
+// and the resolutions left.
+struct DecomposeWalk {
+    std::vector<int32_t> chain;
+    int32_t budget = kDecomposeBudget;
+};
+
+std::unique_ptr<CGlyph> CGlyph::ResolveComponent(int32_t i, const GlyphList& glyphs, DecomposeWalk& walk) const
 {
+    if (--walk.budget < 0) return nullptr;
     const CGlyphComponent& c = components_->Get(i);
     const CGlyph* source = glyphs.At(c.glyphIndex);
     // Nodes of another master count cannot join this glyph's outline.
@@ -294,9 +302,13 @@ std::unique_ptr<CGlyph> CGlyph::ResolveComponent(int32_t i, const GlyphList& gly
     if (source->ComponentCount() == 0) return c.BuildGlyph(glyphs);
     // A component of a composite: its own components become outline first,
     // and then the whole is placed.
-    if (depth >= kMaxComponentDepth) return nullptr;
+    if (walk.chain.size() >= static_cast<size_t>(kMaxComponentDepth) ||
+        std::find(walk.chain.begin(), walk.chain.end(), c.glyphIndex) != walk.chain.end())
+        return nullptr;
     std::unique_ptr<CGlyph> g = ConstructCopy(source);
-    g->DecomposeAllAt(glyphs, depth + 1);
+    walk.chain.push_back(c.glyphIndex);
+    g->DecomposeAllIn(glyphs, walk);
+    walk.chain.pop_back();
     if (g->ComponentCount() > 0) return nullptr;
     c.Place(*g);
     return g;
@@ -314,7 +326,8 @@ void CGlyph::AppendDecomposed(const CGlyph& placed)
 int32_t CGlyph::DecomposeComponent(int32_t i, const GlyphList& glyphs)
 {
     if (!components_ || i < 0 || i >= components_->Count() || glyphs.IsNull()) return 0;
-    std::unique_ptr<CGlyph> placed = ResolveComponent(i, glyphs, 0);
+    DecomposeWalk walk;
+    std::unique_ptr<CGlyph> placed = ResolveComponent(i, glyphs, walk);
     if (!placed) return 0;
     DeleteTrueTypeData();
     AppendDecomposed(*placed);
@@ -324,9 +337,13 @@ int32_t CGlyph::DecomposeComponent(int32_t i, const GlyphList& glyphs)
     return 1;
 }
 
-int32_t CGlyph::DecomposeAll(const GlyphList& glyphs) { return DecomposeAllAt(glyphs, 0); }
+int32_t CGlyph::DecomposeAll(const GlyphList& glyphs)
+{
+    DecomposeWalk walk;
+    return DecomposeAllIn(glyphs, walk);
+}
 
-int32_t CGlyph::DecomposeAllAt(const GlyphList& glyphs, int32_t depth)
+int32_t CGlyph::DecomposeAllIn(const GlyphList& glyphs, DecomposeWalk& walk)
 {
     if (!HasContent(GLYPH_HAS_COMPONENTS) || glyphs.IsNull()) return 0;
     // Every component is resolved against the glyphs as they are now.
@@ -334,7 +351,7 @@ int32_t CGlyph::DecomposeAllAt(const GlyphList& glyphs, int32_t depth)
     std::vector<std::unique_ptr<CGlyph>> placed(static_cast<size_t>(count));
     int32_t resolved = 0;
     for (int32_t i = 0; i < count; ++i) {
-        placed[static_cast<size_t>(i)] = ResolveComponent(i, glyphs, depth);
+        placed[static_cast<size_t>(i)] = ResolveComponent(i, glyphs, walk);
         if (placed[static_cast<size_t>(i)]) ++resolved;
     }
     if (resolved == 0) return 0;
@@ -344,7 +361,7 @@ int32_t CGlyph::DecomposeAllAt(const GlyphList& glyphs, int32_t depth)
     // TrueType instructions along.
     const CGlyphComponent& c0 = components_->Get(0);
     const CGlyph* source0 = glyphs.At(c0.glyphIndex);
-    if (depth == 0 && placed[0] && NodeCount() == 0 && MasterCount() == 1 && c0.offsets[0] == ShortPoint() &&
+    if (walk.chain.empty() && placed[0] && NodeCount() == 0 && MasterCount() == 1 && c0.offsets[0] == ShortPoint() &&
         c0.scales[0] == ScalePair() && source0 && source0->hintCommands_)
         hintCommands_ = *source0->hintCommands_;
 

@@ -29,6 +29,7 @@ namespace morvane {
 class CByteStream;
 class CGlyph;
 struct CMasterContext;
+struct DecomposeWalk;
 struct NodeDragState;
 
 // Status word bits.
@@ -378,11 +379,10 @@ private:
     // A master whose kerning value column exists.
     bool HasKernColumn(int32_t master) const;
     // Component i resolved into a placed copy of its glyph with its own
-    // components decomposed (depth counts nested references); null when any
-    // part of it cannot be resolved.
-    std::unique_ptr<CGlyph> ResolveComponent(int32_t component, const GlyphList& glyphs, int32_t depth) const;
+    // components decomposed; null when any part of it cannot be resolved.
+    std::unique_ptr<CGlyph> ResolveComponent(int32_t component, const GlyphList& glyphs, DecomposeWalk& walk) const;
     void AppendDecomposed(const CGlyph& placed);
-    int32_t DecomposeAllAt(const GlyphList& glyphs, int32_t depth);
+    int32_t DecomposeAllIn(const GlyphList& glyphs, DecomposeWalk& walk);
     void ReplaceNodes(int32_t first, int32_t count, const COutline& with);
 
     char nameBuffer_[kGlyphNameBufferSize] = {};

@@ -52,11 +52,11 @@ bool CGlyph::HasKernColumn(int32_t master) const
 
 int32_t CGlyph::FindKernPair(int32_t key) const
 {
-    if (!kernValues_) return -1;
+    if (!kernValues_ || kernKeys_.Count() == 0) return -1;
     const int32_t* keys = kernKeys_.Data();
-    for (int32_t i = 0; i < kernKeys_.Count(); ++i)
-        if (keys[i] == key) return i;
-    return -1;
+    const int32_t* end = keys + kernKeys_.Count();
+    const int32_t* found = std::find(keys, end, key);
+    return found == end ? -1 : static_cast<int32_t>(found - keys);
 }
 
 int16_t CGlyph::KernValueAt(int32_t pair, int32_t master) const

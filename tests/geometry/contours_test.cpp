@@ -386,6 +386,51 @@ TEST(Decompose, ReferencesInACircleStay)
     EXPECT_EQ(g.ComponentCount(), 1);
     EXPECT_EQ(font.glyphs[3]->DecomposeAll(font.List()), 0);
     EXPECT_EQ(font.glyphs[3]->ComponentCount(), 1);
+
+    // Glyph 0 refers to glyph 2 (a composite of glyph 1) and to glyph 3,
+    // glyph 3 to glyph 0: a circle of two.
+    font.glyphs[3]->Components()->Get(0).glyphIndex = 0;
+    c.glyphIndex = 2;
+    font.glyphs[0]->EnsureComponents().AppendValue(c);
+    c.glyphIndex = 3;
+    font.glyphs[0]->EnsureComponents().AppendValue(c);
+    EXPECT_EQ(font.glyphs[0]->DecomposeAll(font.List()), 1);
+    EXPECT_EQ(font.glyphs[0]->ComponentCount(), 1);
+    EXPECT_EQ(font.glyphs[0]->NodeCount(), 4);
+}
+
+TEST(Decompose, ComponentsThatWouldTakeTooMuchStay)
+{
+    // Each glyph is four copies of the next, twelve levels deep: 4^12
+    // copies of the last glyph's square.
+    std::vector<std::unique_ptr<CGlyph>> glyphs;
+    std::vector<CGlyph*> pointers;
+    for (int32_t k = 0; k < 13; ++k) {
+        glyphs.push_back(std::make_unique<CGlyph>());
+        pointers.push_back(glyphs.back().get());
+        if (k == 12) {
+            AddSquare(*glyphs.back(), 0, 0);
+            continue;
+        }
+        for (int16_t j = 0; j < 4; ++j) {
+            CGlyphComponent c;
+            c.glyphIndex = k + 1;
+            c.offsets[0] = ShortPoint(static_cast<int16_t>(j * 100), 0);
+            glyphs.back()->EnsureComponents().AppendValue(c);
+        }
+    }
+    CGlyph g;
+    CGlyphComponent c;
+    c.glyphIndex = 0;
+    g.EnsureComponents().AppendValue(c);
+    EXPECT_EQ(g.DecomposeAll(GlyphList(pointers)), 0);
+    EXPECT_EQ(g.ComponentCount(), 1);
+    // A few levels are decomposed as usual.
+    c.glyphIndex = 9;
+    CGlyph shallow;
+    shallow.EnsureComponents().AppendValue(c);
+    EXPECT_EQ(shallow.DecomposeAll(GlyphList(pointers)), 1);
+    EXPECT_EQ(shallow.NodeCount(), 4 * 64);
 }
 
 TEST(Decompose, AGlyphThatIsItsComponentTakesItsInstructions)
