@@ -137,19 +137,7 @@ void CGlyphTTData::FreeArrays()
 
 void CGlyphTTData::CopyFrom(const CGlyphTTData& other)
 {
-    if (&other == this) return;
-    Reset();
-    advanceWidth = other.advanceWidth;
-    leftSideBearing = other.leftSideBearing;
-    advanceHeight = other.advanceHeight;
-    topSideBearing = other.topSideBearing;
-    glyphByte = other.glyphByte;
-    box = other.box;
-    contourCount = other.contourCount;
-    contourEnds = other.contourEnds;
-    points = other.points;
-    instructions = other.instructions;
-    deviceWidths = other.deviceWidths;
+    if (&other != this) *this = other;
 }
 
 // --- Construction, copy, clear ---------------------------------------------------------

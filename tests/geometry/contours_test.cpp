@@ -286,22 +286,17 @@ TEST(Contours, MoveContour)
 
 // A font of one-master glyphs for decomposition: glyph 1 is a square with a
 // horizontal hint, glyph 2 a composite of glyph 1.
-struct Font {
-    explicit Font(int32_t masters = 1)
+struct Font : testing::TestFont {
+    explicit Font(int32_t masters = 1) : TestFont(4, masters)
     {
-        for (auto& g : glyphs) g = std::make_unique<CGlyph>(masters);
-        AddSquare(*glyphs[1], 0, 0);
+        AddSquare((*this)[1], 0, 0);
         std::vector<HintPair> row(static_cast<size_t>(masters), HintPair(0, 100));
-        glyphs[1]->EnsureHints().Hints(HINT_AXIS_H).Append(row.data(), 1);
+        (*this)[1].EnsureHints().Hints(HINT_AXIS_H).Append(row.data(), 1);
         CGlyphComponent c;
         c.glyphIndex = 1;
         c.offsets[0] = ShortPoint(0, 1000);
-        glyphs[2]->EnsureComponents().AppendValue(c);
-        for (auto& g : glyphs) pointers.push_back(g.get());
+        (*this)[2].EnsureComponents().AppendValue(c);
     }
-    GlyphList List() const { return GlyphList(pointers); }
-    std::unique_ptr<CGlyph> glyphs[4];
-    std::vector<CGlyph*> pointers;
 };
 
 TEST(Decompose, ComponentWithOffsetAndScale)
@@ -346,8 +341,7 @@ TEST(Decompose, ComponentWithOffsetAndScale)
 TEST(Decompose, DecomposeAllKeepsWhatItCannotResolve)
 {
     Font font;
-    font.glyphs[3] = std::make_unique<CGlyph>(2);  // another master count
-    font.pointers[3] = font.glyphs[3].get();
+    font.Replace(3, std::make_unique<CGlyph>(2));  // another master count
     CGlyph g;
     for (int32_t index : {1, 7, 0, 3, 2, -1}) {
         CGlyphComponent c;
@@ -379,57 +373,51 @@ TEST(Decompose, ReferencesInACircleStay)
     Font font;
     CGlyphComponent c;
     c.glyphIndex = 3;
-    font.glyphs[3]->EnsureComponents().AppendValue(c);  // glyph 3 refers to itself
+    font[3].EnsureComponents().AppendValue(c);  // glyph 3 refers to itself
     CGlyph g;
     g.EnsureComponents().AppendValue(c);
     EXPECT_EQ(g.DecomposeAll(font.List()), 0);
     EXPECT_EQ(g.ComponentCount(), 1);
-    EXPECT_EQ(font.glyphs[3]->DecomposeAll(font.List()), 0);
-    EXPECT_EQ(font.glyphs[3]->ComponentCount(), 1);
+    EXPECT_EQ(font[3].DecomposeAll(font.List()), 0);
+    EXPECT_EQ(font[3].ComponentCount(), 1);
 
     // Glyph 0 refers to glyph 2 (a composite of glyph 1) and to glyph 3,
     // glyph 3 to glyph 0: a circle of two.
-    font.glyphs[3]->Components()->Get(0).glyphIndex = 0;
+    font[3].Components()->Get(0).glyphIndex = 0;
     c.glyphIndex = 2;
-    font.glyphs[0]->EnsureComponents().AppendValue(c);
+    font[0].EnsureComponents().AppendValue(c);
     c.glyphIndex = 3;
-    font.glyphs[0]->EnsureComponents().AppendValue(c);
-    EXPECT_EQ(font.glyphs[0]->DecomposeAll(font.List()), 1);
-    EXPECT_EQ(font.glyphs[0]->ComponentCount(), 1);
-    EXPECT_EQ(font.glyphs[0]->NodeCount(), 4);
+    font[0].EnsureComponents().AppendValue(c);
+    EXPECT_EQ(font[0].DecomposeAll(font.List()), 1);
+    EXPECT_EQ(font[0].ComponentCount(), 1);
+    EXPECT_EQ(font[0].NodeCount(), 4);
 }
 
 TEST(Decompose, ComponentsThatWouldTakeTooMuchStay)
 {
     // Each glyph is four copies of the next, twelve levels deep: 4^12
     // copies of the last glyph's square.
-    std::vector<std::unique_ptr<CGlyph>> glyphs;
-    std::vector<CGlyph*> pointers;
-    for (int32_t k = 0; k < 13; ++k) {
-        glyphs.push_back(std::make_unique<CGlyph>());
-        pointers.push_back(glyphs.back().get());
-        if (k == 12) {
-            AddSquare(*glyphs.back(), 0, 0);
-            continue;
-        }
+    testing::TestFont font(13);
+    AddSquare(font[12], 0, 0);
+    for (int32_t k = 0; k < 12; ++k) {
         for (int16_t j = 0; j < 4; ++j) {
             CGlyphComponent c;
             c.glyphIndex = k + 1;
             c.offsets[0] = ShortPoint(static_cast<int16_t>(j * 100), 0);
-            glyphs.back()->EnsureComponents().AppendValue(c);
+            font[k].EnsureComponents().AppendValue(c);
         }
     }
     CGlyph g;
     CGlyphComponent c;
     c.glyphIndex = 0;
     g.EnsureComponents().AppendValue(c);
-    EXPECT_EQ(g.DecomposeAll(GlyphList(pointers)), 0);
+    EXPECT_EQ(g.DecomposeAll(font.List()), 0);
     EXPECT_EQ(g.ComponentCount(), 1);
     // A few levels are decomposed as usual.
     c.glyphIndex = 9;
     CGlyph shallow;
     shallow.EnsureComponents().AppendValue(c);
-    EXPECT_EQ(shallow.DecomposeAll(GlyphList(pointers)), 1);
+    EXPECT_EQ(shallow.DecomposeAll(font.List()), 1);
     EXPECT_EQ(shallow.NodeCount(), 4 * 64);
 }
 
@@ -437,7 +425,7 @@ TEST(Decompose, AGlyphThatIsItsComponentTakesItsInstructions)
 {
     Font font;
     const uint8_t program[] = {0xB0, 0x00};
-    font.glyphs[1]->SetHintCommands(program, 2);
+    font[1].SetHintCommands(program, 2);
     for (auto [offset, expected] : {std::pair{ShortPoint(0, 0), true}, {ShortPoint(1, 0), false}}) {
         CGlyph g;
         CGlyphComponent c;

@@ -92,6 +92,26 @@ inline void AddSquare(COutline& o, int16_t x, int16_t y, int16_t side = 100)
     add(NODE_LINE, at(x, static_cast<int16_t>(y + side)));
 }
 
+// A font's glyph array in tests: the glyphs and the pointer list that the
+// glyph operations are handed.
+struct TestFont {
+    explicit TestFont(int32_t count, int32_t masters = 1)
+    {
+        for (int32_t i = 0; i < count; ++i) glyphs.push_back(std::make_unique<CGlyph>(masters));
+        for (auto& g : glyphs) pointers.push_back(g.get());
+    }
+    void Replace(int32_t i, std::unique_ptr<CGlyph> g)
+    {
+        glyphs[static_cast<size_t>(i)] = std::move(g);
+        pointers[static_cast<size_t>(i)] = glyphs[static_cast<size_t>(i)].get();
+    }
+    CGlyph& operator[](int32_t i) { return *glyphs[static_cast<size_t>(i)]; }
+    GlyphList List() const { return GlyphList(pointers); }
+
+    std::vector<std::unique_ptr<CGlyph>> glyphs;
+    std::vector<CGlyph*> pointers;
+};
+
 // A two-master glyph with a part of every kind a glyph carries.
 inline std::unique_ptr<CGlyph> MakeRichGlyph()
 {

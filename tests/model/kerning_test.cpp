@@ -100,21 +100,16 @@ TEST(Kerning, KernValueForAContext)
 }
 
 // A font of ten one-master glyphs: glyph 4 is a square, glyph 6 refers to
-// glyph 4 with an offset, and glyph 0 carries kerning and components.
-struct Font {
-    Font()
+// glyph 4 with an offset.
+struct Font : testing::TestFont {
+    Font() : TestFont(10)
     {
-        for (auto& g : glyphs) g = std::make_unique<CGlyph>(1);
-        testing::AddSquare(*glyphs[4], 0, 0, 10);
+        testing::AddSquare((*this)[4], 0, 0, 10);
         CGlyphComponent c;
         c.glyphIndex = 4;
         c.offsets[0] = ShortPoint(500, 0);
-        glyphs[6]->EnsureComponents().AppendValue(c);
-        for (auto& g : glyphs) pointers.push_back(g.get());
+        (*this)[6].EnsureComponents().AppendValue(c);
     }
-    GlyphList List() const { return GlyphList(pointers); }
-    std::unique_ptr<CGlyph> glyphs[10];
-    std::vector<CGlyph*> pointers;
 };
 
 std::vector<int32_t> ComponentIndices(const CGlyph& g)
@@ -136,7 +131,7 @@ void AddComponents(CGlyph& g, std::initializer_list<int32_t> indices)
 TEST(Kerning, RemovingAGlyphRange)
 {
     Font font;
-    CGlyph& g = *font.glyphs[0];
+    CGlyph& g = font[0];
     for (int32_t key : {2, 3, 4, 5, 9, 12, -1}) g.SetKernValue(key, key == 0 ? 1 : key, 0, 0);
     AddComponents(g, {4, 5, 6, 2, 11});
 
@@ -193,8 +188,7 @@ TEST(Kerning, DecomposingAComponentOfTheRangeThatCannotBeResolved)
     // Glyph 5 has two masters: its outline cannot join a one-master glyph,
     // so the component is dropped with the glyph.
     Font font;
-    font.glyphs[5] = std::make_unique<CGlyph>(2);
-    font.pointers[5] = font.glyphs[5].get();
+    font.Replace(5, std::make_unique<CGlyph>(2));
     CGlyph g;
     AddComponents(g, {5, 6});
     EXPECT_EQ(g.RemoveGlyphRangeReferences(5, 5, font.List(), GLYPH_REFS_DECOMPOSE), 1);
