@@ -1,0 +1,404 @@
+#include "geometry/contours.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "model/errors.h"
+#include "model/mastercontext.h"
+
+namespace morvane {
+
+namespace {
+
+// A node's position in a master: its first point ((0, 0) for a node
+// without points, which the stored form can give).
+ShortPoint PositionOf(const OutlineNode* node, int32_t master, int32_t masters)
+{
+    return node->PointCount() > 0 ? node->Point(0, master, masters) : ShortPoint();
+}
+
+bool SamePosition(const OutlineNode* a, const OutlineNode* b, int32_t masters)
+{
+    for (int32_t k = 0; k < masters; ++k)
+        if (!(PositionOf(a, k, masters) == PositionOf(b, k, masters))) return false;
+    return true;
+}
+
+// Builds contour nodes for an operation: each node is appended to a working
+// outline of the glyph's master count.
+class ContourBuilder {
+public:
+    explicit ContourBuilder(int32_t masters) : outline(masters), masters_(masters) {}
+
+    // A node with the given header whose first point is `at`'s position in
+    // every master (other points zero).
+    OutlineNode* AddAt(uint16_t header, const OutlineNode* at)
+    {
+        NodeBuffer b;
+        OutlineNode* node = b.Set(header, masters_);
+        if (node->PointCount() > 0)
+            for (int32_t k = 0; k < masters_; ++k) node->Point(0, k, masters_) = PositionOf(at, k, masters_);
+        return Add(node);
+    }
+    OutlineNode* Copy(const OutlineNode* node) { return Add(node); }
+
+    COutline outline;
+
+private:
+    OutlineNode* Add(const OutlineNode* node)
+    {
+        OutlineNode* added = outline.AppendNode(node);
+        if (!added) ThrowGeomError(GEOM_ERR_NO_MEMORY);
+        return added;
+    }
+    int32_t masters_;
+};
+
+}  // namespace
+
+// --- Numbering ------------------------------------------------------------------
+
+int32_t ContourIndexOfNode(const COutline& outline, int32_t node)
+{
+    if (node < 0 || node >= outline.NodeCount()) return -1;
+    const int32_t masters = outline.MasterCount();
+    int32_t moves = 0;
+    const OutlineNode* p = outline.NodeAt(0);
+    for (int32_t i = 0; i <= node; ++i, p = p->Next(masters))
+        if (p->IsMove()) ++moves;
+    return moves - 1;
+}
+
+int32_t NodeOfContour(const COutline& outline, int32_t contour)
+{
+    if (contour < 0) return -1;
+    const int32_t masters = outline.MasterCount();
+    int32_t seen = -1;
+    const OutlineNode* p = outline.NodeAt(0);
+    for (int32_t i = 0; i < outline.NodeCount(); ++i, p = p->Next(masters))
+        if (p->IsMove() && ++seen == contour) return i;
+    return -1;
+}
+
+int32_t ContourCount(const COutline& outline)
+{
+    const int32_t masters = outline.MasterCount();
+    int32_t moves = 0;
+    const OutlineNode* p = outline.NodeAt(0);
+    for (int32_t i = 0; i < outline.NodeCount(); ++i, p = p->Next(masters))
+        if (p->IsMove()) ++moves;
+    return moves;
+}
+
+int32_t CGlyph::ContourIndexOfNode(int32_t node) const { return morvane::ContourIndexOfNode(*this, node); }
+
+int32_t CGlyph::NodeOfContour(int32_t contour) const { return morvane::NodeOfContour(*this, contour); }
+
+// --- Renumbering contour operations -------------------------------------------------------
+
+void CGlyph::ReplaceNodes(int32_t first, int32_t count, const COutline& with)
+{
+    DeleteNodes(first, count);
+    if (with.NodeCount() > 0 && InsertNodesFrom(with, first, 0, with.NodeCount()) != with.NodeCount())
+        ThrowGeomError(GEOM_ERR_NO_MEMORY);
+}
+
+int32_t CGlyph::SetContourStart(int32_t n)
+{
+    if (n < 0 || n >= NodeCount()) return 0;
+    const int32_t masters = MasterCount();
+    const OutlineNode* start = NodeAt(n);
+    if (start->Type() == NODE_QOFFCURVE) return 0;
+    const int32_t first = ContourStart(n), last = ContourEnd(n);
+    if (n == first) return 0;
+
+    DeleteTrueTypeData();
+    if (hints_) {
+        hints_->ClearReplacement();
+        hints_->SaveLinks(*this);
+    }
+    ContourBuilder b(masters);
+    b.AddAt(NODE_MOVE, NodeAt(n));
+    for (int32_t i = n + 1; i <= last; ++i) b.Copy(NodeAt(i));
+    // The old start is reached by an explicit line unless the contour
+    // already ends there.
+    if (!SamePosition(NodeAt(last), NodeAt(first), masters)) b.AddAt(NODE_LINE, NodeAt(first));
+    // A curve ending at the new start stays the contour's last segment;
+    // otherwise the implicit closing line takes the place of node n's line.
+    const int32_t end = NodeAt(n)->Type() == NODE_CURVE ? n : n - 1;
+    for (int32_t i = first + 1; i <= end; ++i) b.Copy(NodeAt(i));
+
+    ReplaceNodes(first, last - first + 1, b.outline);
+    if (hints_) hints_->RestoreLinks(*this);
+    return 1;
+}
+
+int32_t CGlyph::MoveContour(int32_t n, int32_t target)
+{
+    if (n < 0 || n >= NodeCount()) return 0;
+    const int32_t c = ContourStart(n);
+    int32_t d = -1;
+    if (target >= 0) {
+        d = NodeOfContour(target);
+        // There is no such contour to move before or after.
+        if (d < 0 || d == c) return 0;
+    }
+    const int32_t e = ContourEnd(n);
+    DeleteTrueTypeData();
+    if (hints_) hints_->SaveLinks(*this);
+
+    COutline contour(MasterCount());
+    if (contour.AppendNodesFrom(*this, c, e - c + 1) != e - c + 1) ThrowGeomError(GEOM_ERR_NO_MEMORY);
+    DeleteNodes(c, e - c + 1);
+    int32_t at = NodeCount();
+    if (target >= 0) {
+        // A target after the contour has moved down by the contour's length;
+        // the contour then goes after it, else before it.
+        at = d > c ? ContourEnd(d - (e - c + 1)) + 1 : d;
+    }
+    if (InsertNodesFrom(contour, at, 0, contour.NodeCount()) != contour.NodeCount())
+        ThrowGeomError(GEOM_ERR_NO_MEMORY);
+    if (hints_) hints_->RestoreLinks(*this);
+    return 1;
+}
+
+void CGlyph::ReverseContour(int32_t n)
+{
+    if (n < 0 || n >= NodeCount()) return;
+    const int32_t masters = MasterCount();
+    const int32_t first = ContourStart(n), last = ContourEnd(n);
+    DeleteTrueTypeData();
+    if (hints_) hints_->SaveLinks(*this);
+
+    // Every built node stands at the position of an old node and takes that
+    // node's selection and connection marks with it; its kind is that of
+    // the segment it now starts.
+    auto marksOf = [](const OutlineNode* node) { return static_cast<uint16_t>(node->header & kNodePositionMarks); };
+    auto withMarks = [](uint16_t header, uint16_t marks) {
+        return static_cast<uint16_t>((header & ~kNodePositionMarks) | marks);
+    };
+
+    ContourBuilder b(masters);
+    const OutlineNode* firstNode = NodeAt(first);
+    const OutlineNode* lastNode = NodeAt(last);
+    const OutlineNode* s;
+    if (lastNode->Type() == NODE_QOFFCURVE) {
+        // The contour closes through its start with a quadratic run: the
+        // start stays, and the run's last off-curve point comes next.
+        b.AddAt(withMarks(NODE_MOVE, marksOf(firstNode)), firstNode);
+        b.Copy(lastNode);
+        s = firstNode;
+    } else {
+        b.AddAt(withMarks(NODE_MOVE, marksOf(lastNode)), lastNode);
+        s = lastNode;
+    }
+    for (int32_t i = last; i > first; --i) {
+        const OutlineNode* node = NodeAt(i);
+        const OutlineNode* previous = NodeAt(i - 1);
+        uint16_t header = node->header;
+        bool add = true;
+        switch (previous->Type()) {
+            case NODE_LINE:
+            case NODE_CURVE:
+                if (node->Type() == NODE_QOFFCURVE) header = NODE_LINE;
+                break;
+            case NODE_QOFFCURVE:
+                header = previous->header;
+                break;
+            case NODE_MOVE:
+                if (node->Type() == NODE_QOFFCURVE) {
+                    if (SamePosition(s, previous, masters))
+                        add = false;
+                    else
+                        header = NODE_LINE;
+                }
+                break;
+            default:
+                break;
+        }
+        if (!add) continue;
+        OutlineNode* built = b.AddAt(withMarks(header, marksOf(previous)), previous);
+        if ((header & NODE_TYPE_MASK) == NODE_CURVE && node->Type() == NODE_CURVE) {
+            for (int32_t k = 0; k < masters; ++k) {
+                built->Point(1, k, masters) = node->Point(2, k, masters);
+                built->Point(2, k, masters) = node->Point(1, k, masters);
+            }
+        }
+    }
+    ReplaceNodes(first, last - first + 1, b.outline);
+    if (hints_) hints_->RestoreLinks(*this);
+}
+
+void CGlyph::DeleteContour(int32_t n)
+{
+    if (n < 0 || n >= NodeCount()) return;
+    const int32_t first = ContourStart(n), last = ContourEnd(n);
+    if (hints_) hints_->ClearReplacement();
+    FixLinksForDelete(nullptr, first, last - first + 1);
+    DeleteNodes(first, last - first + 1);
+}
+
+void CGlyph::ShiftLinksForInsert(CMasterContext* /*context*/, int32_t position, int32_t count)
+{
+    if (!hints_) return;
+    DeleteTrueTypeData();
+    for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
+        if (CDynArray<HintLink>* links = hints_->Links(axis))
+            for (int32_t i = 0; i < links->Count(); ++i) links->Get(i).ShiftForInsert(position, count);
+    }
+}
+
+void CGlyph::FixLinksForDelete(CMasterContext* context, int32_t position, int32_t count)
+{
+    // The active node follows its node; one inside the removed run (other
+    // than the first) is no longer there.
+    if (activeNode > position) {
+        if (static_cast<int64_t>(activeNode) >= static_cast<int64_t>(position) + count)
+            activeNode -= count;
+        else
+            ResetActiveNode();
+    }
+    if (!hints_) return;
+    DeleteTrueTypeData();
+    for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
+        CDynArray<HintLink>* links = hints_->Links(axis);
+        if (!links) continue;
+        int32_t i = 0;
+        while (i < links->Count()) {
+            if (!links->Get(i).FixForDelete(position, count)) {
+                ++i;
+                continue;
+            }
+            // The link loses a node: it stays as its band.
+            HintPair row[kMaxMasters];
+            if (context && links->Get(i).ToHintRow(*this, row, axis)) {
+                HintPair pair;
+                if (context->PairForContext(pair, row, MasterCount()))
+                    context->AddHintBandBounds(pair.position, pair.width, axis);
+            }
+            hints_->ConvertLinkToHint(*this, i, axis);
+        }
+        if (links->Count() == 0) hints_->DeleteLinks(axis);
+    }
+}
+
+// --- Decomposition ---------------------------------------------------------------
+
+// One decomposition: the composite glyphs being resolved (outermost first)
+// and the resolutions left.
+struct DecomposeWalk {
+    std::vector<int32_t> chain;
+    int32_t budget = kDecomposeBudget;
+};
+
+std::unique_ptr<CGlyph> CGlyph::ResolveComponent(int32_t i, const GlyphList& glyphs, DecomposeWalk& walk) const
+{
+    if (--walk.budget < 0) return nullptr;
+    const CGlyphComponent& c = components_->Get(i);
+    const CGlyph* source = glyphs.At(c.glyphIndex);
+    // Nodes of another master count cannot join this glyph's outline.
+    if (!source || source->MasterCount() != MasterCount()) return nullptr;
+    if (source->ComponentCount() == 0) return c.BuildGlyph(glyphs);
+    // A component of a composite: its own components become outline first,
+    // and then the whole is placed.
+    if (walk.chain.size() >= static_cast<size_t>(kMaxComponentDepth) ||
+        std::find(walk.chain.begin(), walk.chain.end(), c.glyphIndex) != walk.chain.end())
+        return nullptr;
+    std::unique_ptr<CGlyph> g = ConstructCopy(source);
+    walk.chain.push_back(c.glyphIndex);
+    g->DecomposeAllIn(glyphs, walk);
+    walk.chain.pop_back();
+    if (g->ComponentCount() > 0) return nullptr;
+    c.Place(*g);
+    return g;
+}
+
+void CGlyph::AppendDecomposed(const CGlyph& placed)
+{
+    const int32_t former = NodeCount();
+    if (placed.NodeCount() > 0 && AppendNodesFrom(placed, 0, placed.NodeCount()) != placed.NodeCount())
+        ThrowGeomError(GEOM_ERR_NO_MEMORY);
+    if (placed.HasContent(GLYPH_HAS_V_HINTS | GLYPH_HAS_H_HINTS | GLYPH_HAS_H_LINKS | GLYPH_HAS_V_LINKS))
+        EnsureHints().MergeHints(*placed.hints_, former);
+}
+
+int32_t CGlyph::DecomposeComponent(int32_t i, const GlyphList& glyphs)
+{
+    if (!components_ || i < 0 || i >= components_->Count() || glyphs.IsNull()) return 0;
+    DecomposeWalk walk;
+    std::unique_ptr<CGlyph> placed = ResolveComponent(i, glyphs, walk);
+    if (!placed) return 0;
+    DeleteTrueTypeData();
+    AppendDecomposed(*placed);
+    components_->RemoveRows(i, 1);
+    components_->Compact(true);
+    if (components_->Count() == 0) components_.reset();
+    return 1;
+}
+
+int32_t CGlyph::DecomposeAll(const GlyphList& glyphs)
+{
+    DecomposeWalk walk;
+    return DecomposeAllIn(glyphs, walk);
+}
+
+int32_t CGlyph::DecomposeAllIn(const GlyphList& glyphs, DecomposeWalk& walk)
+{
+    if (!HasContent(GLYPH_HAS_COMPONENTS) || glyphs.IsNull()) return 0;
+    // Every component is resolved against the glyphs as they are now.
+    const int32_t count = components_->Count();
+    std::vector<std::unique_ptr<CGlyph>> placed(static_cast<size_t>(count));
+    int32_t resolved = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        placed[static_cast<size_t>(i)] = ResolveComponent(i, glyphs, walk);
+        if (placed[static_cast<size_t>(i)]) ++resolved;
+    }
+    if (resolved == 0) return 0;
+
+    DeleteTrueTypeData();
+    // A glyph that is exactly its first component takes that glyph's
+    // TrueType instructions along.
+    const CGlyphComponent& c0 = components_->Get(0);
+    const CGlyph* source0 = glyphs.At(c0.glyphIndex);
+    if (walk.chain.empty() && placed[0] && NodeCount() == 0 && MasterCount() == 1 && c0.offsets[0] == ShortPoint() &&
+        c0.scales[0] == ScalePair() && source0 && source0->hintCommands_)
+        hintCommands_ = *source0->hintCommands_;
+
+    for (const auto& g : placed)
+        if (g) AppendDecomposed(*g);
+    // Components that could not be resolved stay, in their order.
+    int32_t next = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (!placed[static_cast<size_t>(i)]) components_->Get(next++) = components_->Get(i);
+    components_->SetCount(next);
+    components_->Compact(true);
+    if (next == 0) components_.reset();
+    return resolved;
+}
+
+// --- Copying the selection -----------------------------------------------------------
+
+std::unique_ptr<COutline> CGlyph::CopySelection() const
+{
+    if (NodeCount() == 0 || !HasSelectedNodes()) return nullptr;
+    const int32_t masters = MasterCount();
+    ContourBuilder b(masters);
+    bool previousSelected = false;
+    const OutlineNode* node = NodeAt(0);
+    for (int32_t i = 0; i < NodeCount(); ++i, node = node->Next(masters)) {
+        const bool selected = node->IsSelected();
+        if (selected) {
+            if (previousSelected) {
+                OutlineNode* copy = b.Copy(node);
+                copy->header = static_cast<uint16_t>(copy->header & ~NODE_SELECTED);
+            } else {
+                b.AddAt(NODE_MOVE, node);
+            }
+        }
+        previousSelected = selected;
+    }
+    return std::make_unique<COutline>(std::move(b.outline));
+}
+
+}  // namespace morvane
