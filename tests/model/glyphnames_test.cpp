@@ -45,7 +45,7 @@ TEST(GlyphNameTable, IndexAgreesWithLinearSearch)
 {
     std::mt19937 random(1234);
     std::vector<std::string> pool;
-    for (int i = 0; i < 40; ++i) pool.push_back("g" + std::to_string(i));
+    for (int i = 0; i < 40; ++i) pool.push_back(std::string(1, 'g').append(std::to_string(i)));
     CGlyphNameTable t;
     std::vector<std::pair<std::string, uint16_t>> model;
     auto linearFind = [&](const std::string& name) {

@@ -92,12 +92,11 @@ TEST_F(RecordStreamTest, HeaderAndRecordForms)
 TEST_F(RecordStreamTest, HeaderChecks)
 {
     auto header = [](uint8_t b7, uint8_t version) {
-        std::vector<uint8_t> h = {0x1A, 'W', 'T', 'V', '1', '0', version, b7, 44};
-        h.resize(44, 0);
-        h.push_back(4);
-        h.push_back(0);
-        h.push_back(0);
-        h.push_back(0);
+        // The header, then one empty record 4.
+        std::vector<uint8_t> h(48, 0);
+        const uint8_t start[9] = {0x1A, 'W', 'T', 'V', '1', '0', version, b7, 44};
+        std::copy(start, start + 9, h.begin());
+        h[44] = 4;
         return h;
     };
     auto h = header(9, 3);
