@@ -85,6 +85,22 @@ inline std::string Dump(const COutline& outline, int32_t master = 0)
     return os.str();
 }
 
+// An outline whose node buffer cannot grow past a number of bytes.
+class LimitedOutline : public COutline {
+public:
+    explicit LimitedOutline(size_t limit, int32_t masters = 1) : COutline(masters), limit_(limit) {}
+    void SetLimit(size_t limit) { limit_ = limit; }
+
+protected:
+    void* ReallocBuffer(void* block, size_t bytes) override
+    {
+        return bytes > limit_ ? nullptr : COutline::ReallocBuffer(block, bytes);
+    }
+
+private:
+    size_t limit_;
+};
+
 // The exact signed area of the walked outline (counter-clockwise positive),
 // by Green's theorem on every piece; quadratic pieces come doubled.
 class AreaSink : public CPathSink {

@@ -23,21 +23,6 @@ std::string Rebuilt(const std::vector<N>& nodes, OutlineFilter filter = OutlineF
     return Dump(result);
 }
 
-// An outline whose node buffer cannot grow past a number of bytes.
-class LimitedOutline : public COutline {
-public:
-    explicit LimitedOutline(size_t limit) : limit_(limit) {}
-
-protected:
-    void* ReallocBuffer(void* block, size_t bytes) override
-    {
-        return bytes > limit_ ? nullptr : COutline::ReallocBuffer(block, bytes);
-    }
-
-private:
-    size_t limit_;
-};
-
 // A sink whose CurveTo throws.
 class ThrowingSink : public RecordingSink {
 public:
