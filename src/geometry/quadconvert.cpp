@@ -114,12 +114,17 @@ void CQuadraticConverter::Approximate(const RealCubic& q, IntPoint start, IntPoi
     if (d.IsStraight()) return;
     if (TryOneQuadratic(q, start, end) || TryTwoQuadratics(q, start, end)) return;
     // Odd piece counts help only where an end handle is missing.
+    // The piece counts in order. Odd counts take the first control from p2
+    // where the start handle is missing (or from p1 where the end handle is);
+    // where neither is missing, from the start tangent as even counts do.
     const bool degenerate = d.d2 * d.d2 == 4.0 * d.d1 * d.d3;
-    for (int n = 2; n <= 10; n += degenerate ? 1 : 2)
-        if (TryPieces(q, n, start, end)) return;
+    for (int n = 2; n <= 10; ++n) {
+        const bool fromStartTangent = n % 2 != 0 && !degenerate;
+        if (Pieces(q, n, start, end, true, fromStartTangent)) return;
+    }
     if (depth >= kMaxSubdivision) {
         // Pieces this short are not expected to fail: emit ten unchecked.
-        Pieces(q, 10, start, end, false);
+        Pieces(q, 10, start, end, false, false);
         return;
     }
     // Ten pieces are still too far off: convert the two halves.
@@ -161,16 +166,17 @@ bool CQuadraticConverter::TryTwoQuadratics(const RealCubic& q, IntPoint start, I
 
 bool CQuadraticConverter::TryPieces(const RealCubic& q, int n, IntPoint start, IntPoint end)
 {
-    return Pieces(q, n, start, end, true);
+    return Pieces(q, n, start, end, true, false);
 }
 
-bool CQuadraticConverter::Pieces(const RealCubic& q, int n, IntPoint start, IntPoint end, bool check)
+bool CQuadraticConverter::Pieces(const RealCubic& q, int n, IntPoint start, IntPoint end, bool check,
+                                 bool fromStartTangent)
 {
     if (n < 1) return false;
     RealPoint dir;
     double phi;
     const double nd = n;
-    if (n % 2 == 0) {
+    if (n % 2 == 0 || fromStartTangent) {
         dir = q.p1;
         phi = 1.5 / nd;
     } else if (q.p0 == q.p1) {

@@ -80,7 +80,9 @@ protected:
 
 private:
     void EmitOffCurve(IntPoint p);
-    bool Pieces(const RealCubic& q, int n, IntPoint start, IntPoint end, bool check);
+    // TryPieces; fromStartTangent takes the first control from the start
+    // tangent (p1, 1.5 / n) whatever n is; check false emits untested.
+    bool Pieces(const RealCubic& q, int n, IntPoint start, IntPoint end, bool check, bool fromStartTangent);
     // Emits the points strictly between start and end.
     void Approximate(const RealCubic& q, IntPoint start, IntPoint end, int depth);
 

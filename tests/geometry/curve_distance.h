@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include "geometry/quadconvert.h"
@@ -47,7 +46,8 @@ inline std::vector<QuadPiece> ChainPieces(const std::vector<ChainPoint>& chain)
 
 // The distance from p to a parametric curve on [0, 1]: the nearest of n + 1
 // samples, refined by a ternary search over the steps beside it.
-inline double CurveDistance(RealPoint p, const std::function<RealPoint(double)>& at, int n)
+template <typename At>
+double CurveDistance(RealPoint p, const At& at, int n)
 {
     int best = 0;
     double bestD = SquaredLength(at(0.0) - p);
@@ -59,7 +59,7 @@ inline double CurveDistance(RealPoint p, const std::function<RealPoint(double)>&
         }
     }
     double lo = std::max(0.0, (best - 1.0) / n), hi = std::min(1.0, (best + 1.0) / n);
-    for (int iter = 0; iter < 60; ++iter) {
+    for (int iter = 0; iter < 30; ++iter) {
         const double m1 = lo + (hi - lo) / 3.0, m2 = hi - (hi - lo) / 3.0;
         if (SquaredLength(at(m1) - p) < SquaredLength(at(m2) - p))
             hi = m2;
