@@ -22,9 +22,9 @@ struct FixtureGlyph {
     std::shared_ptr<COutline> outline;
 };
 
-inline std::vector<FixtureGlyph> LoadOutlineFixture(int32_t masters = 1)
+inline std::vector<FixtureGlyph> LoadOutlineFixture(const std::string& path, int32_t masters = 1)
 {
-    std::ifstream in(std::string(MORVANE_TEST_DATA) + "/outlines.txt");
+    std::ifstream in(path);
     std::vector<FixtureGlyph> glyphs;
     std::string line;
     while (std::getline(in, line)) {
