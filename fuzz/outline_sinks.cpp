@@ -77,5 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             AddNodesAtExtremes(copy, master);
         }
     }
+    COutline every;
+    if (RebuildEveryMaster(o, OutlineFilter::kQuadratic, every) && every.MasterCount() != o.MasterCount()) std::abort();
     return 0;
 }

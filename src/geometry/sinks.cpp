@@ -354,10 +354,37 @@ void RebuildOutline(const COutline& source, int32_t master, OutlineFilter filter
     }
 }
 
+int32_t RebuildEveryMaster(const COutline& source, OutlineFilter filter, COutline& result)
+{
+    const int32_t masters = source.MasterCount();
+    RebuildOutline(source, 0, filter, result);
+    for (int32_t m = 1; m < masters; ++m) {
+        COutline own;
+        RebuildOutline(source, m, filter, own);
+        if (own.NodeCount() != result.NodeCount()) {
+            result.Clear();
+            return 0;
+        }
+        const OutlineNode* from = own.NodeAt(0);
+        OutlineNode* to = result.NodeAt(0);
+        for (int32_t i = 0; i < own.NodeCount(); ++i, from = from->Next(masters), to = to->Next(masters)) {
+            if (from->header != to->header) {
+                result.Clear();
+                return 0;
+            }
+            for (int32_t j = 0; j < from->PointCount(); ++j) to->Point(j, m, masters) = from->Point(j, m, masters);
+        }
+    }
+    return 1;
+}
+
 int32_t AddNodesAtExtremes(COutline& outline, int32_t master)
 {
     COutline rebuilt(outline.MasterCount());
-    RebuildOutline(outline, master, OutlineFilter::kExtremes, rebuilt);
+    if (outline.MasterCount() == 1)
+        RebuildOutline(outline, master, OutlineFilter::kExtremes, rebuilt);
+    else if (!RebuildEveryMaster(outline, OutlineFilter::kExtremes, rebuilt))
+        return -1;
     const int32_t changed = rebuilt.NodeCount() != outline.NodeCount() ? 1 : 0;
     outline.AdoptNodes(rebuilt);
     return changed;

@@ -197,11 +197,21 @@ enum class OutlineFilter {
 // result is then empty.
 void RebuildOutline(const COutline& source, int32_t master, OutlineFilter filter, COutline& result);
 
-// Nodes at Extremes on an outline: rebuilt through the extremes filter from
-// the given master, then adopted. Returns 1 when the node count changed,
-// else 0. The glyph-level command adds the derived-data reset and the
-// detection of smooth connections. On a memory failure the outline is left
-// as it was and GeomError(GEOM_ERR_NO_MEMORY) is thrown.
+// Rebuilds every master through the filter on its own. When the rebuilt
+// node lists agree in their kinds (the masters stay point-compatible),
+// result gets them with each master's own points and 1 is returned; else
+// result is emptied and 0 is returned. Throws as RebuildOutline.
+int32_t RebuildEveryMaster(const COutline& source, OutlineFilter filter, COutline& result);
+
+// Nodes at Extremes on an outline, rebuilt through the extremes filter and
+// adopted. A one-master outline is rebuilt from the given master. An outline
+// of several masters has each master rebuilt on its own, so that no master
+// loses its points; when the masters would then no longer match node for
+// node, the outline is left as it was and -1 is returned. Otherwise returns
+// 1 when the node count changed, else 0. The glyph-level command adds the
+// derived-data reset and the detection of smooth connections. On a memory
+// failure the outline is left as it was and GeomError(GEOM_ERR_NO_MEMORY) is
+// thrown.
 int32_t AddNodesAtExtremes(COutline& outline, int32_t master);
 
 }  // namespace morvane

@@ -163,6 +163,30 @@ TEST(NodesAtExtremes, ResultTellsWhetherTheNodeCountChanged)
     }
 }
 
+TEST(NodesAtExtremes, EveryMasterKeepsItsOwnPoints)
+{
+    // Master 1 is master 0 twice as high: the same extremes, their own points.
+    COutline outline(2);
+    Build(outline, {Move(0, 0), Curve({100, 300}, {400, 300}, {500, 0})});
+    outline.NodeAt(1)->Point(1, 1, 2) = ShortPoint(100, 600);
+    outline.NodeAt(1)->Point(2, 1, 2) = ShortPoint(400, 600);
+    EXPECT_EQ(AddNodesAtExtremes(outline, 0), 1);
+    EXPECT_EQ(Dump(outline, 0), "M(0,0) C(50,150)(150,225)(250,225) C(350,225)(450,150)(500,0)");
+    EXPECT_EQ(Dump(outline, 1), "M(0,0) C(50,300)(150,450)(250,450) C(350,450)(450,300)(500,0)");
+
+    // Master 1 has no extreme inside its curve: the masters would no longer
+    // match, and the outline stays as it was.
+    COutline mixed(2);
+    Build(mixed, {Move(0, 0), Curve({100, 300}, {400, 300}, {500, 0})});
+    mixed.NodeAt(1)->Point(0, 1, 2) = ShortPoint(500, 100);
+    mixed.NodeAt(1)->Point(1, 1, 2) = ShortPoint(0, 50);
+    mixed.NodeAt(1)->Point(2, 1, 2) = ShortPoint(450, 100);
+    const std::string before0 = Dump(mixed, 0), before1 = Dump(mixed, 1);
+    EXPECT_EQ(AddNodesAtExtremes(mixed, 0), -1);
+    EXPECT_EQ(Dump(mixed, 0), before0);
+    EXPECT_EQ(Dump(mixed, 1), before1);
+}
+
 TEST(QuadraticFilterSink, ReplacesCubicsByQuadraticPieces)
 {
     RecordingSink out;
