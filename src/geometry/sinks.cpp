@@ -323,30 +323,32 @@ void CCubicFilterSink::ClosePath()
 
 // ---- Outline rebuilds ----
 
+namespace {
+
+template <typename Filter>
+int32_t WalkThrough(const COutline& source, int32_t master, CPathSink& builder)
+{
+    Filter filter(builder);
+    return source.WalkToPen(filter, master);
+}
+
+}  // namespace
+
 void RebuildOutline(const COutline& source, int32_t master, OutlineFilter filter, COutline& result)
 {
     result.Init(source.MasterCount());
     COutlineBuilderSink builder(&result);
     int32_t error = OUTLINE_OK;
-    switch (filter) {
-    case OutlineFilter::kNone:
-        error = source.WalkToPen(builder, master);
-        break;
-    case OutlineFilter::kExtremes: {
-        CExtremesFilterSink extremes(builder);
-        error = source.WalkToPen(extremes, master);
-        break;
-    }
-    case OutlineFilter::kQuadratic: {
-        CQuadraticFilterSink quadratic(builder);
-        error = source.WalkToPen(quadratic, master);
-        break;
-    }
-    case OutlineFilter::kCubic: {
-        CCubicFilterSink cubic(builder);
-        error = source.WalkToPen(cubic, master);
-        break;
-    }
+    try {
+        switch (filter) {
+        case OutlineFilter::kNone: error = source.WalkToPen(builder, master); break;
+        case OutlineFilter::kExtremes: error = WalkThrough<CExtremesFilterSink>(source, master, builder); break;
+        case OutlineFilter::kQuadratic: error = WalkThrough<CQuadraticFilterSink>(source, master, builder); break;
+        case OutlineFilter::kCubic: error = WalkThrough<CCubicFilterSink>(source, master, builder); break;
+        }
+    } catch (...) {
+        result.Clear();
+        throw;
     }
     if (error != OUTLINE_OK || builder.Error() != OUTLINE_OK) {
         result.Clear();

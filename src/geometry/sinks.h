@@ -194,7 +194,7 @@ enum class OutlineFilter {
 // Walks one master of source through the filter into result, which gets
 // source's master count and the walked master's points in every master.
 // Throws GeomError(GEOM_ERR_NO_MEMORY) when the new outline cannot be built;
-// result is then empty.
+// result is then empty (as it is when a filter throws).
 void RebuildOutline(const COutline& source, int32_t master, OutlineFilter filter, COutline& result);
 
 // Rebuilds every master through the filter on its own. When the rebuilt

@@ -22,8 +22,8 @@ class RecordingConverter : public CQuadraticConverter {
 public:
     void EmitPoint(const IntPoint& p, int onCurve) override
     {
-        const std::string xy = std::to_string(p.x) + "," + std::to_string(p.y);
-        text.push_back(onCurve ? "(" + xy + ")" : "[" + xy + "]");
+        const std::string xy = Cat({std::to_string(p.x), ",", std::to_string(p.y)});
+        text.push_back(onCurve ? Cat({"(", xy, ")"}) : Cat({"[", xy, "]"}));
         chain.push_back({p, onCurve != 0});
     }
     void SetCurrent(IntPoint p) { current_ = p; }

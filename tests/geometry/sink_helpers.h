@@ -2,6 +2,7 @@
 // Test helpers for the path sinks: a sink that records its calls as text,
 // outlines written as short node lists, a node dump, and exact areas.
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,22 +12,30 @@
 
 namespace morvane::testing {
 
-inline std::string Pt(IntPoint p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
+// Text built by appending (g++ 12 warns wrongly about chains of string sums).
+inline std::string Cat(std::initializer_list<std::string> parts)
+{
+    std::string s;
+    for (const std::string& part : parts) s.append(part);
+    return s;
+}
+
+inline std::string Pt(IntPoint p) { return Cat({"(", std::to_string(p.x), ",", std::to_string(p.y), ")"}); }
 
 // Records every call as text: "MoveTo(1,2)", "QuadTo((0,0)(2,4)(6,0),1)".
 class RecordingSink : public CPathSink {
 public:
     void BeginPath() override { calls.push_back("BeginPath"); }
-    void MoveTo(const IntPoint& p) override { calls.push_back("MoveTo" + Pt(p)); }
+    void MoveTo(const IntPoint& p) override { calls.push_back(Cat({"MoveTo", Pt(p)})); }
     void QuadTo(const QuadSegment& q, int endIsNode) override
     {
-        calls.push_back("QuadTo(" + Pt(q.p0) + Pt(q.p1) + Pt(q.p2) + "," + std::to_string(endIsNode) + ")");
+        calls.push_back(Cat({"QuadTo(", Pt(q.p0), Pt(q.p1), Pt(q.p2), ",", std::to_string(endIsNode), ")"}));
     }
     void CurveTo(const CubicSegment& c) override
     {
-        calls.push_back("CurveTo(" + Pt(c.p0) + Pt(c.p1) + Pt(c.p2) + Pt(c.p3) + ")");
+        calls.push_back(Cat({"CurveTo(", Pt(c.p0), Pt(c.p1), Pt(c.p2), Pt(c.p3), ")"}));
     }
-    void LineTo(const IntPoint& p) override { calls.push_back("LineTo" + Pt(p)); }
+    void LineTo(const IntPoint& p) override { calls.push_back(Cat({"LineTo", Pt(p)})); }
     void ClosePath() override { calls.push_back("ClosePath"); }
     int EndPath() override
     {
