@@ -62,9 +62,14 @@ void LeastSquaresCubicFit::AddCubicAt(double s1, const CubicSegment& c)
     RealPoint w[6];
     for (int m = 0; m <= 5; ++m)
         for (int j = 0; j < 4; ++j) w[m] += p[j] * BernsteinMoment(m, j);
+    double s0Power[6] = {1.0}, dPower[6] = {1.0};
+    for (int k = 1; k <= 5; ++k) {
+        s0Power[k] = s0Power[k - 1] * s0;
+        dPower[k] = dPower[k - 1] * d;
+    }
     for (int k = 1; k <= 5; ++k) {
         RealPoint sum;
-        for (int m = 0; m <= k; ++m) sum += w[m] * (Binomial(k, m) * std::pow(s0, k - m) * std::pow(d, m));
+        for (int m = 0; m <= k; ++m) sum += w[m] * (Binomial(k, m) * s0Power[k - m] * dPower[m]);
         moments_[k - 1] += sum * ((k + 1) * (k + 2) * d);
     }
     length_ = s1;
