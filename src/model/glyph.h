@@ -401,6 +401,13 @@ public:
     // 0 for null).
     void DetectSmoothNodes(const int32_t* master = nullptr);
 
+    // Nodes at Extremes (geometry/sinks_glyph.cpp): rebuilds the outline with
+    // a node at every horizontal and vertical extreme of its curves, keeping
+    // the hint links, and detects smooth connections again. Returns 1 when
+    // the node count changed, 0 when not, -1 when the masters could not be
+    // kept point-compatible (the glyph is then unchanged).
+    int32_t AddNodesAtExtremes(int32_t master);
+
     // --- Bounds (geometry/bounds.cpp) ---------------------------------------------------
     // Font units: the context's master and the other masters it shows, or the
     // blend for master -1; every point counts.
