@@ -359,6 +359,13 @@ int CFontObject::RenameGlyphInPlace(int32_t glyphIndex, const char* name, int32_
         code = -1;
         if (encoding->FindName(name, code)) {
             s = code;
+            // A glyph of another name in that slot moves to a new
+            // unencoded slot rather than dropping out of the chart.
+            const int32_t occupant = GlyphIndexAtSlot(code);
+            if (occupant >= 0 && occupant != glyphIndex) {
+                GrowLastSlot(lastSlot_ + 1);
+                SetSlot(lastSlot_, static_cast<uint16_t>(occupant));
+            }
         } else if (leftEncoded) {
             GrowLastSlot(lastSlot_ + 1);
             s = lastSlot_;
