@@ -261,6 +261,9 @@ private:
     // NotifyMoved for every entry of the remap table that changed.
     void NotifyRemapped();
     void RemoveGlyphReferences(int32_t first, int32_t last, int32_t flags);
+    bool RemoveReferencesForDeletion(const std::vector<int32_t>& sortedIndices);
+    // Glyph entries first..last go (hooks first), references untouched.
+    void RemoveGlyphEntries(int32_t first, int32_t last);
     void ClearSourceSlot(int32_t from, int32_t flags);
     void FormatNumber(uint32_t number, char (&buffer)[kGeneratedNameSize]) const;
     bool NameTaken(const char* name) const { return glyphs.FindName(name) >= 0; }

@@ -32,14 +32,22 @@ protected:
     }
 };
 
+// The prefix followed by the number.
+inline std::string Numbered(const char* prefix, int64_t number)
+{
+    std::string s(prefix);
+    s += std::to_string(number);
+    return s;
+}
+
 // A font that records its hooks as "R<index>" and "M<old>,<new>".
 class RecordingFont : public CFontObject {
 public:
     using CFontObject::CFontObject;
-    void OnGlyphRemoved(int32_t glyphIndex) override { events.push_back("R" + std::to_string(glyphIndex)); }
+    void OnGlyphRemoved(int32_t glyphIndex) override { events.push_back(Numbered("R", glyphIndex)); }
     void OnGlyphMoved(int32_t oldIndex, int32_t newIndex) override
     {
-        events.push_back("M" + std::to_string(oldIndex) + "," + std::to_string(newIndex));
+        events.push_back(Numbered("M", oldIndex) + Numbered(",", newIndex));
     }
     std::vector<std::string> events;
 };

@@ -14,6 +14,7 @@ using testing::Chart;
 using testing::ExpectSlotsSound;
 using testing::Fill;
 using testing::Named;
+using testing::Numbered;
 
 using FontLookup = testing::ShippedEncodings;
 
@@ -93,7 +94,7 @@ TEST_F(FontLookup, RebuildSlotsClearsTheWholeTable)
 {
     CFontObject font(1);
     std::vector<std::string> many;
-    for (int i = 0; i < 1200; ++i) many.push_back("g" + std::to_string(i));
+    for (int i = 0; i < 1200; ++i) many.push_back(Numbered("g", i));
     Fill(font, many);
     EXPECT_EQ(font.LastSlot(), 255 + 1200);
     font.glyphs.Resize(3);

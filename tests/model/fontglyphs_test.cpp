@@ -16,6 +16,7 @@ using testing::Chart;
 using testing::ExpectSlotsSound;
 using testing::Fill;
 using testing::Named;
+using testing::Numbered;
 using testing::Names;
 using testing::RecordingFont;
 using Events = std::vector<std::string>;
@@ -87,11 +88,82 @@ TEST_F(GlyphManagement, DeleteRenumbersReferences)
     EXPECT_EQ(testing::KernPairs(*font.GlyphAt(2)), (decltype(testing::KernPairs(after)){{1, {10}}}));
 }
 
+// A range of slots whose glyphs form one or a few runs of indices is
+// deleted with the references dealt with for all of them at once; the
+// result must be the one single deletions give, composites of composites,
+// kerning and hooks included.
+TEST_F(GlyphManagement, DeletingARangeEqualsSingleDeletions)
+{
+    auto build = [](RecordingFont& font) {
+        for (int i = 0; i < 13; ++i) {
+            auto g = Named(Numbered("u", i));
+            AddSquare(*g, static_cast<int16_t>(100 * i), 0, static_cast<int16_t>(10 + i));
+            font.glyphs.Append(std::move(g));
+        }
+        auto component = [&](int32_t in, int32_t of, int16_t dx) {
+            CGlyphComponent c;
+            c.glyphIndex = of;
+            c.offsets[0] = ShortPoint(dx, 0);
+            font.GlyphAt(in)->EnsureComponents().AppendValue(c);
+        };
+        component(11, 10, 5);  // a composite of a composite that goes
+        component(10, 5, 7);
+        component(8, 6, 1);
+        component(9, 2, 3);
+        component(4, 11, 0);  // a glyph that goes uses one that stays
+        component(5, 12, 2);  // ... one beyond the last run
+        component(9, 5, 4);   // and is used by one that stays
+        for (int32_t key : {1, 9, 10, 11}) font.GlyphAt(8)->SetKernValue(key, static_cast<int16_t>(key * 3), 0, 1);
+        font.GlyphAt(0)->SetKernValue(11, 4, 0, 1);
+        font.RebuildSlots();
+    };
+    auto snapshot = [](const RecordingFont& font) {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+            const CGlyph* g = font.GlyphAt(i);
+            const std::vector<uint8_t> bytes = testing::RecordBytes(*g);
+            std::string line = testing::NameOf(g) + " " + std::string(bytes.begin(), bytes.end());
+            for (const auto& [key, values] : testing::KernPairs(*g)) line += Numbered(" k", key) + Numbered("=", values[0]);
+            out.push_back(line);
+        }
+        for (const std::string& e : font.events)
+            if (e[0] == 'R') out.push_back(e);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int32_t swapA, swapB;  // glyphs swapped first, to split the runs
+        int32_t first, last;
+    } cases[] = {
+        {"one run", 0, 0, 259, 262},
+        {"three runs", 3, 10, 256, 263},
+        {"many runs", 1, 10, 256, 259},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingFont range(1), single(1);
+        build(range);
+        build(single);
+        range.SwapGlyphs(c.swapA, c.swapB);
+        single.SwapGlyphs(c.swapA, c.swapB);
+
+        range.DeleteSlotRange(c.first, c.last, 0);
+        for (int32_t first = c.first, last = c.last; first <= last;) {
+            const bool empty = single.GlyphIndexAtSlot(first) < 0;
+            single.DeleteGlyphAtSlot(first, 0);
+            if (empty) ++first; else --last;
+        }
+        EXPECT_EQ(snapshot(range), snapshot(single));
+        EXPECT_EQ(Chart(range), Chart(single));
+        ExpectSlotsSound(range);
+    }
+}
+
 TEST_F(GlyphManagement, DeleteGlyphsGivesStorageBack)
 {
     CFontObject font;
     std::vector<std::string> names;
-    for (int i = 0; i < 40; ++i) names.push_back("g" + std::to_string(i));
+    for (int i = 0; i < 40; ++i) names.push_back(Numbered("g", i));
     Fill(font, names, false);
     EXPECT_EQ(font.glyphs.Capacity(), 48);
     font.DeleteGlyphs(3, 30);
@@ -282,7 +354,7 @@ TEST_F(GlyphManagement, MakeUniqueGlyphName)
 
     // With 300..317 taken the next try is a random number.
     CFontObject busy;
-    for (int i = 300; i <= 317; ++i) busy.glyphs.Append(Named("VT" + std::to_string(i)));
+    for (int i = 300; i <= 317; ++i) busy.glyphs.Append(Named(Numbered("VT", i)));
     const int32_t next = busy.MakeUniqueGlyphName(300, name);
     EXPECT_GE(next, 319);
     int32_t index;
@@ -296,7 +368,7 @@ TEST_F(GlyphManagement, MakeUniqueGlyphName)
 TEST_F(GlyphManagement, MakeUniqueGlyphNameEndsInAFullFont)
 {
     CFontObject font;
-    for (int i = 0; i < 4200; ++i) font.glyphs.Append(Named("VT" + std::to_string(i)));
+    for (int i = 0; i < 4200; ++i) font.glyphs.Append(Named(Numbered("VT", i)));
     char name[kGeneratedNameSize];
     EXPECT_EQ(font.MakeUniqueGlyphName(0, name), 4201);
     EXPECT_STREQ(name, "VT4200");
@@ -565,7 +637,7 @@ TEST_F(GlyphManagement, RandomOperationsKeepEverythingInStep)
     font.RebuildSlots();
 
     for (int step = 0; step < 1500; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
+        SCOPED_TRACE(Numbered("step ", step));
         const int32_t last = font.LastSlot() + 3;
         switch (pick(8)) {
         case 0: font.AddGlyph(fresh(pool[static_cast<size_t>(pick(static_cast<int32_t>(pool.size())))]), pick(2) * 8); break;

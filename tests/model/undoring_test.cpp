@@ -7,6 +7,13 @@
 namespace morvane {
 namespace {
 
+std::string Numbered(const char* prefix, int number)
+{
+    std::string s(prefix);
+    s += std::to_string(number);
+    return s;
+}
+
 // A glyph whose name tells which state it is.
 std::unique_ptr<CGlyph> State(const std::string& name)
 {
@@ -101,7 +108,7 @@ TEST_F(RingOfThree, FontNotices)
 TEST(UndoRing, HundredAndFirstPushDropsTheOldest)
 {
     CGlyphUndoRing ring;
-    for (int i = 0; i < 101; ++i) ring.Push(State("s" + std::to_string(i)).get(), 0, i);
+    for (int i = 0; i < 101; ++i) ring.Push(State(Numbered("s", i)).get(), 0, i);
     EXPECT_EQ(ring.Count(), 100);
     EXPECT_EQ(ring.Position(), 99);
     EXPECT_EQ(NameOf(ring.EntryAt(0).copy), "s1");
