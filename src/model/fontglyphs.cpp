@@ -306,7 +306,7 @@ void CFontObject::ClearSourceSlot(int32_t from, int32_t flags)
 int CFontObject::MoveGlyphToSlot(int32_t from, int32_t to, int32_t flags)
 {
     if (from == to) return 1;
-    if (from < 0 || to < 0 || !encoding) return 0;
+    if (from < 0 || to < 0 || to > kMaxSlot || !encoding) return 0;
     const int32_t src = GlyphIndexAtSlot(from), dst = GlyphIndexAtSlot(to);
     CGlyph* S = GlyphAt(src);
     CGlyph* D = GlyphAt(dst);

@@ -220,6 +220,8 @@ TEST_F(GlyphManagement, MoveGlyphToSlotRefusals)
     EXPECT_EQ(font.MoveGlyphToSlot(-1, 65, 0), 0);
     EXPECT_EQ(font.MoveGlyphToSlot(65, -1, 0), 0);
     EXPECT_EQ(font.MoveGlyphToSlot(66, 67, 0), 0);
+    EXPECT_EQ(font.MoveGlyphToSlot(65, kMaxSlot + 1, 0), 0);
+    EXPECT_EQ(font.MoveGlyphToSlot(65, 2000000000, 0), 0);
     font.encoding.reset();
     EXPECT_EQ(font.MoveGlyphToSlot(65, 66, 0), 0);
     EXPECT_EQ(font.GlyphIndexAtSlot(65), 0);
