@@ -4,15 +4,12 @@
 
 #include <string>
 
+#include "model/font_helpers.h"
+
 namespace morvane {
 namespace {
 
-std::string Numbered(const char* prefix, int number)
-{
-    std::string s(prefix);
-    s += std::to_string(number);
-    return s;
-}
+using testing::Numbered;
 
 // A glyph whose name tells which state it is.
 std::unique_ptr<CGlyph> State(const std::string& name)
