@@ -1,0 +1,288 @@
+#pragma once
+// CFontObject: the font in memory. It owns the font-wide records (font
+// information, TrueType parameters, per-master parameters, design space),
+// every glyph, the current encoding and the table that places glyphs in the
+// cells of the font chart, the slots.
+//
+// Two numberings run side by side. The glyph index is a glyph's position in
+// the glyph array; it is what component references and kerning keys store,
+// and it changes only when glyphs are inserted, deleted or swapped. The slot
+// is a cell of the font chart: slots 0..255 are the codes of the current
+// encoding vector (slot s shows the glyph carrying the vector's name for code
+// s), slots from 256 on list the glyphs the encoding does not name. The slot
+// table maps a slot to a glyph index (0xFFFF: empty); the last slot is the
+// highest slot in use. Entries beyond the last slot are always empty.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/designspace.h"
+#include "model/dynarray.h"
+#include "model/encoding.h"
+#include "model/fontinfo.h"
+#include "model/glyph.h"
+#include "model/guideset.h"
+#include "model/masterparams.h"
+#include "model/ownedstring.h"
+#include "model/pseudorandom.h"
+#include "model/ttparams.h"
+#include "model/undoring.h"
+
+namespace morvane {
+
+constexpr int32_t kEncodedSlots = 256;
+constexpr uint16_t kEmptySlot = 0xFFFF;
+constexpr int32_t kMaxPredefinedInstances = 20;
+constexpr int32_t kGeneratedNamePatternSize = 16;
+// Size of a buffer for a generated glyph name ("VT" and any 32-bit number).
+constexpr int32_t kGeneratedNameSize = 32;
+// MakeUniqueGlyphName tries this many numbers in turn, then this many random
+// ones, then goes on in turn until a free name turns up (which it must, as
+// the font has only so many glyphs).
+constexpr int32_t kSequentialNameTries = 18;
+constexpr int32_t kRandomNameTries = 64;
+// Glyph indices from this on cannot be held by the 16-bit slot table.
+constexpr int32_t kMaxSlottedGlyphs = 0xFFFF;
+
+// Flags of MoveGlyphToSlot, SetGlyphName and InsertGlyph.
+enum : int32_t {
+    GLYPH_MOVE_RENAME = 0x1,       // the moved glyph takes the name of its new slot
+    GLYPH_MOVE_REMOVE_SOURCE = 0x2,  // an unencoded source slot is taken out, not left empty
+    GLYPH_MOVE_REPLACE = 0x8,      // a glyph already in the target slot is deleted
+};
+
+// The font's glyph array: entry i is the glyph with glyph index i, or null
+// for an empty entry. The array owns its glyphs. It also finds glyphs by
+// name through an index that it keeps in step with its own operations; code
+// that renames a glyph held in the array other than through Rename (or the
+// font's operations) calls NamesChanged() afterwards.
+class CGlyphArray {
+public:
+    CGlyphArray();
+    ~CGlyphArray();
+    CGlyphArray(const CGlyphArray&) = delete;
+    CGlyphArray& operator=(const CGlyphArray&) = delete;
+
+    int32_t Count() const { return entries_.Count(); }
+    int32_t Capacity() const { return entries_.Capacity(); }
+    int32_t GrowBy() const { return entries_.GrowBy(); }
+    // Glyph i; null outside 0..Count() - 1 and for an empty entry.
+    CGlyph* At(int32_t i) const;
+    // The array as the glyph operations read it.
+    GlyphList List() const { return GlyphList(entries_); }
+    const CDynArray<CGlyph*>& Entries() const { return entries_; }
+
+    // Puts the glyph (or nothing) at index i, growing the array with empty
+    // entries as needed; hands back the glyph that was there.
+    std::unique_ptr<CGlyph> Set(int32_t i, std::unique_ptr<CGlyph> glyph);
+    // Appends the glyph (or an empty entry); returns its index.
+    int32_t Append(std::unique_ptr<CGlyph> glyph);
+    // Takes glyph i out of the array, leaving its entry empty.
+    std::unique_ptr<CGlyph> Take(int32_t i);
+    void Swap(int32_t a, int32_t b);
+    // Removes entries first..last (their glyphs deleted); later entries move
+    // down. Storage is given back in whole growth steps.
+    void Erase(int32_t first, int32_t last);
+    // Makes room for n more entries (the count does not change).
+    void Reserve(int32_t n);
+    // n entries: glyphs beyond n are deleted, new entries are empty.
+    void Resize(int32_t n);
+    // Drops empty entries from the end, then gives back storage in whole
+    // growth steps (all of it when nothing is left).
+    void DropTrailingEmpty();
+    // Deletes every glyph; no entries.
+    void Clear();
+
+    // Renames glyph i (nothing for an empty entry).
+    void Rename(int32_t i, const char* name);
+    // The lowest index whose glyph's name is name (byte-wise), or -1; null
+    // and empty names find nothing.
+    int32_t FindName(const char* name) const;
+    // After glyphs held here were renamed directly.
+    void NamesChanged() { indexValid_ = false; }
+
+private:
+    struct NameSlot {
+        int32_t lowest = 0;
+        int32_t holders = 0;
+    };
+    void IndexAdd(int32_t i, const CGlyph* glyph);
+    void IndexRemove(int32_t i, const CGlyph* glyph);
+    void RebuildIndex() const;
+    int32_t LinearFind(const char* name) const;
+
+    CDynArray<CGlyph*> entries_;
+    mutable std::unordered_map<std::string, NameSlot> index_;
+    mutable bool indexValid_ = true;
+};
+
+class CFontObject {
+public:
+    // With createVector set, the current encoding vector is created and
+    // loaded with encoding id 1 from g_EncodingFiles.
+    explicit CFontObject(int createVector = 0);
+    // Deletes every glyph without notification.
+    virtual ~CFontObject();
+    CFontObject(const CFontObject&) = delete;
+    CFontObject& operator=(const CFontObject&) = delete;
+
+    // --- Hooks for the document's font ---------------------------------------------
+    // Just before the glyph at glyphIndex is destroyed by a deletion or a
+    // replacement.
+    virtual void OnGlyphRemoved(int32_t glyphIndex);
+    // After a glyph's index changed; newIndex is -1 for a deleted glyph.
+    virtual void OnGlyphMoved(int32_t oldIndex, int32_t newIndex);
+
+    // --- Encoding ------------------------------------------------------------------
+    // 0 when kind is the current kind; else applies it and returns 1. The
+    // slot table is not touched (callers run RebuildSlots).
+    int SetEncodingKind(int32_t kind);
+    // The encoding a Type 1 font names: "StandardEncoding", "SymbolEncoding"
+    // and "ISOLatin1Encoding" (any case) give kinds 1, 7 and 3; anything else
+    // leaves kind 1 and the vector as it is.
+    void SetEncodingByName(const char* postScriptName);
+    // Lays out the slot table from the current vector and the glyph names.
+    void RebuildSlots();
+    // Makes this font's slot table, last slot and slots-built flag copies of
+    // the source's.
+    void CopySlotsFrom(const CFontObject& source);
+
+    // --- Lookup --------------------------------------------------------------------
+    int32_t GlyphCount() const { return glyphs.Count(); }
+    int32_t MasterCount() const { return designSpace.masterCount; }
+    CGlyph* GlyphAt(int32_t glyphIndex) const { return glyphs.At(glyphIndex); }
+    int32_t GlyphIndexAtSlot(int32_t slot) const;
+    CGlyph* GlyphAtSlot(int32_t slot) const;
+    int32_t SlotOfGlyph(int32_t glyphIndex) const;
+    int FindGlyphIndex(const char* name, int32_t& index) const;
+    CGlyph* FindGlyph(const char* name) const;
+    int32_t GlyphIndexByVectorName(int32_t code, const CEncodingVector* vector) const;
+    uint16_t CharCodeOfSlot(int32_t slot) const;
+    const char* SlotName(int32_t slot) const;
+    void MasterRange(int32_t master, int32_t& first, int32_t& last) const;
+    const char* DisplayName() const;
+
+    bool SlotsBuilt() const { return slotsBuilt_ != 0; }
+    int32_t LastSlot() const { return lastSlot_; }
+    // The raw slot-table entry (0xFFFF for an empty slot or one beyond the
+    // table).
+    uint16_t SlotEntry(int32_t slot) const;
+    int32_t SlotTableCount() const { return slotTable_.Count(); }
+
+    // --- Font-wide measures --------------------------------------------------------
+    // Per master of MasterRange(master): the average advance width, and the
+    // maximum advance raised to the widest glyph.
+    void ComputeAverageWidth(int32_t master);
+    // Drops every glyph's cached chart image.
+    void FreeGlyphImages();
+
+    // --- Adding glyphs -------------------------------------------------------------
+    // A new empty glyph with the name and half the em as advance in every
+    // master, added with AddGlyph(glyph, 0).
+    int32_t AddNewGlyph(const char* name);
+    // Places the glyph in a slot (or appends it while the slots are not
+    // built). Returns its glyph index, or -1 for a null glyph.
+    int32_t AddGlyph(std::unique_ptr<CGlyph> glyph, int32_t flags);
+    // Puts a new glyph (index -1) into the slot; flag 8 replaces the glyph
+    // already there. Returns the glyph index, or -1 for a null glyph.
+    int32_t InsertGlyph(int32_t slot, std::unique_ptr<CGlyph> glyph, int32_t flags, int32_t index);
+
+    // --- Deleting glyphs -----------------------------------------------------------
+    void DeleteGlyphs(int32_t first, int32_t last);
+    void DeleteSlotRange(int32_t firstSlot, int32_t lastSlot, int32_t flags);
+    void DeleteSlots(int32_t firstSlot, int32_t lastSlot, int32_t flags);
+    void DeleteGlyphAtSlot(int32_t slot, int32_t flags);
+    void UnlinkGlyphFromSlots(int32_t glyphIndex);
+    void ClearSlot(int32_t slot);
+
+    // --- Moving and renaming -------------------------------------------------------
+    void SwapGlyphs(int32_t a, int32_t b);
+    int MoveGlyphToSlot(int32_t fromSlot, int32_t toSlot, int32_t flags);
+    int SetGlyphName(int32_t glyphIndex, const char* name, int32_t flags);
+    int RenameGlyphInPlace(int32_t glyphIndex, const char* name, int32_t flags);
+
+    // --- Index remap table ---------------------------------------------------------
+    void BeginIndexRemap();
+    void EndIndexRemap();
+    void ResetIndexRemap();
+    int32_t RemappedIndex(int32_t oldIndex) const;
+    void RemapRemoveIndex(int32_t oldIndex);
+    int32_t RemapCount() const { return static_cast<int32_t>(remap_.size()); }
+
+    // --- Generated names -----------------------------------------------------------
+    // The generated-name pattern printed with number; a negative number is
+    // replaced by a random one in 0..4096.
+    void FormatGeneratedName(int32_t number, char (&buffer)[kGeneratedNameSize]);
+    // A generated name that no glyph carries, trying number, number + 1, ...;
+    // returns the number after the last one tried.
+    int32_t MakeUniqueGlyphName(int32_t number, char (&buffer)[kGeneratedNameSize]);
+    // Seeds the generator of random name numbers.
+    void SeedNameGenerator(uint32_t seed) { random_.Seed(seed); }
+
+    // --- Records ---------------------------------------------------------------------
+    CFontInfoData fontInfo;
+    CTrueTypeParams ttParams;
+    MasterParamsSet masterParams;
+    // Its master count is the font's; two or more make a Multiple Master font.
+    CDesignSpace designSpace;
+    CGlyphArray glyphs;
+    // The glyph names of the 256 encoded slots, or null.
+    std::unique_ptr<CEncodingVector> encoding;
+    // The font's own encoding, kept while an encoding file is shown.
+    std::unique_ptr<CEncodingVector> ownEncoding;
+    // Guides shared by every glyph of the font, or null.
+    std::unique_ptr<CGuideSet> fontGuides;
+    // 0: the font's own encoding; else the id of an encoding file.
+    int32_t encodingKind = 1;
+    int32_t slotCount = kEncodedSlots;
+    int32_t predefinedInstanceCount = 0;
+    double predefinedInstances[kMaxPredefinedInstances][kMaxAxes] = {};
+    CGlyphUndoRing undoRing;
+    OwnedString documentPath;
+    // The blend the preview and metrics windows show.
+    WeightVector instanceWeights;
+    char namePattern[kGeneratedNamePatternSize] = "VT%u";
+    // The code-page map the TrueType import recorded for the font.
+    int32_t codePageIndex = 0;
+
+private:
+    // Slot s := v, growing the table as needed.
+    void SetSlot(int32_t slot, uint16_t value);
+    // Raises the last slot, emptying the slots it takes in.
+    void GrowLastSlot(int32_t newLast);
+    // Lowers the last slot, emptying the slots it gives up.
+    void ShrinkLastSlot(int32_t newLast);
+    // The undo ring and the hooks hear of removed and moved glyphs.
+    void NotifyRemoved(int32_t glyphIndex);
+    void NotifyMoved(int32_t oldIndex, int32_t newIndex);
+    // NotifyMoved for every entry of the remap table that changed.
+    void NotifyRemapped();
+    void RemoveGlyphReferences(int32_t first, int32_t last, int32_t flags);
+    void ClearSourceSlot(int32_t from, int32_t flags);
+    void FormatNumber(uint32_t number, char (&buffer)[kGeneratedNameSize]) const;
+    bool NameTaken(const char* name) const { return glyphs.FindName(name) >= 0; }
+
+    int32_t lastSlot_ = -1;
+    int32_t slotsBuilt_ = 0;
+    CDynArray<uint16_t> slotTable_;
+    std::vector<int32_t> remap_;
+    CPseudoRandom random_;
+};
+
+// Loads the vector of an encoding kind into target: kind 0 copies own (0
+// when own is null, target unchanged); any other kind loads that encoding
+// file, or encoding 1 with fallback when there is none. Returns the result of
+// the last load.
+int LoadEncodingForKind(int32_t kind, CEncodingVector* target, const CEncodingVector* own);
+
+// The names whose weights make up the weighted average width.
+struct LetterFrequency {
+    const char* name;
+    int32_t weight;
+};
+extern const LetterFrequency g_LetterFrequencies[27];
+
+}  // namespace morvane
