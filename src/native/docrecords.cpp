@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/bytestream.h"
+#include "model/font.h"
 #include "model/hintset.h"
 #include "native/lebytes.h"
 #include "native/recordstream.h"
@@ -91,12 +92,6 @@ bool WriteKerning(CRecordOutStream& out, const GlyphList& glyphs, int32_t master
 
 // --- Reading ------------------------------------------------------------------
 
-void AppendGlyphEntry(CDynArray<CGlyph*>& glyphs, std::unique_ptr<CGlyph> glyph)
-{
-    CGlyph** entry = glyphs.At(glyphs.Count());  // may throw; the glyph is still ours then
-    *entry = glyph.release();
-}
-
 bool CDocGlyphReader::Handles(int32_t tag)
 {
     return (tag >= DOC_GLYPH && tag <= DOC_GLYPH_REFERENCE_ADVANCE) || tag == DOC_GLYPH_CODES;
@@ -112,13 +107,13 @@ bool CDocGlyphReader::Read(CRecordInStream& in, int32_t tag, uint32_t length)
             // Status flags of 0 are not written: without a 2010 they are 0.
             glyph->SetStatus(0);
             current_ = glyph.get();
-            AppendGlyphEntry(glyphs_, std::move(glyph));
+            glyphs_.Append(std::move(glyph));
             return true;
         }
         case DOC_EMPTY_GLYPH:
             if (length != 0) return false;
             current_ = nullptr;
-            AppendGlyphEntry(glyphs_, nullptr);
+            glyphs_.Append(nullptr);
             return true;
         case DOC_OLD_OUTLINE:
         case DOC_OLD_HINTS:
@@ -181,7 +176,7 @@ bool CDocGlyphReader::ReadOldSection(CRecordInStream& in)
     std::unique_ptr<CGlyph> glyph = ReadOldGlyph(in, masters_);
     if (!glyph) return false;
     current_ = glyph.get();
-    AppendGlyphEntry(glyphs_, std::move(glyph));
+    glyphs_.Append(std::move(glyph));
     return true;
 }
 
@@ -350,7 +345,7 @@ bool ReadFontGuides(CRecordInStream& in, uint32_t length, CGuideSet& guides)
     return in.ReadPayload(length) && guides.Read(in.Payload()) == 1;
 }
 
-bool ReadKerning(CRecordInStream& in, const CDynArray<CGlyph*>& glyphs, int32_t masters)
+bool ReadKerning(CRecordInStream& in, const CGlyphArray& glyphs, int32_t masters)
 {
     if (masters < 1 || masters > kMaxMasters) return false;
     const uint32_t pairBytes = 8 + 2 * static_cast<uint32_t>(masters);
@@ -367,8 +362,7 @@ bool ReadKerning(CRecordInStream& in, const CDynArray<CGlyph*>& glyphs, int32_t 
         uint8_t bytes[8 + 2 * kMaxMasters];
         if (!in.ReadBytes(bytes, pairBytes)) return false;
         const int32_t left = LoadLEI32(bytes);
-        CGlyph* const* entry = glyphs.Row(left);
-        CGlyph* glyph = entry ? *entry : nullptr;
+        CGlyph* glyph = glyphs.At(left);
         if (!glyph || glyph->MasterCount() != masters) return false;
         int16_t values[kMaxMasters] = {};
         for (int32_t k = 0; k < masters; ++k) values[k] = LoadLEI16(bytes + 8 + 2 * k);
@@ -376,13 +370,13 @@ bool ReadKerning(CRecordInStream& in, const CDynArray<CGlyph*>& glyphs, int32_t 
     }
 }
 
-int32_t RemoveDanglingReferences(CDynArray<CGlyph*>& glyphs)
+int32_t RemoveDanglingReferences(CGlyphArray& glyphs)
 {
     const int32_t count = glyphs.Count();
-    auto names = [&](int32_t index) { return index >= 0 && index < count && glyphs.Get(index) != nullptr; };
+    auto names = [&](int32_t index) { return glyphs.At(index) != nullptr; };
     int32_t removed = 0;
     for (int32_t i = 0; i < count; ++i) {
-        CGlyph* glyph = glyphs.Get(i);
+        CGlyph* glyph = glyphs.At(i);
         if (!glyph) continue;
         // Indices outside the array first; what is left may still name an
         // empty entry.

@@ -21,12 +21,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/dynarray.h"
 #include "model/glyph.h"
 #include "model/guideset.h"
 
 namespace morvane {
 
+class CGlyphArray;
 class CRecordInStream;
 class CRecordOutStream;
 
@@ -185,15 +185,12 @@ bool WriteKerning(CRecordOutStream& out, const GlyphList& glyphs, int32_t master
 
 // --- Reading ------------------------------------------------------------------
 
-// Puts a glyph at the end of the glyph array, which takes it over.
-void AppendGlyphEntry(CDynArray<CGlyph*>& glyphs, std::unique_ptr<CGlyph> glyph);
-
 // Reads the glyph records of a document into a glyph array whose glyphs have
 // the given master count. The current glyph is the one the last 2001 (or
 // older section) made; the extras apply to it.
 class CDocGlyphReader {
 public:
-    CDocGlyphReader(CDynArray<CGlyph*>& glyphs, int32_t masters) : glyphs_(glyphs), masters_(masters) {}
+    CDocGlyphReader(CGlyphArray& glyphs, int32_t masters) : glyphs_(glyphs), masters_(masters) {}
 
     // True for the tags Read handles.
     static bool Handles(int32_t tag);
@@ -208,11 +205,13 @@ public:
     bool ReadOldSection(CRecordInStream& in);
 
     CGlyph* Current() const { return current_; }
+    // The master count glyphs must have from now on.
+    void SetMasters(int32_t masters) { masters_ = masters; }
 
 private:
     bool ReadExtra(CRecordInStream& in, int32_t tag, uint32_t length);
 
-    CDynArray<CGlyph*>& glyphs_;
+    CGlyphArray& glyphs_;
     int32_t masters_;
     CGlyph* current_ = nullptr;
 };
@@ -232,11 +231,11 @@ bool ReadFontGuides(CRecordInStream& in, uint32_t length, CGuideSet& guides);
 // glyph's kerning, with masters values. False for a left glyph index that
 // names no glyph, a left glyph of another master count, or the end of the
 // data before 528.
-bool ReadKerning(CRecordInStream& in, const CDynArray<CGlyph*>& glyphs, int32_t masters);
+bool ReadKerning(CRecordInStream& in, const CGlyphArray& glyphs, int32_t masters);
 
 // After reading: every component and kerning pair that names no glyph of the
 // array (a negative index, one past its end, an empty entry) is removed.
 // Returns the number removed.
-int32_t RemoveDanglingReferences(CDynArray<CGlyph*>& glyphs);
+int32_t RemoveDanglingReferences(CGlyphArray& glyphs);
 
 }  // namespace morvane

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "model/font.h"
 #include "model/glyph_helpers.h"
 #include "native/doc_helpers.h"
 #include "native/recordstream.h"
@@ -13,17 +14,13 @@ namespace {
 
 using namespace morvane::testing;
 
-// A glyph array that owns its glyphs, as the font's does.
+// A glyph array in tests.
 struct GlyphArray {
-    ~GlyphArray()
-    {
-        for (int32_t i = 0; i < glyphs.Count(); ++i) delete glyphs.Get(i);
-    }
-    void Add(std::unique_ptr<CGlyph> g) { AppendGlyphEntry(glyphs, std::move(g)); }
-    CGlyph* operator[](int32_t i) { return glyphs.Get(i); }
-    GlyphList List() const { return GlyphList(glyphs); }
+    void Add(std::unique_ptr<CGlyph> g) { glyphs.Append(std::move(g)); }
+    CGlyph* operator[](int32_t i) { return glyphs.At(i); }
+    GlyphList List() const { return glyphs.List(); }
 
-    CDynArray<CGlyph*> glyphs{1, 4};
+    CGlyphArray glyphs;
 };
 
 std::unique_ptr<CGlyph> SimpleGlyph(int32_t masters, const char* name)
@@ -53,7 +50,7 @@ protected:
     {
         return Written([&](CRecordOutStream& out) {
             for (int32_t i = 0; i < a.glyphs.Count(); ++i)
-                if (!WriteGlyphEntry(out, a.glyphs.Get(i))) return false;
+                if (!WriteGlyphEntry(out, a.glyphs.At(i))) return false;
             return WriteKerning(out, a.List(), masters);
         });
     }
@@ -151,8 +148,7 @@ TEST_F(DocRecordsTest, GroupsReadBackAndWriteAgainUnchanged)
 {
     GlyphArray a;
     for (int32_t i = 0; i < 14; ++i) a.Add(i == 3 || i == 13 ? nullptr : SimpleGlyph(2, "g"));
-    delete a.glyphs.Get(0);
-    a.glyphs.Get(0) = MakeRichGlyph().release();
+    a.glyphs.Set(0, MakeRichGlyph());
     a[5]->SetKernValue(0, 7, 1, 0);
     const auto first = WrittenGroups(a, 2);
 
