@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "model/errors.h"
 #include "model/font.h"
@@ -25,6 +26,8 @@ int32_t CFontDocReader::Read(CFontObject& font, std::unique_ptr<CFontObject>& se
     try {
         return ReadBody(font, second, flags);
     } catch (const GeomError&) {
+        return 0;
+    } catch (const std::bad_alloc&) {
         return 0;
     }
 }
@@ -273,7 +276,7 @@ bool CFontDocReader::ReadFontInfo(CFontObject& font)
                 info.fixedPitch = static_cast<int32_t>(v);
                 break;
             case DOC_ITALIC_ANGLE: {
-                uint8_t bytes[8];
+                uint8_t bytes[8] = {};
                 ok = ReadField(length, bytes, 8);
                 info.italicAngle = LoadLEF64(bytes);
                 break;
@@ -297,7 +300,7 @@ bool CFontDocReader::ReadFontInfo(CFontObject& font)
                 ok = ReadField(length, info.vendorCode, sizeof info.vendorCode);
                 break;
             case DOC_XUID: {
-                uint8_t bytes[4 * kMaxXuid];
+                uint8_t bytes[4 * kMaxXuid] = {};
                 ok = ReadField(length, bytes, sizeof bytes);
                 for (int32_t i = 0; i < kMaxXuid; ++i) info.xuid[i] = LoadLEI32(bytes + 4 * i);
                 break;

@@ -1,6 +1,7 @@
 #include "native/docwriter.h"
 
 #include <cstring>
+#include <new>
 
 #include "model/errors.h"
 #include "model/font.h"
@@ -91,6 +92,8 @@ int32_t CFontDocWriter::Write(CFontObject& font, const CFontObject* /*second*/)
         ok = ok && WriteMarker(*this, DOC_BODY_END) && WriteMarker(*this, DOC_END) && Commit();
         if (!ok) return 0;
     } catch (const GeomError&) {
+        return 0;
+    } catch (const std::bad_alloc&) {
         return 0;
     }
     if (!Path().empty()) AssignString(font.documentPath, Path().c_str());

@@ -25,13 +25,19 @@ uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
 
 CRecordInStream::CRecordInStream(const std::string& path, int32_t mode) : mode_(mode), path_(path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         failed_ = true;
         return;
     }
-    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) failed_ = true;
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size < 0 || !in) {
+        failed_ = true;
+        return;
+    }
+    data_.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(data_.data()), size)) failed_ = true;
 }
 
 CRecordInStream::CRecordInStream(const uint8_t* data, size_t size, int32_t mode)

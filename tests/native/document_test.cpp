@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "native/doc_fonts.h"
@@ -441,6 +442,47 @@ TEST(Document, AFailedOpenLeavesTheCallersFont)
     CFontDocReader reader(bytes.data(), bytes.size(), 1);
     EXPECT_EQ(reader.Read(*fresh, second), 0);
     EXPECT_EQ(DocumentBytes(*current), kept);
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+using namespace morvane::testing;
+
+// Writes the seed corpus of the document fuzz target into the folder named
+// by MORVANE_WRITE_SEEDS (skipped without it).
+TEST(Document, WriteFuzzSeeds)
+{
+    const char* folder = std::getenv("MORVANE_WRITE_SEEDS");
+    if (!folder) GTEST_SKIP() << "MORVANE_WRITE_SEEDS not set";
+    auto save = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        ASSERT_FALSE(bytes.empty());
+        Spit((fs::path(folder) / name).string(), bytes);
+    };
+    CFontObject empty(0);
+    save("empty_one_master", DocumentBytes(empty));
+    CFontObject sixteen(0);
+    sixteen.designSpace.masterCount = 16;
+    sixteen.glyphs.Append(PlainGlyph(16, "A"));
+    sixteen.glyphs.Append(nullptr);
+    sixteen.glyphs.Append(PlainGlyph(16, "B"));
+    sixteen.GlyphAt(0)->SetKernValue(2, -40, 3, 1);
+    save("sixteen_masters", DocumentBytes(sixteen));
+    save("rich_two_masters", DocumentBytes(*MakeRichFont()));
+
+    Records records = ParseRecords(DocumentBytes(empty), 1);
+    LeBytes nodes;
+    nodes.I16(NODE_MOVE).I16(1).I16(2).I16(NODE_CURVE).I16(3).I16(4).I16(5).I16(6).I16(7).I16(8);
+    const std::vector<Rec> older = {R(1236), Short(1235, 1), Text(1232, "old"), R(1238, nodes),
+                                    R(1237, LeBytes().I16(600)), R(1242, LeBytes().I16(0).I16(20)),
+                                    R(1244, LeBytes().I16(300)), R(1520, LeBytes().I16(1).I32(0)), R(1231),
+                                    R(1239), Short(1249, 2), R(1238, nodes), R(1231),
+                                    R(268), R(1500, LeBytes().I16(65).Block("A", 1)), R(518)};
+    records.insert(records.begin() + static_cast<ptrdiff_t>(IndexOf(records, 272)), older.begin(), older.end());
+    save("older_sections", Assemble(records));
 }
 
 }  // namespace
