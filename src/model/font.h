@@ -46,6 +46,8 @@ constexpr int32_t kSequentialNameTries = 18;
 constexpr int32_t kRandomNameTries = 64;
 // Glyph indices from this on cannot be held by the 16-bit slot table.
 constexpr int32_t kMaxSlottedGlyphs = 0xFFFF;
+// The highest slot a glyph can be moved to.
+constexpr int32_t kMaxSlot = kEncodedSlots + kMaxSlottedGlyphs;
 
 // Flags of MoveGlyphToSlot, SetGlyphName and InsertGlyph.
 enum : int32_t {
@@ -154,15 +156,27 @@ public:
     int32_t GlyphCount() const { return glyphs.Count(); }
     int32_t MasterCount() const { return designSpace.masterCount; }
     CGlyph* GlyphAt(int32_t glyphIndex) const { return glyphs.At(glyphIndex); }
+    // The glyph index in the slot; -1 when the slots are not built, for a
+    // negative slot, one beyond the table and an empty one.
     int32_t GlyphIndexAtSlot(int32_t slot) const;
+    // Null beyond the last slot, for an empty slot or an index naming no glyph.
     CGlyph* GlyphAtSlot(int32_t slot) const;
+    // The lowest slot 0..last holding the index; -1 when none.
     int32_t SlotOfGlyph(int32_t glyphIndex) const;
+    // 1 and the lowest glyph index whose name is name (byte-wise); else 0
+    // and -1. Unnamed glyphs never match.
     int FindGlyphIndex(const char* name, int32_t& index) const;
     CGlyph* FindGlyph(const char* name) const;
+    // The glyph carrying the vector's name for code 0..255; -1 otherwise.
     int32_t GlyphIndexByVectorName(int32_t code, const CEncodingVector* vector) const;
+    // The slot itself for 0..255, else 0xFFFF.
     uint16_t CharCodeOfSlot(int32_t slot) const;
+    // The slot's glyph's name; for an empty slot the vector's name for that
+    // code (null from 256 on); null without a vector.
     const char* SlotName(int32_t slot) const;
+    // -1 gives 0..master count - 1; any other value that master alone.
     void MasterRange(int32_t master, int32_t& first, int32_t& last) const;
+    // The full name, else the font name, else null.
     const char* DisplayName() const;
 
     bool SlotsBuilt() const { return slotsBuilt_ != 0; }
@@ -186,22 +200,45 @@ public:
     // Places the glyph in a slot (or appends it while the slots are not
     // built). Returns its glyph index, or -1 for a null glyph.
     int32_t AddGlyph(std::unique_ptr<CGlyph> glyph, int32_t flags);
-    // Puts a new glyph (index -1) into the slot; flag 8 replaces the glyph
-    // already there. Returns the glyph index, or -1 for a null glyph.
+    // Puts a new glyph into the slot (the index argument is -1: the glyph is
+    // appended to the glyph array); flag 8 replaces the glyph already there,
+    // whose users keep it as outline. Returns the glyph index; -1 for a null
+    // glyph, or when the slot table could not hold another glyph index.
+    // While the slots are not built the glyph is just appended.
     int32_t InsertGlyph(int32_t slot, std::unique_ptr<CGlyph> glyph, int32_t flags, int32_t index);
 
     // --- Deleting glyphs -----------------------------------------------------------
+    // Deletes glyph entries first..last (OnGlyphRemoved before each): kerning
+    // pairs keyed to them go, later keys are lowered, components using them
+    // become outline. The slot table is not touched.
     void DeleteGlyphs(int32_t first, int32_t last);
+    // Deletes the glyphs shown in the slots, then reports every renumbered
+    // glyph (OnGlyphMoved, -1 for the deleted ones). Flags are not consulted.
     void DeleteSlotRange(int32_t firstSlot, int32_t lastSlot, int32_t flags);
+    // The same without beginning or ending the index remap table (which,
+    // when begun by the caller, tells where each glyph ends up).
     void DeleteSlots(int32_t firstSlot, int32_t lastSlot, int32_t flags);
     void DeleteGlyphAtSlot(int32_t slot, int32_t flags);
+    // Removes a deleted glyph index from the slot table and lowers the
+    // larger ones; unencoded slots close up.
     void UnlinkGlyphFromSlots(int32_t glyphIndex);
+    // Empties an encoded slot, or takes an unencoded slot 256..last out.
     void ClearSlot(int32_t slot);
 
     // --- Moving and renaming -------------------------------------------------------
+    // Exchanges glyph indices a and b everywhere (references, slots); the
+    // hooks see the moves through a free index.
     void SwapGlyphs(int32_t a, int32_t b);
+    // 1 on success; 0, changing nothing, for a negative slot or one beyond
+    // kMaxSlot, a font without encoding vector, or two empty slots.
     int MoveGlyphToSlot(int32_t fromSlot, int32_t toSlot, int32_t flags);
+    // Renames a glyph: to an encoded name or one another glyph carries by
+    // moving into that slot (flags as MoveGlyphToSlot, bit 1 added), else in
+    // place. 1, or 0 when refused.
     int SetGlyphName(int32_t glyphIndex, const char* name, int32_t flags);
+    // 0 for a null name, a name some glyph carries, or no glyph; else the
+    // glyph takes the name and the slot that goes with it. Flags are not
+    // consulted.
     int RenameGlyphInPlace(int32_t glyphIndex, const char* name, int32_t flags);
 
     // --- Index remap table ---------------------------------------------------------
@@ -261,6 +298,9 @@ private:
     // NotifyMoved for every entry of the remap table that changed.
     void NotifyRemapped();
     void RemoveGlyphReferences(int32_t first, int32_t last, int32_t flags);
+    bool RemoveReferencesForDeletion(const std::vector<int32_t>& sortedIndices);
+    // Glyph entries first..last go (hooks first), references untouched.
+    void RemoveGlyphEntries(int32_t first, int32_t last);
     void ClearSourceSlot(int32_t from, int32_t flags);
     void FormatNumber(uint32_t number, char (&buffer)[kGeneratedNameSize]) const;
     bool NameTaken(const char* name) const { return glyphs.FindName(name) >= 0; }

@@ -129,12 +129,49 @@ void CFontObject::DeleteGlyphs(int32_t first, int32_t last)
     last = std::min(last, glyphs.Count() - 1);
     if (first > last) return;
     RemoveGlyphReferences(first, last, GLYPH_REFS_DECOMPOSE);
+    RemoveGlyphEntries(first, last);
+}
+
+void CFontObject::RemoveGlyphEntries(int32_t first, int32_t last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, glyphs.Count() - 1);
+    if (first > last) return;
     for (int32_t j = first; j <= last; ++j) {
         if (!glyphs.At(j)) continue;
         NotifyRemoved(j);
         glyphs.Take(j);
     }
     glyphs.Erase(first, last);
+}
+
+// Deleting glyphs one at a time walks every glyph's references once per
+// glyph. When the glyphs to go form few runs of consecutive indices, the
+// references are dealt with for all of them at once instead: components
+// into each run become outline while every glyph still exists (indices kept,
+// so that components of components still name the right glyphs), then the
+// indices above each run are lowered, highest run first. The result is the
+// one the single deletions give. Returns false when single deletions are
+// cheaper.
+bool CFontObject::RemoveReferencesForDeletion(const std::vector<int32_t>& sorted)
+{
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (int32_t g : sorted) {
+        if (!runs.empty() && runs.back().second + 1 == g)
+            runs.back().second = g;
+        else
+            runs.emplace_back(g, g);
+    }
+    if (runs.empty()) return true;
+    if (runs.size() == 1) {
+        RemoveGlyphReferences(runs[0].first, runs[0].second, GLYPH_REFS_DECOMPOSE);
+        return true;
+    }
+    if (2 * runs.size() >= sorted.size()) return false;
+    for (const auto& [first, last] : runs)
+        RemoveGlyphReferences(first, last, GLYPH_REFS_KEEP_INDICES | GLYPH_REFS_DECOMPOSE);
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) RemoveGlyphReferences(run->first, run->second, 0);
+    return true;
 }
 
 void CFontObject::UnlinkGlyphFromSlots(int32_t g)
@@ -171,16 +208,29 @@ void CFontObject::DeleteSlots(int32_t first, int32_t last, int32_t flags)
     first = std::max(first, 0);
     last = std::min(last, lastSlot_);
     if (last < first) return;
+    // The glyphs that go are those of the slots first..last now.
+    std::vector<int32_t> doomed;
     for (int32_t s = first; s <= last; ++s) {
         const int32_t g = GlyphIndexAtSlot(s);
-        if (g >= 0) RemapRemoveIndex(g);
+        if (g < 0) continue;
+        RemapRemoveIndex(g);
+        if (GlyphAt(g)) doomed.push_back(g);
     }
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    const bool referencesDone = RemoveReferencesForDeletion(doomed);
+
     while (first <= last) {
-        const bool empty = GlyphIndexAtSlot(first) < 0;
-        DeleteGlyphAtSlot(first, flags);
+        const int32_t g = GlyphIndexAtSlot(first);
+        if (!referencesDone) {
+            DeleteGlyphAtSlot(first, flags);
+        } else if (g >= 0) {
+            RemoveGlyphEntries(g, g);
+            UnlinkGlyphFromSlots(g);
+        }
         // Deleting the glyph of an unencoded slot takes the slot out: the
         // next one has moved into its place.
-        if (first < kEncodedSlots || empty)
+        if (first < kEncodedSlots || g < 0)
             ++first;
         else
             --last;
@@ -256,7 +306,7 @@ void CFontObject::ClearSourceSlot(int32_t from, int32_t flags)
 int CFontObject::MoveGlyphToSlot(int32_t from, int32_t to, int32_t flags)
 {
     if (from == to) return 1;
-    if (from < 0 || to < 0 || !encoding) return 0;
+    if (from < 0 || to < 0 || to > kMaxSlot || !encoding) return 0;
     const int32_t src = GlyphIndexAtSlot(from), dst = GlyphIndexAtSlot(to);
     CGlyph* S = GlyphAt(src);
     CGlyph* D = GlyphAt(dst);
@@ -359,6 +409,13 @@ int CFontObject::RenameGlyphInPlace(int32_t glyphIndex, const char* name, int32_
         code = -1;
         if (encoding->FindName(name, code)) {
             s = code;
+            // A glyph of another name in that slot moves to a new
+            // unencoded slot rather than dropping out of the chart.
+            const int32_t occupant = GlyphIndexAtSlot(code);
+            if (occupant >= 0 && occupant != glyphIndex) {
+                GrowLastSlot(lastSlot_ + 1);
+                SetSlot(lastSlot_, static_cast<uint16_t>(occupant));
+            }
         } else if (leftEncoded) {
             GrowLastSlot(lastSlot_ + 1);
             s = lastSlot_;
