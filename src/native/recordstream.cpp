@@ -1,6 +1,7 @@
 #include "native/recordstream.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -24,13 +25,19 @@ uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
 
 CRecordInStream::CRecordInStream(const std::string& path, int32_t mode) : mode_(mode), path_(path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         failed_ = true;
         return;
     }
-    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) failed_ = true;
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size < 0 || !in) {
+        failed_ = true;
+        return;
+    }
+    data_.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(data_.data()), size)) failed_ = true;
 }
 
 CRecordInStream::CRecordInStream(const uint8_t* data, size_t size, int32_t mode)
@@ -165,9 +172,18 @@ CRecordOutStream::CRecordOutStream(const std::string& path, int32_t mode) : mode
     }
 }
 
+CRecordOutStream::CRecordOutStream(std::vector<uint8_t>* sink, int32_t mode) : sink_(sink), mode_(mode)
+{
+    blob_.SetGrowable(true);
+    blob_.Allocate(30000);
+    file_ = sink ? open_memstream(&memory_, &memorySize_) : nullptr;
+    if (!file_) failed_ = true;
+}
+
 CRecordOutStream::~CRecordOutStream()
 {
     if (file_) std::fclose(file_);
+    std::free(memory_);
     if (!committed_ && !tempPath_.empty()) std::remove(tempPath_.c_str());
 }
 
@@ -228,6 +244,15 @@ bool CRecordOutStream::WriteBlobRecord(int32_t tag)
 bool CRecordOutStream::Commit()
 {
     if (failed_ || !file_ || committed_) return false;
+    if (sink_) {
+        if (std::fflush(file_) != 0) {
+            failed_ = true;
+            return false;
+        }
+        sink_->assign(memory_, memory_ + memorySize_);
+        committed_ = true;
+        return true;
+    }
     bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && fsync(fileno(file_)) == 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;

@@ -67,6 +67,9 @@ private:
 class CRecordOutStream {
 public:
     CRecordOutStream(const std::string& path, int32_t mode);
+    // Writes into memory: Commit() puts the bytes into sink (replacing what
+    // it held). Path() is empty.
+    CRecordOutStream(std::vector<uint8_t>* sink, int32_t mode);
     virtual ~CRecordOutStream();
 
     CRecordOutStream(const CRecordOutStream&) = delete;
@@ -93,6 +96,10 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    // Memory output: the stream's buffer, and where Commit() puts it.
+    std::vector<uint8_t>* sink_ = nullptr;
+    char* memory_ = nullptr;
+    size_t memorySize_ = 0;
     bool failed_ = false;
     bool committed_ = false;
     int32_t mode_ = 0;

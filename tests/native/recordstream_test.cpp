@@ -3,33 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
+
+#include "native/doc_helpers.h"
 
 namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordStreamTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("morvane-rs-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::vector<uint8_t> Slurp(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    fs::path dir_;
-};
+class RecordStreamTest : public testing::TempDirTest {};
 
 TEST_F(RecordStreamTest, HeaderAndRecordForms)
 {
@@ -48,7 +31,7 @@ TEST_F(RecordStreamTest, HeaderAndRecordForms)
         EXPECT_FALSE(fs::exists(p));  // nothing is in place before the commit
         EXPECT_TRUE(out.Commit());
     }
-    std::vector<uint8_t> bytes = Slurp(p);
+    std::vector<uint8_t> bytes = testing::Slurp(p.string());
     const std::vector<uint8_t> header = {0x1A, 'W', 'T', 'V', '1', '0', 3, 0, 44, 0, 0, 0};
     ASSERT_GT(bytes.size(), 60u);
     EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin()));
@@ -144,7 +127,7 @@ TEST_F(RecordStreamTest, AnUncommittedSaveLeavesTheOldDocument)
         out.WriteFileHeader();
         out.WriteRecord(5, "x", 1);
     }  // dropped without Commit: as when a save fails half-way
-    EXPECT_EQ(Slurp(p).size(), 12u);
+    EXPECT_EQ(testing::Slurp(p.string()).size(), 12u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     {
         CRecordOutStream out(p.string(), 2);
@@ -152,7 +135,7 @@ TEST_F(RecordStreamTest, AnUncommittedSaveLeavesTheOldDocument)
         EXPECT_TRUE(out.Commit());
         EXPECT_FALSE(out.Commit());
     }
-    EXPECT_EQ(Slurp(p).size(), 44u);
+    EXPECT_EQ(testing::Slurp(p.string()).size(), 44u);
     EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
