@@ -50,7 +50,8 @@ void HintOverlapResolver::FindNodesOnRows(int32_t kind)
     a.nodesOn.assign(static_cast<size_t>(rowCount), {});
     a.rowsOf.assign(static_cast<size_t>(nodeCount_), {});
     a.free.clear();
-    const int32_t masters = std::min(masters_, static_cast<int32_t>(kMaxMasters));
+    // Masters the node and the row both have.
+    const int32_t masters = std::min(masters_, rowMasters_);
 
     // Rows by their edges in the first master; the other masters are tested
     // for the candidates only.
@@ -106,7 +107,7 @@ int32_t HintOverlapResolver::GroupHasEqualRow(int32_t kind, int32_t row) const
     const CollectedHintRow& r = a.rows.Get(row);
     for (int32_t i = 0; i < group_.Count(); ++i) {
         const HintReplacementEntry& e = group_.Get(i);
-        if (e.kind == kind && RowsEqual(a.rows.Get(e.value), r, masters_)) return 1;
+        if (e.kind == kind && RowsEqual(a.rows.Get(e.value), r, rowMasters_)) return 1;
     }
     return 0;
 }
@@ -117,7 +118,7 @@ int32_t HintOverlapResolver::FindOverlappingEntry(int32_t kind, int32_t row, int
     const CollectedHintRow& r = a.rows.Get(row);
     for (int32_t i = 0; i < group_.Count(); ++i) {
         const HintReplacementEntry& e = group_.Get(i);
-        if (i != skip && e.kind == kind && RowsOverlap(a.rows.Get(e.value), r, masters_)) return i;
+        if (i != skip && e.kind == kind && RowsOverlap(a.rows.Get(e.value), r, rowMasters_)) return i;
     }
     return -1;
 }
@@ -217,6 +218,7 @@ void HintOverlapResolver::Run()
     CHintSet* hints = glyph_.Hints();
     if (!hints) return;
     hints->ClearReplacement();
+    rowMasters_ = std::clamp(hints->MasterCount(), 1, static_cast<int32_t>(kMaxMasters));
     // The first group serves node 0 too.
     groupStart_ = 0;
     changed_ = false;

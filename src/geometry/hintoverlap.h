@@ -72,7 +72,8 @@ private:
     void CloseGroup(bool closing);
 
     CGlyph& glyph_;
-    int32_t masters_ = 1;
+    int32_t masters_ = 1;     // the glyph's (node points)
+    int32_t rowMasters_ = 1;  // the hint set's (meaningful pairs of a row)
     bool changed_ = false;
     int32_t walkIndex_ = 0;
     int32_t placed_ = 0;
