@@ -28,9 +28,19 @@ namespace morvane {
 
 class CByteStream;
 class CGlyph;
+class CoordinateWriter;
 struct CMasterContext;
+struct CViewMapping;
 struct DecomposeWalk;
+struct IntRect;
+struct MasterEdit;
 struct NodeDragState;
+struct QuadSegment;
+struct RealPoint;
+
+// A point transformation (geometry/transform.h): the exact result for a point,
+// two parameters and a pivot.
+using PointTransform = IntPoint (*)(IntPoint in, double p, double q, IntPoint pivot);
 
 // Status word bits.
 enum : uint32_t {
@@ -364,6 +374,79 @@ public:
     void ShiftLinksForInsert(CMasterContext* context, int32_t position, int32_t count);
     void FixLinksForDelete(CMasterContext* context, int32_t position, int32_t count);
 
+    // --- Transformations (geometry/transform.cpp) -----------------------------------
+    // Each returns 0, or GEOM_ERR_COORD_RANGE when a value it would write
+    // leaves the 16-bit range; the glyph is then left as it was. Whatever
+    // moves points drops the kept TrueType data.
+    // One master, or every master for a negative index; the background
+    // rectangle and the reference outline always move.
+    int32_t ShiftMasters(int32_t master, ShortPoint offset);
+    // The selected nodes of the context's master; the context's bounds cover
+    // the area to redraw.
+    int32_t MoveSelectedNodes(CMasterContext& context, ShortPoint offset);
+    // flags: TRANSFORM_HINTS, TRANSFORM_METRICS, TRANSFORM_GUIDES.
+    int32_t TransformMaster(int32_t master, PointTransform transform, double p, double q, ShortPoint pivot,
+                            uint32_t flags);
+    int32_t ScaleMaster(int32_t master, double p, double q, ShortPoint pivot, uint32_t flags);
+    // The selection (every node with all) of the context's master, master 0
+    // without a context.
+    int32_t TransformSelection(CMasterContext* context, PointTransform transform, double p, double q,
+                               ShortPoint pivot, bool all);
+    int32_t SlantSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all);
+    int32_t RotateSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all);
+    int32_t ScaleSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all);
+    // The pivot is the offset.
+    int32_t MoveSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all);
+    // Sets every node's connection mark afresh from the given master (master
+    // 0 for null).
+    void DetectSmoothNodes(const int32_t* master = nullptr);
+
+    // --- Bounds (geometry/bounds.cpp) ---------------------------------------------------
+    // Font units: the context's master and the other masters it shows, or the
+    // blend for master -1; every point counts.
+    void ComputeBounds(const CMasterContext& context, ShortBox& box, const GlyphList& glyphs) const;
+    // Fits the glyph into the view rectangle through mapping (zoom 0: the
+    // whole glyph; else zoom percent over the em's fitted height, from
+    // fitDescender to fitAscender per 1000 units). Returns the glyph's extent.
+    ShortBox ComputeDisplayExtent(const CMasterContext& context, CViewMapping& mapping, int32_t zoom,
+                                  const IntBox& rect, const GlyphList& glyphs, bool refit, int32_t unitsPerEm,
+                                  int32_t fitAscender, int32_t fitDescender) const;
+    // The selected nodes in the context's coordinates (through its bounds).
+    void GetSelectionBounds(CMasterContext& context, ShortBox& box) const;
+    // The exact box of one master in font units, one level of components with a list.
+    void GetMasterBounds(int32_t master, ShortBox& box, const GlyphList& glyphs = GlyphList()) const;
+    // Every point in the context's coordinates (through its bounds).
+    void ComputeContextBounds(CMasterContext& context, ShortBox& box, const GlyphList& glyphs = GlyphList()) const;
+
+    // --- Hit testing and selection (geometry/hittest.cpp) ---------------------------------
+    // Pointer and tolerance in the context's coordinates. The node hit or -1,
+    // with the part (HIT_PART_...) and the segment parameter (1.0 for points).
+    int32_t HitTestOutline(const CMasterContext& context, int32_t tolerance, ShortPoint pointer, uint32_t flags,
+                           int32_t& part, double& t) const;
+    int32_t HitTestActiveHandles(const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
+                                 int32_t& part) const;
+    int32_t HitTestComponents(const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
+                              const GlyphList& glyphs) const;
+    // METRIC_LINE_... bits.
+    int32_t HitTestMetricLines(const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
+                               bool preferSecond) const;
+    int32_t HitTestOtherMasters(const CMasterContext& context, int32_t tolerance, ShortPoint pointer) const;
+    // The hit point in font units (the context's master or blend); normal
+    // gets the segment's unit normal at t ((0, 0) for a point).
+    ShortPoint PointOnSegment(const CMasterContext& context, int32_t node, int32_t part, double t,
+                              RealPoint* normal = nullptr) const;
+    int32_t QuadPieceAroundNode(QuadSegment& piece, int32_t node, int32_t master) const;
+    // Snaps a point in font units (SNAP_... flags); returns 0.
+    int32_t SnapPoint(const CMasterContext& context, int32_t tolerance, uint32_t flags, ShortPoint& point,
+                      const CGuideSet* fontGuides = nullptr, const CDynArray<ShortPoint>* linkPoints = nullptr) const;
+    int32_t SetCurrentObject(CMasterContext& context, int32_t kind, int32_t index, const IntRect& viewRect);
+    int32_t SetActiveNode(CMasterContext& context, int32_t node, int32_t part);
+    int32_t IsContourSelected(int32_t node) const;
+    void SelectContour(CMasterContext& context, int32_t node);
+    void DeselectContour(CMasterContext& context, int32_t node);
+    int32_t SelectNodesInRect(CMasterContext& context, const IntRect& rect, bool extend);
+    int32_t IsHitSelected(int32_t node, int32_t part, double t) const;
+
     // Editing state of the glyph window: neither copied, stored nor blended.
     int32_t activeNode = -1;
     int32_t activePart = 0;
@@ -384,6 +467,8 @@ private:
     void AppendDecomposed(const CGlyph& placed);
     int32_t DecomposeAllIn(const GlyphList& glyphs, DecomposeWalk& walk);
     void ReplaceNodes(int32_t first, int32_t count, const COutline& with);
+    // Writes the new values of a master edit through the writer.
+    void EditMasters(const MasterEdit& edit, CoordinateWriter& writer);
 
     char nameBuffer_[kGlyphNameBufferSize] = {};
     bool inlineName_ = false;

@@ -14,6 +14,10 @@
 
 namespace morvane {
 
+class CGlyph;
+class CGuideSet;
+class CHintSet;
+
 // Axis codes of hints, links and guides: horizontal items lie at a y
 // position, vertical items at an x position.
 enum : int32_t {
@@ -27,7 +31,7 @@ struct CMasterContext {
     const CViewMapping* mapping = nullptr;   // not owned; null means view = design
     uint32_t viewFlags = 0;                  // VIEW_... bits of the glyph window
     uint16_t snapFlags = 0;                  // snapping choices
-    uint16_t windowValue = 0;                // kept for the glyph window
+    uint16_t windowValue = 0;                // the other masters shown (bit i: master i)
     int32_t alsoBlend = 0;                   // AddNodeBounds also takes the blended instance
     int16_t gridX = 0;
     int16_t gridY = 0;
@@ -69,6 +73,23 @@ struct CMasterContext {
     // Returns false, leaving out as it was, when the context names a master
     // the row does not have or master -1 without weights.
     bool PairForContext(HintPair& out, const HintPair* row, int32_t masterCount) const;
+
+    // The masters drawn beside the context's own, which bounds and hit tests
+    // take in too (bit i: master i).
+    uint16_t ShownMasters() const { return windowValue; }
+
+    // Extents of a glyph's items (mastercontext_extents.cpp). A guide drawn
+    // across a rectangle in font units: its view positions at the two ends.
+    void HGuideEnds(int32_t& y1, int32_t& y2, const HintPair& guide, const IntRect& rect) const;
+    void VGuideEnds(int32_t& x1, int32_t& x2, const HintPair& guide, const IntRect& rect) const;
+    // Widen the bounds by a hint band, a link's band or a guide across the
+    // view rectangle; nothing for a missing item.
+    void AddHintBounds(const CHintSet* hints, int32_t axis, int32_t index);
+    void AddLinkBounds(const CGlyph* glyph, int32_t axis, int32_t index);
+    void AddGuideBounds(const CGuideSet* guides, int32_t axis, int32_t index);
+    // The glyph's hover item: a node with 8 view pixels around it, a guide, a
+    // hint or a link.
+    void AddHoverItemBounds(const CGlyph& glyph);
 };
 
 }  // namespace morvane

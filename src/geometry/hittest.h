@@ -1,0 +1,55 @@
+#pragma once
+// Hit testing, snapping and selection of a glyph seen through a master
+// context: the constants of CGlyph's hit-test members (built in hittest.cpp)
+// and the bounds they share (bounds.cpp).
+//
+// Pointer positions and tolerances are in the context's coordinates (view
+// pixels with a mapping, font units without). A point is near another when
+// both the horizontal and the vertical distance are at most the tolerance.
+
+#include <cstdint>
+
+#include "model/glyph.h"
+#include "model/mastercontext.h"
+#include "model/types.h"
+
+namespace morvane {
+
+// What an outline hit names besides the node (CGlyph::HitTestOutline).
+enum : int32_t {
+    HIT_PART_NODE = 0,      // the node's own point (t = 1), or a point on the segment ending at it (t < 1)
+    HIT_PART_CONTROL1 = 1,  // a curve node's first control point
+    HIT_PART_CONTROL2 = 2,  // a curve node's second control point
+    HIT_PART_EDGE = 3,      // a point on the control-polygon edge of a quadratic run ending at the node
+};
+
+// Flags of CGlyph::HitTestOutline.
+enum : uint32_t {
+    HIT_POINTS = 1,         // node and control points (only while VIEW_NODES is on)
+    HIT_SEGMENTS = 2,       // segments, closing lines and quadratic control-polygon edges
+    HIT_SELECTED_ONLY = 4,  // selected nodes, and segments between two selected nodes
+};
+
+// Flags of CGlyph::SnapPoint (the context's snapping word).
+enum : uint32_t {
+    SNAP_HINTS = 0x01,    // hint and link edges (with VIEW_HINTS)
+    SNAP_GUIDES = 0x02,   // the glyph's guides, then the font's (with VIEW_GUIDES)
+    SNAP_MASK = 0x04,     // the reference outline (with VIEW_MASK)
+    SNAP_GRID = 0x08,     // the editing grid (with VIEW_GRID)
+    SNAP_OUTLINE = 0x10,  // the glyph's own nodes and segments
+    SNAP_METRICS = 0x20,  // the metric lines (unless VIEW_NO_METRIC_LINES)
+};
+
+// Result bits of CGlyph::HitTestMetricLines.
+enum : int32_t {
+    METRIC_LINE_ORIGIN = 1,    // x = 0
+    METRIC_LINE_ADVANCE = 2,   // x = the advance width
+    METRIC_LINE_BASELINE = 4,  // y = 0
+    METRIC_LINE_SECOND = 8,    // y = the second value stored beside the advance width
+};
+
+// The advance pair of the context's master, or the blend for master -1
+// ((0, 0) when neither can be had).
+ShortPoint AdvanceForContext(const CGlyph& glyph, const CMasterContext& context);
+
+}  // namespace morvane
