@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "geometry/hintoverlap.h"
+#include "model/mastercontext.h"
 #include "model/options.h"
 #include "model/rounding.h"
 
@@ -17,11 +18,15 @@ constexpr int32_t kCells = 256;
 
 int32_t Sign(int32_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-// The glyph's box in one master, every point counted.
+// The glyph's box in one master, every point counted, components left out.
 ShortBox MasterBox(const CGlyph& glyph, int32_t master)
 {
+    CMasterContext context;
+    context.masterIndex = master;
+    context.gridX = 100;
+    context.gridY = 100;
     ShortBox box;
-    glyph.GetPointBounds(box, master);
+    glyph.ComputeContextBounds(context, box);
     return box;
 }
 
