@@ -18,6 +18,22 @@ constexpr int32_t kCells = 256;
 
 int32_t Sign(int32_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
+// The position of a segment's edge from its coordinates across the edge
+// (across0, across1); a control arm is extended by 30 % along the edge
+// (along0, along1) away from the point it leaves or reaches.
+int32_t EdgePosition(int32_t kind, int32_t across0, int32_t across1, int32_t& along0, int32_t& along1)
+{
+    if (kind == SEGMENT_ARM_OUT) {
+        along1 = along0 + RoundHalfDown((along1 - along0) * 1.3);
+        return across0;
+    }
+    if (kind == SEGMENT_ARM_IN) {
+        along0 = along1 - RoundHalfDown((along1 - along0) * 1.3);
+        return across1;
+    }
+    return (across0 + across1) / 2;  // truncated
+}
+
 // The glyph's box in one master, every point counted, components left out.
 ShortBox MasterBox(const CGlyph& glyph, int32_t master)
 {
@@ -126,16 +142,7 @@ void AutohintState::AnalyseSegment(ShortPoint p0, ShortPoint p1, int32_t node, i
     const double ux = dx / length, uy = dy / length;
 
     if (std::fabs(ux) < 0.1) {
-        int32_t position;
-        if (kind == SEGMENT_ARM_OUT) {
-            position = x0;
-            y1 = y0 + RoundHalfDown((y1 - y0) * 1.3);
-        } else if (kind == SEGMENT_ARM_IN) {
-            position = x1;
-            y0 = y1 - RoundHalfDown((y1 - y0) * 1.3);
-        } else {
-            position = (x0 + x1) / 2;
-        }
+        const int32_t position = EdgePosition(kind, x0, x1, y0, y1);
         const int32_t index = FindEdge(vEdges_, position, Sign(y1 - y0));
         segmentScale_ = cells_.scaleY;
         segmentOffset_ = cells_.offsetY;
@@ -144,16 +151,7 @@ void AutohintState::AnalyseSegment(ShortPoint p0, ShortPoint p1, int32_t node, i
     }
     if (std::fabs(uy) < 0.1) {
         const bool flat = y0 == y1;
-        int32_t position;
-        if (kind == SEGMENT_ARM_OUT) {
-            position = y0;
-            x1 = x0 + RoundHalfDown((x1 - x0) * 1.3);
-        } else if (kind == SEGMENT_ARM_IN) {
-            position = y1;
-            x0 = x1 - RoundHalfDown((x1 - x0) * 1.3);
-        } else {
-            position = (y0 + y1) / 2;
-        }
+        const int32_t position = EdgePosition(kind, y0, y1, x0, x1);
         const int32_t index = FindEdge(hEdges_, position, Sign(x1 - x0));
         segmentScale_ = cells_.scaleX;
         segmentOffset_ = cells_.offsetX;
