@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../tests/geometry/outline_fixture.h"
+#include "bench_helpers.h"
 #include "geometry/autohint.h"
 #include "geometry/hintoverlap.h"
 
@@ -25,14 +26,7 @@ struct FixtureSet {
 const FixtureSet& Fixture()
 {
     static const FixtureSet set = [] {
-        const char* dir = std::getenv("MORVANE_TEST_DATA");
-        std::string path;
-        if (dir) {
-            path = std::string(dir) + "/outlines.txt";
-        } else {
-            path = __FILE__;
-            path = path.substr(0, path.rfind("bench/")) + "tests/data/outlines.txt";
-        }
+        const std::string path = bench::TestDataPath("outlines.txt");
         FixtureSet s;
         for (const testing::FixtureGlyph& f : testing::LoadOutlineFixture(path)) {
             auto g = std::make_unique<CGlyph>();

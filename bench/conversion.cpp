@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../tests/geometry/outline_fixture.h"
+#include "bench_helpers.h"
 #include "geometry/nodefit.h"
 #include "geometry/sinks.h"
 
@@ -33,14 +34,7 @@ public:
 const std::vector<testing::FixtureGlyph>& Glyphs()
 {
     static const std::vector<testing::FixtureGlyph> glyphs = [] {
-        const char* dir = std::getenv("MORVANE_TEST_DATA");
-        std::string path;
-        if (dir) {
-            path = std::string(dir) + "/outlines.txt";
-        } else {
-            path = __FILE__;
-            path = path.substr(0, path.rfind("bench/")) + "tests/data/outlines.txt";
-        }
+        const std::string path = bench::TestDataPath("outlines.txt");
         return testing::LoadOutlineFixture(path);
     }();
     return glyphs;

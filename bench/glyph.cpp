@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_helpers.h"
 #include "model/bytestream.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
@@ -18,15 +19,7 @@ std::unique_ptr<CGlyph> MakeGlyph(int32_t masters, int32_t nodes)
 {
     auto g = std::make_unique<CGlyph>(masters);
     g->SetName("uni4E00.alternate");
-    NodeBuffer b;
-    std::mt19937 rng(7);
-    for (int32_t i = 0; i < nodes; ++i) {
-        const uint16_t header = i % 100 == 0 ? NODE_MOVE : (i % 3 ? NODE_CURVE : NODE_LINE);
-        OutlineNode* n = b.Set(header, masters);
-        for (int32_t p = 0; p < n->PointCount() * masters; ++p)
-            n->Points()[p] = ShortPoint(static_cast<int16_t>(rng() % 2000), static_cast<int16_t>(rng() % 2000));
-        g->AppendNode(n);
-    }
+    bench::AppendRandomNodes(*g, nodes);
     std::vector<HintPair> row(static_cast<size_t>(masters), HintPair(100, 50));
     for (int32_t i = 0; i < 40; ++i) {
         g->EnsureHints().Hints(1 + i % 2).Append(row.data(), 1);

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_helpers.h"
 #include "model/bytestream.h"
 #include "model/outline.h"
 
@@ -17,15 +18,7 @@ namespace {
 COutline MakeOutline(int32_t masters, int32_t nodes)
 {
     COutline o(masters);
-    NodeBuffer b;
-    std::mt19937 rng(7);
-    for (int32_t i = 0; i < nodes; ++i) {
-        const uint16_t header = i % 100 == 0 ? NODE_MOVE : (i % 3 ? NODE_CURVE : NODE_LINE);
-        OutlineNode* n = b.Set(header, masters);
-        for (int32_t p = 0; p < n->PointCount() * masters; ++p)
-            n->Points()[p] = ShortPoint(static_cast<int16_t>(rng() % 2000), static_cast<int16_t>(rng() % 2000));
-        o.AppendNode(n);
-    }
+    bench::AppendRandomNodes(o, nodes);
     return o;
 }
 
