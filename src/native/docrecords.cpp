@@ -197,7 +197,9 @@ bool OutlineFromNodeBytes(const uint8_t* bytes, uint32_t length, int32_t masters
         const uint32_t size = static_cast<uint32_t>(OutlineNode::SizeFor(header, masters));
         if (size > length - at) return false;
         OutlineNode* node = buffer.Set(header & NODE_TYPE_MASK, masters);
-        node->header = header;
+        // Only the type and the connection survive, as in the outline's stream
+        // form: marks in the other bits would be written and then dropped.
+        node->header = static_cast<uint16_t>(header & (NODE_TYPE_MASK | 0x3000));
         const uint8_t* point = bytes + at + 2;
         for (int32_t i = 0; i < node->PointCount() * masters; ++i, point += 4)
             node->Points()[i] = ShortPoint(LoadLEI16(point), LoadLEI16(point + 2));

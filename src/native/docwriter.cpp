@@ -164,7 +164,9 @@ bool CFontDocWriter::WriteFontInfo(const CFontObject& font)
     if (ok && info.metricsValueA >= 0) ok = WriteShortRecord(DOC_METRICS_VALUE_A, info.metricsValueA);
     if (ok && info.metricsValueB >= 0) ok = WriteShortRecord(DOC_METRICS_VALUE_B, info.metricsValueB);
     ok = ok && WriteShortRecord(DOC_WINDOWS_FAMILY, info.windowsFamily);
-    if (ok && info.metricsText) ok = WriteStringRecord(DOC_METRICS_TEXT, info.metricsText.Get());
+    // Written even when cleared (as an empty record): a reader that finds no
+    // record keeps the default text, so a cleared text would come back.
+    if (ok) ok = WriteStringRecord(DOC_METRICS_TEXT, info.metricsText.Get());
     const std::pair<int32_t, const std::vector<uint8_t>*> blocks[] = {
         {DOC_TT_CVT, &tt.cvt}, {DOC_TT_PREP, &tt.prep}, {DOC_TT_FPGM, &tt.fpgm}};
     for (const auto& [tag, block] : blocks)

@@ -95,6 +95,18 @@ TEST(Document, EmptyFontRecordSequence)
     EXPECT_EQ(DocumentBytes(*r.font), bytes);
 }
 
+TEST(Document, ClearedMetricsTextStaysCleared)
+{
+    CFontObject font(1);
+    ASSERT_FALSE(font.fontInfo.metricsText.IsNull());  // the default text
+    FreeString(font.fontInfo.metricsText);
+    const std::vector<uint8_t> first = DocumentBytes(font);
+    ReadResult r = ReadDocument(first);
+    ASSERT_EQ(r.result, 1);
+    EXPECT_TRUE(r.font->fontInfo.metricsText.IsNull());
+    EXPECT_EQ(DocumentBytes(*r.font), first);
+}
+
 TEST(Document, RichFontWritesReadsAndWritesAgainUnchanged)
 {
     auto font = MakeRichFont();
