@@ -417,6 +417,11 @@ const LetterFrequency g_LetterFrequencies[27] = {
 
 void CFontObject::ComputeAverageWidth(int32_t master)
 {
+    MeasureAverageWidth(master, masterParams);
+}
+
+void CFontObject::MeasureAverageWidth(int32_t master, MasterParamsSet& params) const
+{
     int32_t first, last;
     MasterRange(master, first, last);
     // Only masters the parameter set holds.
@@ -424,7 +429,7 @@ void CFontObject::ComputeAverageWidth(int32_t master)
     last = std::min(last, kMaxMasters - 1);
     if (first > last) return;
     if (glyphs.Count() == 0) {
-        for (int32_t m = first; m <= last; ++m) masterParams.masters[m].averageWidth = 0;
+        for (int32_t m = first; m <= last; ++m) params.masters[m].averageWidth = 0;
         return;
     }
     int64_t plain[kMaxMasters] = {}, weighted[kMaxMasters] = {};
@@ -434,7 +439,7 @@ void CFontObject::ComputeAverageWidth(int32_t master)
         if (!g) continue;
         for (int32_t m = first; m <= last; ++m) {
             const int32_t advance = g->Advance(m).x;
-            MasterParams& p = masterParams.masters[m];
+            MasterParams& p = params.masters[m];
             p.maxAdvanceWidth = std::max(p.maxAdvanceWidth, advance);
             plain[m] += advance;
         }
@@ -454,7 +459,7 @@ void CFontObject::ComputeAverageWidth(int32_t master)
             average = weighted[m] / total;
         else if (k > 0)
             average = plain[m] / k;
-        masterParams.masters[m].averageWidth = static_cast<int32_t>(average);
+        params.masters[m].averageWidth = static_cast<int32_t>(average);
     }
 }
 

@@ -121,6 +121,13 @@ private:
     mutable bool indexValid_ = true;
 };
 
+struct AlignmentZone;
+class CMetricsInfo;
+
+// The most alignment zones GetAlignmentZones gives: the BlueValues pairs and
+// the OtherBlues pairs.
+constexpr int32_t kMaxFontZones = kMaxBlueValues / 2 + kMaxOtherBlues / 2;
+
 class CFontObject {
 public:
     // With createVector set, the current encoding vector is created and
@@ -258,6 +265,32 @@ public:
     int32_t MakeUniqueGlyphName(int32_t number, char (&buffer)[kGeneratedNameSize]);
     // Seeds the generator of random name numbers.
     void SeedNameGenerator(uint32_t seed) { random_.Seed(seed); }
+
+    // --- Instances, zones, metrics snapshot (instance.cpp, metricsinfo.cpp) ----------
+    // The master's alignment zones into zones (room for kMaxFontZones): the
+    // baseline zone, the other BlueValues zones (position the upper edge,
+    // negative height), then the OtherBlues zones. The master is clamped into
+    // the font's masters.
+    void GetAlignmentZones(AlignmentZone* zones, int32_t& count, int32_t master) const;
+    // Builds the one-master instance of this font at the weights into target
+    // (a new CFontObject without encoding vector when null): font info (its
+    // default weights master 0 alone, its weight word InstanceWeightName),
+    // encoding vectors and kind, master 0 the blend of the master parameters;
+    // with withGlyphs also the slots and every glyph blended, at the same
+    // glyph indices. This font is not changed.
+    void CreateInstance(std::unique_ptr<CFontObject>& target, const WeightVector& weights, int withGlyphs) const;
+    // The weight word of the instance at the weights: "normal" without a
+    // weight word; a word other than "all" (any case) as it stands; for
+    // "all", "bold" when the weights make the instance ForceBold, else "normal".
+    std::string InstanceWeightName(const WeightVector& weights) const;
+    // Moves the "width" axis of the weights so that the glyph's blended
+    // advance comes as near as the axis allows to the width of the snapshot's
+    // entry; an entry index naming no entry puts the axis at its first
+    // design-map point. Nothing without a "width" axis.
+    void FitWidthAxis(WeightVector& weights, const CGlyph& glyph, const CMetricsInfo& info, int32_t entry) const;
+    // Per master of MasterRange(master), into params: the average advance
+    // width, and the maximum advance raised to the widest glyph.
+    void MeasureAverageWidth(int32_t master, MasterParamsSet& params) const;
 
     // --- Records ---------------------------------------------------------------------
     CFontInfoData fontInfo;
