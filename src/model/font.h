@@ -143,6 +143,13 @@ private:
     mutable bool indexValid_ = true;
 };
 
+struct AlignmentZone;
+class CMetricsInfo;
+
+// The most alignment zones GetAlignmentZones gives: the BlueValues pairs and
+// the OtherBlues pairs.
+constexpr int32_t kMaxFontZones = kMaxBlueValues / 2 + kMaxOtherBlues / 2;
+
 class CFontObject {
 public:
     // With createVector set, the current encoding vector is created and
@@ -316,6 +323,13 @@ public:
     int32_t MakeUniqueGlyphName(int32_t number, char (&buffer)[kGeneratedNameSize]);
     // Seeds the generator of random name numbers.
     void SeedNameGenerator(uint32_t seed) { random_.Seed(seed); }
+
+    // --- Instances, zones, metrics snapshot (instance.cpp, metricsinfo.cpp) ----------
+    // The master's alignment zones into zones (room for kMaxFontZones): the
+    // baseline zone, the other BlueValues zones (position the upper edge,
+    // negative height), then the OtherBlues zones. The master is clamped into
+    // the font's masters.
+    void GetAlignmentZones(AlignmentZone* zones, int32_t& count, int32_t master) const;
 
     // --- Records ---------------------------------------------------------------------
     CFontInfoData fontInfo;

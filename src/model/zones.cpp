@@ -1,0 +1,38 @@
+// The font's alignment zones, read from one master's BlueValues and OtherBlues.
+
+#include <algorithm>
+
+#include "geometry/autohint.h"
+#include "model/font.h"
+
+namespace morvane {
+
+namespace {
+
+int16_t Narrow16(int32_t v)
+{
+    return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+void CFontObject::GetAlignmentZones(AlignmentZone* zones, int32_t& count, int32_t master) const
+{
+    count = 0;
+    const int32_t last = std::clamp(MasterCount(), 1, static_cast<int32_t>(kMaxMasters)) - 1;
+    const MasterParams& p = masterParams.masters[std::clamp(master, 0, last)];
+    // A stored file may give counts beyond the arrays.
+    const int32_t blues = std::min(fontInfo.blueValuesCount, kMaxBlueValues);
+    const int32_t others = std::min(fontInfo.otherBluesCount, kMaxOtherBlues);
+    if (blues > 0) {
+        zones[count++] = {Narrow16(p.blueValues[0]), Narrow16(p.blueValues[1] - p.blueValues[0])};
+    }
+    for (int32_t k = 1; k < blues / 2; ++k) {
+        zones[count++] = {Narrow16(p.blueValues[2 * k + 1]), Narrow16(p.blueValues[2 * k] - p.blueValues[2 * k + 1])};
+    }
+    for (int32_t k = 0; k < others / 2; ++k) {
+        zones[count++] = {Narrow16(p.otherBlues[2 * k]), Narrow16(p.otherBlues[2 * k + 1] - p.otherBlues[2 * k])};
+    }
+}
+
+}  // namespace morvane
