@@ -423,6 +423,9 @@ void CFontObject::ComputeAverageWidth(int32_t master)
     first = std::max(first, 0);
     last = std::min(last, kMaxMasters - 1);
     if (first > last) return;
+    // The maximum advance comes from the glyphs as they are now, not from
+    // what earlier glyphs left behind.
+    for (int32_t m = first; m <= last; ++m) masterParams.masters[m].maxAdvanceWidth = 0;
     if (glyphs.Count() == 0) {
         for (int32_t m = first; m <= last; ++m) masterParams.masters[m].averageWidth = 0;
         return;

@@ -217,7 +217,7 @@ public:
 
     // --- Font-wide measures --------------------------------------------------------
     // Per master of MasterRange(master): the average advance width, and the
-    // maximum advance raised to the widest glyph.
+    // maximum advance: the widest glyph's (0 without glyphs).
     void ComputeAverageWidth(int32_t master);
     // Drops every glyph's cached chart image.
     void FreeGlyphImages();

@@ -406,8 +406,24 @@ void CFontObject::PrepareForOutput(int32_t flags, const AutohintSettings* autohi
     }
 }
 
-void CFontObject::AutohintUnhinted(int32_t, const AutohintSettings&)
+void CFontObject::AutohintUnhinted(int32_t master, const AutohintSettings& settings)
 {
+    AlignmentZone zones[kMaxFontZones];
+    int32_t count = 0;
+    GetAlignmentZones(zones, count, master);
+    for (int32_t i = 0; i < glyphs.Count(); ++i) {
+        CGlyph* g = glyphs.At(i);
+        if (!g) continue;
+        if (g->NodeCount() == 0) {
+            g->DeleteHints();
+            continue;
+        }
+        if (!g->HasContent(GLYPH_HAS_H_HINTS | GLYPH_HAS_V_HINTS)) {
+            ScopedNodeIndex index(*g);
+            Autohint(*g, master, zones, count, 1000, settings);
+        }
+        g->UpdateHintStatus();
+    }
 }
 
 }  // namespace morvane
