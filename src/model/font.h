@@ -33,6 +33,8 @@
 
 namespace morvane {
 
+struct AutohintSettings;
+
 constexpr int32_t kEncodedSlots = 256;
 constexpr uint16_t kEmptySlot = 0xFFFF;
 constexpr int32_t kMaxPredefinedInstances = 20;
@@ -48,6 +50,26 @@ constexpr int32_t kRandomNameTries = 64;
 constexpr int32_t kMaxSlottedGlyphs = 0xFFFF;
 // The highest slot a glyph can be moved to.
 constexpr int32_t kMaxSlot = kEncodedSlots + kMaxSlottedGlyphs;
+
+// Flags of CFontObject::MeasureVerticalMetrics.
+enum : int32_t {
+    VMETRIC_ASCENDER = 0x1,
+    VMETRIC_DESCENDER = 0x2,
+    VMETRIC_X_HEIGHT = 0x4,
+    VMETRIC_CAP_HEIGHT = 0x8,
+    VMETRIC_ALL = 0xF,
+};
+
+// Flags of CFontObject::PrepareForOutput.
+enum : int32_t {
+    OUTPUT_ZONES = 0x01,            // derive BlueValues and OtherBlues
+    OUTPUT_VERTICAL_METRICS = 0x02,
+    OUTPUT_AUTOHINT = 0x04,         // autohint the glyphs without hints
+    OUTPUT_SPACE = 0x08,            // make sure a glyph "space" exists
+    OUTPUT_AVERAGE_WIDTH = 0x10,
+    OUTPUT_FONT_BBOX = 0x20,
+    OUTPUT_TRUETYPE_ORDER = 0x40,   // .notdef, .null, carriage return, space at 0..3
+};
 
 // Flags of MoveGlyphToSlot, SetGlyphName and InsertGlyph.
 enum : int32_t {
@@ -195,10 +217,46 @@ public:
 
     // --- Font-wide measures --------------------------------------------------------
     // Per master of MasterRange(master): the average advance width, and the
-    // maximum advance raised to the widest glyph.
+    // maximum advance: the widest glyph's (0 without glyphs).
     void ComputeAverageWidth(int32_t master);
     // Drops every glyph's cached chart image.
     void FreeGlyphImages();
+
+    // --- Kerning over every glyph and chart stepping (fontutil.cpp) ----------------
+    // Values of master whose magnitude is below threshold become 0 (a pair no
+    // master then holds goes).
+    void ZeroSmallKerning(int32_t threshold, int32_t master);
+    void ClearAllKerning();
+    void RemoveKerning(int32_t master);
+    // 1 when some pair holds a non-zero value in some master.
+    int HasKerning() const;
+    // Pairs whose value of master is not 0.
+    int32_t CountKerningPairs(int32_t master) const;
+    // Keeps the keep strongest non-zero values of master; the others become 0.
+    void KeepStrongestKerning(int32_t keep, int32_t master);
+    // Mean advance of the glyphs in slots 65..90 (A..Z); 0 when none.
+    int32_t AverageCapitalWidth(int32_t master) const;
+    // The glyph before or after glyphIndex in chart order, or -1; flag 1
+    // skips empty slots. slot (when given) gets the slot reached, or the
+    // glyph index reached for a glyph without slot; -1 past either end.
+    int32_t PreviousGlyph(int32_t glyphIndex, int32_t flags, int32_t* slot) const;
+    int32_t NextGlyph(int32_t glyphIndex, int32_t flags, int32_t* slot) const;
+
+    // --- Derived metrics and output preparation (outputprep.cpp) -------------------
+    // StemSnapH/V of every master and the TrueType stem thresholds from the
+    // hints of all glyphs, widths matched in referenceMaster.
+    void ComputeStandardStems(int32_t referenceMaster, int32_t maxH, int32_t maxV);
+    // VMETRIC_... flags: ascender, descender, x-height, cap height of master.
+    void MeasureVerticalMetrics(int32_t master, int32_t flags);
+    // BlueValues and OtherBlues of every master from the reference glyphs,
+    // unless the font has BlueValues already. The argument is not consulted.
+    void MeasureVerticalMetricsAllScripts(int32_t master);
+    // OUTPUT_... flags. Autohinting (OUTPUT_AUTOHINT) uses the given
+    // thresholds, the defaults for null.
+    void PrepareForOutput(int32_t flags, const AutohintSettings* autohint = nullptr);
+    // Per master of MasterRange(master): the font bounding box, the union
+    // of every glyph's box (components included).
+    void ComputeFontBBox(int32_t master);
 
     // --- Adding glyphs -------------------------------------------------------------
     // A new empty glyph with the name and half the em as advance in every
@@ -336,6 +394,11 @@ private:
     void RemoveGlyphEntries(int32_t first, int32_t last);
     void ClearSourceSlot(int32_t from, int32_t flags);
     void FormatNumber(uint32_t number, char (&buffer)[kGeneratedNameSize]) const;
+    // The glyph of the name (added when missing, with advance 0 when asked)
+    // swapped to index (unless -1); its index, or -1 when it could not be added.
+    int32_t EnsureGlyphAt(const char* name, int32_t index, bool zeroAdvance);
+    // PrepareForOutput's autohinting of one master.
+    void AutohintUnhinted(int32_t master, const AutohintSettings& settings);
     bool NameTaken(const char* name) const { return glyphs.FindName(name) >= 0; }
 
     int32_t lastSlot_ = -1;

@@ -278,7 +278,7 @@ TEST_F(FontLookup, ComputeAverageWidth)
     EXPECT_EQ(full.masterParams.masters[0].averageWidth, 500);
     EXPECT_EQ(full.masterParams.masters[1].averageWidth, (600 * 900 + 800 * 100) / 1000);
     EXPECT_EQ(full.masterParams.masters[0].maxAdvanceWidth, 1000);
-    EXPECT_EQ(full.masterParams.masters[1].maxAdvanceWidth, 1200);  // only raised
+    EXPECT_EQ(full.masterParams.masters[1].maxAdvanceWidth, 1000);  // from the glyphs, not the stale 1200
 
     // Without "q": the plain mean over every glyph.
     CFontObject partial;
@@ -292,7 +292,7 @@ TEST_F(FontLookup, ComputeAverageWidth)
     empty.masterParams.masters[0].maxAdvanceWidth = 900;
     empty.ComputeAverageWidth(-1);
     EXPECT_EQ(empty.masterParams.masters[0].averageWidth, 0);
-    EXPECT_EQ(empty.masterParams.masters[0].maxAdvanceWidth, 900);
+    EXPECT_EQ(empty.masterParams.masters[0].maxAdvanceWidth, 0);
 }
 
 TEST_F(FontLookup, FreeGlyphImages)

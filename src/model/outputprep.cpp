@@ -1,0 +1,429 @@
+// Font values derived from the glyphs (standard stems, vertical metrics,
+// alignment zones, font bounding box) and the preparation of a font for
+// output (the glyphs output formats expect, in the places they expect them).
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+#include "geometry/autohint.h"
+#include "geometry/hintoverlap.h"
+#include "model/font.h"
+#include "model/fontutil.h"
+#include "model/mastercontext.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int32_t kStemTableSize = 512;
+// Hints needed in a direction before its standard stems are chosen.
+constexpr int32_t kMinStemHints = 17;
+
+// The masters a parameter record exists for.
+int32_t ParamMasters(const CFontObject& font) { return std::clamp(font.MasterCount(), 1, kMaxMasters); }
+
+bool IsGhostWidth(int16_t w) { return w == kGhostWidthHigh || w == -kGhostWidthHigh || w == kGhostWidthLow; }
+
+int16_t AbsWidth(int16_t w) { return static_cast<int16_t>(w < 0 ? -w : w); }
+
+// The widths of one direction: an occurrence count and every master's
+// absolute width per entry.
+class StemHistogram {
+public:
+    explicit StemHistogram(int32_t masters) : masters_(masters) {}
+
+    void Add(const HintPair* row, int32_t rowMasters, int32_t reference)
+    {
+        ++counted_;
+        const int16_t w = reference < rowMasters ? AbsWidth(row[reference].width) : 0;
+        for (Entry& e : entries_)
+            if (e.widths[reference] == w) {
+                ++e.count;
+                return;
+            }
+        if (static_cast<int32_t>(entries_.size()) >= kStemTableSize) return;
+        Entry e;
+        for (int32_t m = 0; m < masters_; ++m) e.widths[m] = m < rowMasters ? AbsWidth(row[m].width) : 0;
+        entries_.push_back(e);
+    }
+
+    // Appends the chosen widths to the lists (one per master) and the count.
+    void Choose(int32_t reference, int32_t maxCount, int32_t (*lists)[kMaxStemSnap], int32_t& count)
+    {
+        if (counted_ < kMinStemHints || entries_.empty()) return;
+        // Most frequent first; equal counts keep the order they were met in.
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.count > b.count; });
+        const int32_t tolerance = std::max(1, entries_[0].widths[reference] / 15);
+        const int32_t candidates =
+            std::min({static_cast<int32_t>(entries_.size()) / 5, maxCount, kMaxStemSnap});
+        for (int32_t i = 0; i < candidates; ++i) {
+            const Entry& e = entries_[static_cast<size_t>(i)];
+            if (MinDistanceToValues(lists[reference], count, e.widths[reference]) <= tolerance) continue;
+            for (int32_t m = 0; m < masters_; ++m) lists[m][count] = e.widths[m];
+            ++count;
+        }
+    }
+
+private:
+    struct Entry {
+        int32_t count = 1;
+        int16_t widths[kMaxMasters] = {};
+    };
+    int32_t masters_;
+    int32_t counted_ = 0;
+    std::vector<Entry> entries_;
+};
+
+// Sorts the first count values of master 0's list ascending and moves the
+// other masters' values with them, so that entry i stays one stem.
+void SortStemLists(int32_t (*lists)[kMaxStemSnap], int32_t masters, int32_t count)
+{
+    int32_t order[kMaxStemSnap];
+    std::iota(order, order + count, 0);
+    std::stable_sort(order, order + count, [&](int32_t a, int32_t b) { return lists[0][a] < lists[0][b]; });
+    for (int32_t m = 0; m < masters; ++m) {
+        int32_t sorted[kMaxStemSnap];
+        for (int32_t i = 0; i < count; ++i) sorted[i] = lists[m][order[i]];
+        std::copy(sorted, sorted + count, lists[m]);
+    }
+}
+
+void FillThresholds(StemThresholdTable& table, const int32_t* widths, int32_t count, int32_t unitsPerEm)
+{
+    std::vector<StemPpemThresholds> rows(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) rows[static_cast<size_t>(i)].Compute(widths[i], unitsPerEm);
+    table.SetRows(rows.data(), count);
+}
+
+}  // namespace
+
+void CFontObject::ComputeStandardStems(int32_t referenceMaster, int32_t maxH, int32_t maxV)
+{
+    const int32_t masters = ParamMasters(*this);
+    const int32_t a = std::clamp(referenceMaster, 0, masters - 1);
+    StemHistogram h(masters), v(masters);
+    fontInfo.stemSnapHCount = 0;
+    fontInfo.stemSnapVCount = 0;
+    ttParams.hStems.SetRows(nullptr, 0);
+    ttParams.vStems.SetRows(nullptr, 0);
+
+    for (int32_t i = 0; i < glyphs.Count(); ++i) {
+        const CGlyph* g = glyphs.At(i);
+        const CHintSet* hints = g ? g->Hints() : nullptr;
+        if (!hints) continue;
+        const int32_t rowMasters = std::min(hints->MasterCount(), kMaxMasters);
+        const CDynArray<HintPair>& vertical = hints->Hints(HINT_AXIS_V);
+        for (int32_t k = 0; k < vertical.Count(); ++k) v.Add(vertical.Row(k), rowMasters, a);
+        const CDynArray<HintPair>& horizontal = hints->Hints(HINT_AXIS_H);
+        for (int32_t k = 0; k < horizontal.Count(); ++k) {
+            const HintPair* row = horizontal.Row(k);
+            bool ghost = true;
+            for (int32_t m = 0; m < rowMasters; ++m) ghost = ghost && IsGhostWidth(row[m].width);
+            if (!ghost) h.Add(row, rowMasters, a);
+        }
+    }
+
+    int32_t snapH[kMaxMasters][kMaxStemSnap], snapV[kMaxMasters][kMaxStemSnap];
+    for (int32_t m = 0; m < kMaxMasters; ++m) {
+        std::copy(masterParams.masters[m].stemSnapH, masterParams.masters[m].stemSnapH + kMaxStemSnap, snapH[m]);
+        std::copy(masterParams.masters[m].stemSnapV, masterParams.masters[m].stemSnapV + kMaxStemSnap, snapV[m]);
+    }
+    int32_t countH = 0, countV = 0;
+    h.Choose(a, maxH, snapH, countH);
+    v.Choose(a, maxV, snapV, countV);
+    SortStemLists(snapH, masters, countH);
+    SortStemLists(snapV, masters, countV);
+    for (int32_t m = 0; m < masters; ++m) {
+        std::copy(snapH[m], snapH[m] + countH, masterParams.masters[m].stemSnapH);
+        std::copy(snapV[m], snapV[m] + countV, masterParams.masters[m].stemSnapV);
+    }
+    fontInfo.stemSnapHCount = countH;
+    fontInfo.stemSnapVCount = countV;
+    FillThresholds(ttParams.hStems, snapH[0], countH, fontInfo.unitsPerEm);
+    FillThresholds(ttParams.vStems, snapV[0], countV, fontInfo.unitsPerEm);
+}
+
+// --- Vertical metrics and zones ---------------------------------------------------------
+
+namespace {
+
+using NameList = std::initializer_list<const char*>;
+
+const NameList kAscenderNames = {"b", "d", "i", "j", "k"};
+const NameList kDescenderNames = {"g", "j", "p", "q"};
+const NameList kXHeightNames = {"x", "y", "v", "w"};
+const NameList kCapHeightNames = {"H", "I", "K", "L", "B", "E", "F"};
+const NameList kBaselineOvershootNames = {"U", "V", "afii10032", "C", "G", "O", "Theta"};
+const NameList kZoneXHeightNames = {"x", "y", "v", "w", "kappa", "afii10087"};
+const NameList kXOvershootNames = {"a", "c", "e", "afii10065", "afii10080", "rho"};
+const NameList kZoneCapHeightNames = {"H", "I", "K", "L", "afii10031", "E", "Epsilon"};
+const NameList kCapOvershootNames = {"C", "G", "O", "A", "afii10032", "Theta"};
+const NameList kZoneDescenderNames = {"p", "q", "afii10082", "rho"};
+const NameList kDescenderOvershootNames = {"g", "eta", "afii10085"};
+
+// Calls f(box of master m, m) for each glyph of the list that exists and has
+// nodes, for every master; returns whether any glyph took part.
+template <typename F>
+bool ForEachReference(const CFontObject& font, const NameList& names, int32_t firstMaster, int32_t lastMaster,
+                      bool withComponents, F f)
+{
+    bool any = false;
+    for (const char* name : names) {
+        const CGlyph* g = font.FindGlyph(name);
+        if (!g || g->NodeCount() == 0) continue;
+        any = true;
+        for (int32_t m = firstMaster; m <= lastMaster; ++m) {
+            ShortBox box;
+            g->GetMasterBounds(m, box, withComponents ? font.glyphs.List() : GlyphList());
+            f(box, m);
+        }
+    }
+    return any;
+}
+
+// An overshoot beyond the height: taken when it lies on the far side of
+// the height by at most 30 % of it.
+bool IsOvershoot(int32_t height, int32_t edge, bool above)
+{
+    if (height == 0 || (above ? edge < height : edge > height)) return false;
+    return static_cast<double>(edge - height) / static_cast<double>(height) <= 0.3;
+}
+
+}  // namespace
+
+void CFontObject::MeasureVerticalMetrics(int32_t master, int32_t flags)
+{
+    if (master < 0 || master >= ParamMasters(*this)) return;
+    MasterParams& p = masterParams.masters[master];
+    auto highest = [&](const NameList& names, int32_t& value) {
+        int32_t top = 0;
+        bool found = false;
+        ForEachReference(*this, names, master, master, false, [&](const ShortBox& box, int32_t) {
+            if (box.IsEmpty()) return;
+            top = found ? std::max<int32_t>(top, box.yMax) : box.yMax;
+            found = true;
+        });
+        if (found && top > 0) value = top;
+    };
+    if (flags & VMETRIC_ASCENDER) highest(kAscenderNames, p.ascender);
+    if (flags & VMETRIC_DESCENDER) {
+        int32_t bottom = 0;
+        ForEachReference(*this, kDescenderNames, master, master, false, [&](const ShortBox& box, int32_t) {
+            if (!box.IsEmpty()) bottom = std::min<int32_t>(bottom, box.yMin);
+        });
+        if (bottom < 0) p.descender = bottom;
+    }
+    if (flags & VMETRIC_X_HEIGHT) highest(kXHeightNames, p.xHeight);
+    if (flags & VMETRIC_CAP_HEIGHT) highest(kCapHeightNames, p.capHeight);
+}
+
+void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
+{
+    if (fontInfo.blueValuesCount > 0) return;
+    const int32_t masters = ParamMasters(*this);
+    const int32_t last = masters - 1;
+    int32_t z[kMaxMasters][20] = {};
+
+    // Baseline overshoot: bottoms below the baseline by at most 3 % of the em.
+    const int32_t limit = -(30 * static_cast<int32_t>(fontInfo.unitsPerEm) / 1000);
+    ForEachReference(*this, kBaselineOvershootNames, 0, last, true, [&](const ShortBox& box, int32_t m) {
+        if (!box.IsEmpty() && box.yMin >= limit) z[m][0] = std::min<int32_t>(z[m][0], box.yMin);
+    });
+    int32_t k = 2;
+
+    // A height and its overshoot at z[m][k] and z[m][k + 1]; the pair is
+    // kept only when an overshoot glyph exists. An overshoot glyph that
+    // fails the test counts as lying on the height.
+    auto zonePair = [&](const NameList& heights, bool heightsWithComponents, const NameList& overshoots) {
+        for (int32_t m = 0; m < masters; ++m) z[m][k] = z[m][k + 1] = 0;
+        bool above = false;
+        ForEachReference(*this, heights, 0, last, heightsWithComponents, [&](const ShortBox& box, int32_t m) {
+            if (box.IsEmpty()) return;
+            z[m][k] = std::max<int32_t>(z[m][k], box.yMax);
+            above = above || z[m][k] > 0;
+        });
+        if (!above) return;
+        const bool any = ForEachReference(*this, overshoots, 0, last, false, [&](const ShortBox& box, int32_t m) {
+            if (box.IsEmpty()) return;
+            const int32_t height = z[m][k], top = box.yMax;
+            z[m][k + 1] = std::max(z[m][k + 1], IsOvershoot(height, top, true) ? top : height);
+        });
+        if (any) k += 2;
+    };
+    zonePair(kZoneXHeightNames, true, kXOvershootNames);
+    zonePair(kZoneCapHeightNames, false, kCapOvershootNames);
+
+    for (int32_t m = 0; m < masters; ++m) std::copy(z[m], z[m] + k, masterParams.masters[m].blueValues);
+    fontInfo.blueValuesCount = k;
+
+    if (fontInfo.otherBluesCount > 0) return;
+    for (auto& row : z) std::fill(row, row + 20, 0);
+    bool below = false;
+    ForEachReference(*this, kZoneDescenderNames, 0, last, true, [&](const ShortBox& box, int32_t m) {
+        if (box.IsEmpty()) return;
+        z[m][0] = std::min<int32_t>(z[m][0], box.yMin);
+        below = below || z[m][0] < 0;
+    });
+    if (!below) return;
+    // Without an overshoot glyph there is no pair to store: (0, descender)
+    // would not be a zone.
+    const bool any = ForEachReference(*this, kDescenderOvershootNames, 0, last, false,
+                                      [&](const ShortBox& box, int32_t m) {
+                                          if (box.IsEmpty()) return;
+                                          const int32_t d = z[m][0], b = box.yMin;
+                                          z[m][1] = std::min(z[m][1], IsOvershoot(d, b, false) ? b : d);
+                                      });
+    if (!any) return;
+    for (int32_t m = 0; m < masters; ++m) {
+        masterParams.masters[m].otherBlues[0] = z[m][1];
+        masterParams.masters[m].otherBlues[1] = z[m][0];
+    }
+    fontInfo.otherBluesCount = 2;
+}
+
+// --- Font bounding box ------------------------------------------------------------------
+
+void CFontObject::ComputeFontBBox(int32_t master)
+{
+    int32_t first, last;
+    MasterRange(master, first, last);
+    first = std::max(first, 0);
+    last = std::min(last, kMaxMasters - 1);
+    const GlyphList list = glyphs.List();
+    for (int32_t m = first; m <= last; ++m) {
+        // From the glyphs alone, so that a glyph that shrank or went leaves
+        // no trace in the box.
+        ShortBox total;
+        for (int32_t i = 0; i < glyphs.Count(); ++i) {
+            const CGlyph* g = glyphs.At(i);
+            if (!g) continue;
+            CMasterContext context;
+            context.masterIndex = m;
+            context.gridX = 100;
+            context.gridY = 100;
+            ShortBox box;
+            g->ComputeContextBounds(context, box, list);
+            if (!box.IsEmpty()) total.Union(box);
+        }
+        masterParams.masters[m].fontBBox = total;
+    }
+}
+
+// --- Output preparation -------------------------------------------------------------
+
+namespace {
+
+// Builds the outline's node-offset index for a scope when a long outline
+// lacks one.
+class ScopedNodeIndex {
+public:
+    explicit ScopedNodeIndex(CGlyph& glyph) : glyph_(glyph)
+    {
+        built_ = glyph.NodeCount() > 10 && !glyph.IndexEnabled();
+        if (built_) glyph.BuildIndex();
+    }
+    ~ScopedNodeIndex()
+    {
+        if (built_) glyph_.DropIndex();
+    }
+    ScopedNodeIndex(const ScopedNodeIndex&) = delete;
+    ScopedNodeIndex& operator=(const ScopedNodeIndex&) = delete;
+
+private:
+    CGlyph& glyph_;
+    bool built_ = false;
+};
+
+int32_t IndexOf(const CFontObject& font, const char* name)
+{
+    int32_t index;
+    font.FindGlyphIndex(name, index);
+    return index;
+}
+
+}  // namespace
+
+int32_t CFontObject::EnsureGlyphAt(const char* name, int32_t index, bool zeroAdvance)
+{
+    int32_t at = IndexOf(*this, name);
+    if (at < 0) {
+        at = AddNewGlyph(name);
+        if (at < 0) return -1;
+        if (zeroAdvance)
+            for (int32_t m = 0; m < kMaxMasters; ++m) glyphs.At(at)->SetAdvance(m, ShortPoint(0, 0));
+    }
+    if (index >= 0 && at != index) {
+        SwapGlyphs(index, at);
+        at = index;
+    }
+    return at;
+}
+
+void CFontObject::PrepareForOutput(int32_t flags, const AutohintSettings* autohint)
+{
+    EnsureGlyphAt(".notdef", 0, false);
+    if (flags & OUTPUT_TRUETYPE_ORDER) {
+        EnsureGlyphAt(".null", 1, true);
+        // An empty glyph 2 with an advance serves as the carriage return,
+        // unless it is the space, which has a place of its own.
+        const CGlyph* g2 = GlyphAt(2);
+        const bool keep = GlyphCount() >= 4 && g2 && g2->NodeCount() == 0 && g2->ComponentCount() == 0 &&
+                          g2->Advance(0).x != 0 && !(g2->Name() && std::strcmp(g2->Name(), "space") == 0);
+        if (!keep) {
+            const char* name = IndexOf(*this, "nonmarkingreturn") >= 0 ? "nonmarkingreturn" : "CR";
+            EnsureGlyphAt(name, 2, false);
+        }
+    }
+    const uint16_t spaceCode = fontInfo.charsetKind == 1 ? 0xF020 : 32;
+    if ((flags & OUTPUT_SPACE) && IndexOf(*this, "space") < 0) {
+        const int32_t at = AddNewGlyph("space");
+        if (CGlyph* g = GlyphAt(at)) {
+            g->ClearCodes();
+            g->AddCode(spaceCode);
+        }
+    }
+    if ((flags & OUTPUT_TRUETYPE_ORDER) && IndexOf(*this, "space") >= 0) EnsureGlyphAt("space", 3, false);
+    if (flags & OUTPUT_ZONES) MeasureVerticalMetricsAllScripts(0);
+
+    for (int32_t i = 0; i < glyphs.Count(); ++i) {
+        CGlyph* g = glyphs.At(i);
+        if (!g || !g->Hints()) continue;
+        ScopedNodeIndex index(*g);
+        if (g->HasOverlappingHints()) ResolveHintOverlaps(*g);
+        g->UpdateHintStatus();
+    }
+
+    const AutohintSettings settings = autohint ? *autohint : AutohintSettings();
+    for (int32_t m = 0; m < ParamMasters(*this); ++m) {
+        if (flags & OUTPUT_VERTICAL_METRICS) MeasureVerticalMetrics(m, VMETRIC_ALL);
+        if (flags & OUTPUT_AUTOHINT) AutohintUnhinted(m, settings);
+        if (flags & OUTPUT_AVERAGE_WIDTH) ComputeAverageWidth(m);
+        if (flags & OUTPUT_FONT_BBOX) ComputeFontBBox(m);
+    }
+}
+
+void CFontObject::AutohintUnhinted(int32_t master, const AutohintSettings& settings)
+{
+    AlignmentZone zones[kMaxFontZones];
+    int32_t count = 0;
+    GetAlignmentZones(zones, count, master);
+    for (int32_t i = 0; i < glyphs.Count(); ++i) {
+        CGlyph* g = glyphs.At(i);
+        if (!g) continue;
+        if (g->NodeCount() == 0) {
+            g->DeleteHints();
+            continue;
+        }
+        if (!g->HasContent(GLYPH_HAS_H_HINTS | GLYPH_HAS_V_HINTS)) {
+            ScopedNodeIndex index(*g);
+            Autohint(*g, master, zones, count, 1000, settings);
+        }
+        g->UpdateHintStatus();
+    }
+}
+
+}  // namespace morvane
