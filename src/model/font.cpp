@@ -430,7 +430,7 @@ void CFontObject::MeasureAverageWidth(int32_t master, MasterParamsSet& params) c
     if (first > last) return;
     // The maximum advance comes from the glyphs as they are now, not from
     // what earlier glyphs left behind.
-    for (int32_t m = first; m <= last; ++m) masterParams.masters[m].maxAdvanceWidth = 0;
+    for (int32_t m = first; m <= last; ++m) params.masters[m].maxAdvanceWidth = 0;
     if (glyphs.Count() == 0) {
         for (int32_t m = first; m <= last; ++m) params.masters[m].averageWidth = 0;
         return;
