@@ -297,6 +297,7 @@ private:
     std::vector<int32_t> cellStart_, cellItems_, pixelStart_, pixelItems_;
     std::vector<Bundle> bundles_;
     std::vector<int32_t> order_;  // fragments, bundle after bundle
+    std::vector<int32_t> active_, starting_;
     LoopSet keptSet_, droppedSet_;
     bool keepPolygons_ = false;
     std::vector<std::vector<IntPoint>> polygons_;

@@ -59,44 +59,30 @@ void CContourBooleanEngine::ComputeWindings()
         b.net[f.operand] += forward ? 1 : -1;
     }
 
-    // The sweep: vertices in key order; the active bundles from bottom to
+    // The sweep: vertices in key order (every vertex is a hot pixel of the
+    // intersection sweep, sorted there); the active bundles from bottom to
     // top. At a vertex the bundles ending there are contiguous, and those
     // starting there go in at the same place, ordered by direction.
     const int32_t nb = static_cast<int32_t>(bundles_.size());
-    std::vector<int32_t> ends(static_cast<size_t>(nb));
-    for (int32_t i = 0; i < nb; ++i) ends[i] = i;
-    std::sort(ends.begin(), ends.end(), [&](int32_t a, int32_t b) {
-        const int64_t ka = Key(bundles_[a].hi), kb = Key(bundles_[b].hi);
-        return ka != kb ? ka < kb : a < b;
-    });
-    std::vector<int32_t> active;
-    std::vector<int32_t> starting;
-    int32_t i = 0, j = 0;
-    constexpr int64_t kNone = INT64_MAX;
-    while (i < nb || j < nb) {
-        const int64_t ks = i < nb ? Key(bundles_[i].lo) : kNone;
-        const int64_t ke = j < nb ? Key(bundles_[ends[j]].hi) : kNone;
-        const int64_t v = std::min(ks, ke);
-        const IntPoint vp = v == ks ? bundles_[i].lo : bundles_[ends[j]].hi;
-
+    std::vector<int32_t>& active = active_;
+    std::vector<int32_t>& starting = starting_;
+    active.clear();
+    int32_t i = 0;
+    for (const IntPoint vp : hot_) {
+        const int64_t v = Key(vp);
         // The first active bundle that does not pass below the vertex.
         const auto at = std::partition_point(active.begin(), active.end(), [&](int32_t k) {
             return Orient(bundles_[k].lo, bundles_[k].hi, vp) > 0;
         });
         const size_t pos = static_cast<size_t>(at - active.begin());
         size_t r = pos;
-        while (r < active.size() && Key(bundles_[active[r]].hi) == v) ++r;
-        size_t ending = 0;
-        while (j < nb && Key(bundles_[ends[j]].hi) == v) {
-            ++j;
-            ++ending;
-        }
-        if (r - pos != ending) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
-        active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos), active.begin() + static_cast<std::ptrdiff_t>(r));
+        while (r < active.size() && bundles_[active[r]].hi == vp) ++r;
+        if (r > pos) active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos), active.begin() + static_cast<std::ptrdiff_t>(r));
 
         starting.clear();
         while (i < nb && Key(bundles_[i].lo) == v) starting.push_back(i++);
-        std::sort(starting.begin(), starting.end(), [&](int32_t a, int32_t b) {
+        if (starting.empty() && r == pos) continue;
+        if (starting.size() > 1) std::sort(starting.begin(), starting.end(), [&](int32_t a, int32_t b) {
             const Bundle &ba = bundles_[a], &bb = bundles_[b];
             return DirectionBefore(int64_t{ba.hi.x} - ba.lo.x, int64_t{ba.hi.y} - ba.lo.y, int64_t{bb.hi.x} - bb.lo.x,
                                    int64_t{bb.hi.y} - bb.lo.y);
@@ -122,7 +108,7 @@ void CContourBooleanEngine::ComputeWindings()
             if (w[o] != expected) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
         }
     }
-    if (!active.empty()) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+    if (!active.empty() || i < nb) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
 }
 
 // ---- Fill rules ----
@@ -241,13 +227,25 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
         ends.push_back(End{Key(e.start), d.x, d.y, i, 1});
         ends.push_back(End{Key(e.end), -d.x, -d.y, i, 0});
     }
+    // By vertex; around a vertex of more than two ends by direction.
     std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
         if (a.key != b.key) return a.key < b.key;
-        if (DirectionBefore(a.dx, a.dy, b.dx, b.dy)) return true;
-        if (DirectionBefore(b.dx, b.dy, a.dx, a.dy)) return false;
-        if (a.out != b.out) return a.out > b.out;
-        return a.edge < b.edge;
+        return a.edge != b.edge ? a.edge < b.edge : a.out > b.out;
     });
+    for (size_t g = 0; g < ends.size();) {
+        size_t h = g + 1;
+        while (h < ends.size() && ends[h].key == ends[g].key) ++h;
+        if (h - g > 2) {
+            std::sort(ends.begin() + static_cast<std::ptrdiff_t>(g), ends.begin() + static_cast<std::ptrdiff_t>(h),
+                      [](const End& a, const End& b) {
+                          if (DirectionBefore(a.dx, a.dy, b.dx, b.dy)) return true;
+                          if (DirectionBefore(b.dx, b.dy, a.dx, a.dy)) return false;
+                          if (a.out != b.out) return a.out > b.out;
+                          return a.edge < b.edge;
+                      });
+        }
+        g = h;
+    }
 
     // Pairing at each vertex: an arriving edge is linked to a leaving one
     // next to it once the pairs between them are linked (as brackets

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "geometry/boolean.h"
+#include "model/rounding.h"
 
 namespace morvane {
 
@@ -185,6 +186,14 @@ void CBooleanShape::AddPiece(const BoolPiece& piece)
         AddLine(piece.end);
         break;
     case BoolSegment::kQuad: {
+        if (piece.t0 == 0.0 && piece.t1 == 1.0 && piece.start == s.p[0] && piece.end == s.p[2]) {
+            AddQuad(s.Quad(), s.endIsNode);
+            break;
+        }
+        if (piece.t0 == 1.0 && piece.t1 == 0.0 && piece.start == s.p[2] && piece.end == s.p[0]) {
+            AddQuad(QuadSegment(s.p[2], s.p[1], s.p[0]), s.endIsNode);
+            break;
+        }
         // The part of the source; its ends become the piece's ends, its
         // control point is the blossom (t0, t1), placed on a whole design
         // unit nearby (so that halving it later is exact) that keeps the
@@ -218,6 +227,14 @@ void CBooleanShape::AddPiece(const BoolPiece& piece)
         break;
     }
     case BoolSegment::kCubic: {
+        if (piece.t0 == 0.0 && piece.t1 == 1.0 && piece.start == s.p[0] && piece.end == s.p[3]) {
+            AddCubic(s.Cubic());  // the whole segment as it was
+            break;
+        }
+        if (piece.t0 == 1.0 && piece.t1 == 0.0 && piece.start == s.p[3] && piece.end == s.p[0]) {
+            AddCubic(CubicSegment(s.p[3], s.p[2], s.p[1], s.p[0]));
+            break;
+        }
         // The part of the source in design units; its ends become the
         // piece's ends, and its controls (the blossoms) go to whole units
         // nearby that keep the area of the exact part best (making up for
@@ -235,21 +252,36 @@ void CBooleanShape::AddPiece(const BoolPiece& piece)
         // The exact part's area, with the straight steps from its exact ends
         // to the piece's ends.
         const double target = CubicAreaTerm(ea, c1, c2, eb) + Cross(a, ea) / 2.0 + Cross(eb, b) / 2.0;
-        IntPoint best1, best2;
-        double bestError = -1.0;
-        for (int m = 0; m < 256; ++m) {
-            const IntPoint r1(static_cast<int32_t>(std::floor(c1.x)) + (m & 3) - 1,
-                              static_cast<int32_t>(std::floor(c1.y)) + ((m >> 2) & 3) - 1);
-            const IntPoint r2(static_cast<int32_t>(std::floor(c2.x)) + ((m >> 4) & 3) - 1,
-                              static_cast<int32_t>(std::floor(c2.y)) + (m >> 6) - 1);
-            const double error = std::abs(CubicAreaTerm(a, RealPoint(r1), RealPoint(r2), b) - target) +
-                                 kShapeWeight * (SquaredLength(RealPoint(r1) - c1) + SquaredLength(RealPoint(r2) - c2));
-            if (bestError < 0.0 || error < bestError) {
-                bestError = error;
-                best1 = r1;
-                best2 = r2;
+        // A local search from the rounded controls, a unit at a time.
+        int32_t v[4] = {RoundHalfDown(c1.x), RoundHalfDown(c1.y), RoundHalfDown(c2.x), RoundHalfDown(c2.y)};
+        const double real[4] = {c1.x, c1.y, c2.x, c2.y};
+        auto cost = [&](const int32_t* w) {
+            const RealPoint r1(w[0], w[1]), r2(w[2], w[3]);
+            return std::abs(CubicAreaTerm(a, r1, r2, b) - target) +
+                   kShapeWeight * (SquaredLength(r1 - c1) + SquaredLength(r2 - c2));
+        };
+        double current = cost(v);
+        for (int round = 0; round < 8; ++round) {
+            int bestIndex = -1, bestStep = 0;
+            double bestCost = current;
+            for (int i = 0; i < 4; ++i) {
+                for (int step : {-1, 1}) {
+                    if (std::abs(v[i] + step - real[i]) > 1.5) continue;
+                    v[i] += step;
+                    const double c = cost(v);
+                    v[i] -= step;
+                    if (c < bestCost) {
+                        bestCost = c;
+                        bestIndex = i;
+                        bestStep = step;
+                    }
+                }
             }
+            if (bestIndex < 0) break;
+            v[bestIndex] += bestStep;
+            current = bestCost;
         }
+        const IntPoint best1(v[0], v[1]), best2(v[2], v[3]);
         AddCubic(CubicSegment(piece.start, DoubledPoint(best1), DoubledPoint(best2), piece.end));
         break;
     }
