@@ -439,13 +439,13 @@ void CContourBooleanEngine::Sweep()
         length += std::max(b.xMax - b.xMin, b.yMax - b.yMin);
     }
 
-    // Cells about twice as long as an average edge, but not many more cells
+    // Cells about four times as long as an average edge, but not many more cells
     // than edges.
     CellGrid grid;
     grid.x0 = xMin - 1;
     grid.y0 = yMin - 1;
     const int64_t width = int64_t{xMax} - grid.x0 + 2, height = int64_t{yMax} - grid.y0 + 2;
-    int64_t size = std::max<int64_t>(2, 2 * length / n);
+    int64_t size = std::max<int64_t>(2, 4 * length / n);
     const double spread = std::sqrt(static_cast<double>(width) * static_cast<double>(height) / (2.0 * n + 16.0));
     size = std::max<int64_t>(size, static_cast<int64_t>(spread) + 1);
     grid.size = size;

@@ -245,6 +245,7 @@ private:
         int32_t first = 0, count = 0;  // pieces in order_
         int32_t net[2] = {0, 0};
         int32_t below[2] = {0, 0};
+        int32_t loVertex = -1, hiVertex = -1;  // indices into hot_
     };
     struct LoopSet {
         std::vector<BoolEdge> edges;
@@ -297,7 +298,7 @@ private:
     std::vector<int32_t> cellStart_, cellItems_, pixelStart_, pixelItems_;
     std::vector<Bundle> bundles_;
     std::vector<int32_t> order_;  // fragments, bundle after bundle
-    std::vector<int32_t> active_, starting_;
+    std::vector<int32_t> active_, starting_, vertexStart_;
     LoopSet keptSet_, droppedSet_;
     bool keepPolygons_ = false;
     std::vector<std::vector<IntPoint>> polygons_;

@@ -68,7 +68,8 @@ void CContourBooleanEngine::ComputeWindings()
     std::vector<int32_t>& starting = starting_;
     active.clear();
     int32_t i = 0;
-    for (const IntPoint vp : hot_) {
+    for (int32_t h = 0; h < static_cast<int32_t>(hot_.size()); ++h) {
+        const IntPoint vp = hot_[h];
         const int64_t v = Key(vp);
         // The first active bundle that does not pass below the vertex.
         const auto at = std::partition_point(active.begin(), active.end(), [&](int32_t k) {
@@ -76,11 +77,14 @@ void CContourBooleanEngine::ComputeWindings()
         });
         const size_t pos = static_cast<size_t>(at - active.begin());
         size_t r = pos;
-        while (r < active.size() && bundles_[active[r]].hi == vp) ++r;
+        for (; r < active.size() && bundles_[active[r]].hi == vp; ++r) bundles_[active[r]].hiVertex = h;
         if (r > pos) active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos), active.begin() + static_cast<std::ptrdiff_t>(r));
 
         starting.clear();
-        while (i < nb && Key(bundles_[i].lo) == v) starting.push_back(i++);
+        for (; i < nb && Key(bundles_[i].lo) == v; ++i) {
+            bundles_[i].loVertex = h;
+            starting.push_back(i);
+        }
         if (starting.empty() && r == pos) continue;
         if (starting.size() > 1) std::sort(starting.begin(), starting.end(), [&](int32_t a, int32_t b) {
             const Bundle &ba = bundles_[a], &bb = bundles_[b];
@@ -188,7 +192,10 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
             taken[best] = 1;
             BoolEdge e = fragments_[order_[b.first + best]];
             e.flags &= static_cast<uint8_t>(~(EDGE_REVERSED | EDGE_USED | kEdgeAgainstInput));
-            if ((e.start == b.lo ? 1 : -1) != dir) e.Reverse();
+            const bool forward = e.start == b.lo;
+            e.startVertex = forward ? b.loVertex : b.hiVertex;
+            e.endVertex = forward ? b.hiVertex : b.loVertex;
+            if ((forward ? 1 : -1) != dir) e.Reverse();
             e.next = -1;
             return e;
         };
@@ -212,57 +219,50 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
     const int32_t n = static_cast<int32_t>(edges.size());
     if (n == 0) return;
 
-    // Both ends of every edge, around each vertex in one circular order.
+    // Both ends of every edge by vertex (a counting sort); around a vertex
+    // of more than two ends in one circular order of directions.
     struct End {
-        int64_t key;
         int32_t dx, dy;
         int32_t edge;
         int32_t out;  // 1: the edge leaves the vertex
     };
-    std::vector<End> ends;
-    ends.reserve(static_cast<size_t>(2 * n));
-    for (int32_t i = 0; i < n; ++i) {
-        const BoolEdge& e = edges[i];
-        const IntPoint d = e.end - e.start;
-        ends.push_back(End{Key(e.start), d.x, d.y, i, 1});
-        ends.push_back(End{Key(e.end), -d.x, -d.y, i, 0});
+    const int32_t vertices = static_cast<int32_t>(hot_.size());
+    std::vector<int32_t>& start = vertexStart_;
+    start.assign(static_cast<size_t>(vertices) + 1, 0);
+    for (const BoolEdge& e : edges) {
+        ++start[e.startVertex + 1];
+        ++start[e.endVertex + 1];
     }
-    // By vertex; around a vertex of more than two ends by direction.
-    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return a.edge != b.edge ? a.edge < b.edge : a.out > b.out;
-    });
-    for (size_t g = 0; g < ends.size();) {
-        size_t h = g + 1;
-        while (h < ends.size() && ends[h].key == ends[g].key) ++h;
-        if (h - g > 2) {
-            std::sort(ends.begin() + static_cast<std::ptrdiff_t>(g), ends.begin() + static_cast<std::ptrdiff_t>(h),
-                      [](const End& a, const End& b) {
-                          if (DirectionBefore(a.dx, a.dy, b.dx, b.dy)) return true;
-                          if (DirectionBefore(b.dx, b.dy, a.dx, a.dy)) return false;
-                          if (a.out != b.out) return a.out > b.out;
-                          return a.edge < b.edge;
-                      });
+    for (int32_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
+    std::vector<End> ends(static_cast<size_t>(2 * n));
+    {
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (int32_t i = 0; i < n; ++i) {
+            const BoolEdge& e = edges[i];
+            const IntPoint d = e.end - e.start;
+            ends[fill[e.startVertex]++] = End{d.x, d.y, i, 1};
+            ends[fill[e.endVertex]++] = End{-d.x, -d.y, i, 0};
         }
-        g = h;
     }
 
     // Pairing at each vertex: an arriving edge is linked to a leaving one
     // next to it once the pairs between them are linked (as brackets
     // match), so that the links never cross.
-    int32_t vertices = 0;
     std::vector<int32_t> stack;
-    for (size_t g = 0; g < ends.size();) {
-        size_t h = g;
-        while (h < ends.size() && ends[h].key == ends[g].key) ++h;
-        const int32_t vertex = vertices++;
+    for (int32_t v = 0; v < vertices; ++v) {
+        const int32_t g = start[v], h = start[v + 1];
+        if (g == h) continue;
+        if (h - g > 2) {
+            std::sort(ends.begin() + g, ends.begin() + h, [](const End& a, const End& b) {
+                if (DirectionBefore(a.dx, a.dy, b.dx, b.dy)) return true;
+                if (DirectionBefore(b.dx, b.dy, a.dx, a.dy)) return false;
+                if (a.out != b.out) return a.out > b.out;
+                return a.edge < b.edge;
+            });
+        }
         stack.clear();
-        for (size_t k = g; k < h; ++k) {
+        for (int32_t k = g; k < h; ++k) {
             const End& cur = ends[k];
-            if (cur.out)
-                edges[cur.edge].startVertex = vertex;
-            else
-                edges[cur.edge].endVertex = vertex;
             if (!stack.empty() && ends[stack.back()].out != cur.out) {
                 const End& other = ends[stack.back()];
                 stack.pop_back();
@@ -270,11 +270,10 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
                 const End& leaving = cur.out ? cur : other;
                 edges[arriving.edge].next = leaving.edge;
             } else {
-                stack.push_back(static_cast<int32_t>(k));
+                stack.push_back(k);
             }
         }
         if (!stack.empty() && strict) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
-        g = h;
     }
 
     // Following the links; a loop that comes back to a vertex it passed is
