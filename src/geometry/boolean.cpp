@@ -347,11 +347,12 @@ void BuildCellLists(int32_t cells, std::vector<int32_t>& start, std::vector<int3
     scratch.clear();
     forEachPair([&](int32_t cell, int32_t item) { scratch.push_back((int64_t{cell} << 32) | static_cast<uint32_t>(item)); });
     start.assign(static_cast<size_t>(cells) + 1, 0);
-    for (int64_t p : scratch) ++start[static_cast<size_t>(p >> 32) + 1];
+    for (int64_t p : scratch) ++start[static_cast<size_t>(p >> 32)];
+    // start[c] becomes the end of cell c's list; filling moves it back to
+    // the list's start.
     for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
     items.resize(scratch.size());
-    std::vector<int32_t> fill(start.begin(), start.end() - 1);
-    for (int64_t p : scratch) items[fill[static_cast<size_t>(p >> 32)]++] = static_cast<int32_t>(p & 0xFFFFFFFF);
+    for (int64_t p : scratch) items[--start[static_cast<size_t>(p >> 32)]] = static_cast<int32_t>(p & 0xFFFFFFFF);
 }
 
 // A bound of the parameter interval of a segment inside a pixel: num / den
@@ -422,16 +423,15 @@ void CContourBooleanEngine::Sweep()
     const int32_t n = static_cast<int32_t>(edges_.size());
     if (n == 0) return;
 
-    std::vector<EdgeBox> boxes(static_cast<size_t>(n));
+    std::vector<EdgeBox> boxes;
+    boxes.reserve(static_cast<size_t>(n));
     int32_t xMin = edges_[0].start.x, xMax = xMin, yMin = edges_[0].start.y, yMax = yMin;
     int64_t length = 0;
     for (int32_t i = 0; i < n; ++i) {
         const BoolEdge& e = edges_[i];
-        EdgeBox& b = boxes[i];
-        b.xMin = std::min(e.start.x, e.end.x);
-        b.xMax = std::max(e.start.x, e.end.x);
-        b.yMin = std::min(e.start.y, e.end.y);
-        b.yMax = std::max(e.start.y, e.end.y);
+        const bool right = e.start.x <= e.end.x, up = e.start.y <= e.end.y;
+        const EdgeBox& b = boxes.emplace_back(EdgeBox{right ? e.start.x : e.end.x, up ? e.start.y : e.end.y,
+                                                      right ? e.end.x : e.start.x, up ? e.end.y : e.start.y});
         xMin = std::min(xMin, b.xMin);
         xMax = std::max(xMax, b.xMax);
         yMin = std::min(yMin, b.yMin);

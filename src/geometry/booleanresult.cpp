@@ -32,10 +32,11 @@ void CContourBooleanEngine::ComputeWindings()
         int64_t lo, hi;
         int32_t index;
     };
-    std::vector<Item> items(static_cast<size_t>(n));
+    std::vector<Item> items;
+    items.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         const int64_t a = Key(fragments_[i].start), b = Key(fragments_[i].end);
-        items[i] = Item{std::min(a, b), std::max(a, b), i};
+        items.push_back(a < b ? Item{a, b, i} : Item{b, a, i});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.lo != b.lo) return a.lo < b.lo;
@@ -43,6 +44,7 @@ void CContourBooleanEngine::ComputeWindings()
         return a.index < b.index;
     });
     order_.resize(static_cast<size_t>(n));
+    bundles_.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         order_[i] = items[i].index;
         const BoolEdge& f = fragments_[items[i].index];
