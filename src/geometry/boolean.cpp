@@ -463,18 +463,28 @@ void CContourBooleanEngine::Sweep()
     // in the one cell that holds its exact point.
     hot_.reserve(static_cast<size_t>(n) + 16);
     for (const BoolEdge& e : edges_) hot_.push_back(e.start);
+    struct CellEdge {
+        EdgeBox box;
+        int32_t edge;
+    };
+    std::vector<CellEdge> local;
     for (int32_t cell = 0; cell < cells; ++cell) {
         const int32_t* list = cellItems_.data() + cellStart_[cell];
         const int32_t m = cellStart_[cell + 1] - cellStart_[cell];
         if (m < 2) continue;
         const int64_t cellCol = cell % grid.cols, cellRow = cell / grid.cols;
+        // The cell's edges by their left end; a pair is tested only while
+        // the second starts before the first ends.
+        local.clear();
+        for (int32_t i = 0; i < m; ++i) local.push_back(CellEdge{boxes[list[i]], list[i]});
+        std::sort(local.begin(), local.end(), [](const CellEdge& p, const CellEdge& q) { return p.box.xMin < q.box.xMin; });
         for (int32_t i = 0; i < m; ++i) {
-            const BoolEdge& a = edges_[list[i]];
-            const EdgeBox& ba = boxes[list[i]];
-            for (int32_t j = i + 1; j < m; ++j) {
-                const EdgeBox& bb = boxes[list[j]];
-                if (bb.xMin > ba.xMax || bb.xMax < ba.xMin || bb.yMin > ba.yMax || bb.yMax < ba.yMin) continue;
-                const BoolEdge& b = edges_[list[j]];
+            const BoolEdge& a = edges_[local[i].edge];
+            const EdgeBox& ba = local[i].box;
+            for (int32_t j = i + 1; j < m && local[j].box.xMin <= ba.xMax; ++j) {
+                const EdgeBox& bb = local[j].box;
+                if (bb.yMin > ba.yMax || bb.yMax < ba.yMin) continue;
+                const BoolEdge& b = edges_[local[j].edge];
                 const int64_t o1 = Orient(a.start, a.end, b.start), o2 = Orient(a.start, a.end, b.end);
                 if (o1 == 0 || o2 == 0 || (o1 > 0) == (o2 > 0)) continue;
                 const int64_t o3 = Orient(b.start, b.end, a.start), o4 = Orient(b.start, b.end, a.end);
