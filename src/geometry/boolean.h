@@ -142,8 +142,10 @@ public:
     void AddQuad(const QuadSegment& q, int endIsNode);
     // A line to c.p0, then the cubic; recorded as a line to c.p3 when its
     // control points lie on the chord's line. A cubic that returns to its
-    // start (a teardrop) is split in two first, so that it is not lost.
-    void AddCubic(const CubicSegment& c);
+    // start (a teardrop) is split in two first, so that it is not lost (a
+    // half that returns to its start again, as a tiny one can, is
+    // straight).
+    void AddCubic(const CubicSegment& c, bool splitLoops = true);
     // The part of a source segment a result edge covers.
     void AddPiece(const BoolPiece& piece);
 

@@ -109,10 +109,10 @@ void CBooleanShape::AddQuad(const QuadSegment& q, int endIsNode)
     Push(s);
 }
 
-void CBooleanShape::AddCubic(const CubicSegment& c)
+void CBooleanShape::AddCubic(const CubicSegment& c, bool splitLoops)
 {
     AddLine(c.p0);
-    if (c.p3 == c.p0) {
+    if (c.p3 == c.p0 && splitLoops) {
         // A cubic back to its start is a closed loop of its own (a
         // teardrop), not a straight piece: split it so that it keeps its
         // area. The halves are taken in design units, so they stay even.
@@ -120,7 +120,8 @@ void CBooleanShape::AddCubic(const CubicSegment& c)
         const CubicSegment h(HalvedPoint(c.p0), HalvedPoint(c.p1), HalvedPoint(c.p2), HalvedPoint(c.p3));
         for (const CubicSegment& half : {h.SplitLeft(0.5), h.SplitRight(0.5)})
             AddCubic(CubicSegment(DoubledPoint(half.p0), DoubledPoint(half.p1), DoubledPoint(half.p2),
-                                  DoubledPoint(half.p3)));
+                                  DoubledPoint(half.p3)),
+                     false);
         return;
     }
     const IntPoint d = c.p3 - c.p0;
