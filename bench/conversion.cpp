@@ -30,21 +30,7 @@ public:
     int64_t pieces = 0;
 };
 
-const std::vector<testing::FixtureGlyph>& Glyphs()
-{
-    static const std::vector<testing::FixtureGlyph> glyphs = [] {
-        const char* dir = std::getenv("MORVANE_TEST_DATA");
-        std::string path;
-        if (dir) {
-            path = std::string(dir) + "/outlines.txt";
-        } else {
-            path = __FILE__;
-            path = path.substr(0, path.rfind("bench/")) + "tests/data/outlines.txt";
-        }
-        return testing::LoadOutlineFixture(path);
-    }();
-    return glyphs;
-}
+const std::vector<testing::FixtureGlyph>& Glyphs() { return testing::FixtureGlyphs(); }
 
 // A wandering pen stroke: a slow spiral with a wobble, one unit steps.
 std::vector<IntPoint> Stroke(int n)

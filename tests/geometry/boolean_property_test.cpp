@@ -27,12 +27,6 @@ namespace {
 
 using namespace morvane::testing;
 
-const std::vector<FixtureGlyph>& Glyphs()
-{
-    static const std::vector<FixtureGlyph> glyphs = LoadOutlineFixture(std::string(MORVANE_TEST_DATA) + "/outlines.txt");
-    return glyphs;
-}
-
 std::vector<TestSegment> SweptSegments(const CContourBooleanEngine& engine)
 {
     std::vector<TestSegment> s;
@@ -68,6 +62,17 @@ void ExpectClosedContours(const CBooleanShape& shape)
     }
 }
 
+// The checks every successful run must pass; the kept shape written into
+// result.
+void CheckRun(const CContourBooleanEngine& engine, COutline& result)
+{
+    EXPECT_EQ(FindCrossing(SweptSegments(engine), false), "");
+    ExpectSimpleLoops(engine);
+    ExpectClosedContours(engine.Kept());
+    COutlineBuilderSink builder(&result);
+    engine.Kept().WriteTo(builder);
+}
+
 bool Fills(int32_t w, int32_t flags) { return flags & OVERLAP_EVEN_ODD ? (w & 1) != 0 : w != 0; }
 
 // Distance from a point to the nearest input segment.
@@ -98,13 +103,8 @@ TEST(BooleanProperties, RandomPolygons)
                 engine.KeepResultPolygons(true);
                 source.WalkToPen(engine, 0);
                 ASSERT_EQ(engine.RemoveOverlap(flags), 0);
-                EXPECT_EQ(FindCrossing(SweptSegments(engine), false), "");
-                ExpectSimpleLoops(engine);
-                ExpectClosedContours(engine.Kept());
-
                 COutline result;
-                COutlineBuilderSink builder(&result);
-                engine.Kept().WriteTo(builder);
+                CheckRun(engine, result);
                 const std::vector<Polygon> output = CollectPolygons(result).polygons;
                 EXPECT_EQ(FindCrossing(SegmentsOf(output), true), "");
 
@@ -142,18 +142,14 @@ TEST(BooleanProperties, RandomPolygons)
 
 TEST(BooleanProperties, FixtureGlyphs)
 {
-    for (const FixtureGlyph& g : Glyphs()) {
+    for (const FixtureGlyph& g : FixtureGlyphs()) {
         SCOPED_TRACE(Cat({g.font, " ", g.name}));
         CContourBooleanEngine engine;
         engine.KeepResultPolygons(true);
         g.outline->WalkToPen(engine, 0);
         ASSERT_EQ(engine.RemoveOverlap(2), 0);
-        EXPECT_EQ(FindCrossing(SweptSegments(engine), false), "");
-        ExpectSimpleLoops(engine);
-        ExpectClosedContours(engine.Kept());
         COutline result;
-        COutlineBuilderSink builder(&result);
-        engine.Kept().WriteTo(builder);
+        CheckRun(engine, result);
 #ifdef MORVANE_HAVE_CLIPPER
         const double expected = ClipperUnionArea(CollectPolygons(*g.outline).real);
         EXPECT_NEAR(AreaOf(result), expected, 0.001 * std::abs(expected));
@@ -203,7 +199,7 @@ TEST(BooleanProperties, FixtureGlyphsWithoutOverlapsComeBackIntact)
         std::sort(parts.begin(), parts.end());
         return parts;
     };
-    for (const FixtureGlyph& g : Glyphs()) {
+    for (const FixtureGlyph& g : FixtureGlyphs()) {
         if (!g.cubic) continue;
         SCOPED_TRACE(Cat({g.font, " ", g.name}));
         COutline expected;
@@ -241,7 +237,7 @@ TEST(BooleanProperties, FixtureGlyphsWithoutOverlapsComeBackIntact)
 
 TEST(BooleanProperties, FixtureGlyphsUnitedWithAShiftedCopy)
 {
-    for (const FixtureGlyph& g : Glyphs()) {
+    for (const FixtureGlyph& g : FixtureGlyphs()) {
         SCOPED_TRACE(Cat({g.font, " ", g.name}));
         COutline shifted;
         shifted.CopyNodes(*g.outline);
@@ -251,12 +247,8 @@ TEST(BooleanProperties, FixtureGlyphsUnitedWithAShiftedCopy)
         g.outline->WalkToPen(a, 0);
         shifted.WalkToPen(b, 0);
         ASSERT_EQ(a.Union(b, 2), 0);
-        EXPECT_EQ(FindCrossing(SweptSegments(a), false), "");
-        ExpectSimpleLoops(a);
-        ExpectClosedContours(a.Kept());
         COutline result;
-        COutlineBuilderSink builder(&result);
-        a.Kept().WriteTo(builder);
+        CheckRun(a, result);
 #ifdef MORVANE_HAVE_CLIPPER
         std::vector<RealPolygon> both = CollectPolygons(*g.outline).real;
         for (const RealPolygon& p : CollectPolygons(shifted).real) both.push_back(p);
