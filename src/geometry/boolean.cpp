@@ -439,15 +439,15 @@ void CContourBooleanEngine::Sweep()
         length += std::max(b.xMax - b.xMin, b.yMax - b.yMin);
     }
 
-    // Cells about four times as long as an average edge, but not many more cells
-    // than edges.
+    // Cells about four times as long as an average edge, but not many more
+    // cells than edges, nor far fewer.
     CellGrid grid;
     grid.x0 = xMin - 1;
     grid.y0 = yMin - 1;
     const int64_t width = int64_t{xMax} - grid.x0 + 2, height = int64_t{yMax} - grid.y0 + 2;
-    int64_t size = std::max<int64_t>(2, 4 * length / n);
     const double spread = std::sqrt(static_cast<double>(width) * static_cast<double>(height) / (2.0 * n + 16.0));
-    size = std::max<int64_t>(size, static_cast<int64_t>(spread) + 1);
+    const int64_t size = std::max<int64_t>({2, std::min<int64_t>(4 * length / n, 2 * static_cast<int64_t>(spread)),
+                                            static_cast<int64_t>(spread) + 1});
     grid.size = size;
     grid.cols = static_cast<int32_t>(width / size + 1);
     grid.rows = static_cast<int32_t>(height / size + 1);
@@ -523,12 +523,17 @@ void CContourBooleanEngine::Sweep()
     for (int32_t i = 0; i < n; ++i) {
         const BoolEdge& e = edges_[i];
         const EdgeBox& box = boxes[i];
+        const int64_t ex = int64_t{e.end.x} - e.start.x, ey = int64_t{e.end.y} - e.start.y;
+        const int64_t squaredLength = ex * ex + ey * ey;
         hits.clear();
         grid.ForEachCell(e.start, e.end, [&](int32_t cell) {
             for (int32_t k = pixelStart_[cell]; k < pixelStart_[cell + 1]; ++k) {
                 const IntPoint p = hot_[pixelItems_[k]];
                 if (p.x < box.xMin || p.x > box.xMax || p.y < box.yMin || p.y > box.yMax) continue;
                 if (p == e.start || p == e.end) continue;
+                // Farther than half a pixel's diagonal from the line: missed.
+                const int64_t o = Orient(e.start, e.end, p);
+                if (2 * o * o > squaredLength) continue;
                 Bound entry;
                 if (PassesPixel(e.start, e.end, p, entry)) hits.push_back(Hit{entry, pixelItems_[k]});
             }
