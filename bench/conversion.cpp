@@ -31,14 +31,7 @@ public:
     int64_t pieces = 0;
 };
 
-const std::vector<testing::FixtureGlyph>& Glyphs()
-{
-    static const std::vector<testing::FixtureGlyph> glyphs = [] {
-        const std::string path = bench::TestDataPath("outlines.txt");
-        return testing::LoadOutlineFixture(path);
-    }();
-    return glyphs;
-}
+const std::vector<testing::FixtureGlyph>& Glyphs() { return testing::FixtureGlyphs(); }
 
 // A wandering pen stroke: a slow spiral with a wobble, one unit steps.
 std::vector<IntPoint> Stroke(int n)

@@ -3,6 +3,7 @@
 // tools/gen_outline_fixture.py from Debian's DejaVu TrueType fonts and the
 // URW base 35 Type 1 fonts).
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -55,6 +56,24 @@ inline std::vector<FixtureGlyph> LoadOutlineFixture(const std::string& path, int
             }
         }
     }
+    return glyphs;
+}
+
+// The fixture's glyphs, read once: from $MORVANE_TEST_DATA when set, else
+// from the test data folder the build names (or, for the benchmarks, the one
+// beside this header).
+inline const std::vector<FixtureGlyph>& FixtureGlyphs()
+{
+    static const std::vector<FixtureGlyph> glyphs = [] {
+        if (const char* dir = std::getenv("MORVANE_TEST_DATA")) return LoadOutlineFixture(std::string(dir) + "/outlines.txt");
+#ifdef MORVANE_TEST_DATA
+        return LoadOutlineFixture(std::string(MORVANE_TEST_DATA) + "/outlines.txt");
+#else
+        std::string path = __FILE__;
+        path = path.substr(0, path.rfind("geometry/")) + "data/outlines.txt";
+        return LoadOutlineFixture(path);
+#endif
+    }();
     return glyphs;
 }
 

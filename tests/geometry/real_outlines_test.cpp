@@ -19,11 +19,7 @@ namespace {
 
 using namespace morvane::testing;
 
-const std::vector<FixtureGlyph>& Glyphs()
-{
-    static const std::vector<FixtureGlyph> glyphs = LoadOutlineFixture(std::string(MORVANE_TEST_DATA) + "/outlines.txt");
-    return glyphs;
-}
+const std::vector<FixtureGlyph>& Glyphs() { return FixtureGlyphs(); }
 
 // The cubics and the on-curve points of a walk.
 struct Curves {

@@ -1,0 +1,584 @@
+// CContourBooleanEngine: recording, entry operations, edges and the
+// intersection sweep (snap rounding on the design-unit grid).
+
+#include "geometry/boolean.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "geometry/booleaninternal.h"
+#include "model/errors.h"
+
+namespace morvane {
+
+using namespace boolean_detail;
+
+// ---- BoolEdge ----
+
+void BoolEdge::Reverse()
+{
+    std::swap(start, end);
+    std::swap(t0, t1);
+    std::swap(startVertex, endVertex);
+    const uint8_t first = flags & EDGE_CONTOUR_FIRST, last = flags & EDGE_CONTOUR_LAST;
+    flags = static_cast<uint8_t>((flags & ~(EDGE_CONTOUR_FIRST | EDGE_CONTOUR_LAST)) | (first ? EDGE_CONTOUR_LAST : 0) |
+                                 (last ? EDGE_CONTOUR_FIRST : 0));
+    flags ^= EDGE_REVERSED;
+}
+
+// ---- Construction and recording ----
+
+CContourBooleanEngine::CContourBooleanEngine() = default;
+
+CContourBooleanEngine::~CContourBooleanEngine() = default;
+
+void CContourBooleanEngine::BeginPath()
+{
+    inputPool_.FreeAllBlocks();
+    resultPool_.FreeAllBlocks();
+    kept_.BeginPath();
+    dropped_.BeginPath();
+    finished_ = 0;
+    openContour_ = 0;
+    input_.BeginPath();
+    fragments_.clear();
+    polygons_.clear();
+}
+
+void CContourBooleanEngine::MoveTo(const IntPoint& p)
+{
+    if (finished_) return;
+    // A contour left open is closed before the next one starts.
+    if (openContour_) input_.ClosePath();
+    input_.MoveTo(p);
+    openContour_ = 1;
+}
+
+void CContourBooleanEngine::QuadTo(const QuadSegment& q, int endIsNode)
+{
+    if (!finished_ && openContour_) input_.QuadTo(q, endIsNode);
+}
+
+void CContourBooleanEngine::CurveTo(const CubicSegment& c)
+{
+    if (!finished_ && openContour_) input_.CurveTo(c);
+}
+
+void CContourBooleanEngine::LineSegmentTo(const LineSegment& s)
+{
+    if (!finished_ && openContour_) input_.LineSegmentTo(s);
+}
+
+void CContourBooleanEngine::LineTo(const IntPoint& p)
+{
+    if (!finished_ && openContour_) input_.LineTo(p);
+}
+
+void CContourBooleanEngine::ClosePath()
+{
+    if (finished_ || !openContour_) return;
+    input_.ClosePath();
+    openContour_ = 0;
+}
+
+int CContourBooleanEngine::EndPath()
+{
+    if (finished_) return 0;
+    if (openContour_) {
+        input_.ClosePath();
+        openContour_ = 0;
+    }
+    input_.EndPath();
+    finished_ = 1;
+    return 0;
+}
+
+// ---- Entry operations ----
+
+int32_t CContourBooleanEngine::RemoveOverlap(int32_t flags) { return Execute(nullptr, Operation::kRemoveOverlap, flags); }
+
+int32_t CContourBooleanEngine::Union(CContourBooleanEngine& other, int32_t flags)
+{
+    return Execute(&other, Operation::kUnion, flags);
+}
+
+int32_t CContourBooleanEngine::Subtract(CContourBooleanEngine& other, int32_t flags)
+{
+    return Execute(&other, Operation::kSubtract, flags);
+}
+
+int32_t CContourBooleanEngine::Execute(CContourBooleanEngine* other, Operation op, int32_t flags)
+{
+    if (other == this) other = nullptr;
+    try {
+        Run(other, op, flags);
+        return 0;
+    } catch (const GeomError& e) {
+        ClearResult();
+        return e.Code();
+    } catch (const std::bad_alloc&) {
+        ClearResult();
+        return GEOM_ERR_NO_MEMORY;
+    }
+}
+
+void CContourBooleanEngine::ClearResult()
+{
+    resultPool_.FreeAllBlocks();
+    kept_.BeginPath();
+    dropped_.BeginPath();
+    keptSet_.Clear();
+    droppedSet_.Clear();
+}
+
+void CContourBooleanEngine::ReleaseRecording()
+{
+    input_.BeginPath();
+    inputPool_.FreeAllBlocks();
+    segments_.clear();
+    edges_.clear();
+}
+
+void CContourBooleanEngine::Run(CContourBooleanEngine* other, Operation op, int32_t flags)
+{
+    ClearResult();
+    polygons_.clear();
+    segments_.clear();
+    edges_.clear();
+    BuildEdges(input_, 0);
+    if (other) BuildEdges(other->input_, 1);
+    Sweep();
+    ComputeWindings();
+    Classify(op, flags);
+    BuildLoops(keptSet_, true);
+    BuildLoops(droppedSet_, false);
+    if (op == Operation::kRemoveOverlap && !(flags & OVERLAP_FIX_ORIENTATION)) RestoreDirections(keptSet_, (flags & OVERLAP_EVEN_ODD) != 0);
+    if (keepPolygons_) {
+        for (const BoolContour& loop : keptSet_.loops) {
+            std::vector<IntPoint> polygon;
+            for (int32_t k = 0; k < loop.edgeCount; ++k)
+                polygon.push_back(keptSet_.edges[keptSet_.order[loop.firstEdge + k]].start);
+            polygons_.push_back(std::move(polygon));
+        }
+    }
+    kept_.BeginPath();
+    EmitLoops(keptSet_, kept_);
+    kept_.EndPath();
+    dropped_.BeginPath();
+    EmitLoops(droppedSet_, dropped_);
+    dropped_.EndPath();
+    keptSet_.Clear();
+    droppedSet_.Clear();
+    // The recordings are consumed.
+    ReleaseRecording();
+    if (other) other->ReleaseRecording();
+}
+
+// ---- Edges ----
+
+namespace {
+
+// The cubic a curve segment is flattened from (doubled coordinates); a
+// quadratic is raised to one.
+CubicSegment FlattenedCubic(const BoolSegment& s)
+{
+    if (s.kind != BoolSegment::kQuad) return s.Cubic();
+    const QuadSegment q = s.Quad();
+    const IntPoint twice = q.p1 + q.p1;
+    const IntPoint a = q.p0 + twice, b = q.p2 + twice;
+    return CubicSegment(q.p0, IntPoint(a.x / 3, a.y / 3), IntPoint(b.x / 3, b.y / 3), q.p2);
+}
+
+// The parameter of the curve point nearest to a grid point, by Newton steps
+// from an estimate, kept within lo .. hi.
+double NearestParameter(const CubicSegment& c, IntPoint grid, double t, double lo, double hi)
+{
+    const RealPoint p = RealPoint(DoubledPoint(grid));
+    const RealPoint p0(c.p0), p1(c.p1), p2(c.p2), p3(c.p3);
+    for (int k = 0; k < 4; ++k) {
+        const double mt = 1.0 - t;
+        const RealPoint at = c.PointAt(t);
+        const RealPoint d1 = ((p1 - p0) * (mt * mt) + (p2 - p1) * (2.0 * mt * t) + (p3 - p2) * (t * t)) * 3.0;
+        const RealPoint d2 = ((p2 - p1 * 2.0 + p0) * mt + (p3 - p2 * 2.0 + p1) * t) * 6.0;
+        const double f = Dot(at - p, d1), df = Dot(d1, d1) + Dot(at - p, d2);
+        if (!(df > 0.0)) break;
+        const double next = std::clamp(t - f / df, lo, hi);
+        if (next == t) break;
+        t = next;
+    }
+    return t;
+}
+
+}  // namespace
+
+void CContourBooleanEngine::BuildEdges(const CBooleanShape& shape, uint8_t operand)
+{
+    for (const BoolShapeContour* c = shape.Contours(); c; c = c->next) {
+        for (const BoolSegment* s = c->first; s; s = s->next) {
+            uint8_t contourFlags = 0;
+            if (s == c->first) contourFlags |= EDGE_CONTOUR_FIRST;
+            if (!s->next) contourFlags |= EDGE_CONTOUR_LAST;
+            AddSegmentEdges(*s, contourFlags, operand);
+        }
+    }
+}
+
+void CContourBooleanEngine::AddSegmentEdges(const BoolSegment& s, uint8_t contourFlags, uint8_t operand)
+{
+    const int32_t index = static_cast<int32_t>(segments_.size());
+    segments_.push_back(&s);
+    BoolEdge e;
+    e.segment = &s;
+    e.segmentIndex = index;
+    e.operand = operand;
+
+    if (s.kind == BoolSegment::kLine) {
+        if (IsOutOfRange(s.p[0]) || IsOutOfRange(s.p[1])) ThrowGeomError(GEOM_ERR_COORD_RANGE);
+        e.start = GridPoint(s.p[0]);
+        e.end = GridPoint(s.p[1]);
+        if (e.start == e.end) return;
+        e.flags = contourFlags;
+        edges_.push_back(e);
+        return;
+    }
+
+    // A quadratic is raised to a cubic (divided with truncation toward zero).
+    if (s.kind == BoolSegment::kQuad ? s.Quad().IsOutOfRange() : s.Cubic().IsOutOfRange())
+        ThrowGeomError(GEOM_ERR_COORD_RANGE);
+    const CubicSegment c = FlattenedCubic(s);
+    const uint8_t piece = s.kind == BoolSegment::kQuad ? EDGE_QUAD_PIECE : EDGE_CUBIC_PIECE;
+
+    FlatPoint points[kMaxCubicSteps];
+    const int n = c.FlattenWithParams(points, kMaxCubicSteps);
+    if (n < 1) return;
+    const double last = points[n - 1].step;
+    IntPoint from = GridPoint(c.p0);
+    double t0 = 0.0;
+    uint8_t first = contourFlags & EDGE_CONTOUR_FIRST;
+    const size_t before = edges_.size();
+    for (int i = 0; i < n; ++i) {
+        const IntPoint to = GridPoint(IntPoint(points[i].x, points[i].y));
+        const double t1 = i == n - 1 ? 1.0 : points[i].step / last;
+        if (to == from) continue;  // flattened points in one grid cell
+        e.start = from;
+        e.end = to;
+        e.t0 = t0;
+        e.t1 = t1;
+        e.flags = static_cast<uint8_t>(piece | first);
+        first = 0;
+        edges_.push_back(e);
+        from = to;
+        t0 = t1;
+    }
+    if (edges_.size() > before) {
+        // The last point is the end point, so the last edge reaches t = 1.
+        edges_.back().t1 = 1.0;
+        edges_.back().flags |= contourFlags & EDGE_CONTOUR_LAST;
+    }
+}
+
+// ---- The intersection sweep ----
+//
+// Snap rounding: hot pixels are the grid points of every edge end and the
+// rounded point of every proper crossing; the pixel of grid point c holds
+// the points c - 1/2 (exclusive) .. c + 1/2 (inclusive) in each axis, as
+// ceil(v - 0.5) rounds them. Every edge that passes through a hot pixel is
+// routed through its grid point. Afterwards any two edges are disjoint,
+// meet at common end points, or are the same piece.
+//
+// The crossings and the pixels an edge passes are found through a uniform
+// grid of cells over the edges' box: an edge is listed in every cell its
+// closed length touches, a pixel in every cell its closed square touches.
+
+namespace {
+
+struct CellGrid {
+    int64_t x0 = 0, y0 = 0, size = 1;
+    int32_t cols = 1, rows = 1;
+
+    int32_t Col(int64_t x) const { return static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(x - x0, size), 0, cols - 1)); }
+    int32_t Row(int64_t y) const { return static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(y - y0, size), 0, rows - 1)); }
+
+    // Calls f(cell) for every cell the closed segment a-b touches (and
+    // perhaps a few more).
+    template <typename F>
+    void ForEachCell(IntPoint a, IntPoint b, F&& f) const
+    {
+        if (a.x > b.x) std::swap(a, b);
+        const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+        const int32_t c0 = Col(a.x), c1 = Col(b.x);
+        if (c0 == c1 || dx == 0) {
+            const int32_t r0 = Row(std::min(a.y, b.y)), r1 = Row(std::max(a.y, b.y));
+            for (int32_t c = c0; c <= c1; ++c)
+                for (int32_t r = r0; r <= r1; ++r) f(r * cols + c);
+            return;
+        }
+        for (int32_t c = c0; c <= c1; ++c) {
+            const int64_t left = std::max<int64_t>(a.x, x0 + c * size);
+            const int64_t right = std::min<int64_t>(b.x, x0 + (c + 1) * size);
+            // y at left and right as numerators over dx.
+            int64_t nl = int64_t{a.y} * dx + (left - a.x) * dy, nr = int64_t{a.y} * dx + (right - a.x) * dy;
+            if (nl > nr) std::swap(nl, nr);
+            const int32_t r0 = Row(FloorDiv(nl, dx)), r1 = Row(FloorDiv(nr + dx - 1, dx));
+            for (int32_t r = r0; r <= r1; ++r) f(r * cols + c);
+        }
+    }
+
+    // The cells the closed square of pixel p (p - 1/2 .. p + 1/2) touches.
+    template <typename F>
+    void ForEachPixelCell(IntPoint p, F&& f) const
+    {
+        const int32_t c0 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.x - x0) - 1, 2 * size), 0, cols - 1));
+        const int32_t c1 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.x - x0) + 1, 2 * size), 0, cols - 1));
+        const int32_t r0 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.y - y0) - 1, 2 * size), 0, rows - 1));
+        const int32_t r1 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.y - y0) + 1, 2 * size), 0, rows - 1));
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t c = c0; c <= c1; ++c) f(r * cols + c);
+    }
+};
+
+// Items listed per cell, in cell order (a counting sort of (cell, item)
+// pairs).
+template <typename ForEachPair>
+void BuildCellLists(int32_t cells, std::vector<int32_t>& start, std::vector<int32_t>& items,
+                    std::vector<int64_t>& scratch, ForEachPair&& forEachPair)
+{
+    scratch.clear();
+    forEachPair([&](int32_t cell, int32_t item) { scratch.push_back((int64_t{cell} << 32) | static_cast<uint32_t>(item)); });
+    start.assign(static_cast<size_t>(cells) + 1, 0);
+    for (int64_t p : scratch) ++start[static_cast<size_t>(p >> 32)];
+    // start[c] becomes the end of cell c's list; filling moves it back to
+    // the list's start.
+    for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    items.resize(scratch.size());
+    for (int64_t p : scratch) items[--start[static_cast<size_t>(p >> 32)]] = static_cast<int32_t>(p & 0xFFFFFFFF);
+}
+
+// A bound of the parameter interval of a segment inside a pixel: num / den
+// (den > 0), strict or not.
+struct Bound {
+    int64_t num = 0, den = 1;
+    bool strict = false;
+};
+
+// a < b as values; at equal values a non-strict lower bound comes first.
+bool LowerBefore(const Bound& a, const Bound& b)
+{
+    const int64_t l = a.num * b.den, r = b.num * a.den;
+    if (l != r) return l < r;
+    return !a.strict && b.strict;
+}
+
+// Whether the segment a-b passes through the pixel of c; entry receives the
+// parameter at which it enters. Computed in doubled coordinates, where the
+// pixel bounds are the odd values 2c - 1 (exclusive) and 2c + 1 (inclusive).
+bool PassesPixel(IntPoint a, IntPoint b, IntPoint c, Bound& entry)
+{
+    Bound lo{0, 1, false}, hi{1, 1, false};
+    auto raiseLower = [&](int64_t num, int64_t den, bool strict) {
+        const int64_t l = num * lo.den, r = lo.num * den;
+        if (l > r || (l == r && strict)) lo = Bound{num, den, strict};
+    };
+    auto lowerUpper = [&](int64_t num, int64_t den, bool strict) {
+        const int64_t l = num * hi.den, r = hi.num * den;
+        if (l < r || (l == r && strict)) hi = Bound{num, den, strict};
+    };
+    const int64_t A[2] = {2 * int64_t{a.x}, 2 * int64_t{a.y}};
+    const int64_t D[2] = {2 * (int64_t{b.x} - a.x), 2 * (int64_t{b.y} - a.y)};
+    const int64_t C[2] = {2 * int64_t{c.x}, 2 * int64_t{c.y}};
+    for (int k = 0; k < 2; ++k) {
+        const int64_t low = C[k] - 1, high = C[k] + 1;  // low < X(t) <= high
+        if (D[k] == 0) {
+            if (!(low < A[k] && A[k] <= high)) return false;
+        } else if (D[k] > 0) {
+            raiseLower(low - A[k], D[k], true);
+            lowerUpper(high - A[k], D[k], false);
+        } else {
+            lowerUpper(A[k] - low, -D[k], true);
+            raiseLower(A[k] - high, -D[k], false);
+        }
+    }
+    const int64_t l = lo.num * hi.den, r = hi.num * lo.den;
+    if (l > r || (l == r && (lo.strict || hi.strict))) return false;
+    entry = lo;
+    return true;
+}
+
+struct EdgeBox {
+    int32_t xMin, yMin, xMax, yMax;
+};
+
+struct Hit {
+    Bound entry;
+    int32_t pixel;
+};
+
+}  // namespace
+
+void CContourBooleanEngine::Sweep()
+{
+    fragments_.clear();
+    hot_.clear();
+    const int32_t n = static_cast<int32_t>(edges_.size());
+    if (n == 0) return;
+
+    std::vector<EdgeBox> boxes;
+    boxes.reserve(static_cast<size_t>(n));
+    int32_t xMin = edges_[0].start.x, xMax = xMin, yMin = edges_[0].start.y, yMax = yMin;
+    int64_t length = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const BoolEdge& e = edges_[i];
+        const bool right = e.start.x <= e.end.x, up = e.start.y <= e.end.y;
+        const EdgeBox& b = boxes.emplace_back(EdgeBox{right ? e.start.x : e.end.x, up ? e.start.y : e.end.y,
+                                                      right ? e.end.x : e.start.x, up ? e.end.y : e.start.y});
+        xMin = std::min(xMin, b.xMin);
+        xMax = std::max(xMax, b.xMax);
+        yMin = std::min(yMin, b.yMin);
+        yMax = std::max(yMax, b.yMax);
+        length += std::max(b.xMax - b.xMin, b.yMax - b.yMin);
+    }
+
+    // Cells about four times as long as an average edge, but not many more
+    // cells than edges, nor far fewer.
+    CellGrid grid;
+    grid.x0 = xMin - 1;
+    grid.y0 = yMin - 1;
+    const int64_t width = int64_t{xMax} - grid.x0 + 2, height = int64_t{yMax} - grid.y0 + 2;
+    const double spread = std::sqrt(static_cast<double>(width) * static_cast<double>(height) / (2.0 * n + 16.0));
+    const int64_t size = std::max<int64_t>({2, std::min<int64_t>(4 * length / n, 2 * static_cast<int64_t>(spread)),
+                                            static_cast<int64_t>(spread) + 1});
+    grid.size = size;
+    grid.cols = static_cast<int32_t>(width / size + 1);
+    grid.rows = static_cast<int32_t>(height / size + 1);
+    const int32_t cells = grid.cols * grid.rows;
+
+    std::vector<int64_t> scratch;
+    BuildCellLists(cells, cellStart_, cellItems_, scratch, [&](auto&& emit) {
+        for (int32_t i = 0; i < n; ++i)
+            grid.ForEachCell(edges_[i].start, edges_[i].end, [&](int32_t cell) { emit(cell, i); });
+    });
+
+    // Hot pixels: the end points, then the crossings, each crossing found
+    // in the one cell that holds its exact point.
+    hot_.reserve(static_cast<size_t>(n) + 16);
+    for (const BoolEdge& e : edges_) hot_.push_back(e.start);
+    struct CellEdge {
+        EdgeBox box;
+        int32_t edge;
+    };
+    std::vector<CellEdge> local;
+    for (int32_t cell = 0; cell < cells; ++cell) {
+        const int32_t* list = cellItems_.data() + cellStart_[cell];
+        const int32_t m = cellStart_[cell + 1] - cellStart_[cell];
+        if (m < 2) continue;
+        const int64_t cellCol = cell % grid.cols, cellRow = cell / grid.cols;
+        // The cell's edges by their left end; a pair is tested only while
+        // the second starts before the first ends.
+        local.clear();
+        for (int32_t i = 0; i < m; ++i) local.push_back(CellEdge{boxes[list[i]], list[i]});
+        std::sort(local.begin(), local.end(), [](const CellEdge& p, const CellEdge& q) { return p.box.xMin < q.box.xMin; });
+        for (int32_t i = 0; i < m; ++i) {
+            const BoolEdge& a = edges_[local[i].edge];
+            const EdgeBox& ba = local[i].box;
+            for (int32_t j = i + 1; j < m && local[j].box.xMin <= ba.xMax; ++j) {
+                const EdgeBox& bb = local[j].box;
+                if (bb.yMin > ba.yMax || bb.yMax < ba.yMin) continue;
+                const BoolEdge& b = edges_[local[j].edge];
+                const int64_t o1 = Orient(a.start, a.end, b.start), o2 = Orient(a.start, a.end, b.end);
+                if (o1 == 0 || o2 == 0 || (o1 > 0) == (o2 > 0)) continue;
+                const int64_t o3 = Orient(b.start, b.end, a.start), o4 = Orient(b.start, b.end, a.end);
+                if (o3 == 0 || o4 == 0 || (o3 > 0) == (o4 > 0)) continue;
+                // A proper crossing: X = a.start + t (a.end - a.start),
+                // t = num / den.
+                const int64_t dax = int64_t{a.end.x} - a.start.x, day = int64_t{a.end.y} - a.start.y;
+                const int64_t dbx = int64_t{b.end.x} - b.start.x, dby = int64_t{b.end.y} - b.start.y;
+                int64_t den = Cross(dax, day, dbx, dby);
+                int64_t num = Cross(int64_t{b.start.x} - a.start.x, int64_t{b.start.y} - a.start.y, dbx, dby);
+                if (den < 0) {
+                    den = -den;
+                    num = -num;
+                }
+                const int64_t nx = int64_t{a.start.x} * den + num * dax, ny = int64_t{a.start.y} * den + num * day;
+                if (FloorDiv(nx - grid.x0 * den, grid.size * den) != cellCol ||
+                    FloorDiv(ny - grid.y0 * den, grid.size * den) != cellRow)
+                    continue;
+                // ceil(v - 1/2) of v = nx / den.
+                hot_.push_back(IntPoint(static_cast<int32_t>(CeilDiv(2 * nx - den, 2 * den)),
+                                        static_cast<int32_t>(CeilDiv(2 * ny - den, 2 * den))));
+            }
+        }
+    }
+    std::sort(hot_.begin(), hot_.end(), [](IntPoint p, IntPoint q) { return Key(p) < Key(q); });
+    hot_.erase(std::unique(hot_.begin(), hot_.end()), hot_.end());
+
+    const int32_t hotCount = static_cast<int32_t>(hot_.size());
+    BuildCellLists(cells, pixelStart_, pixelItems_, scratch, [&](auto&& emit) {
+        for (int32_t k = 0; k < hotCount; ++k) grid.ForEachPixelCell(hot_[k], [&](int32_t cell) { emit(cell, k); });
+    });
+
+    // Every edge through the hot pixels it passes.
+    fragments_.reserve(edges_.size() + edges_.size() / 4);
+    std::vector<Hit> hits;
+    for (int32_t i = 0; i < n; ++i) {
+        const BoolEdge& e = edges_[i];
+        const EdgeBox& box = boxes[i];
+        const int64_t ex = int64_t{e.end.x} - e.start.x, ey = int64_t{e.end.y} - e.start.y;
+        const int64_t squaredLength = ex * ex + ey * ey;
+        hits.clear();
+        grid.ForEachCell(e.start, e.end, [&](int32_t cell) {
+            for (int32_t k = pixelStart_[cell]; k < pixelStart_[cell + 1]; ++k) {
+                const IntPoint p = hot_[pixelItems_[k]];
+                if (p.x < box.xMin || p.x > box.xMax || p.y < box.yMin || p.y > box.yMax) continue;
+                if (p == e.start || p == e.end) continue;
+                // Farther than half a pixel's diagonal from the line: missed.
+                const int64_t o = Orient(e.start, e.end, p);
+                if (2 * o * o > squaredLength) continue;
+                Bound entry;
+                if (PassesPixel(e.start, e.end, p, entry)) hits.push_back(Hit{entry, pixelItems_[k]});
+            }
+        });
+        if (hits.empty()) {
+            fragments_.push_back(e);
+            continue;
+        }
+        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+            if (a.pixel == b.pixel) return false;
+            return LowerBefore(a.entry, b.entry);
+        });
+        hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.pixel == b.pixel; }),
+                   hits.end());
+        // The pieces, with the curve parameter of each split point from its
+        // projection on the edge (never running backwards).
+        const double dx = static_cast<double>(int64_t{e.end.x} - e.start.x);
+        const double dy = static_cast<double>(int64_t{e.end.y} - e.start.y);
+        const double squared = dx * dx + dy * dy;
+        BoolEdge piece = e;
+        piece.flags = static_cast<uint8_t>(e.flags & ~EDGE_CONTOUR_LAST);
+        double s = 0.0;
+        for (const Hit& h : hits) {
+            const IntPoint p = hot_[h.pixel];
+            const double sp = ((p.x - e.start.x) * dx + (p.y - e.start.y) * dy) / squared;
+            s = std::clamp(sp, s, 1.0);
+            double t = e.t0 + s * (e.t1 - e.t0);
+            if (e.IsCurvePiece()) {
+                // The split point's own parameter on the curve, between the
+                // last split and the edge's end.
+                const double lo = std::min(piece.t0, e.t1), hi = std::max(piece.t0, e.t1);
+                t = NearestParameter(FlattenedCubic(*e.segment), p, t, lo, hi);
+            }
+            piece.end = p;
+            piece.t1 = t;
+            fragments_.push_back(piece);
+            piece.start = p;
+            piece.t0 = t;
+            piece.flags = static_cast<uint8_t>(e.flags & ~(EDGE_CONTOUR_FIRST | EDGE_CONTOUR_LAST));
+        }
+        piece.end = e.end;
+        piece.t1 = e.t1;
+        piece.flags |= e.flags & EDGE_CONTOUR_LAST;
+        fragments_.push_back(piece);
+    }
+}
+
+}  // namespace morvane

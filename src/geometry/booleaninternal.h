@@ -1,0 +1,47 @@
+#pragma once
+// Exact integer helpers shared by the boolean engine's sweep and result
+// stages (not part of the engine's interface).
+
+#include <cstdint>
+
+#include "model/types.h"
+
+namespace morvane::boolean_detail {
+
+// Points ordered by x, then y.
+constexpr int64_t Key(IntPoint p) { return (int64_t{p.x} << 32) + p.y; }
+
+// Twice the signed area of the triangle a, b, c: positive when c lies to the
+// left of the direction a -> b.
+constexpr int64_t Orient(IntPoint a, IntPoint b, IntPoint c)
+{
+    return (int64_t{b.x} - a.x) * (int64_t{c.y} - a.y) - (int64_t{b.y} - a.y) * (int64_t{c.x} - a.x);
+}
+
+constexpr int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
+
+constexpr int64_t FloorDiv(int64_t a, int64_t b)
+{
+    // b > 0
+    const int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+constexpr int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// The design-unit grid point of a doubled coordinate: ceil(v / 2 - 0.5), so
+// that the doubled values 2k - 1 (exclusive) .. 2k + 1 (inclusive) give k.
+constexpr int32_t GridOf(int32_t doubled) { return static_cast<int32_t>(CeilDiv(int64_t{doubled} - 1, 2)); }
+constexpr IntPoint GridPoint(IntPoint doubled) { return IntPoint(GridOf(doubled.x), GridOf(doubled.y)); }
+
+// Directions around a vertex in one circular order: counter-clockwise,
+// starting just after straight down (the half-plane of directions whose key
+// increases comes first).
+constexpr int HalfOf(int64_t dx, int64_t dy) { return (dx > 0 || (dx == 0 && dy > 0)) ? 0 : 1; }
+constexpr bool DirectionBefore(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    const int ha = HalfOf(ax, ay), hb = HalfOf(bx, by);
+    if (ha != hb) return ha < hb;
+    return Cross(ax, ay, bx, by) > 0;
+}
+
+}  // namespace morvane::boolean_detail

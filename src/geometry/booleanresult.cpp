@@ -1,0 +1,457 @@
+// CContourBooleanEngine after the sweep: windings of the planar edges, the
+// fill rules, loops and the written result.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "geometry/boolean.h"
+#include "geometry/booleaninternal.h"
+#include "model/errors.h"
+
+namespace morvane {
+
+using namespace boolean_detail;
+
+namespace {
+
+// A kept edge that runs against the direction most of its input pieces had.
+constexpr uint8_t kEdgeAgainstInput = 0x01;
+
+}  // namespace
+
+// ---- Windings ----
+
+void CContourBooleanEngine::ComputeWindings()
+{
+    bundles_.clear();
+    order_.clear();
+    const int32_t n = static_cast<int32_t>(fragments_.size());
+    if (n == 0) return;
+
+    struct Item {
+        int64_t lo, hi;
+        int32_t index;
+    };
+    std::vector<Item> items;
+    items.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const int64_t a = Key(fragments_[i].start), b = Key(fragments_[i].end);
+        items.push_back(a < b ? Item{a, b, i} : Item{b, a, i});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.lo != b.lo) return a.lo < b.lo;
+        if (a.hi != b.hi) return a.hi < b.hi;
+        return a.index < b.index;
+    });
+    order_.resize(static_cast<size_t>(n));
+    bundles_.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        order_[i] = items[i].index;
+        const BoolEdge& f = fragments_[items[i].index];
+        const bool forward = Key(f.start) < Key(f.end);
+        if (i == 0 || items[i].lo != items[i - 1].lo || items[i].hi != items[i - 1].hi) {
+            Bundle b;
+            b.lo = forward ? f.start : f.end;
+            b.hi = forward ? f.end : f.start;
+            b.first = i;
+            bundles_.push_back(b);
+        }
+        Bundle& b = bundles_.back();
+        ++b.count;
+        b.net[f.operand] += forward ? 1 : -1;
+    }
+
+    // The sweep: vertices in key order (every vertex is a hot pixel of the
+    // intersection sweep, sorted there); the active bundles from bottom to
+    // top. At a vertex the bundles ending there are contiguous, and those
+    // starting there go in at the same place, ordered by direction.
+    const int32_t nb = static_cast<int32_t>(bundles_.size());
+    std::vector<int32_t>& active = active_;
+    std::vector<int32_t>& starting = starting_;
+    active.clear();
+    int32_t i = 0;
+    for (int32_t h = 0; h < static_cast<int32_t>(hot_.size()); ++h) {
+        const IntPoint vp = hot_[h];
+        const int64_t v = Key(vp);
+        // The first active bundle that does not pass below the vertex.
+        const auto at = std::partition_point(active.begin(), active.end(), [&](int32_t k) {
+            return Orient(bundles_[k].lo, bundles_[k].hi, vp) > 0;
+        });
+        const size_t pos = static_cast<size_t>(at - active.begin());
+        size_t r = pos;
+        for (; r < active.size() && bundles_[active[r]].hi == vp; ++r) bundles_[active[r]].hiVertex = h;
+        if (r > pos) active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos), active.begin() + static_cast<std::ptrdiff_t>(r));
+
+        starting.clear();
+        for (; i < nb && Key(bundles_[i].lo) == v; ++i) {
+            bundles_[i].loVertex = h;
+            starting.push_back(i);
+        }
+        if (starting.empty() && r == pos) continue;
+        if (starting.size() > 1) std::sort(starting.begin(), starting.end(), [&](int32_t a, int32_t b) {
+            const Bundle &ba = bundles_[a], &bb = bundles_[b];
+            return DirectionBefore(int64_t{ba.hi.x} - ba.lo.x, int64_t{ba.hi.y} - ba.lo.y, int64_t{bb.hi.x} - bb.lo.x,
+                                   int64_t{bb.hi.y} - bb.lo.y);
+        });
+        int32_t w[2] = {0, 0};
+        if (pos > 0) {
+            const Bundle& below = bundles_[active[pos - 1]];
+            for (int k = 0; k < 2; ++k) w[k] = below.below[k] + below.net[k];
+        }
+        for (int32_t k : starting) {
+            Bundle& b = bundles_[k];
+            for (int o = 0; o < 2; ++o) {
+                b.below[o] = w[o];
+                w[o] += b.net[o];
+            }
+        }
+        active.insert(active.begin() + static_cast<std::ptrdiff_t>(pos), starting.begin(), starting.end());
+        // The region above the vertex must agree with what the bundle above
+        // it (or the outside) already says.
+        const size_t above = pos + starting.size();
+        for (int o = 0; o < 2; ++o) {
+            const int32_t expected = above < active.size() ? bundles_[active[above]].below[o] : 0;
+            if (w[o] != expected) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+        }
+    }
+    if (!active.empty() || i < nb) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+}
+
+// ---- Fill rules ----
+
+void CContourBooleanEngine::Classify(Operation op, int32_t flags)
+{
+    keptSet_.Clear();
+    droppedSet_.Clear();
+    const bool evenOdd = (flags & OVERLAP_EVEN_ODD) != 0;
+    auto fills = [evenOdd](int32_t w) { return evenOdd ? (w & 1) != 0 : w != 0; };
+    auto filled = [&](const int32_t* w) {
+        switch (op) {
+        case Operation::kUnion: return fills(w[0]) || fills(w[1]);
+        case Operation::kSubtract: return fills(w[0]) && !fills(w[1]);
+        default: return fills(w[0]);
+        }
+    };
+
+    // A unit of boundary: a direction (+1 lo -> hi) and the operand whose
+    // piece should carry it (-1: any).
+    struct Unit {
+        int32_t dir;
+        int32_t operand;
+    };
+    std::vector<uint8_t> taken;
+    for (const Bundle& b : bundles_) {
+        const int32_t above[2] = {b.below[0] + b.net[0], b.below[1] + b.net[1]};
+        const bool fillBelow = filled(b.below), fillAbove = filled(above);
+        const bool kept = fillBelow != fillAbove;
+        const int32_t keptDir = fillAbove ? 1 : -1;  // the filled side on the left
+
+        Unit units[4];
+        int32_t unitCount = 0;
+        if (op == Operation::kRemoveOverlap) {
+            const int32_t net = b.net[0];
+            const int32_t dir = net > 0 ? 1 : -1;
+            for (int32_t k = std::abs(net) - (kept ? 1 : 0); k > 0 && unitCount < 4; --k) units[unitCount++] = Unit{dir, 0};
+            // More coincident copies than that are left out of the dropped
+            // shape; they add nothing to it but zero-width loops.
+            if (std::abs(net) - (kept ? 1 : 0) > 4) unitCount = 4;
+        } else {
+            for (int o = 0; o < 2; ++o) {
+                const bool fb = fills(b.below[o]), fa = fills(above[o]);
+                if (fb == fa) continue;
+                int32_t dir = fa ? 1 : -1;
+                if (op == Operation::kSubtract && o == 1) dir = -dir;
+                units[unitCount++] = Unit{dir, o};
+            }
+            if (kept) {
+                for (int32_t k = 0; k < unitCount; ++k) {
+                    if (units[k].dir == keptDir) {
+                        units[k] = units[--unitCount];
+                        break;
+                    }
+                }
+            }
+            if (unitCount == 2 && units[0].dir != units[1].dir) unitCount = 0;
+        }
+
+        // Picks a piece of the bundle for a direction, preferring the given
+        // operand and a piece that already runs that way; the earliest
+        // recorded one, so that runs of one curve stay together.
+        taken.assign(static_cast<size_t>(b.count), 0);
+        auto pick = [&](int32_t dir, int32_t operand) {
+            int32_t best = -1, bestScore = -1;
+            for (int32_t k = 0; k < b.count; ++k) {
+                if (taken[k]) continue;
+                const BoolEdge& f = fragments_[order_[b.first + k]];
+                const int32_t fdir = f.start == b.lo ? 1 : -1;
+                const int32_t score = (fdir == dir ? 2 : 0) + (operand < 0 || f.operand == operand ? 1 : 0);
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = k;
+                }
+            }
+            if (best < 0) best = 0;
+            taken[best] = 1;
+            BoolEdge e = fragments_[order_[b.first + best]];
+            e.flags &= static_cast<uint8_t>(~(EDGE_REVERSED | EDGE_USED | kEdgeAgainstInput));
+            const bool forward = e.start == b.lo;
+            e.startVertex = forward ? b.loVertex : b.hiVertex;
+            e.endVertex = forward ? b.hiVertex : b.loVertex;
+            if ((forward ? 1 : -1) != dir) e.Reverse();
+            e.next = -1;
+            return e;
+        };
+        if (kept) {
+            BoolEdge e = pick(keptDir, -1);
+            const int32_t net = op == Operation::kRemoveOverlap ? b.net[0] : b.net[0] + b.net[1];
+            if (net != 0 && (net > 0 ? 1 : -1) != keptDir) e.flags |= kEdgeAgainstInput;
+            keptSet_.edges.push_back(e);
+        }
+        for (int32_t k = 0; k < unitCount; ++k) droppedSet_.edges.push_back(pick(units[k].dir, units[k].operand));
+    }
+}
+
+// ---- Loops ----
+
+void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
+{
+    std::vector<BoolEdge>& edges = set.edges;
+    set.order.clear();
+    set.loops.clear();
+    const int32_t n = static_cast<int32_t>(edges.size());
+    if (n == 0) return;
+
+    // Both ends of every edge by vertex (a counting sort); around a vertex
+    // of more than two ends in one circular order of directions.
+    struct End {
+        int32_t dx, dy;
+        int32_t edge;
+        int32_t out;  // 1: the edge leaves the vertex
+    };
+    const int32_t vertices = static_cast<int32_t>(hot_.size());
+    std::vector<int32_t>& start = vertexStart_;
+    start.assign(static_cast<size_t>(vertices) + 1, 0);
+    for (const BoolEdge& e : edges) {
+        ++start[e.startVertex + 1];
+        ++start[e.endVertex + 1];
+    }
+    for (int32_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
+    std::vector<End> ends(static_cast<size_t>(2 * n));
+    {
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (int32_t i = 0; i < n; ++i) {
+            const BoolEdge& e = edges[i];
+            const IntPoint d = e.end - e.start;
+            ends[fill[e.startVertex]++] = End{d.x, d.y, i, 1};
+            ends[fill[e.endVertex]++] = End{-d.x, -d.y, i, 0};
+        }
+    }
+
+    // Pairing at each vertex: an arriving edge is linked to a leaving one
+    // next to it once the pairs between them are linked (as brackets
+    // match), so that the links never cross.
+    std::vector<int32_t> stack;
+    for (int32_t v = 0; v < vertices; ++v) {
+        const int32_t g = start[v], h = start[v + 1];
+        if (g == h) continue;
+        if (h - g > 2) {
+            std::sort(ends.begin() + g, ends.begin() + h, [](const End& a, const End& b) {
+                if (DirectionBefore(a.dx, a.dy, b.dx, b.dy)) return true;
+                if (DirectionBefore(b.dx, b.dy, a.dx, a.dy)) return false;
+                if (a.out != b.out) return a.out > b.out;
+                return a.edge < b.edge;
+            });
+        }
+        stack.clear();
+        for (int32_t k = g; k < h; ++k) {
+            const End& cur = ends[k];
+            if (!stack.empty() && ends[stack.back()].out != cur.out) {
+                const End& other = ends[stack.back()];
+                stack.pop_back();
+                const End& arriving = cur.out ? other : cur;
+                const End& leaving = cur.out ? cur : other;
+                edges[arriving.edge].next = leaving.edge;
+            } else {
+                stack.push_back(k);
+            }
+        }
+        if (!stack.empty() && strict) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+    }
+
+    // Following the links; a loop that comes back to a vertex it passed is
+    // cut there, so that every loop passes each vertex once.
+    std::vector<int32_t> seenAt(static_cast<size_t>(vertices), -1);
+    std::vector<int32_t> path;
+    auto emitLoop = [&](size_t from) {
+        BoolContour loop;
+        loop.firstEdge = static_cast<int32_t>(set.order.size());
+        loop.edgeCount = static_cast<int32_t>(path.size() - from);
+        int64_t sum = 0;
+        loop.box.SetEmpty();
+        for (size_t k = from; k < path.size(); ++k) {
+            const BoolEdge& e = edges[path[k]];
+            seenAt[e.startVertex] = -1;
+            set.order.push_back(path[k]);
+            sum += int64_t{e.start.x} * e.end.y - int64_t{e.start.y} * e.end.x;
+            loop.box.xMin = std::min(loop.box.xMin, e.start.x);
+            loop.box.yMin = std::min(loop.box.yMin, e.start.y);
+            loop.box.xMax = std::max(loop.box.xMax, e.start.x);
+            loop.box.yMax = std::max(loop.box.yMax, e.start.y);
+        }
+        path.resize(from);
+        if (sum < 0) loop.flags |= CONTOUR_NEGATIVE;
+        if (sum == 0) loop.flags |= CONTOUR_ZERO_AREA;
+        loop.area = sum < 0 ? -sum : sum;
+        set.loops.push_back(loop);
+    };
+    for (int32_t first = 0; first < n; ++first) {
+        if (edges[first].flags & EDGE_USED) continue;
+        path.clear();
+        int32_t e = first;
+        bool broken = false;
+        for (;;) {
+            const int32_t v = edges[e].startVertex;
+            if (seenAt[v] >= 0) emitLoop(static_cast<size_t>(seenAt[v]));
+            if (edges[e].flags & EDGE_USED) break;
+            seenAt[v] = static_cast<int32_t>(path.size());
+            path.push_back(e);
+            edges[e].flags |= EDGE_USED;
+            e = edges[e].next;
+            if (e < 0) {
+                broken = true;
+                break;
+            }
+        }
+        if (!path.empty() || broken) {
+            // A chain that does not close: only the dropped pieces can have
+            // one, where coincident copies left a vertex unpaired.
+            if (strict) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+            for (int32_t k : path) seenAt[edges[k].startVertex] = -1;
+            path.clear();
+        }
+    }
+
+    // Largest first; loops without area go nowhere.
+    std::stable_sort(set.loops.begin(), set.loops.end(),
+                     [](const BoolContour& a, const BoolContour& b) { return a.area > b.area; });
+    while (!set.loops.empty() && set.loops.back().area == 0) set.loops.pop_back();
+}
+
+void CContourBooleanEngine::RestoreDirections(LoopSet& set, bool evenOdd)
+{
+    auto reverse = [&set](BoolContour& loop) {
+        int32_t* order = set.order.data() + loop.firstEdge;
+        std::reverse(order, order + loop.edgeCount);
+        for (int32_t k = 0; k < loop.edgeCount; ++k) set.edges[order[k]].Reverse();
+        loop.flags ^= CONTOUR_NEGATIVE | CONTOUR_REVERSED;
+    };
+    auto againstCount = [&set](const BoolContour& loop) {
+        int32_t against = 0;
+        for (int32_t k = 0; k < loop.edgeCount; ++k)
+            if (set.edges[set.order[loop.firstEdge + k]].flags & kEdgeAgainstInput) ++against;
+        return against;
+    };
+    if (evenOdd) {
+        // Under the even-odd rule a loop's direction does not change the
+        // fill: each loop goes the way most of its pieces went.
+        for (BoolContour& loop : set.loops)
+            if (2 * againstCount(loop) > loop.edgeCount) reverse(loop);
+        return;
+    }
+    // Under the non-zero rule only turning every loop keeps the fill: the
+    // result turns when most of its pieces went the other way.
+    int64_t against = 0, total = 0;
+    for (const BoolContour& loop : set.loops) {
+        against += againstCount(loop);
+        total += loop.edgeCount;
+    }
+    if (2 * against > total)
+        for (BoolContour& loop : set.loops) reverse(loop);
+}
+
+// ---- Output ----
+
+namespace {
+
+// Consecutive pieces that one output piece can carry: pieces of one curve
+// continuing without a gap, or straight pieces along one line (a straight
+// segment bent at a hot pixel stays bent).
+bool Joins(const BoolEdge& e, const BoolEdge& n)
+{
+    if (e.IsCurvePiece() || n.IsCurvePiece()) return e.segment == n.segment && n.t0 == e.t1;
+    const IntPoint d = e.end - e.start, m = n.end - n.start;
+    return int64_t{d.x} * m.y == int64_t{d.y} * m.x;
+}
+
+// The doubled output point of an edge end at parameter t: the source
+// segment's own end point where the edge reaches it, else the grid point.
+IntPoint OutputPoint(const BoolEdge& e, IntPoint grid, double t)
+{
+    const BoolSegment& s = *e.segment;
+    if (t == 0.0 && GridPoint(s.StartPoint()) == grid) return s.StartPoint();
+    if (t == 1.0 && GridPoint(s.EndPoint()) == grid) return s.EndPoint();
+    return DoubledPoint(grid);
+}
+
+}  // namespace
+
+void CContourBooleanEngine::EmitLoops(LoopSet& set, CBooleanShape& shape)
+{
+    std::vector<BoolEdge> merged;
+    for (const BoolContour& loop : set.loops) {
+        const int32_t* order = set.order.data() + loop.firstEdge;
+        const int32_t m = loop.edgeCount;
+        auto edgeAt = [&](int32_t k) -> const BoolEdge& { return set.edges[order[((k % m) + m) % m]]; };
+        // Start where no join crosses the start.
+        int32_t s = 0;
+        while (s < m && Joins(edgeAt(s - 1), edgeAt(s))) ++s;
+        if (s == m) s = 0;
+        merged.clear();
+        BoolEdge cur = edgeAt(s);
+        for (int32_t k = 1; k < m; ++k) {
+            const BoolEdge& n = edgeAt(s + k);
+            if (Joins(cur, n)) {
+                cur.end = n.end;
+                cur.t1 = n.t1;
+                cur.flags |= n.flags;
+            } else {
+                merged.push_back(cur);
+                cur = n;
+            }
+        }
+        merged.push_back(cur);
+
+        // The old first node starts the contour where the loop has it.
+        const int32_t count = static_cast<int32_t>(merged.size());
+        int32_t start = -1;
+        for (int32_t k = 0; k < count && start < 0; ++k)
+            if (merged[k].flags & EDGE_CONTOUR_FIRST) start = k;
+        for (int32_t k = 0; k < count && start < 0; ++k)
+            if (merged[k].flags & EDGE_CONTOUR_LAST) start = (k + 1) % count;
+        if (start < 0) start = 0;
+        // A contour starts at a whole design unit where it can.
+        auto startPoint = [&](int32_t k) { return OutputPoint(merged[k], merged[k].start, merged[k].t0); };
+        for (int32_t k = 0; k < count; ++k) {
+            const IntPoint p = startPoint((start + k) % count);
+            if (!(p.x & 1) && !(p.y & 1)) {
+                start = (start + k) % count;
+                break;
+            }
+        }
+
+        shape.MoveToDoubled(startPoint(start));
+        for (int32_t k = 0; k < count; ++k) {
+            const BoolEdge& e = merged[(start + k) % count];
+            BoolPiece piece;
+            piece.segment = e.segment;
+            piece.t0 = e.t0;
+            piece.t1 = e.t1;
+            piece.start = OutputPoint(e, e.start, e.t0);
+            piece.end = OutputPoint(e, e.end, e.t1);
+            shape.AddPiece(piece);
+        }
+        shape.ClosePath();
+    }
+}
+
+}  // namespace morvane
