@@ -98,8 +98,10 @@ void AdoptIntoGlyph(CGlyph& glyph, COutline& result)
     CHintSet* hints = glyph.Hints();
     if (hints) hints->SaveLinks(glyph);
     glyph.AdoptNodes(result);
+    // The kept TrueType points no longer match; the connections are new.
+    glyph.ResetDerivedData();
+    glyph.DetectSmoothNodes(nullptr);
     if (hints) hints->RestoreLinks(glyph);
-    glyph.ResetActiveNode();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boolean_helpers.h"
+#include "model/outline_helpers.h"
 #include "geometry/boolean.h"
 #include "geometry/booleanops.h"
 #include "geometry/sinks.h"
@@ -368,9 +369,37 @@ TEST(BooleanOutlineOperations, GlyphRemoveOverlapKeepsHintLinksOnTheirNodes)
     link.first = 0;
     link.second = 2;
     hints.EnsureLinks(HINT_AXIS_H).AppendValue(link);
+    glyph.EnsureTTData();
     ASSERT_EQ(GlyphRemoveOverlap(glyph, 0, 2), 0);
     ASSERT_NE(glyph.Hints()->Links(HINT_AXIS_H), nullptr);
     ASSERT_EQ(glyph.Hints()->Links(HINT_AXIS_H)->Count(), 1);
+    EXPECT_EQ(glyph.TTData(), nullptr);  // the kept TrueType points no longer match
+}
+
+TEST(BooleanOutlineOperations, GlyphRemoveOverlapDetectsSmoothNodesAgain)
+{
+    // Two overlapping circles of four smooth curves each: every node of the
+    // result where a circle continues is smooth again, the two crossings are not.
+    CGlyph glyph;
+    auto circle = [&](int16_t cx) {
+        const int16_t r = 100, k = 55;
+        testing::AddNode(glyph, NODE_MOVE, {{cx, static_cast<int16_t>(-r)}});
+        testing::AddNode(glyph, NODE_CURVE, {{static_cast<int16_t>(cx + r), 0}, {static_cast<int16_t>(cx + k), -r}, {static_cast<int16_t>(cx + r), static_cast<int16_t>(-k)}});
+        testing::AddNode(glyph, NODE_CURVE, {{cx, r}, {static_cast<int16_t>(cx + r), k}, {static_cast<int16_t>(cx + k), r}});
+        testing::AddNode(glyph, NODE_CURVE, {{static_cast<int16_t>(cx - r), 0}, {static_cast<int16_t>(cx - k), r}, {static_cast<int16_t>(cx - r), k}});
+        testing::AddNode(glyph, NODE_CURVE, {{cx, static_cast<int16_t>(-r)}, {static_cast<int16_t>(cx - r), static_cast<int16_t>(-k)}, {static_cast<int16_t>(cx - k), static_cast<int16_t>(-r)}});
+    };
+    circle(0);
+    circle(120);
+    ASSERT_EQ(GlyphRemoveOverlap(glyph, 0, 2), 0);
+    int smooth = 0, sharp = 0;
+    for (int32_t i = 0; i < glyph.NodeCount(); ++i) {
+        if (glyph.NodeAt(i)->Type() != NODE_CURVE) continue;
+        (glyph.NodeAt(i)->Connection() ? smooth : sharp) += 1;
+    }
+    EXPECT_GE(smooth, 4);
+    EXPECT_GE(sharp, 2);  // the crossings
+    EXPECT_LE(sharp, 3);  // and perhaps a split point rounded off the tangent
 }
 
 }  // namespace
