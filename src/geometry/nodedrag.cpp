@@ -15,7 +15,10 @@ namespace morvane {
 
 namespace {
 
-RealPoint Vec(ShortPoint from, ShortPoint to) { return RealPoint(static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y); }
+RealPoint Vec(ShortPoint from, ShortPoint to)
+{
+    return RealPoint(static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y);
+}
 
 RealPoint Unit(RealPoint v)
 {
@@ -54,16 +57,15 @@ int64_t SquaredDistance(ShortPoint a, ShortPoint b)
 class DragStep {
 public:
     DragStep(NodeDragState& s, ShortPoint pointer)
-        : s_(s), g_(*s.glyph), pointer_(pointer), delta_(static_cast<double>(pointer.x) - s.C.x, static_cast<double>(pointer.y) - s.C.y)
+        : s_(s), pointer_(pointer), delta_(Vec(s.C, pointer))
     {
     }
 
     // Point j of node i in the drag's master, or null.
     ShortPoint* At(int32_t i, int32_t j)
     {
-        if (i < 0 || i >= g_.NodeCount()) return nullptr;
-        OutlineNode* node = g_.NodeAt(i);
-        return j < node->PointCount() ? &node->Point(j, s_.master, s_.masterCount) : nullptr;
+        OutlineNode* node = s_.TouchedNode(i);
+        return node && j >= 0 && j < node->PointCount() ? &node->Point(j, s_.master, s_.masterCount) : nullptr;
     }
     void Set(int32_t i, int32_t j, ShortPoint p)
     {
@@ -146,21 +148,17 @@ public:
         Set(s_.nodeIndex, 1, Offset(s_.A, delta_ * s_.q1));
         Set(s_.nodeIndex, 2, Offset(s_.B, delta_ * s_.q2));
     }
-    void CurveEndTangent()
+    // The control of one end (part 1 or 2) slides on that end's tangent;
+    // the other control makes up the rest of the movement.
+    void CurveAlongTangent(int32_t part)
     {
-        const ShortPoint c2 = Project(s_.E, s_.dir2, Offset(s_.B, delta_ * s_.q2));
-        const IntPoint moved2 = Difference(s_.B, c2);
-        const ShortPoint c1 = Offset2(s_.A, delta_ * s_.k2, RealPoint(moved2) * s_.r2);
-        Set(s_.nodeIndex, 1, c1);
-        Set(s_.nodeIndex, 2, c2);
-    }
-    void CurveStartTangent()
-    {
-        const ShortPoint c1 = Project(s_.D, s_.dir1, Offset(s_.A, delta_ * s_.q1));
-        const IntPoint moved1 = Difference(s_.A, c1);
-        const ShortPoint c2 = Offset2(s_.B, delta_ * s_.k1, RealPoint(moved1) * s_.r1);
-        Set(s_.nodeIndex, 1, c1);
-        Set(s_.nodeIndex, 2, c2);
+        const bool end = part == 2;
+        const ShortPoint base = end ? s_.B : s_.A, otherBase = end ? s_.A : s_.B;
+        const ShortPoint slid = Project(end ? s_.E : s_.D, end ? s_.dir2 : s_.dir1,
+                                        Offset(base, delta_ * (end ? s_.q2 : s_.q1)));
+        const RealPoint rest = RealPoint(Difference(base, slid)) * (end ? s_.r2 : s_.r1);
+        Set(s_.nodeIndex, 3 - part, Offset2(otherBase, delta_ * (end ? s_.k2 : s_.k1), rest));
+        Set(s_.nodeIndex, part, slid);
     }
     void CurveBothTangents()
     {
@@ -190,12 +188,12 @@ public:
         switch (s_.mode) {
         case DRAG_POINT: DragPoint(); break;
         case DRAG_CURVE: Curve(); break;
-        case DRAG_CURVE_END_TANGENT: CurveEndTangent(); break;
-        case DRAG_CURVE_START_TANGENT: CurveStartTangent(); break;
+        case DRAG_CURVE_END_TANGENT: CurveAlongTangent(2); break;
+        case DRAG_CURVE_START_TANGENT: CurveAlongTangent(1); break;
         case DRAG_CURVE_START_SMOOTH: Curve(); KeepPrevHandle(); break;
-        case DRAG_CURVE_START_SMOOTH_END_TANGENT: CurveEndTangent(); KeepPrevHandle(); break;
+        case DRAG_CURVE_START_SMOOTH_END_TANGENT: CurveAlongTangent(2); KeepPrevHandle(); break;
         case DRAG_CURVE_BOTH_TANGENTS: CurveBothTangents(); break;
-        case DRAG_CURVE_START_TANGENT_END_SMOOTH: CurveStartTangent(); KeepNextHandle(); break;
+        case DRAG_CURVE_START_TANGENT_END_SMOOTH: CurveAlongTangent(1); KeepNextHandle(); break;
         case DRAG_CURVE_BOTH_SMOOTH: Curve(); KeepPrevHandle(); KeepNextHandle(); break;
         case DRAG_NODE_BOTH_HANDLES: BothHandles(); break;
         case DRAG_NODE_IN_HANDLE: InHandle(); break;
@@ -220,7 +218,6 @@ public:
 
 private:
     NodeDragState& s_;
-    CGlyph& g_;
     ShortPoint pointer_;
     RealPoint delta_;
 };
@@ -229,15 +226,84 @@ private:
 
 // --- The state ----------------------------------------------------------------------------------
 
+bool NodeDragState::StillValid() const
+{
+    if (!glyph || master < 0 || master >= masterCount || glyph->MasterCount() != masterCount ||
+        glyph->NodeCount() != nodeCount || glyph->Used() != usedBytes || nodeIndex < 0 || nodeIndex >= nodeCount)
+        return false;
+    const uint8_t* base = glyph->Buffer();
+    for (int32_t i = 0; i < touched; ++i) {
+        if (touchedOffset[i] < 0 || touchedOffset[i] + 2 > usedBytes) return false;
+        const OutlineNode* node = reinterpret_cast<const OutlineNode*>(base + touchedOffset[i]);
+        if (node->Type() != (touchedHeader[i] & NODE_TYPE_MASK) ||
+            touchedOffset[i] + node->SizeBytes(masterCount) > usedBytes)
+            return false;
+    }
+    return true;
+}
+
+OutlineNode* NodeDragState::TouchedNode(int32_t index) const
+{
+    if (index < 0 || !glyph || glyph->NodeCount() == 0) return nullptr;
+    for (int32_t i = 0; i < touched; ++i)
+        if (touchedIndex[i] == index)
+            return reinterpret_cast<OutlineNode*>(reinterpret_cast<uint8_t*>(glyph->NodeAt(0)) + touchedOffset[i]);
+    return nullptr;
+}
+
+void NodeDragState::FindTouchedNodes()
+{
+    touched = 0;
+    redrawCount = 0;
+    usedBytes = glyph->Used();
+    const COutline& o = *glyph;
+    const uint8_t* base = o.Buffer();
+    auto touch = [&](int32_t index) {
+        if (index < 0 || index >= nodeCount) return true;
+        for (int32_t i = 0; i < touched; ++i)
+            if (touchedIndex[i] == index) return true;
+        if (touched == kTouched) return false;
+        const OutlineNode* node = o.NodeAt(index);
+        touchedIndex[touched] = index;
+        touchedOffset[touched] = static_cast<int32_t>(reinterpret_cast<const uint8_t*>(node) - base);
+        touchedHeader[touched] = node->header;
+        ++touched;
+        return true;
+    };
+    auto redraw = [&](int32_t index) {
+        if (index < 0 || index >= nodeCount) return;
+        if (redrawCount < 0 || redrawCount == kTouched || !touch(index)) {
+            redrawCount = -1;
+            return;
+        }
+        redrawList[redrawCount++] = index;
+    };
+    for (int32_t index : {nodeIndex, nodeIndex - 1, nodeIndex + 1, prevIndex, nextIndex}) touch(index);
+    for (int32_t extra : extraRedraw) redraw(extra);
+    // The range as the context walks it: past the contour's end into its start.
+    if (firstRedraw >= 0 && lastRedraw >= 0 && firstRedraw < nodeCount && lastRedraw < nodeCount) {
+        auto run = [&](int32_t from, int32_t to) {
+            for (int32_t i = from; i <= to && redrawCount >= 0; ++i) redraw(i);
+        };
+        if (lastRedraw < firstRedraw) {
+            run(o.ContourStart(lastRedraw), lastRedraw);
+            run(firstRedraw, o.ContourEnd(firstRedraw));
+        } else {
+            run(firstRedraw, lastRedraw);
+        }
+    }
+}
+
 ShortPoint NodeDragState::Apply(CMasterContext& context, ShortPoint p)
 {
     context.ResetBounds();
     // The decisions hold only for the node list they were made on.
-    if (!glyph || master < 0 || master >= masterCount || glyph->MasterCount() != masterCount ||
-        glyph->NodeCount() != nodeCount || nodeIndex < 0 || nodeIndex >= nodeCount ||
-        glyph->NodeAt(nodeIndex)->Type() != (nodeHeader & NODE_TYPE_MASK))
-        return p;
+    if (!StillValid()) return p;
     auto addRedraw = [&] {
+        if (redrawCount >= 0) {
+            for (int32_t i = 0; i < redrawCount; ++i) context.AddNodeBounds(TouchedNode(redrawList[i]), masterCount);
+            return;
+        }
         for (int32_t extra : extraRedraw)
             if (extra >= 0 && extra < nodeCount) context.AddNodeBounds(glyph->NodeAt(extra), masterCount);
         if (firstRedraw >= 0 && lastRedraw >= 0) context.AddNodeRangeBounds(*glyph, firstRedraw, lastRedraw);
@@ -493,13 +559,13 @@ void CGlyph::BeginNodeDrag(const CMasterContext& context, int32_t node, int32_t 
         s.B = ShortPoint(Saturate16(int32_t{at.x} - s.C.x), Saturate16(int32_t{at.y} - s.C.y));
     }
     s.nodeIndex = dragged;
-    s.nodeHeader = d->header;
     s.part = part;
     s.firstRedraw = s.lastRedraw = dragged;
     if (s.insideCurve)
         BeginInsideCurve(*this, s, node, t);
     else
         BeginPoint(*this, s, context.viewFlags);
+    s.FindTouchedNodes();
 }
 
 ShortPoint CGlyph::DragNodes(CMasterContext& context, ShortPoint point)

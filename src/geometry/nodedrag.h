@@ -90,10 +90,28 @@ struct NodeDragState {
     ShortPoint A, B, C, D, E;
     RealPoint dir1, dir2;
     double len1 = 0.0, len2 = 0.0;
-    // The node list the decisions were made on: its node count and the
-    // header of the dragged node.
+    // The node list the decisions were made on (its node count and bytes),
+    // and the nodes a step reads, writes or redraws, found once when the
+    // drag begins: index, byte offset and header (whose node type must stay).
+    // A step finds them there, so that it does not walk the node list.
+    static constexpr int32_t kTouched = 16;
     int32_t nodeCount = 0;
-    uint16_t nodeHeader = 0;
+    int32_t usedBytes = 0;
+    int32_t touched = 0;
+    int32_t touchedIndex[kTouched] = {};
+    int32_t touchedOffset[kTouched] = {};
+    uint16_t touchedHeader[kTouched] = {};
+    // The nodes to redraw (the range and the extra nodes); -1 when they
+    // did not fit, and the range is then redrawn through the context.
+    int32_t redrawCount = -1;
+    int32_t redrawList[kTouched] = {};
+
+    // Fills the lists above from the glyph's node list.
+    void FindTouchedNodes();
+    // The touched node with the index, or null; null for every index when
+    // the glyph's node list is no longer the one the drag began on.
+    OutlineNode* TouchedNode(int32_t index) const;
+    bool StillValid() const;
 
     // One step to the pointer p (font units): the bounds of the context are
     // reset and then cover what changed. Returns the point used (p, or its

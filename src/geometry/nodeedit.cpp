@@ -56,7 +56,10 @@ ShortPoint NodePoint(const COutline& outline, int32_t n, int32_t j, int32_t mast
 
 namespace {
 
-IntPoint PointAt(const COutline& o, int32_t n, int32_t j, int32_t master) { return WidenPoint(NodePoint(o, n, j, master)); }
+IntPoint PointAt(const COutline& o, int32_t n, int32_t j, int32_t master)
+{
+    return WidenPoint(NodePoint(o, n, j, master));
+}
 
 ShortPoint& PointRef(COutline& o, int32_t n, int32_t j, int32_t master)
 {
@@ -668,16 +671,24 @@ int32_t CGlyph::ConvertQuadRunToCubic(CMasterContext& context, int32_t n)
     }
 
     const int32_t made = replacement.NodeCount();
+    const int32_t removed = b - s + (closing ? 0 : 1);
+    // An active node among the replaced ones goes; one after them follows.
+    int32_t active = activeNode;
+    if (active > s + removed)
+        active += made - removed;
+    else if (active > s)
+        active = -1;
     context.AddNodeRangeBounds(*this, s, e);
     DeleteTrueTypeData();
     // The off-curve points go; a replaced end node keeps its links on the
     // last new node, which ends where it stood.
     FixLinksForDelete(&context, s + 1, b - s);
     ShiftLinksForInsert(&context, s + 1, closing ? made : made - 1);
-    const int32_t removed = b - s + (closing ? 0 : 1);
     if (made > 0 && InsertNodesFrom(replacement, s + 1 + removed, 0, made) != made)
         ThrowGeomError(GEOM_ERR_NO_MEMORY);
     DeleteNodes(s + 1, removed);
+    activeNode = active;
+    if (active < 0) ResetActiveNode();
     context.AddNodeRangeBounds(*this, s, closing ? ContourStart(s) : s + made);
     return 1;
 }
@@ -729,7 +740,8 @@ public:
     {
         if (pending_) EndPiece(pen_, true);
         const CubicSegment curve(pen_, c.p1, c.p2, c.p3);
-        if (!clip || BoxesMeet(curve.ControlBounds(), *clip)) AddButLast(work_, curve.Flatten(work_, kPolygonCurveSteps));
+        if (!clip || BoxesMeet(curve.ControlBounds(), *clip))
+            AddButLast(work_, curve.Flatten(work_, kPolygonCurveSteps));
         Add(c.p3);
         pen_ = c.p3;
     }

@@ -174,7 +174,8 @@ TEST(DragNodes, ReplayedDragsEndWhereADirectStepDoes)
         EXPECT_EQ(Dump(*replayed), Dump(*direct)) << c.name;
         EXPECT_NE(Dump(*replayed), Dump(*MakeGlyph(c.nodes))) << c.name;
         // Back to the grab point.
-        for (auto it = path.rbegin(); it != path.rend(); ++it) replayed->DragNodes(context, Plus(start, it->first, it->second));
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+            replayed->DragNodes(context, Plus(start, it->first, it->second));
         replayed->DragNodes(context, start);
         auto original = MakeGlyph(c.nodes);
         for (int32_t i = 0; i < original->NodeCount(); ++i)
@@ -200,6 +201,8 @@ TEST(DragNodes, SmoothNodeHandlesStayCollinear)
         g->DragNodes(context, S(210, 320));
         EXPECT_EQ(P(*g, 1, 2), IntPoint(110, 320));
         EXPECT_EQ(P(*g, 2, 1), IntPoint(310, 320));
+        // The redraw area takes the curves on both sides, before and after.
+        EXPECT_EQ(context.bounds, (ShortBox{0, 0, 400, 320}));
 
         // Either handle turns the other, which keeps its length.
         g = MakeGlyph(nodes);
@@ -313,6 +316,12 @@ TEST(DragNodes, MovesNothingItCannotVouchFor)
     g->DeleteNode(1);
     g->DragNodes(context, S(-5, -5));
     EXPECT_EQ(Dump(*g), "M(0,0) L(200,-200)");
+    g = MakeGlyph(nodes);
+    g->BeginNodeDrag(context, 2, 0, 1.0);
+    g->LineToCurve(context, 2);  // the same number of nodes, one grown
+    const std::string grown = Dump(*g);
+    g->DragNodes(context, S(-5, -5));
+    EXPECT_EQ(Dump(*g), grown);
     // A drag without a state, and the kept TrueType data going.
     g = MakeGlyph(nodes);
     g->EnsureTTData();

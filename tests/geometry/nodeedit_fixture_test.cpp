@@ -21,7 +21,8 @@ using namespace morvane::testing;
 
 const std::vector<FixtureGlyph>& Glyphs()
 {
-    static const std::vector<FixtureGlyph> glyphs = LoadOutlineFixture(std::string(MORVANE_TEST_DATA) + "/outlines.txt");
+    static const std::vector<FixtureGlyph> glyphs =
+        LoadOutlineFixture(std::string(MORVANE_TEST_DATA) + "/outlines.txt");
     return glyphs;
 }
 

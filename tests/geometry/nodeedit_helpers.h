@@ -59,7 +59,10 @@ struct ShapePiece {
     // Power-basis coefficients: a + t (b + t (d + t e)), per coordinate.
     double ax, ay, bx, by, dx, dy, ex, ey;
 
-    RealPoint At(double t) const { return RealPoint(ax + t * (bx + t * (dx + t * ex)), ay + t * (by + t * (dy + t * ey))); }
+    RealPoint At(double t) const
+    {
+        return RealPoint(ax + t * (bx + t * (dx + t * ex)), ay + t * (by + t * (dy + t * ey)));
+    }
 };
 
 class PieceSink : public CPathSink {

@@ -419,7 +419,9 @@ TEST(ConvertQuadRunToCubic, RunsBecomeCubicsInEveryMaster)
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{5, 6});
     CMasterContext context = Context(1);
     EXPECT_EQ(g->ConvertQuadRunToCubic(context, 0), 0) << "not an off-curve point";
+    g->activeNode = 6;
     ASSERT_EQ(g->ConvertQuadRunToCubic(context, 3), 1);
+    EXPECT_EQ(g->activeNode, g->NodeCount() - 1) << "the active node follows its node";
     EXPECT_FALSE(g->HasQuadraticNodes());
     EXPECT_EQ(Header(*g, g->NodeCount() - 1), NODE_LINE);
     for (int32_t k = 0; k < 2; ++k) EXPECT_LE(ShapeDeviation(*before, *g, k), 1.5) << k;
@@ -435,7 +437,9 @@ TEST(ConvertQuadRunToCubic, ClosingRunAndMismatchedMasters)
     auto g = MakeGlyph({Move(0, 0), Line(300, 0), Off(300, 300), Off(0, 300)});
     auto before = MakeGlyph({Move(0, 0), Line(300, 0), Off(300, 300), Off(0, 300)});
     CMasterContext context = Context();
+    g->activeNode = 3;
     ASSERT_EQ(g->ConvertQuadRunToCubic(context, 3), 1);
+    EXPECT_EQ(g->activeNode, -1) << "an active node that was replaced";
     EXPECT_FALSE(g->HasQuadraticNodes());
     EXPECT_EQ(P(*g, g->NodeCount() - 1), IntPoint(0, 0));
     EXPECT_LE(ShapeDeviation(*before, *g, 0), 1.5);
