@@ -272,6 +272,17 @@ TEST(DeleteNodesInRect, ErasesInsideAndKeepsTheLinks)
     g->DeleteNodesInRect(context, IntRect{390, 240, 410, 260});
     EXPECT_EQ(Dump(*g), "M(0,0) L(0,100) M(300,200) L(400,200) L(300,300)");
     EXPECT_EQ(g->Hints()->SaveDepth(), 0);
+
+    // Without control vectors only the active node's handles count: the
+    // next curve's first control of an active node.
+    g = MakeGlyph({Move(0, 0), Line(100, 0), Curve({150, 0}, {200, 50}, {200, 100})});
+    context.viewFlags = 0;
+    g->DeleteNodesInRect(context, IntRect{140, -10, 160, 10});
+    EXPECT_EQ(g->NodeCount(), 3);
+    EXPECT_EQ(Header(*g, 2), NODE_CURVE);
+    g->activeNode = 1;
+    g->DeleteNodesInRect(context, IntRect{140, -10, 160, 10});
+    EXPECT_EQ(Dump(*g), "M(0,0) L(100,0) L(200,100)");
 }
 
 TEST(DeleteSelection, ContoursAndStarts)
