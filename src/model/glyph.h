@@ -454,6 +454,61 @@ public:
     int32_t SelectNodesInRect(CMasterContext& context, const IntRect& rect, bool extend);
     int32_t IsHitSelected(int32_t node, int32_t part, double t) const;
 
+    // --- Node editing (geometry/nodeedit.cpp) ------------------------------------------------
+    // Each keeps the hint links on their nodes and widens the context's bounds
+    // by what it redraws. COutline::DeleteNode(index) stays reachable.
+    using COutline::DeleteNode;
+    // Inserts a node at a hit of HitTestOutline; the index the editor should
+    // activate, or -1 when nothing was inserted.
+    int32_t InsertNodeOnSegment(CMasterContext& context, int32_t node, double t, int32_t part);
+    // Part 0 deletes the node, part 1 or 2 turns its curve into a line.
+    void DeleteNode(CMasterContext& context, int32_t node, int32_t part);
+    // The Eraser: rectangle in the context's coordinates, edges inside.
+    void DeleteNodesInRect(CMasterContext& context, const IntRect& rect);
+    // 1 when any selected node was removed.
+    int32_t DeleteSelection();
+    int32_t CurveToLine(CMasterContext& context, int32_t node);
+    int32_t LineToCurve(CMasterContext& context, int32_t node);
+    int32_t SetArcHandles(CMasterContext& context, int32_t node);
+    // Steps the node's connection mark (sharp, smooth, fixed); 0 for a
+    // missing node.
+    int32_t CycleNodeConnection(CMasterContext& context, int32_t node);
+    // The quadratic run around an off-curve node as lines and cubics, each
+    // master on its own. 1 when done, 0 when the node is not an off-curve
+    // point of a run between on-curve points, -1 when the masters would no
+    // longer match node for node (the glyph is then unchanged).
+    int32_t ConvertQuadRunToCubic(CMasterContext& context, int32_t node);
+    // The whole outline rebuilt as quadratic runs or as cubics, each master
+    // on its own: 1, or -1 (unchanged) when the masters would no longer
+    // match. The derived data is reset.
+    int32_t ConvertToQuadratic();
+    int32_t ConvertToCubic();
+    // The filled-preview polygon in the context's coordinates; clip (same
+    // coordinates) or null. Returns -1 when there is nothing to fill; else,
+    // for several contours, their number with sizes holding each contour's
+    // point count; for one contour its point count, with sizes empty.
+    int32_t FlattenToPolygon(const CMasterContext& context, std::vector<IntPoint>& points,
+                             std::vector<int32_t>& sizes, const IntBox* clip = nullptr) const;
+    // The on-curve node before the quadratic run holding the node, and the
+    // run's last off-curve node (-1 when there is none).
+    int32_t QuadRunStart(int32_t node) const;
+    int32_t QuadRunEnd(int32_t node) const;
+
+    // --- Node drag engine (geometry/nodedrag.cpp) ----------------------------------------------
+    // Prepares the drag of a hit (node, part, t) of HitTestOutline; nothing
+    // for a node that does not exist.
+    void BeginNodeDrag(const CMasterContext& context, int32_t node, int32_t part, double t);
+    // One drag step to the pointer (font units); returns the point used.
+    ShortPoint DragNodes(CMasterContext& context, ShortPoint point);
+    // A hint or guide line (position, slope) of the axis moves: the nodes on
+    // the old line follow where it moved by at most the tolerance. 1 when a
+    // node lies on the line (and, with apply, was moved).
+    int32_t MoveNodesWithLine(CMasterContext& context, HintPair oldLine, HintPair newLine, int32_t axis,
+                              int32_t tolerance, bool apply);
+    // Moves every node within reach (font units) onto the grid, the hint
+    // edges and the glyph's guides shown; returns the number of nodes moved.
+    int32_t SnapToGuides(CMasterContext& context, int32_t reach);
+
     // Editing state of the glyph window: neither copied, stored nor blended.
     int32_t activeNode = -1;
     int32_t activePart = 0;
