@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -18,6 +19,16 @@ inline std::string TestDataPath(const char* name)
     if (const char* dir = std::getenv("MORVANE_TEST_DATA")) return std::string(dir) + "/" + name;
     std::string path = __FILE__;
     return path.substr(0, path.rfind("bench/")) + "tests/data/" + name;
+}
+
+// Appends one node of a one-master outline.
+inline void AddNode(COutline& outline, uint16_t header, std::initializer_list<ShortPoint> points)
+{
+    NodeBuffer b;
+    OutlineNode* node = b.Set(header, 1);
+    int32_t i = 0;
+    for (ShortPoint p : points) node->Points()[i++] = p;
+    outline.AppendNode(node);
 }
 
 // Appends contours of one NODE_MOVE and 99 curve or line nodes at random

@@ -5,6 +5,8 @@
 // iteration is one call; the budget is 0.5 ms per call.
 #include <benchmark/benchmark.h>
 
+#include "bench_helpers.h"
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -23,11 +25,7 @@ constexpr int32_t kColumns = 50, kRows = 20, kCell = 400, kLeft = -10000, kBotto
 
 void Add(COutline& outline, uint16_t header, std::initializer_list<ShortPoint> points)
 {
-    NodeBuffer b;
-    OutlineNode* node = b.Set(header, 1);
-    int32_t i = 0;
-    for (ShortPoint p : points) node->Points()[i++] = p;
-    outline.AppendNode(node);
+    bench::AddNode(outline, header, points);
 }
 
 // Ten nodes per contour: a rounded, partly quadratic cell shape.

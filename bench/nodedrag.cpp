@@ -5,6 +5,8 @@
 // again.
 #include <benchmark/benchmark.h>
 
+#include "bench_helpers.h"
+
 #include <memory>
 #include <vector>
 
@@ -22,11 +24,7 @@ constexpr int32_t kNodesPerContour = 10;
 
 void Add(COutline& outline, uint16_t header, std::initializer_list<ShortPoint> points)
 {
-    NodeBuffer b;
-    OutlineNode* node = b.Set(header, 1);
-    int32_t i = 0;
-    for (ShortPoint p : points) node->Points()[i++] = p;
-    outline.AppendNode(node);
+    bench::AddNode(outline, header, points);
 }
 
 // A rounded, partly quadratic cell shape; node 3 is a smooth curve node
