@@ -1,0 +1,186 @@
+#include "base/safesave.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// A file-size limit must turn into an ordinary write error (EFBIG), not kill
+// the program with its temporary file left behind.
+void IgnoreFileSizeSignal()
+{
+    static const bool done = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+// Follows symbolic links to the file that is really written; a dangling
+// link gives the path it names.
+std::string ResolveTarget(const std::string& path)
+{
+    fs::path p(path);
+    std::error_code ec;
+    for (int depth = 0; depth < 40; ++depth) {
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return p.string();
+}
+
+// Removes temporary files of this name left by processes that no longer run.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& stem)
+{
+    std::error_code ec;
+    const std::string prefix = "." + stem + kSafeSaveMarker;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const char* pidText = name.c_str() + prefix.size();
+        char* after = nullptr;
+        const long pid = std::strtol(pidText, &after, 10);
+        if (after == pidText || *after != '-' || pid <= 0) continue;
+        if (pid == static_cast<long>(getpid())) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
+        std::error_code rmError;
+        fs::remove(it->path(), rmError);
+    }
+}
+
+}  // namespace
+
+CSafeFile::~CSafeFile() { Abort(); }
+
+IoStatus CSafeFile::Open(const std::string& path)
+{
+    Abort();
+    IgnoreFileSizeSignal();
+    status_ = IoStatus::Success();
+    if (path.empty()) return status_ = IoStatus::Failure("no file name given");
+    target_ = ResolveTarget(path);
+    const fs::path target(target_);
+    const fs::path folder = target.parent_path();
+    const std::string stem = target.filename().string();
+
+    struct stat st {};
+    const bool exists = stat(target_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return status_ = IoStatus::Failure("it is a folder");
+    if (exists && access(target_.c_str(), W_OK) != 0)
+        return status_ = IoStatus::Failure("the file is read-only");
+    const std::string folderText = folder.empty() ? std::string(".") : folder.string();
+    if (access(folderText.c_str(), W_OK | X_OK) != 0)
+        return status_ = IoStatus::Failure("the folder cannot be written: " + ErrnoText(errno));
+
+    RemoveStaleTemporaries(folder, stem);
+
+    std::string name = (folder / ("." + stem + kSafeSaveMarker + std::to_string(getpid()) + "-XXXXXX")).string();
+    const int fd = mkstemp(name.data());
+    if (fd < 0) return status_ = IoStatus::Failure("cannot create a temporary file: " + ErrnoText(errno));
+    temp_ = name;
+    // Keep the permissions of the file being replaced; a new file gets the
+    // usual ones under the umask.
+    mode_t mode;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    file_ = fdopen(fd, "wb");
+    if (!file_) {
+        const int err = errno;
+        close(fd);
+        std::remove(temp_.c_str());
+        temp_.clear();
+        return status_ = IoStatus::Failure("cannot create a temporary file: " + ErrnoText(err));
+    }
+    return status_;
+}
+
+bool CSafeFile::Write(const void* data, size_t n)
+{
+    if (!file_ || !status_.Ok()) return false;
+    if (n == 0) return true;
+    if (std::fwrite(data, 1, n, file_) != n) {
+        status_ = IoStatus::Failure("cannot write: " + ErrnoText(errno));
+        return false;
+    }
+    return true;
+}
+
+IoStatus CSafeFile::Commit()
+{
+    if (!file_) return status_.Ok() ? IoStatus::Failure("the file was not opened") : status_;
+    if (status_.Ok()) {
+        if (std::fflush(file_) != 0 || std::ferror(file_))
+            status_ = IoStatus::Failure("cannot write: " + ErrnoText(errno));
+        else if (fsync(fileno(file_)) != 0)
+            status_ = IoStatus::Failure("cannot write to the disk: " + ErrnoText(errno));
+    }
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0 && status_.Ok()) status_ = IoStatus::Failure("cannot write: " + ErrnoText(errno));
+    if (status_.Ok() && std::rename(temp_.c_str(), target_.c_str()) != 0)
+        status_ = IoStatus::Failure("cannot replace the file: " + ErrnoText(errno));
+    if (!status_.Ok()) {
+        std::remove(temp_.c_str());
+    }
+    temp_.clear();
+    return status_;
+}
+
+void CSafeFile::Abort()
+{
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temp_.empty()) {
+        std::remove(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+IoStatus WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes)
+{
+    CSafeFile file;
+    IoStatus s = file.Open(path);
+    if (!s.Ok()) return s;
+    file.Write(bytes);
+    return file.Commit();
+}
+
+IoStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
+{
+    out.clear();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return IoStatus::Failure("cannot open the file: " + ErrnoText(errno));
+    const std::streamoff size = in.tellg();
+    if (size < 0) return IoStatus::Failure("cannot read the file");
+    in.seekg(0);
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        out.clear();
+        return IoStatus::Failure("cannot read the file");
+    }
+    return IoStatus::Success();
+}
+
+}  // namespace morvane

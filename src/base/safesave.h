@@ -1,0 +1,61 @@
+#pragma once
+// Saving without ever destroying the previous file. The bytes go to a
+// temporary file beside the target (beside the file a symbolic link points
+// to), which is flushed, synced and renamed over the target only when every
+// write worked. A failure at any point leaves the old file as it was and no
+// temporary file behind; temporary files left by a killed process are
+// recognised by name and removed by the next save into that folder.
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+
+namespace morvane {
+
+class CSafeFile {
+public:
+    CSafeFile() = default;
+    ~CSafeFile();
+    CSafeFile(const CSafeFile&) = delete;
+    CSafeFile& operator=(const CSafeFile&) = delete;
+
+    // Refuses a target the user may not write (a read-only file, a folder
+    // that cannot be written) and creates the temporary file.
+    IoStatus Open(const std::string& path);
+    // False once any write failed (a full disk, a file-size limit); the
+    // reason is kept in Status().
+    bool Write(const void* data, size_t n);
+    bool Write(std::span<const uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+    // Puts the file in place; on failure the target is untouched.
+    IoStatus Commit();
+    // Drops the temporary file; the target is untouched.
+    void Abort();
+
+    bool IsOpen() const { return file_ != nullptr; }
+    const IoStatus& Status() const { return status_; }
+    // The path the bytes will finally land at (a link's target).
+    const std::string& TargetPath() const { return target_; }
+    const std::string& TempPath() const { return temp_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string target_;
+    std::string temp_;
+    IoStatus status_;
+};
+
+// Writes bytes to path through CSafeFile.
+IoStatus WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+
+// The name pattern of the temporary files: a leading dot, the target's
+// name, then this marker, the writing process id and a unique tail.
+constexpr const char* kSafeSaveMarker = ".morvane-save-";
+
+// Reads a whole file into memory; the status says why when it cannot.
+IoStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+
+}  // namespace morvane
