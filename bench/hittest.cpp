@@ -14,8 +14,8 @@
 #include "geometry/hittest.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
-#include "render/viewflags.h"
-#include "render/viewmapping.h"
+#include "model/viewflags.h"
+#include "model/viewmapping.h"
 
 using namespace morvane;
 

@@ -10,7 +10,7 @@
 #include "model/guideset.h"
 #include "model/hintset.h"
 #include "model/outline.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 using namespace morvane;
 

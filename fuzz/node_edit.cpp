@@ -12,8 +12,8 @@
 #include "model/bytestream.h"
 #include "model/glyph.h"
 #include "model/hintset.h"
-#include "render/viewflags.h"
-#include "render/viewmapping.h"
+#include "model/viewflags.h"
+#include "model/viewmapping.h"
 
 using namespace morvane;
 

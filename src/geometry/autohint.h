@@ -23,7 +23,7 @@
 #include "model/dynarray.h"
 #include "model/glyph.h"
 #include "model/types.h"
-#include "render/viewmapping.h"
+#include "model/viewmapping.h"
 
 namespace morvane {
 

@@ -8,7 +8,7 @@
 #include "geometry/hittest.h"
 #include "geometry/segments.h"
 #include "model/rounding.h"
-#include "render/viewmapping.h"
+#include "model/viewmapping.h"
 
 namespace morvane {
 

@@ -6,7 +6,7 @@
 
 #include "geometry/segments.h"
 #include "model/rounding.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 namespace morvane {
 

@@ -11,8 +11,8 @@
 #include "model/errors.h"
 #include "model/mastercontext.h"
 #include "model/rounding.h"
-#include "render/viewflags.h"
-#include "render/viewmapping.h"
+#include "model/viewflags.h"
+#include "model/viewmapping.h"
 
 namespace morvane {
 

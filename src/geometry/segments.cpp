@@ -5,7 +5,7 @@
 
 #include "geometry/curvefit.h"
 #include "model/rounding.h"
-#include "render/numeric.h"
+#include "model/numeric.h"
 
 namespace morvane {
 

@@ -7,7 +7,7 @@
 #include "model/errors.h"
 #include "model/mastercontext.h"
 #include "model/rounding.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 namespace morvane {
 

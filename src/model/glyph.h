@@ -22,7 +22,7 @@
 #include "model/outline.h"
 #include "model/ownedstring.h"
 #include "model/types.h"
-#include "truetype/ttpoint.h"
+#include "model/ttpoint.h"
 
 namespace morvane {
 

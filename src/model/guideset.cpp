@@ -5,7 +5,7 @@
 #include "model/bytestream.h"
 #include "model/mastercontext.h"
 #include "model/rounding.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 namespace morvane {
 

@@ -9,7 +9,7 @@
 #include "model/guideset.h"
 #include "model/outline.h"
 #include "model/rounding.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 namespace morvane {
 

@@ -10,7 +10,7 @@
 #include "model/designspace.h"
 #include "model/outline.h"
 #include "model/types.h"
-#include "render/viewmapping.h"
+#include "model/viewmapping.h"
 
 namespace morvane {
 

@@ -8,8 +8,8 @@
 #include "geometry/printers.h"
 #include "geometry/segments.h"
 #include "model/glyph_helpers.h"
-#include "render/viewflags.h"
-#include "render/viewmapping.h"
+#include "model/viewflags.h"
+#include "model/viewmapping.h"
 
 namespace morvane {
 namespace {

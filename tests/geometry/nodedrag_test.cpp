@@ -13,7 +13,7 @@
 #include "model/hintset.h"
 #include "nodeedit_helpers.h"
 #include "printers.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 namespace morvane {
 namespace {

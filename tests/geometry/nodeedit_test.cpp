@@ -10,8 +10,8 @@
 #include "model/hintset.h"
 #include "nodeedit_helpers.h"
 #include "printers.h"
-#include "render/viewflags.h"
-#include "render/viewmapping.h"
+#include "model/viewflags.h"
+#include "model/viewmapping.h"
 
 namespace morvane {
 namespace {

@@ -12,7 +12,7 @@
 #include "geometry/sinks.h"
 #include "outline_fixture.h"
 #include "printers.h"
-#include "render/numeric.h"
+#include "model/numeric.h"
 
 namespace morvane {
 namespace {

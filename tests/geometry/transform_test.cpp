@@ -11,7 +11,7 @@
 #include "model/errors.h"
 #include "model/glyph_helpers.h"
 #include "model/mastercontext.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 namespace morvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "model/mastercontext.h"
 #include "outline_helpers.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 namespace morvane {
 namespace {

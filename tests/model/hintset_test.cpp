@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "outline_helpers.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 namespace morvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "model/glyph_helpers.h"
 #include "model/mastercontext.h"
-#include "render/viewmapping.h"
+#include "model/viewmapping.h"
 
 namespace morvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/numeric.h"
+#include "model/numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "model/types.h"
-#include "render/viewflags.h"
+#include "model/viewflags.h"
 
 namespace morvane {
 namespace {

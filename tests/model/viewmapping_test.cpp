@@ -1,4 +1,4 @@
-#include "render/viewmapping.h"
+#include "model/viewmapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "truetype/ttpoint.h"
+#include "model/ttpoint.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "font_helpers.h"
+#include "model/font_helpers.h"
 #include "geometry/autohint.h"
 #include "model/fontutil.h"
 

@@ -1,4 +1,4 @@
-#include "render/numeric.h"
+#include "model/numeric.h"
 
 #include <cmath>
 #include <cstring>
