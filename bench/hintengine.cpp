@@ -1,10 +1,11 @@
-// The hint engine on every simple glyph of DejaVuSans: commands made for each
-// glyph (zones, roundings, links, interpolations, deltas), ordered once, then
-// grid-fitted at 9 to 72 ppem. Reports glyphs per second (each glyph at all
-// 64 sizes) and the slowest glyph. The outlines come from fontTools through
+// The hint engine and the hint compiler on every simple glyph of DejaVuSans:
+// commands made for each glyph (zones, roundings, links, interpolations,
+// deltas), ordered once, then grid-fitted at 9 to 72 ppem, or compiled.
+// Reports glyphs per second and the slowest glyph. The outlines come from fontTools through
 // the tests' FreeType oracle script.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "model/font.h"
 #include "model/glyph.h"
+#include "ttconvert/hintcompiler.h"
 #include "ttconvert/hintengine.h"
 
 using namespace morvane;
@@ -114,42 +116,72 @@ void MakeCommands(CHintEngine& engine)
     Add(engine, HINT_FINAL_DELTA_X, {n + 1, 8, 20, 20});
 }
 
-void BM_HintEngineGridFit(benchmark::State& state)
+// Runs the step on every glyph (the engine bound to it, its commands made,
+// ordered and merged at 48 ppem) and reports glyphs per second and the
+// slowest glyph, each glyph at its best time over the iterations so that a
+// pause of the machine is not taken for a slow glyph.
+template <typename Step>
+void RunOverGlyphs(benchmark::State& state, CHintEngine& engine, Step step)
 {
     const LoadedFont& f = DejaVu();
-    if (f.glyphs.empty()) {
-        state.SkipWithError("needs DejaVuSans, python3-freetype and python3-fonttools");
-        return;
-    }
-    CHintEngine engine;
-    engine.Bind(nullptr, nullptr);
-    engine.SetFont(f.font.get());
-    double slowest = 0;
-    size_t slowestPoints = 0;
+    std::vector<double> best(f.glyphs.size(), 1e9);
     for (auto _ : state) {
-        for (const auto& g : f.glyphs) {
+        for (size_t k = 0; k < f.glyphs.size(); ++k) {
             const auto start = std::chrono::steady_clock::now();
-            engine.SetGlyph(g.get());
+            engine.SetGlyph(f.glyphs[k].get());
             engine.SetPpem(48);
             MakeCommands(engine);
             engine.ExecuteCommands();
             engine.RebuildCommandList();
-            for (int32_t ppem = 9; ppem <= 72; ++ppem) engine.GridFit(ppem, false);
-            benchmark::DoNotOptimize(engine.Working(0));
+            step();
             engine.ClearCommands();
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (seconds > slowest) {
-                slowest = seconds;
-                slowestPoints = static_cast<size_t>(g->NodeCount());
-            }
+            best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     }
+    const size_t slowest = static_cast<size_t>(std::max_element(best.begin(), best.end()) - best.begin());
     state.counters["glyphs/s"] =
         benchmark::Counter(static_cast<double>(f.glyphs.size()), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["slowest_ms"] = slowest * 1e3;
-    state.counters["slowest_points"] = static_cast<double>(slowestPoints);
-    state.SetLabel(std::to_string(f.glyphs.size()) + " glyphs, 9..72 ppem each");
+    state.counters["slowest_ms"] = best[slowest] * 1e3;
+    state.counters["slowest_points"] = static_cast<double>(f.glyphs[slowest]->NodeCount());
+    state.SetLabel(std::to_string(f.glyphs.size()) + " glyphs");
+}
+
+bool HaveFont(benchmark::State& state)
+{
+    if (!DejaVu().glyphs.empty()) return true;
+    state.SkipWithError("needs DejaVuSans, python3-freetype and python3-fonttools");
+    return false;
+}
+
+// Grid fitting at 9 to 72 ppem.
+void BM_HintEngineGridFit(benchmark::State& state)
+{
+    if (!HaveFont(state)) return;
+    CHintEngine engine;
+    engine.Bind(nullptr, nullptr);
+    engine.SetFont(DejaVu().font.get());
+    RunOverGlyphs(state, engine, [&] {
+        for (int32_t ppem = 9; ppem <= 72; ++ppem) engine.GridFit(ppem, false);
+        benchmark::DoNotOptimize(engine.Working(0));
+    });
 }
 BENCHMARK(BM_HintEngineGridFit)->Unit(benchmark::kMillisecond);
+
+// Compiled to glyph instructions with the pushes merged, as the export does.
+void BM_HintCompile(benchmark::State& state)
+{
+    if (!HaveFont(state)) return;
+    CHintEngine engine;
+    engine.SetFont(DejaVu().font.get());
+    CHintCompiler compiler;
+    compiler.Setup(nullptr, 0, nullptr, 0, nullptr, 0, false, 0);
+    compiler.SetEngine(&engine);
+    compiler.BuildControlValues();
+    RunOverGlyphs(state, engine, [&] {
+        compiler.Compile();
+        if (InstructionBuffer* program = compiler.GlyphProgram()) benchmark::DoNotOptimize(program->CopyOutOptimized());
+    });
+}
+BENCHMARK(BM_HintCompile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
                                     programs (lines "fpgm HEX", "prep HEX", "cvt V...",
                                     "maxp FUNCS STACK ZONES STORAGE SIZE", "glyph NAME HEX")
 """
+import array
 import sys
 
 from fontTools import subset
@@ -66,7 +67,7 @@ def build(path, spec_path, out):
     options.hinting = True
     options.notdef_outline = True
     options.layout_features = []
-    options.drop_tables += ['gasp', 'hdmx', 'LTSH', 'VDMX', 'kern', 'GPOS', 'GSUB', 'GDEF']
+    options.drop_tables += ['FFTM', 'gasp', 'hdmx', 'LTSH', 'VDMX', 'kern', 'GPOS', 'GSUB', 'GDEF']
     subsetter = subset.Subsetter(options)
     subsetter.populate(glyphs=list(spec['glyphs']))
     subsetter.subset(font)
@@ -75,7 +76,7 @@ def build(path, spec_path, out):
         table.program = program(spec[tag][0] if spec.get(tag) else '')
         font[tag] = table
     cvt = newTable('cvt ')
-    cvt.values = [int(v) for v in spec.get('cvt', [])]
+    cvt.values = array.array('h', [int(v) for v in spec.get('cvt', [])])
     font['cvt '] = cvt
     funcs, stack, zones, storage, size = (int(v) for v in spec['maxp'])
     maxp = font['maxp']
