@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "base/safesave.h"
@@ -35,7 +36,8 @@ private:
         return false;
     }
     // Takes count numbers from the top of the stack, in the order pushed, as
-    // tenfold 16-bit coordinates.
+    // tenfold 16-bit coordinates; one that does not fit is taken as 0 and
+    // noted in outOfRange_.
     bool Pop(size_t count, IntPoint* points, std::string_view op);
     bool Operator(char op);
     bool AppendNode(uint16_t header, const IntPoint* points, int32_t count);
@@ -47,6 +49,8 @@ private:
     std::vector<double> stack_;
     IntPoint current_;
     bool sawLongOperators_ = false;
+    // The first coordinate of the current path that does not fit 16 bits.
+    std::optional<IoStatus> outOfRange_;
     IoStatus status_;
 };
 
@@ -68,11 +72,18 @@ bool CEpsPathReader::Pop(size_t count, IntPoint* points, std::string_view op)
         const double v = stack_[first + i];
         // The drawing's units times ten, halves rounded down.
         const double tenfold = std::ceil(v * 10.0 - 0.5);
-        if (!(tenfold >= -32768.0 && tenfold <= 32767.0)) {
-            return Fail(std::string("the coordinate ").append(NumberText(v)).append(
-                " is too large (coordinates times ten must lie between -32768 and 32767)"));
+        int32_t c = 0;
+        if (tenfold >= -32768.0 && tenfold <= 32767.0) {
+            c = static_cast<int32_t>(tenfold);
+        } else if (!outOfRange_) {
+            // Refused only when the path is painted: drawings place unpainted
+            // marks far outside the page.
+            outOfRange_ = IoStatus::Failure(
+                std::string("the coordinate ")
+                    .append(NumberText(v))
+                    .append(" is too large (coordinates times ten must lie between -32768 and 32767)"),
+                static_cast<int64_t>(tokens_.TokenStart()));
         }
-        const int32_t c = static_cast<int32_t>(tenfold);
         if (i % 2 == 0) points[i / 2].x = c;
         else points[i / 2].y = c;
     }
@@ -126,12 +137,17 @@ bool CEpsPathReader::Operator(char op)
         return AppendNode(NODE_CURVE | smooth, p, 3);
     }
     case 'f': case 'F': case 's': case 'S': case 'b': case 'B':
+        if (outOfRange_) {
+            status_ = *outOfRange_;
+            return false;
+        }
         if (path_.NodeCount() > 0 && result_->AppendNodesFrom(path_, 0, path_.NodeCount()) != path_.NodeCount())
             return Fail("out of memory");
         path_.Clear();
         return true;
     case '*':
         path_.Clear();
+        outOfRange_.reset();
         return true;
     default:
         stack_.clear();
@@ -151,7 +167,11 @@ std::unique_ptr<COutline> CEpsPathReader::Read(IoStatus& status)
         return nullptr;
     }
     if (!tokens_.SkipToToken(PS_TOKEN_COMMENT, "%EndProlog")) {
-        status = IoStatus::Failure("no \"%%EndProlog\" comment ends the prolog");
+        status = tokens_.ReachedEnd()
+                     ? IoStatus::Failure("no \"%%EndProlog\" comment ends the prolog")
+                     : IoStatus::Failure("the prolog cannot be read on from here (a string or number that does not "
+                                         "end), so no \"%%EndProlog\" comment is found",
+                                         static_cast<int64_t>(tokens_.TokenStart()));
         return nullptr;
     }
 

@@ -219,7 +219,8 @@ uint32_t CPSTokenizer::ClassifyWord(std::string_view word)
             return PS_TOKEN_INTEGER;
         }
     }
-    if (IsRealText(word)) {
+    // Real-form text without a digit ("-", ".") is a name, as in PostScript.
+    if (IsRealText(word) && word.find_first_of("0123456789") != std::string_view::npos) {
         double d = 0.0;
         const auto r = std::from_chars(word.data(), word.data() + word.size(), d, std::chars_format::general);
         if (r.ec != std::errc() || !std::isfinite(d)) return PS_TOKEN_END;

@@ -223,6 +223,7 @@ const ReadCase kReadCases[] = {
      nullptr},
     {"scale and rounding", Body("100.04 100.05 m 100.06 -0.05 L f"), "M(1000,1000) L(1001,-1)", nullptr},
     {"largest coordinates", Body("3276.75 -3276.8 m f"), "M(32767,-32768)", nullptr},
+    {"unpainted marks may lie far out", Body("1 1 m f\n337.6667 -3924 m\n(N) *\n"), "M(10,10)", nullptr},
     {"radix numbers", Body("8#12 16#a m f"), "M(100,100)", nullptr},
     {"names act as operators", Body("1 2 /m f"), "M(10,20)", nullptr},
     {"numbers below the used ones stay", Body("1 2 3 4 m l f"), "M(30,40) l(10,20)", nullptr},
@@ -240,15 +241,17 @@ const ReadCase kReadCases[] = {
     {"an unknown letter clears the numbers", Body("1 2 n m f"), nullptr, "m needs 2"},
     {"coordinate too large", Body("3276.76 0 m f"), nullptr, "too large"},
     {"coordinate too small", Body("0 -4000 m f"), nullptr, "too large"},
+    {"coordinate too large in a curve", Body("0 0 m 1 1 2 2 5000 3 c 4 4 l f"), nullptr, "coordinate 5000 is"},
     {"segment before any move", Body("1 1 l f"), nullptr, "before the path's first move"},
-    {"unreadable token", Body("1 1 m f - 2 2 m f"), nullptr, "unreadable"},
+    {"unreadable token", Body("1 1 m f 1e999 2 2 m f"), nullptr, "unreadable"},
     {"setup without end", Body("%%BeginSetup\n1 1 m f"), nullptr, "%%EndSetup"},
     {"long operator names", Body("0 0 moveto 10 0 lineto 5 5 1 1 2 2 curveto fill"), nullptr, "moveto"},
     {"only a closing parenthesis", Body(")"), nullptr, "no filled or stroked path"},
     {"a 512-character token", Body(std::string(512, 'x') + " 1 1 m"), nullptr, "no filled or stroked path"},
     {"empty file", "", nullptr, "no \"%!PS\""},
     {"not an Adobe header", "%!PS\n%%EndProlog\n1 1 m f", nullptr, "%!PS-Adobe-"},
-    {"no end of prolog", "%!PS-Adobe-3.0\n1 1 m f", nullptr, "%%EndProlog"},
+    {"no end of prolog", "%!PS-Adobe-3.0\n1 1 m f", nullptr, "no \"%%EndProlog\""},
+    {"prolog that cannot be read", "%!PS-Adobe-3.0\n(a\n%%EndProlog\n1 1 m f", nullptr, "cannot be read on"},
 };
 
 class EpsReadTable : public ::testing::TestWithParam<ReadCase> {};

@@ -64,7 +64,8 @@ const TokenCase kTokenCases[] = {
     {"leading point", ".5", PS_TOKEN_REAL, ".5", 0.5, 0},
     {"real form prefix", "1-2", PS_TOKEN_REAL, "1-2", 1.0, 1},
     {"real too large", "1e400", PS_TOKEN_END, "1e400", 0, 0},
-    {"minus alone", "-", PS_TOKEN_END, "-", 0, 0},
+    {"minus alone is a name", "-", PS_TOKEN_WORD, "-", 0, 0},
+    {"point alone is a name", ".", PS_TOKEN_WORD, ".", 0, 0},
     {"plus is a word", "+5", PS_TOKEN_WORD, "+5", 0, 0},
     {"radix base 8", "8#17", PS_TOKEN_INTEGER, "8#17", 15, 15},
     {"radix base 2", "2#101", PS_TOKEN_INTEGER, "2#101", 5, 5},
@@ -237,7 +238,7 @@ TEST(PSTokenizer, SkipToTokenMatchesKindAndTextWithoutCase)
     // The text ending, or an unreadable token, stops the search.
     CPSTokenizer none(Bytes("%a\n%b\n"));
     EXPECT_EQ(none.SkipToToken(PS_TOKEN_COMMENT, "%EndProlog"), 0);
-    CPSTokenizer bad(Bytes("- %%EndProlog\n"));
+    CPSTokenizer bad(Bytes("1e999 %%EndProlog\n"));
     EXPECT_EQ(bad.SkipToToken(PS_TOKEN_COMMENT, "%EndProlog"), 0);
 }
 
