@@ -3,7 +3,9 @@
 
   ttfixture.py disasm HEX           TrueType instructions as ttx lists them, one a line
   ttfixture.py dump FONT NAME...    glyph outlines: "upm U", then per glyph
-                                    "g NAME ADVANCE COUNT" and COUNT lines "x y on start"
+                                    "g NAME ADVANCE COUNT COMPOSITE" and COUNT lines "x y on start"
+  ttfixture.py tops FONT NAME...     FreeType's hinted outline box (26.6) of each glyph at
+                                    9..24 ppem: "NAME PPEM YMIN YMAX"
   ttfixture.py build FONT SPEC OUT  a copy of FONT cut down to the glyphs SPEC names,
                                     with SPEC's fpgm, prep, cvt, maxp limits and glyph
                                     programs (lines "fpgm HEX", "prep HEX", "cvt V...",
@@ -45,7 +47,7 @@ def dump(path, names):
         g = glyf[name]
         coords, ends, flags = g.getCoordinates(glyf)
         starts = {0} | {e + 1 for e in ends}
-        print('g %s %d %d' % (name, hmtx[name][0], len(coords)))
+        print('g %s %d %d %d' % (name, hmtx[name][0], len(coords), 1 if g.isComposite() else 0))
         for i, (x, y) in enumerate(coords):
             print('%d %d %d %d' % (x, y, flags[i] & 1, 1 if i in starts else 0))
 
@@ -90,12 +92,26 @@ def build(path, spec_path, out):
     font.save(out)
 
 
+def tops(path, names):
+    import freetype
+    face = freetype.Face(path)
+    order = TTFont(path, lazy=True).getGlyphOrder()
+    for ppem in range(9, 25):
+        face.set_char_size(ppem * 64, 0, 72, 72)
+        for name in names:
+            face.load_glyph(order.index(name), freetype.FT_LOAD_DEFAULT | freetype.FT_LOAD_NO_BITMAP)
+            box = face.glyph.outline.get_bbox()
+            print('%s %d %d %d' % (name, ppem, box.yMin, box.yMax))
+
+
 def main():
     mode = sys.argv[1]
     if mode == 'disasm':
         disasm(sys.argv[2] if len(sys.argv) > 2 else '')
     elif mode == 'dump':
         dump(sys.argv[2], sys.argv[3:])
+    elif mode == 'tops':
+        tops(sys.argv[2], sys.argv[3:])
     elif mode == 'build':
         build(sys.argv[2], sys.argv[3], sys.argv[4])
 
