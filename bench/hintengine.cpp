@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "geometry/autohint.h"
 #include "model/font.h"
 #include "model/glyph.h"
 #include "ttconvert/hintcompiler.h"
@@ -30,9 +32,9 @@ struct LoadedFont {
     std::vector<std::unique_ptr<CGlyph>> glyphs;
 };
 
-const LoadedFont& DejaVu()
+LoadedFont& DejaVu()
 {
-    static const LoadedFont loaded = [] {
+    static LoadedFont loaded = [] {
         LoadedFont f;
         std::string script = __FILE__;
         script = script.substr(0, script.rfind("bench/")) + "tests/ttconvert/ft_unhinted.py";
@@ -121,16 +123,21 @@ void MakeCommands(CHintEngine& engine)
 // slowest glyph, each glyph at its best time over the iterations so that a
 // pause of the machine is not taken for a slow glyph.
 template <typename Step>
-void RunOverGlyphs(benchmark::State& state, CHintEngine& engine, Step step)
+void RunOverGlyphs(benchmark::State& state, CHintEngine& engine, Step step, bool autohint = false,
+                   const std::function<void(CGlyph&)>& prepare = {})
 {
-    const LoadedFont& f = DejaVu();
+    LoadedFont& f = DejaVu();
     std::vector<double> best(f.glyphs.size(), 1e9);
     for (auto _ : state) {
         for (size_t k = 0; k < f.glyphs.size(); ++k) {
             const auto start = std::chrono::steady_clock::now();
+            if (prepare) prepare(*f.glyphs[k]);
             engine.SetGlyph(f.glyphs[k].get());
             engine.SetPpem(48);
-            MakeCommands(engine);
+            if (autohint)
+                engine.AutohintGlyph(f.glyphs[k].get());
+            else
+                MakeCommands(engine);
             engine.ExecuteCommands();
             engine.RebuildCommandList();
             step();
@@ -183,5 +190,62 @@ void BM_HintCompile(benchmark::State& state)
     });
 }
 BENCHMARK(BM_HintCompile)->Unit(benchmark::kMillisecond);
+
+// The export's hinting of every glyph: the outline autohinter's hints, the
+// TrueType autohinter, ordering, merging, compiling and push merging. Beside
+// it ttfautohint hints the same font file (its time includes reading and
+// writing the font).
+void BM_AutohintAndCompile(benchmark::State& state)
+{
+    if (!HaveFont(state)) return;
+    LoadedFont& f = DejaVu();
+    CHintEngine engine;
+    engine.SetFont(f.font.get());
+    CHintCompiler compiler;
+    compiler.Setup(nullptr, 0, nullptr, 0, nullptr, 0, false, 0);
+    compiler.SetEngine(&engine);
+    compiler.BuildControlValues();
+    AlignmentZone zones[kMaxAlignmentZones];
+    int32_t zoneCount = 0;
+    f.font->GetAlignmentZones(zones, zoneCount, 0);
+    AutohintSettings settings;
+    settings.removeHints = 1;
+    // The outline autohinter runs once per glyph and iteration inside the
+    // timed step, before the engine is bound.
+    size_t commands = 0;
+    RunOverGlyphs(
+        state, engine,
+        [&] {
+            commands += static_cast<size_t>(engine.CommandCount());
+            compiler.Compile();
+            if (InstructionBuffer* program = compiler.GlyphProgram()) benchmark::DoNotOptimize(program->CopyOutOptimized());
+        },
+        true, [&](CGlyph& g) {
+            Autohint(g, 0, zones, zoneCount, f.font->fontInfo.unitsPerEm, settings);
+        });
+    state.counters["commands/glyph"] =
+        static_cast<double>(commands) / static_cast<double>(state.iterations() * f.glyphs.size());
+}
+BENCHMARK(BM_AutohintAndCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Ttfautohint(benchmark::State& state)
+{
+    if (std::system("command -v ttfautohint >/dev/null 2>&1") != 0) {
+        state.SkipWithError("needs ttfautohint");
+        return;
+    }
+    const std::string out = std::filesystem::temp_directory_path() / "morvane_bench_ttfautohint.ttf";
+    for (auto _ : state) {
+        if (std::system(("ttfautohint " + std::string(kFont) + " " + out + " 2>/dev/null").c_str()) != 0) {
+            state.SkipWithError("ttfautohint failed");
+            break;
+        }
+    }
+    std::filesystem::remove(out);
+    state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(DejaVu().glyphs.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel("whole font file, simple glyphs counted");
+}
+BENCHMARK(BM_Ttfautohint)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
