@@ -82,12 +82,23 @@ inline std::filesystem::path BuildFixtureFont(const std::string& font, CHintComp
     return out;
 }
 
-// ftlint's report with pedantic loading at a size, file names left out.
-inline std::string Lint(const std::filesystem::path& font, int32_t ppem)
+// ftlint's reports with pedantic loading at each size, file names left out
+// (one shell for all sizes: starting processes from a sanitized test is slow).
+inline std::string Lint(const std::filesystem::path& font, const std::vector<int32_t>& sizes)
 {
-    std::string out = RunCommand("ftlint -f 80 " + std::to_string(ppem) + " " + font.string() + " 2>&1");
+    std::string command = "for s in";
+    for (int32_t ppem : sizes) command += " " + std::to_string(ppem);
+    command += "; do echo \"== $s\"; ftlint -f 80 $s " + font.string() + "; done 2>&1";
+    std::string out = RunCommand(command);
     for (size_t at; (at = out.find(font.string())) != std::string::npos;) out.erase(at, font.string().size());
     return out;
+}
+
+inline int32_t CountOf(const std::string& text, const std::string& word)
+{
+    int32_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
 }
 
 inline bool HaveFontToolsAndFtlint()

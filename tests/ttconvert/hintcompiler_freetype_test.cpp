@@ -19,7 +19,6 @@ namespace morvane {
 namespace {
 
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int32_t kSizes[] = {9, 12, 16, 24, 48, 72};
 
 TEST(HintCompilerFreeType, FixtureFontPassesPedanticLoading)
 {
@@ -71,13 +70,11 @@ TEST(HintCompilerFreeType, FixtureFontPassesPedanticLoading)
     const auto mergedFont = testing::BuildFixtureFont(kFont, compiler, merged, dir.path / "merged.ttf");
     const auto plainFont = testing::BuildFixtureFont(kFont, compiler, plain, dir.path / "plain.ttf");
     ASSERT_TRUE(std::filesystem::exists(mergedFont) && std::filesystem::exists(plainFont));
-    for (int32_t ppem : kSizes) {
-        SCOPED_TRACE(ppem);
-        const std::string a = testing::Lint(mergedFont, ppem), b = testing::Lint(plainFont, ppem);
-        EXPECT_EQ(a.find("fail"), std::string::npos) << a;
-        EXPECT_NE(a.find("OK."), std::string::npos) << a;
-        EXPECT_EQ(a, b) << "merged pushes change what FreeType renders";
-    }
+    const std::vector<int32_t> sizes = {9, 12, 16, 24, 48, 72};
+    const std::string a = testing::Lint(mergedFont, sizes), b = testing::Lint(plainFont, sizes);
+    EXPECT_EQ(a.find("fail"), std::string::npos) << a;
+    EXPECT_EQ(testing::CountOf(a, "OK."), 6) << a;
+    EXPECT_EQ(a, b) << "merged pushes change what FreeType renders";
 }
 
 }  // namespace

@@ -120,13 +120,16 @@ void CheckFont(const char* path)
     testing::ScratchDir dir("autohint");
     const fs::path ours = testing::BuildFixtureFont(path, compiler, programs, dir.path / "ours.ttf");
     ASSERT_TRUE(fs::exists(ours));
-    for (int32_t ppem = 9; ppem <= 72; ++ppem) {
-        const std::string report = testing::Lint(ours, ppem);
-        ASSERT_EQ(report.find("fail"), std::string::npos) << ppem << " ppem:\n" << report;
-    }
+    std::vector<int32_t> sizes;
+    for (int32_t ppem = 9; ppem <= 72; ++ppem) sizes.push_back(ppem);
+    const std::string report = testing::Lint(ours, sizes);
+    EXPECT_EQ(report.find("fail"), std::string::npos) << report;
+    EXPECT_EQ(testing::CountOf(report, "OK."), 64) << report;
 
+    // The peer hints the same glyphs: ttfautohint on the fixture font itself
+    // (it replaces our instructions with its own).
     const fs::path peer = dir.path / "ttfautohint.ttf";
-    testing::RunCommand("ttfautohint " + std::string(path) + " " + peer.string() + " 2>&1");
+    testing::RunCommand("ttfautohint " + ours.string() + " " + peer.string() + " 2>&1");
     ASSERT_TRUE(fs::exists(peer));
     const auto oursTops = Tops(ours), peerTops = Tops(peer);
     ASSERT_EQ(peerTops.size(), 4u * 16u);
