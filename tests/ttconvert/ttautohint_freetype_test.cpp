@@ -63,7 +63,9 @@ std::map<std::pair<std::string, int32_t>, std::pair<int32_t, int32_t>> Tops(cons
 void CheckFont(const char* path)
 {
     int32_t upm = 0;
-    std::vector<testing::DumpedGlyph> glyphs = testing::DumpGlyphs(path, LatinNames(), upm);
+    // The Latin glyphs; MORVANE_FULL_SWEEP=1 takes every glyph (a release run).
+    const bool full = std::getenv("MORVANE_FULL_SWEEP") != nullptr;
+    std::vector<testing::DumpedGlyph> glyphs = testing::DumpGlyphs(path, full ? std::vector<std::string>{} : LatinNames(), upm);
     ASSERT_GT(glyphs.size(), 60u);
     std::map<std::string, const CGlyph*> byName;
     for (const auto& g : glyphs) byName[g.name] = g.glyph.get();
@@ -116,6 +118,7 @@ void CheckFont(const char* path)
         engine.ClearCommands();
     }
     EXPECT_GT(hinted, 55);
+    ::testing::Test::RecordProperty("hinted", hinted);
 
     testing::ScratchDir dir("autohint");
     const fs::path ours = testing::BuildFixtureFont(path, compiler, programs, dir.path / "ours.ttf");

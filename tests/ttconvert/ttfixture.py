@@ -2,7 +2,7 @@
 """fontTools helper of the hint compiler's tests.
 
   ttfixture.py disasm HEX           TrueType instructions as ttx lists them, one a line
-  ttfixture.py dump FONT NAME...    glyph outlines: "upm U", then per glyph
+  ttfixture.py dump FONT NAME...    glyph outlines (every glyph without names): "upm U", then per glyph
                                     "g NAME ADVANCE COUNT COMPOSITE" and COUNT lines "x y on start"
   ttfixture.py tops FONT NAME...     FreeType's hinted outline box (26.6) of each glyph at
                                     9..24 ppem: "NAME PPEM YMIN YMAX"
@@ -43,7 +43,7 @@ def dump(path, names):
     font = TTFont(path)
     glyf, hmtx = font['glyf'], font['hmtx']
     print('upm %d' % font['head'].unitsPerEm)
-    for name in names:
+    for name in names or font.getGlyphOrder():
         g = glyf[name]
         coords, ends, flags = g.getCoordinates(glyf)
         starts = {0} | {e + 1 for e in ends}
