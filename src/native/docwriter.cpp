@@ -244,7 +244,9 @@ bool CFontDocWriter::WriteGlyphs(const CFontObject& font)
     for (int32_t i = 0; i < font.GlyphCount(); ++i) {
         const CGlyph* glyph = font.GlyphAt(i);
         // The reader refuses a glyph whose master count is not the font's.
-        if (glyph && glyph->MasterCount() != font.MasterCount()) return false;
+        if (glyph && glyph->MasterCount() != font.MasterCount())
+            return Refuse("glyph " + std::to_string(i) + " has " + std::to_string(glyph->MasterCount()) +
+                          " masters, the font " + std::to_string(font.MasterCount()));
         if (!WriteGlyphEntry(*this, glyph)) return false;
     }
     return true;

@@ -485,6 +485,8 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsThePreviousDocument)
         {
             CFontDocWriter writer(path, 2);
             EXPECT_EQ(writer.Write(*bad), 0);
+            EXPECT_FALSE(writer.Status().Ok());
+            EXPECT_FALSE(writer.Status().reason.empty());
         }
         EXPECT_EQ(Slurp(path), before);
         EXPECT_STREQ(bad->documentPath.Get(), "before");
@@ -495,7 +497,23 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsThePreviousDocument)
 
     CFontDocWriter nowhere(PathOf("no-folder/font.gsd"), 2);
     EXPECT_TRUE(nowhere.Failed());
+    EXPECT_FALSE(nowhere.Status().reason.empty());
     EXPECT_EQ(nowhere.Write(*font), 0);
+}
+
+TEST_F(DocumentFileTest, SavingThroughALinkUpdatesTheLinkedDocument)
+{
+    const std::string real = PathOf("real.gsd");
+    const std::string link = PathOf("link.gsd");
+    auto font = MakeRichFont();
+    Spit(real, {1, 2, 3});
+    fs::create_symlink("real.gsd", link);
+    {
+        CFontDocWriter writer(link, 2);
+        ASSERT_EQ(writer.Write(*font), 1);
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(Slurp(real), DocumentBytes(*font));
 }
 
 TEST(Document, AFailedOpenLeavesTheCallersFont)
