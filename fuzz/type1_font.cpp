@@ -1,0 +1,57 @@
+// The whole Type 1 font reader on arbitrary bytes. A font that reads must
+// hold glyphs whose components name other glyphs of the font (never
+// themselves), consistent counts, and read the same way a second time.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "model/font.h"
+#include "model/glyph.h"
+#include "type1/type1reader.h"
+
+using namespace morvane;
+
+namespace {
+
+struct Summary {
+    int32_t result = 0;
+    int32_t glyphs = 0;
+    int32_t nodes = 0;
+    size_t failed = 0;
+    bool operator==(const Summary&) const = default;
+};
+
+Summary Read(const uint8_t* data, size_t size)
+{
+    CType1Reader reader;
+    CFontObject font;
+    Summary s;
+    if (!reader.Load(std::vector<uint8_t>(data, data + size))) return s;
+    s.result = reader.ReadFont(font, nullptr);
+    if (!s.result && reader.Failure().Message().empty()) std::abort();
+    s.glyphs = font.GlyphCount();
+    s.failed = reader.FailedGlyphs().size();
+    const CFontInfoData& info = font.fontInfo;
+    if (info.blueValuesCount > kMaxBlueValues || info.otherBluesCount > kMaxOtherBlues || info.stemSnapHCount > kMaxStemSnap ||
+        info.stemSnapVCount > kMaxStemSnap || font.designSpace.masterCount < 1 || font.designSpace.masterCount > kMaxMasters)
+        std::abort();
+    for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+        const CGlyph* g = font.GlyphAt(i);
+        if (!g || g->MasterCount() != font.designSpace.masterCount) std::abort();
+        s.nodes += g->NodeCount();
+        for (int32_t c = 0; c < g->ComponentCount(); ++c) {
+            const int32_t target = g->Components()->Row(c)->glyphIndex;
+            if (target == i || !font.GlyphAt(target)) std::abort();
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1 << 20)) return 0;
+    if (!(Read(data, size) == Read(data, size))) std::abort();
+    return 0;
+}
