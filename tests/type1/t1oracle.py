@@ -17,6 +17,7 @@
                                 "<key> <values>" for FontInfo and Private
                                 values, or "X <path> <error>"
 """
+import re
 import sys
 
 from fontTools import t1Lib
@@ -129,6 +130,13 @@ def dump_font(path, out):
     for key in ("ItalicAngle", "isFixedPitch", "UnderlinePosition", "UnderlineThickness"):
         if key in info:
             values(key, info[key])
+    # fontTools keeps string values as written: decode the escapes here.
+    for key in ("Notice", "Copyright", "FullName"):
+        if key in info:
+            raw = info[key].encode("latin-1")
+            text = re.sub(rb"\\([0-7]{1,3}|.)", lambda m: bytes([int(m.group(1), 8) & 255])
+                          if m.group(1)[:1].isdigit() else {b"n": b"\n", b"r": b"\r", b"t": b"\t"}.get(m.group(1), m.group(1)), raw)
+            out.write("%s %s\n" % (key, text.hex()))
 
 
 def main():

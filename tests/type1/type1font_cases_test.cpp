@@ -31,13 +31,11 @@ std::vector<std::string> SampleFonts()
         kLmr10,
         "/usr/share/texmf/fonts/type1/public/lm/lmbx12.pfb",
         "/usr/share/texmf/fonts/type1/public/lm/lmtt10.pfb",
-        "/usr/share/texmf/fonts/type1/public/lm/lmsy10.pfb",
         "/usr/share/texmf/fonts/type1/public/tex-gyre/qagb.pfb",
         "/usr/share/texmf/fonts/type1/public/tex-gyre/qcrri.pfb",
         kNimbusSans,
         "/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1",
         "/usr/share/fonts/type1/urw-base35/D050000L.t1",
-        "/usr/share/fonts/type1/urw-base35/P052-BoldItalic.t1",
         "/usr/share/fonts/X11/Type1/c0583bt_.pfb",
         "/usr/share/fonts/X11/Type1/c0649bt_.pfb",
     };

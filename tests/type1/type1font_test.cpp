@@ -205,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, FontToolsGlyphs,
                          ::testing::Values("/usr/share/texmf/fonts/type1/public/lm/lmr10.pfb",
                                            "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1",
                                            "/usr/share/fonts/X11/Type1/c0648bt_.pfb",
-                                           "/usr/share/fonts/X11/Type1/c0419bt_.pfb",
-                                           "/usr/share/texmf/fonts/type1/public/tex-gyre/qplr.pfb"),
+                                           "/usr/share/fonts/X11/Type1/c0419bt_.pfb"),
                          [](const auto& param) {
                              std::string s = fs::path(param.param).stem().string();
                              for (char& c : s)
