@@ -862,8 +862,12 @@ bool ScanConvertBands(const int32_t* xs, const int32_t* ys)
 
 int InitScanConverter(void* block, int32_t byteSize)
 {
-    if (block == nullptr || byteSize < 0)
+    if (block == nullptr || byteSize < 0) {
+        // No conversion may use a block given before.
+        S.mem = nullptr;
+        S.capacity = 0;
         return 0;
+    }
     S.mem = static_cast<int32_t*>(block);
     S.capacity = byteSize / 4 - 8;
     S.dropoutMode = 2;

@@ -1,0 +1,154 @@
+// Glyph images through the scan converter: layout, components, odd node
+// lists and failures.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "render/glyphpainter.h"
+#include "render/scanconvert.h"
+
+namespace morvane {
+namespace {
+
+void AddNode(CGlyph& glyph, uint16_t header, std::initializer_list<ShortPoint> points)
+{
+    NodeBuffer b;
+    OutlineNode* node = b.Set(header, glyph.MasterCount());
+    int32_t i = 0;
+    for (ShortPoint p : points) {
+        for (int32_t m = 0; m < glyph.MasterCount(); ++m)
+            node->Points()[i * glyph.MasterCount() + m] = p;
+        ++i;
+    }
+    glyph.AppendNode(node);
+}
+
+void AddSquare(CGlyph& glyph, int16_t l, int16_t b, int16_t r, int16_t t, bool withMove = true)
+{
+    AddNode(glyph, withMove ? NODE_MOVE : NODE_LINE, {ShortPoint(l, b)});
+    AddNode(glyph, NODE_LINE, {ShortPoint(r, b)});
+    AddNode(glyph, NODE_LINE, {ShortPoint(r, t)});
+    AddNode(glyph, NODE_LINE, {ShortPoint(l, t)});
+}
+
+int Ink(const std::vector<uint8_t>& image, int32_t width, int32_t height)
+{
+    int n = 0;
+    int32_t stride = GlyphImageStride(width);
+    for (int32_t r = 0; r < height; ++r)
+        for (int32_t c = 0; c < width; ++c)
+            n += !((image[static_cast<size_t>(r * stride + (c >> 3))] >> (7 - (c & 7))) & 1);
+    return n;
+}
+
+class GlyphBitmapTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartScanConverter()); }
+    void TearDown() override { StopScanConverter(); }
+};
+
+TEST_F(GlyphBitmapTest, EmptyGlyphIsAllPaperInWordRows)
+{
+    CGlyph glyph;
+    CGlyphPainter painter(&glyph, 1);
+    struct Case {
+        int16_t w, h;
+        size_t bytes;
+    };
+    for (Case c : {Case{10, 10, 20}, Case{17, 3, 12}, Case{16, 1, 2}}) {
+        std::vector<uint8_t> image = painter.ScanConvert(ShortPoint(c.w, c.h), GlyphList(), 1000);
+        ASSERT_EQ(image.size(), c.bytes) << c.w;
+        for (uint8_t b : image)
+            EXPECT_EQ(b, 0xFF);
+    }
+}
+
+TEST_F(GlyphBitmapTest, SquareIsInkedAndCentred)
+{
+    CGlyph glyph;
+    AddSquare(glyph, 100, 0, 500, 700);
+    glyph.SetAdvance(0, ShortPoint(600, 0));
+    CGlyphPainter painter(&glyph, 1);
+    std::vector<uint8_t> image = painter.ScanConvert(ShortPoint(32, 32), GlyphList(), 1000);
+    int ink = Ink(image, 32, 32);
+    EXPECT_GT(ink, 100);
+    EXPECT_LT(ink, 32 * 32 / 2);
+    // Centred: as much ink left of the middle as right of it.
+    int left = 0, right = 0;
+    for (int32_t r = 0; r < 32; ++r)
+        for (int32_t c = 0; c < 32; ++c) {
+            bool inked = !((image[static_cast<size_t>(r * 4 + (c >> 3))] >> (7 - (c & 7))) & 1);
+            (c < 16 ? left : right) += inked;
+        }
+    EXPECT_NEAR(left, right, 32);
+}
+
+TEST_F(GlyphBitmapTest, ComponentsAreRasterisedWithTheGlyph)
+{
+    std::vector<CGlyph*> glyphs;
+    CGlyph base, composite;
+    AddSquare(base, 100, 0, 300, 600);
+    glyphs = {&base, &composite};
+    CGlyphComponent c;
+    c.glyphIndex = 0;
+    c.offsets[0] = ShortPoint(300, 0);
+    composite.EnsureComponents().AppendValue(c);
+    AddSquare(composite, 100, 0, 200, 600);
+    CGlyphPainter painter(&composite, 1);
+    std::vector<uint8_t> with = painter.ScanConvert(ShortPoint(48, 48), GlyphList(glyphs), 1000);
+    std::vector<uint8_t> without = painter.ScanConvert(ShortPoint(48, 48), GlyphList(), 1000);
+    EXPECT_GT(Ink(with, 48, 48), Ink(without, 48, 48) + 50);
+}
+
+TEST_F(GlyphBitmapTest, NodeListWithoutMoveStillConverts)
+{
+    CGlyph glyph;
+    AddSquare(glyph, 100, 0, 500, 700, false);
+    AddSquare(glyph, 600, 0, 700, 700);
+    CGlyphPainter painter(&glyph, 1);
+    bool ok = false;
+    std::vector<uint8_t> image = painter.ScanConvert(ShortPoint(32, 32), GlyphList(), 1000, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_GT(Ink(image, 32, 32), 100);
+}
+
+TEST_F(GlyphBitmapTest, LargeImagesKeepTheirCoordinates)
+{
+    // At 1024 pixels the coordinates in 1/64 pixel go far beyond 16 bits.
+    CGlyph glyph;
+    AddSquare(glyph, 0, -200, 1000, 900);
+    CGlyphPainter painter(&glyph, 1);
+    std::vector<uint8_t> image = painter.ScanConvert(ShortPoint(1024, 1024), GlyphList(), 1000);
+    int ink = Ink(image, 1024, 1024);
+    EXPECT_GT(ink, 1024 * 900);
+}
+
+TEST_F(GlyphBitmapTest, FailedConversionCachesNoImage)
+{
+    CGlyph glyph;
+    for (int i = 0; i < 40; ++i)
+        AddSquare(glyph, static_cast<int16_t>(i * 25), 0, static_cast<int16_t>(i * 25 + 10), 800);
+    CGlyphPainter painter(&glyph, 1);
+    EXPECT_FALSE(painter.BuildCachedImage(ShortPoint(64, 64), GlyphList(), 1000).empty());
+    // A block far too small for the crossings of one row.
+    std::vector<int32_t> tiny(64);
+    InitScanConverter(tiny.data(), 256);
+    EXPECT_TRUE(painter.BuildCachedImage(ShortPoint(64, 64), GlyphList(), 1000).empty());
+    EXPECT_EQ(glyph.ChartImageWidth(), 0);
+}
+
+TEST_F(GlyphBitmapTest, ConversionAfterStopFails)
+{
+    StopScanConverter();
+    CGlyph glyph;
+    AddSquare(glyph, 100, 0, 500, 700);
+    bool ok = true;
+    CGlyphPainter(&glyph, 1).ScanConvert(ShortPoint(16, 16), GlyphList(), 1000, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ScanConverterError(), SCAN_NO_MEMORY);
+}
+
+}  // namespace
+}  // namespace morvane
