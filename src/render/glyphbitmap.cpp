@@ -3,6 +3,8 @@
 
 #include "geometry/segments.h"
 #include "model/options.h"
+#include "render/drawcontext.h"
+#include "render/gdiresources.h"
 #include "render/glyphpainter.h"
 #include "render/scanconvert.h"
 
@@ -161,6 +163,75 @@ const std::vector<uint8_t>& CGlyphPainter::BuildCachedImage(ShortPoint size, con
     else
         m_glyph->DropChartImage();
     return m_glyph->ChartImage();
+}
+
+void CGlyphPainter::FillOutline(const CMasterContext& context, CDrawContext& dc, CGdiPen* pen, CGdiBrush* brush,
+                                const GlyphList& glyphs) const
+{
+    if (m_glyph == nullptr || dc.DC() == nullptr)
+        return;
+    const ComponentArray* components = m_glyph->Components();
+    if (m_glyph->HasContent(GLYPH_HAS_COMPONENTS) && !glyphs.IsNull() && components != nullptr) {
+        for (int32_t i = 0; i < components->Count(); ++i) {
+            std::unique_ptr<CGlyph> part = components->Data()[i].BuildGlyph(glyphs);
+            if (part)
+                CGlyphPainter(part.get(), m_masterCount, m_metricMask).FillOutline(context, dc, pen, brush, GlyphList());
+        }
+    }
+    dc.SaveState();
+    CDC& target = *dc.DC();
+    dc.SelectBrush(brush != nullptr ? brush : GetStockBrush(BLACK_BRUSH));
+    CGdiPen* outlinePen = pen;
+    if (outlinePen == nullptr && g_GdiResources != nullptr)
+        outlinePen = g_GdiResources->Pen(GDI_PEN_OUTLINE);
+    dc.SelectPen(outlinePen);
+    target.SetPolyFillMode(WINDING);
+    IntRect clipRect = target.GetClipBox();
+    IntBox clip;
+    clip.SetNormalized(clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);
+    std::vector<IntPoint> points;
+    std::vector<int32_t> sizes;
+    int32_t n = m_glyph->FlattenToPolygon(context, points, sizes, &clip);
+    if (n > 0) {
+        if (!sizes.empty())
+            target.PolyPolygon(points.data(), sizes.data(), n);
+        else
+            target.Polygon(points.data(), std::min<int32_t>(n, static_cast<int32_t>(points.size())));
+    }
+    dc.RestoreState();
+}
+
+std::vector<uint8_t> CGlyphPainter::RenderBitmapGdi(const CMasterContext& context, ShortBox& box,
+                                                    bool useGivenSize, const GlyphList& glyphs) const
+{
+    if (m_glyph == nullptr)
+        return {};
+    CMasterContext copy = context;
+    copy.viewFlags = 0;
+    int32_t width, height;
+    if (useGivenSize) {
+        width = box.xMax;
+        height = box.yMax;
+    } else {
+        copy.ResetBounds();
+        m_glyph->ComputeContextBounds(copy, box, glyphs);
+        width = static_cast<int32_t>(box.xMax) - box.xMin + 1;
+        height = static_cast<int32_t>(box.yMax) - box.yMin + 1;
+    }
+    if (width <= 0 || height <= 0)
+        return {};
+    CGdiBitmap bitmap(width, height, 1);
+    if (bitmap.IsNull())
+        return {};
+    CDC memory;
+    memory.SelectBitmap(&bitmap);
+    memory.PatBlt(0, 0, width, height, WHITENESS);
+    memory.SetViewportOrg(-box.xMin, -box.yMin);
+    CDrawContext dc;
+    dc.AttachDC(&memory);
+    dc.paint = PaintRecord{&memory, IntRect{box.xMin, box.yMin, box.xMin + width, box.yMin + height}};
+    FillOutline(copy, dc, GetStockPen(BLACK_PEN), nullptr, glyphs);
+    return bitmap.GetBitmapBits();
 }
 
 }  // namespace morvane

@@ -9,8 +9,11 @@
 #include "model/glyph.h"
 #include "model/mastercontext.h"
 #include "model/viewmapping.h"
+#include "platform/gdi.h"
 
 namespace morvane {
+
+class CDrawContext;
 
 // A point handed to the scan converter: 1/64 pixel, image coordinates.
 struct ScanPoint {
@@ -56,6 +59,19 @@ public:
     // masters, the mapping takes design units to 1/64 pixel.
     static void CollectScanPoints(const CMasterContext& context, const CViewMapping& mapping, const CGlyph& glyph,
                                   std::vector<ScanPoint>& points);
+
+    // The glyph filled (components first, with a list): the pen or pen slot
+    // 7, the brush or the black stock brush, the winding rule, clipped to
+    // the context's clip box.
+    void FillOutline(const CMasterContext& context, CDrawContext& dc, CGdiPen* pen, CGdiBrush* brush,
+                     const GlyphList& glyphs) const;
+    // The filled glyph as a monochrome image through the polygon fill: rows
+    // top-down, 16-bit padded, ink 0. With useGivenSize, box.xMax and
+    // box.yMax are the width and height (the image starts at box.xMin,
+    // box.yMin); else box is set to the glyph's bounds in the context and the
+    // image covers it. Empty without a glyph.
+    std::vector<uint8_t> RenderBitmapGdi(const CMasterContext& context, ShortBox& box, bool useGivenSize,
+                                         const GlyphList& glyphs) const;
 
     CGlyph* Glyph() const { return m_glyph; }
     int32_t MasterCount() const { return m_masterCount; }

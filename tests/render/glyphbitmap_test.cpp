@@ -152,3 +152,77 @@ TEST_F(GlyphBitmapTest, ConversionAfterStopFails)
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST_F(GlyphBitmapTest, PolygonFillAgreesWithScanConverterInside)
+{
+    // A glyph with a hole, a curve and a quadratic run.
+    CGlyph glyph;
+    AddNode(glyph, NODE_MOVE, {ShortPoint(100, 0)});
+    AddNode(glyph, NODE_LINE, {ShortPoint(600, 0)});
+    AddNode(glyph, NODE_CURVE, {ShortPoint(600, 700), ShortPoint(800, 200), ShortPoint(800, 600)});
+    AddNode(glyph, NODE_QOFFCURVE, {ShortPoint(300, 800)});
+    AddNode(glyph, NODE_LINE, {ShortPoint(100, 700)});
+    // The hole runs the other way round.
+    AddNode(glyph, NODE_MOVE, {ShortPoint(250, 200)});
+    AddNode(glyph, NODE_LINE, {ShortPoint(250, 450)});
+    AddNode(glyph, NODE_LINE, {ShortPoint(450, 450)});
+    AddNode(glyph, NODE_LINE, {ShortPoint(450, 200)});
+    CGlyphPainter painter(&glyph, 1);
+    const int32_t w = 64, h = 64;
+    std::vector<uint8_t> scan = painter.ScanConvert(ShortPoint(w, h), GlyphList(), 1000);
+
+    // The same fit as ScanConvert's, in whole pixels.
+    WeightVector weights = WeightVector::ConstructWithCount(1);
+    CViewMapping mapping;
+    CMasterContext context;
+    context.masterIndex = -1;
+    context.weights = &weights;
+    context.mapping = &mapping;
+    glyph.ComputeDisplayExtent(context, mapping, 100, IntBox{0, 0, w, h}, GlyphList(), false, 1000, 900, -200);
+    ShortBox box;
+    box.xMin = 0;
+    box.yMin = 0;
+    box.xMax = w;
+    box.yMax = h;
+    std::vector<uint8_t> gdi = painter.RenderBitmapGdi(context, box, true, GlyphList());
+    ASSERT_EQ(gdi.size(), scan.size());
+
+    auto ink = [&](const std::vector<uint8_t>& image, int32_t c, int32_t r) {
+        if (c < 0 || r < 0 || c >= w || r >= h)
+            return false;
+        return !((image[static_cast<size_t>(r * GlyphImageStride(w) + (c >> 3))] >> (7 - (c & 7))) & 1);
+    };
+    // Interior: the pixel and its eight neighbours inked (one pixel of
+    // margin covers the half-pixel sampling offset and the rounding of the
+    // points to whole pixels).
+    auto interior = [&](const std::vector<uint8_t>& image, int32_t c, int32_t r) {
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if (!ink(image, c + dx, r + dy))
+                    return false;
+        return true;
+    };
+    int checked = 0;
+    for (int32_t r = 0; r < h; ++r) {
+        for (int32_t c = 0; c < w; ++c) {
+            if (interior(scan, c, r)) {
+                EXPECT_TRUE(ink(gdi, c, r)) << c << "," << r;
+                ++checked;
+            }
+            if (interior(gdi, c, r)) {
+                EXPECT_TRUE(ink(scan, c, r)) << c << "," << r;
+            }
+        }
+    }
+    EXPECT_GT(checked, 300);
+    // The hole is paper in both.
+    int32_t hx = mapping.XToView(350), hy = mapping.YToView(325);
+    EXPECT_FALSE(ink(scan, hx, hy));
+    EXPECT_FALSE(ink(gdi, hx, hy));
+}
+
+}  // namespace
+}  // namespace morvane

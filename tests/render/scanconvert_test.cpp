@@ -324,8 +324,10 @@ GlyphPoints Polygonal(const GlyphPoints& g)
             if (g.tags[q] & 1)
                 ++i;
         }
-        // The last piece ended on the contour's start: drop that copy.
-        if (out.points.size() > 1 && out.points.back().x == g.points[first].x &&
+        // The last piece ended on the contour's start: drop that copy (never
+        // the start itself).
+        size_t contourStart = out.ends.empty() ? 0 : static_cast<size_t>(out.ends.back()) + 1;
+        if (out.points.size() > contourStart + 1 && out.points.back().x == g.points[first].x &&
             out.points.back().y == g.points[first].y) {
             out.points.pop_back();
             out.tags.pop_back();
