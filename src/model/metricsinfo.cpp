@@ -107,6 +107,9 @@ void CMetricsInfo::Reset()
     LoadEncodingForKind(1, &encoding, nullptr);
     encodingKind = 1;
     slotCount = kEncodedSlots;
+    carried = METRICS_HAS_ALL;
+    status = IoStatus::Success();
+    NamesChanged();
 }
 
 const CGlyphMetrics* CMetricsInfo::Entry(int32_t i) const
@@ -150,6 +153,7 @@ void CMetricsInfo::FillFromFont(const CFontObject& font, const WeightVector* wei
     const GlyphList list = font.glyphs.List();
     std::vector<int32_t> entryOf(static_cast<size_t>(count), -1);
     glyphs.clear();
+    NamesChanged();
     glyphs.reserve(static_cast<size_t>(count));
     params.fontBBox.SetEmpty();
     CMasterContext context;
