@@ -42,19 +42,24 @@ class Afm(afmLib.AFM):
             afmLib.AFM.parseattr(self, word, rest)
 
 
-for path in sys.argv[1:]:
-    print("F", path)
-    try:
-        afm = Afm(path)
-    except Exception as e:  # noqa: BLE001 - the reason goes to the test
-        print("E", str(e).replace("\n", " ")[:200])
-        continue
-    for key in ("FontName", "FullName", "FamilyName"):
-        if key in afm._attrs:
-            print("A", key, afm._attrs[key])
-    if "FontBBox" in afm._attrs:
-        print("A FontBBox", " ".join(str(v) for v in afm._attrs["FontBBox"]))
-    for name, (code, width, box) in afm._chars.items():
-        print("C", name, width, *box)
-    for (left, right), value in afm._kerning.items():
-        print("K", left, right, value)
+def main():
+    for path in sys.argv[1:]:
+        print("F", path)
+        try:
+            afm = Afm(path)
+        except Exception as e:  # noqa: BLE001 - the reason goes to the test
+            print("E", str(e).replace("\n", " ")[:200])
+            continue
+        for key in ("FontName", "FullName", "FamilyName"):
+            if key in afm._attrs:
+                print("A", key, afm._attrs[key])
+        if "FontBBox" in afm._attrs:
+            print("A FontBBox", " ".join(str(v) for v in afm._attrs["FontBBox"]))
+        for name, (code, width, box) in afm._chars.items():
+            print("C", name, width, *box)
+        for (left, right), value in afm._kerning.items():
+            print("K", left, right, value)
+
+
+if __name__ == "__main__":
+    main()
