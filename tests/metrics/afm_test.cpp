@@ -338,19 +338,18 @@ TEST_F(AfmWrite, AFailedWriteKeepsTheOldFile)
 
 // --- Real files ------------------------------------------------------------------------------
 
-// The AFMs of fonts-urw-base35 and xfonts-scalable (with the folder of
-// MORVANE_EXTRA_AFM_DIR, for a sweep by hand over unpacked packages). To stay
-// quick under the sanitizers, files above 120 KB (large kerning tables) are
-// left to a run with MORVANE_FULL_AFM_SWEEP set.
+// The AFMs of fonts-urw-base35 and xfonts-scalable (the files, not the
+// links, of /usr/share/fonts/X11/Type1). MORVANE_FULL_AFM_SWEEP adds the
+// linked AFMs of lmodern and tex-gyre there, MORVANE_EXTRA_AFM_DIR a folder
+// of unpacked packages, for sweeps by hand.
 std::vector<std::string> RealAfms()
 {
-    std::vector<std::string> folders = {"/usr/share/fonts/type1/urw-base35", "/usr/share/fonts/X11/Type1"};
-    if (const char* extra = std::getenv("MORVANE_EXTRA_AFM_DIR")) folders.push_back(extra);
-    std::vector<std::string> files = testing::FilesIn(folders, ".afm");
-    if (!std::getenv("MORVANE_FULL_AFM_SWEEP")) {
-        std::error_code ec;
-        std::erase_if(files, [&ec](const std::string& f) { return std::filesystem::file_size(f, ec) > 120000; });
-    }
+    std::vector<std::string> files = testing::FilesIn({"/usr/share/fonts/type1/urw-base35"}, ".afm");
+    const bool full = std::getenv("MORVANE_FULL_AFM_SWEEP") != nullptr;
+    for (const std::string& f : testing::FilesIn({"/usr/share/fonts/X11/Type1"}, ".afm"))
+        if (full || !std::filesystem::is_symlink(f)) files.push_back(f);
+    if (const char* extra = std::getenv("MORVANE_EXTRA_AFM_DIR"))
+        for (const std::string& f : testing::FilesIn({extra}, ".afm")) files.push_back(f);
     return files;
 }
 
@@ -379,8 +378,10 @@ void ExpectEqualToOracle(const CMetricsInfo& info, const testing::OracleAfm& o, 
     }
     size_t named = 0;
     std::set<std::string> names;
+    // An AFM written here has no line for .notdef.
+    const bool notdef = o.chars.count(".notdef") > 0;
     for (const CGlyphMetrics& e : info.glyphs)
-        if (e.name) names.insert(e.name.Get());
+        if (e.name && (notdef || std::strcmp(e.name.Get(), ".notdef") != 0)) names.insert(e.name.Get());
     named = names.size();
     EXPECT_EQ(named, o.chars.size()) << file;
     int mismatches = 0;
@@ -399,7 +400,9 @@ void ExpectEqualToOracle(const CMetricsInfo& info, const testing::OracleAfm& o, 
     std::map<std::pair<std::string, std::string>, int> expected;
     for (const auto& [pair, value] : o.kerning)
         if (value != 0 && o.chars.count(pair.first) && o.chars.count(pair.second)) expected[pair] = value;
-    EXPECT_EQ(NamedPairs(info), expected) << file;
+    auto ours = NamedPairs(info);
+    if (!notdef) std::erase_if(ours, [](const auto& p) { return p.first.first == ".notdef"; });
+    EXPECT_EQ(ours, expected) << file;
 }
 
 TEST(AfmRealFiles, ReadAsAfmLibReadsThem)

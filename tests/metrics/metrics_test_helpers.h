@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model/font.h"
 #include "model/metricsinfo.h"
 
 namespace morvane::testing {
@@ -166,6 +167,25 @@ inline std::vector<std::string> FilesIn(const std::vector<std::string>& folders,
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// One "Weight" axis from design 200 (master 0) to 800 (the other masters),
+// the default weights given.
+inline void SetWeightAxis(CFontObject& font, int32_t masters, bool equalDefault)
+{
+    CDesignSpace& ds = font.designSpace;
+    ds.masterCount = masters;
+    ds.axisCount = 1;
+    ds.axes[0] = std::make_unique<CDesignAxis>("Weight");
+    ds.mapPointCounts[0] = 2;
+    ds.designMaps[0][0] = {200, 0};
+    ds.designMaps[0][1] = {800, 1};
+    for (int32_t m = 0; m < masters; ++m) ds.masters[m].coordinates[0] = m == 0 ? 0.0 : 1.0;
+    font.fontInfo.defaultWeights = WeightVector::ConstructWithCount(masters);
+    if (equalDefault)
+        font.fontInfo.defaultWeights.SetEqual();
+    else
+        font.fontInfo.defaultWeights.SetSingleMaster(0);
 }
 
 }  // namespace morvane::testing
