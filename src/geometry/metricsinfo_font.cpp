@@ -84,6 +84,7 @@ void CMetricsInfo::FillFromFont(const CFontObject& font, const WeightVector* wei
     const GlyphList list = font.glyphs.List();
     std::vector<int32_t> entryOf(static_cast<size_t>(count), -1);
     glyphs.clear();
+    NamesChanged();
     glyphs.reserve(static_cast<size_t>(count));
     params.fontBBox.SetEmpty();
     CMasterContext context;

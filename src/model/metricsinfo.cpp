@@ -69,6 +69,9 @@ void CMetricsInfo::Reset()
     LoadEncodingForKind(1, &encoding, nullptr);
     encodingKind = 1;
     slotCount = kEncodedSlots;
+    carried = METRICS_HAS_ALL;
+    status = IoStatus::Success();
+    NamesChanged();
 }
 
 const CGlyphMetrics* CMetricsInfo::Entry(int32_t i) const
