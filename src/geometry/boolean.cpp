@@ -163,7 +163,7 @@ void CContourBooleanEngine::Run(CContourBooleanEngine* other, Operation op, int3
         }
     }
     kept_.BeginPath();
-    EmitLoops(keptSet_, kept_);
+    EmitSimpleLoops(keptSet_, kept_);
     kept_.EndPath();
     dropped_.BeginPath();
     EmitLoops(droppedSet_, dropped_);
