@@ -295,6 +295,13 @@ private:
     void ReleaseRecording();
     void ClearResult();
 
+    // The work vectors' storage outlives an engine: the destructor leaves
+    // it to the next engine of the thread, so that an engine per glyph does
+    // not allocate (and give back) its working memory every time.
+    struct WorkCache;
+    static WorkCache* ThreadCache();
+    void SwapWork(WorkCache& cache);
+
     int32_t finished_ = 0;
     int32_t openContour_ = 0;
     BlockPool inputPool_;

@@ -32,8 +32,8 @@ namespace {
 // Sampling tolerance of the rebuilt curves, and the clearance pieces keep
 // from one another away from their common points, in doubled units: the
 // curves themselves then stay apart by more than a tenth of a unit.
-constexpr double kSampleTolerance = 0.05;
-constexpr double kClearance = 0.3;
+constexpr double kSampleTolerance = 0.2;
+constexpr double kClearance = 0.6;
 // Around a point two pieces share, the radius in which they need not keep
 // the clearance (their tangents are checked there instead).
 constexpr double kVertexRadius = 1.0;
@@ -166,6 +166,7 @@ struct OutPiece {
     IntPoint start;         // doubled output point of its start
     BoolSegment g{};        // the written segment
     int32_t sample0 = 0, samples = 0;
+    double step = 0.0;  // the longest sampled segment (its x and y extent)
     RealBox box{};
 };
 
@@ -332,8 +333,10 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         }
         p.samples = static_cast<int32_t>(samples.size()) - p.sample0;
         RealBox box{samples[p.sample0].x, samples[p.sample0].y, samples[p.sample0].x, samples[p.sample0].y};
+        p.step = 0.0;
         for (int32_t k = 1; k < p.samples; ++k) {
-            const RealPoint q = samples[p.sample0 + k];
+            const RealPoint q = samples[p.sample0 + k], d = q - samples[p.sample0 + k - 1];
+            p.step = std::max({p.step, std::abs(d.x), std::abs(d.y)});
             box.xMin = std::min(box.xMin, q.x);
             box.yMin = std::min(box.yMin, q.y);
             box.xMax = std::max(box.xMax, q.x);
@@ -373,6 +376,14 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             const RealBox ba = SegmentBox(sa[i], sa[i + 1]);
             if (!ba.Near(b.box)) continue;
             for (int32_t j = self ? i + 2 : 0; j + 1 < b.samples; ++j) {
+                // Far from this segment of a, b's samples need several steps
+                // (each at most b.step long) to come near.
+                const double gap = std::max(std::max(ba.xMin - sb[j].x, sb[j].x - ba.xMax),
+                                            std::max(ba.yMin - sb[j].y, sb[j].y - ba.yMax)) - kClearance;
+                if (gap > b.step) {
+                    j += static_cast<int32_t>(gap / b.step) - 1;
+                    continue;
+                }
                 if (!ba.Near(SegmentBox(sb[j], sb[j + 1]))) continue;
                 const bool vertex = sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1]);
                 if (SegmentsConflict(sa[i], sa[i + 1], sb[j], sb[j + 1], vertex ? 0.0 : kClearance)) return true;
@@ -437,13 +448,15 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         for (int32_t i = 0; i < static_cast<int32_t>(pieces.size()); ++i) {
             const OutPiece& p = pieces[i];
             const OutPiece& q = pieces[p.prev];
-            if (!(p.dirty || q.dirty) || (p.g.kind == BoolSegment::kLine && q.g.kind == BoolSegment::kLine)) continue;
+            const int32_t v = firstEdge(p).startVertex;
+            const bool lines = p.g.kind == BoolSegment::kLine && q.g.kind == BoolSegment::kLine;
+            if (use[v] < 2 && (!(p.dirty || q.dirty) || lines)) continue;
             const RealPoint* sp = samples.data() + p.sample0;
             const RealPoint* sq = samples.data() + q.sample0;
             const RealPoint tanOut = StartTangent(p.g), tanIn = EndTangent(q.g);
             const RealPoint secOut = sp[1] - sp[0], secIn = sq[q.samples - 2] - sq[q.samples - 1];
-            if (!SameTurn(tanIn, tanOut, secIn, secOut)) pieces[i].conflict = pieces[p.prev].conflict = true;
-            const int32_t v = firstEdge(p).startVertex;
+            if ((p.dirty || q.dirty) && !lines && !SameTurn(tanIn, tanOut, secIn, secOut))
+                pieces[i].conflict = pieces[p.prev].conflict = true;
             if (use[v] < 2) continue;
             const BoolEdge &out = firstEdge(p), &in = lastEdge(q);
             ends.push_back(End{v, out.end - out.start, tanOut, secOut, i});
@@ -455,7 +468,13 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         });
         for (size_t g = 0; g < ends.size();) {
             size_t h = g;
-            while (h < ends.size() && ends[h].vertex == ends[g].vertex) ++h;
+            bool changed = false;
+            for (; h < ends.size() && ends[h].vertex == ends[g].vertex; ++h)
+                if (pieces[ends[h].piece].dirty) changed = true;
+            if (!changed) {
+                g = h;
+                continue;
+            }
             int32_t tangentDescents = 0, sampleDescents = 0;
             for (size_t k = g; k < h; ++k) {
                 const End &a = ends[k], &b = ends[k + 1 < h ? k + 1 : g];

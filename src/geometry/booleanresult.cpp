@@ -140,6 +140,8 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
         int32_t operand;
     };
     std::vector<uint8_t> taken;
+    keptSet_.edges.reserve(bundles_.size());
+    droppedSet_.edges.reserve(bundles_.size());
     for (const Bundle& b : bundles_) {
         const int32_t above[2] = {b.below[0] + b.net[0], b.below[1] + b.net[1]};
         const bool fillBelow = filled(b.below), fillAbove = filled(above);
