@@ -119,7 +119,8 @@ bool SameTurn(RealPoint ta, RealPoint tb, RealPoint sa, RealPoint sb)
 {
     const double ct = Cross(ta, tb), cs = Cross(sa, sb);
     if ((ct == 0.0 && Dot(ta, tb) >= 0.0) || (cs == 0.0 && Dot(sa, sb) >= 0.0)) return false;
-    if ((ct > 0.0 && cs < 0.0) || (ct < 0.0 && cs > 0.0)) return Dot(ta, tb) < 0.0 && Dot(sa, sb) < 0.0;
+    const int turnByTangents = (ct > 0.0) - (ct < 0.0), turnBySamples = (cs > 0.0) - (cs < 0.0);
+    if (turnByTangents != turnBySamples) return Dot(ta, tb) < 0.0 && Dot(sa, sb) < 0.0;
     return true;
 }
 

@@ -230,6 +230,7 @@ public:
     void ClosePath() override
     {
         // The closing point repeats the start.
+        if (contours.empty()) return;
         Contour& c = contours.back();
         if (c.points.size() > 1 && c.points.back().x == c.points[0].x && c.points.back().y == c.points[0].y) {
             c.points.pop_back();

@@ -264,14 +264,11 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
             return engine.RemoveOverlap(flags);
         };
     };
-    auto unionWithShifted = [](const COutline& source) {
-        return [&source](CContourBooleanEngine& engine) {
-            COutline shifted;
-            shifted.CopyNodes(source);
-            shifted.OffsetNodes(-1, ShortPoint(37, 23), 0, -1);
+    auto unionWith = [](const COutline& a, const COutline& b) {
+        return [&a, &b](CContourBooleanEngine& engine) {
             CContourBooleanEngine other;
-            source.WalkToPen(engine, 0);
-            shifted.WalkToPen(other, 0);
+            a.WalkToPen(engine, 0);
+            b.WalkToPen(other, 0);
             return engine.Union(other, OVERLAP_FIX_ORIENTATION);
         };
     };
@@ -299,6 +296,14 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
                                      Off(-880, -368), Off(-880, -189), Off(-756, -65), Off(-574, -65)})
         ringNodes.push_back(n);
     const COutline rings = Outline(ringNodes);
+    COutline ringsShifted;
+    ringsShifted.CopyNodes(rings);
+    ringsShifted.OffsetNodes(-1, ShortPoint(37, 23), 0, -1);
+    // A quadratic that overshoots its end and turns back down into it, where
+    // the next quadratic leaves downwards: the two crossed a tenth of a unit
+    // from their common point.
+    const COutline hairpin = Outline({Move(0, 0), Line(50, 0), Off(25, 1), Off(75, 1), Line(34, 25)});
+    const COutline spline = Outline({Move(-50, 51), Off(51, 49), Off(51, 51), Off(50, 10), Off(1, 25)});
     struct Case {
         const char* name;
         std::function<int32_t(CContourBooleanEngine&)> run;
@@ -306,7 +311,8 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     const std::vector<Case> cases = {
         {"quadratics beside a sliver, flags 2", removeOverlap(sliver, OVERLAP_FIX_ORIENTATION)},
         {"quadratics beside a sliver, flags 0", removeOverlap(sliver, 0)},
-        {"U+035A united with its shifted copy", unionWithShifted(rings)},
+        {"U+035A united with its shifted copy", unionWith(rings, ringsShifted)},
+        {"a quadratic turning back into its end", unionWith(hairpin, spline)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
