@@ -1,0 +1,127 @@
+#include "platform/surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace morvane {
+
+namespace {
+
+QRect ToQRect(const IntRect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+IntRect FromQRect(const QRect& r) { return IntRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+}  // namespace
+
+CSurfaceWindow::CSurfaceWindow(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+CSurfaceWindow::~CSurfaceWindow() = default;
+
+void CSurfaceWindow::InvalidateRect(const IntRect* rect)
+{
+    SyncSize();
+    QRect r = rect != nullptr ? ToQRect(*rect) : QRect(0, 0, m_surface.Width(), m_surface.Height());
+    r &= QRect(0, 0, m_surface.Width(), m_surface.Height());
+    if (r.isEmpty())
+        return;
+    m_invalid += r;
+    update(r);
+}
+
+void CSurfaceWindow::ValidateRect(const IntRect* rect)
+{
+    if (rect == nullptr)
+        m_invalid = QRegion();
+    else
+        m_invalid -= ToQRect(*rect);
+}
+
+void CSurfaceWindow::UpdateWindow()
+{
+    SyncSize();
+    if (m_invalid.isEmpty() || m_surface.IsNull())
+        return;
+    QRegion region = m_invalid;
+    m_invalid = QRegion();
+    CDC dc(&m_surface);
+    std::vector<IntRect> rects;
+    for (const QRect& r : region)
+        rects.push_back(FromQRect(r));
+    dc.SelectClipRects(rects);
+    OnPaint(dc, FromQRect(region.boundingRect()));
+    update(region);
+}
+
+void CSurfaceWindow::ScrollWindow(int32_t dx, int32_t dy)
+{
+    SyncSize();
+    if (m_surface.IsNull() || (dx == 0 && dy == 0))
+        return;
+    int32_t w = m_surface.Width(), h = m_surface.Height();
+    QImage& image = m_surface.Image();
+    QImage copy = image.copy();
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(dx, dy, copy);
+    painter.end();
+    // The strips the move uncovered, and what was invalid moves along.
+    QRegion uncovered = QRegion(0, 0, w, h) - QRegion(dx, dy, w, h);
+    m_invalid.translate(dx, dy);
+    m_invalid += uncovered;
+    m_invalid &= QRegion(0, 0, w, h);
+    update();
+}
+
+void CSurfaceWindow::OnPaint(CDC& dc, const IntRect& paintRect) { dc.PatBlt(paintRect.left, paintRect.top,
+                                                                            paintRect.right - paintRect.left,
+                                                                            paintRect.bottom - paintRect.top,
+                                                                            WHITENESS); }
+
+void CSurfaceWindow::OnSize(int32_t, int32_t) {}
+
+void CSurfaceWindow::paintEvent(QPaintEvent* event)
+{
+    UpdateWindow();
+    QPainter painter(this);
+    if (!m_surface.IsNull())
+        painter.drawImage(event->rect(), m_surface.Image(), event->rect());
+}
+
+void CSurfaceWindow::resizeEvent(QResizeEvent*) { SyncSize(); }
+
+CGdiBitmap& CSurfaceWindow::Surface()
+{
+    SyncSize();
+    return m_surface;
+}
+
+void CSurfaceWindow::SyncSize()
+{
+    if (width() == m_surface.Width() && height() == m_surface.Height())
+        return;
+    CGdiBitmap resized(width(), height(), 32);
+    if (!resized.IsNull() && !m_surface.IsNull()) {
+        QPainter painter(&resized.Image());
+        painter.drawImage(0, 0, m_surface.Image());
+    }
+    QRegion old(0, 0, m_surface.Width(), m_surface.Height());
+    m_surface = std::move(resized);
+    m_invalid += QRegion(0, 0, m_surface.Width(), m_surface.Height()) - old;
+    m_invalid &= QRegion(0, 0, m_surface.Width(), m_surface.Height());
+    OnSize(m_surface.Width(), m_surface.Height());
+}
+
+void CSurfaceWindow::SurfaceChanged(const IntRect& deviceRect) { update(ToQRect(deviceRect)); }
+
+CClientDC::CClientDC(CSurfaceWindow& window) : CDC(&window.Surface()), m_window(window) {}
+
+CClientDC::~CClientDC() { m_window.SurfaceChanged(m_window.ClientRect()); }
+
+}  // namespace morvane

@@ -1,0 +1,21 @@
+// Which class each registry index is read into.
+#include "truetype/ttfont.h"
+#include "truetype/ttinstr.h"
+
+namespace morvane {
+
+std::unique_ptr<TTF_TABLE> CreateTableObject(int index, TTF* font, uint32_t length, uint32_t checksum,
+                                             uint32_t offset)
+{
+    switch (index) {
+        case TT_cvt: return std::make_unique<cvtTABLE>(font, length, checksum, offset);
+        case TT_fpgm: return std::make_unique<fpgmTABLE>(font, length, checksum, offset);
+        case TT_prep: return std::make_unique<prepTABLE>(font, length, checksum, offset);
+        case TT_gasp: return std::make_unique<gaspTABLE>(font, length, checksum, offset);
+        default: break;
+    }
+    const TTKeyName* row = TableRegistryEntry(index);
+    return std::make_unique<TTF_TABLE>(row ? row->key : 0, font, length, checksum, offset);
+}
+
+}  // namespace morvane
