@@ -1,10 +1,10 @@
 #include "app/messages.h"
 
-#include "platform/window.h"
+#include "platform/messagetarget.h"
 
 namespace morvane {
 
-intptr_t DeliverMessage(CWindow& window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+intptr_t DeliverMessage(CMessageTarget& window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     if (IsPostedMessage(message)) {
         window.PostMessage(message, wParam, lParam);

@@ -75,10 +75,10 @@ constexpr bool IsPostedMessage(uint32_t message)
     return message == WM_CHILDWINDOWHIDDEN || message == WM_CHILDWINDOWSHOWN || message == WM_TOOLFINISHED;
 }
 
-class CWindow;
+class CMessageTarget;
 
 // Delivers a private message by its rule: a sent message answers the
 // handler's answer; a posted one answers 0 at once.
-intptr_t DeliverMessage(CWindow& window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+intptr_t DeliverMessage(CMessageTarget& window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
 
 }  // namespace morvane

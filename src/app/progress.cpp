@@ -138,6 +138,14 @@ void CProgressStatusBar::SetPaneText(int32_t index, const std::string& text)
     m_labels[static_cast<size_t>(index)]->setText(AnsiToQString(text));
 }
 
+void CProgressStatusBar::SetPaneWidth(int32_t index, int32_t width)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_panes.size())
+        return;
+    m_panes[static_cast<size_t>(index)].width = width;
+    Rebuild();
+}
+
 void CProgressStatusBar::SetProgress(int32_t mode, bool showMeter, const std::string* text)
 {
     if (mode != 0) {

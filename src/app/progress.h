@@ -65,6 +65,7 @@ public:
     bool MeterShown() const { return m_meterShown; }
     // The message pane's text (or the first progress pane's).
     void SetPaneText(int32_t index, const std::string& text);
+    void SetPaneWidth(int32_t index, int32_t width);
 
     // The panes as they stand.
     std::vector<uint32_t> PaneIds() const;

@@ -120,7 +120,7 @@ CCaptureFilter* CaptureFilter()
 }
 }  // namespace
 
-CWindow::CWindow(QWidget* parent) : CSurfaceWindow(parent)
+CWindow::CWindow(QWidget* parent) : CSurfaceWindow(parent), CMessageTarget(this)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -145,23 +145,6 @@ CWindow* CWindow::GetCapture() { return g_capture; }
 void CWindow::DeliverMouseMoveAtLastPoint()
 {
     OnMouseMove(KeyFlags(QApplication::mouseButtons(), g_modifiers), m_lastPoint);
-}
-
-intptr_t CWindow::SendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    return WindowProc(message, wParam, lParam);
-}
-
-void CWindow::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    QPointer<CWindow> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, message, wParam, lParam] {
-            if (self)
-                self->WindowProc(message, wParam, lParam);
-        },
-        Qt::QueuedConnection);
 }
 
 void CWindow::SetTimer(uint32_t id, int32_t milliseconds)
@@ -189,8 +172,6 @@ void CWindow::FireTimer(uint32_t id)
     if (HasTimer(id))
         OnTimer(id);
 }
-
-intptr_t CWindow::WindowProc(uint32_t, uintptr_t, intptr_t) { return 0; }
 
 void CWindow::OnLButtonDown(uint32_t, IntPoint) {}
 void CWindow::OnLButtonUp(uint32_t, IntPoint) {}

@@ -4,9 +4,7 @@
 // click with key-state flags, mouse move, key down including Tab, set cursor,
 // timer, close), with the window's own mouse capture (Qt's implicit grab ends
 // at the release), the last pointer position, and a per-window choice of
-// double clicks. Messages between windows are C++ calls: SendMessage runs the
-// receiver's handler before it returns; PostMessage runs it after the current
-// handler has returned, from the event loop.
+// double clicks. It receives messages as a CMessageTarget.
 
 #include <cstdint>
 #include <map>
@@ -14,6 +12,7 @@
 #include <QEvent>
 #include <QPointer>
 
+#include "platform/messagetarget.h"
 #include "platform/surface.h"
 
 class QTimer;
@@ -62,7 +61,7 @@ int16_t GetKeyState(uint32_t virtualKey);
 // Tests put the modifier state as if keys were held.
 void SetKeyStateForTest(bool shift, bool control);
 
-class CWindow : public CSurfaceWindow {
+class CWindow : public CSurfaceWindow, public CMessageTarget {
 public:
     explicit CWindow(QWidget* parent = nullptr);
     ~CWindow() override;
@@ -82,10 +81,6 @@ public:
     // Without double clicks a second click arrives as a second button down.
     void SetWantsDoubleClicks(bool wanted) { m_wantsDoubleClicks = wanted; }
 
-    // Messages. A message the window does not handle answers 0.
-    intptr_t SendMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
-    void PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
-
     // Timers: OnTimer(id) every `milliseconds` until KillTimer. Setting an id
     // again restarts it.
     void SetTimer(uint32_t id, int32_t milliseconds);
@@ -95,8 +90,6 @@ public:
     void FireTimer(uint32_t id);
 
 protected:
-    virtual intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam);
-
     virtual void OnLButtonDown(uint32_t flags, IntPoint point);
     virtual void OnLButtonUp(uint32_t flags, IntPoint point);
     virtual void OnLButtonDblClk(uint32_t flags, IntPoint point);
