@@ -1,6 +1,9 @@
 // Which class each registry index is read into.
 #include "truetype/ttfont.h"
+#include "truetype/ttglyf.h"
+#include "truetype/tthead.h"
 #include "truetype/ttinstr.h"
+#include "truetype/ttmaxp.h"
 
 namespace morvane {
 
@@ -12,6 +15,13 @@ std::unique_ptr<TTF_TABLE> CreateTableObject(int index, TTF* font, uint32_t leng
         case TT_fpgm: return std::make_unique<fpgmTABLE>(font, length, checksum, offset);
         case TT_prep: return std::make_unique<prepTABLE>(font, length, checksum, offset);
         case TT_gasp: return std::make_unique<gaspTABLE>(font, length, checksum, offset);
+        case TT_glyf: return std::make_unique<glyfTABLE>(font, length, checksum, offset);
+        case TT_head: return std::make_unique<headTABLE>(font, length, checksum, offset);
+        case TT_hhea: return std::make_unique<hheaTABLE>(font, length, checksum, offset);
+        case TT_hmtx: return std::make_unique<hmtxTABLE>(font, length, checksum, offset);
+        case TT_loca: return std::make_unique<locaTABLE>(font, length, checksum, offset);
+        case TT_maxp: return std::make_unique<maxpTABLE>(font, length, checksum, offset);
+        case TT_PCLT: return std::make_unique<pcltTABLE>(font, length, checksum, offset);
         default: break;
     }
     const TTKeyName* row = TableRegistryEntry(index);
