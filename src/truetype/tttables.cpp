@@ -1,9 +1,14 @@
 // Which class each registry index is read into.
+#include "truetype/ttcmap.h"
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
 #include "truetype/tthead.h"
 #include "truetype/ttinstr.h"
+#include "truetype/ttkern.h"
 #include "truetype/ttmaxp.h"
+#include "truetype/ttname.h"
+#include "truetype/ttos2.h"
+#include "truetype/ttpost.h"
 
 namespace morvane {
 
@@ -21,6 +26,11 @@ std::unique_ptr<TTF_TABLE> CreateTableObject(int index, TTF* font, uint32_t leng
         case TT_hmtx: return std::make_unique<hmtxTABLE>(font, length, checksum, offset);
         case TT_loca: return std::make_unique<locaTABLE>(font, length, checksum, offset);
         case TT_maxp: return std::make_unique<maxpTABLE>(font, length, checksum, offset);
+        case TT_cmap: return std::make_unique<cmapTABLE>(font, length, checksum, offset);
+        case TT_kern: return std::make_unique<kernTABLE>(font, length, checksum, offset);
+        case TT_name: return std::make_unique<nameTABLE>(font, length, checksum, offset);
+        case TT_OS2: return std::make_unique<OS2TABLE>(font, length, checksum, offset);
+        case TT_post: return std::make_unique<postTABLE>(font, length, checksum, offset);
         case TT_PCLT: return std::make_unique<pcltTABLE>(font, length, checksum, offset);
         default: break;
     }

@@ -125,7 +125,58 @@ def maxp(path):
     print("recalc " + " ".join("%d" % getattr(m, k) for k in keys))
 
 
-COMMANDS = {"directory": directory, "check": check, "instr": instr, "metrics": metrics, "maxp": maxp}
+def cmap(path):
+    """The (3,1), (3,0), (1,0) and (3,2) mappings as code:glyph id; the OS/2 Unicode-range bits
+    fontTools computes; the kern pairs; the name records; the glyph order."""
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    for pid, eid in ((3, 1), (3, 0), (1, 0), (3, 2)):
+        t = font["cmap"].getcmap(pid, eid)
+        if t is not None:
+            print("map %d %d %s" % (pid, eid, " ".join("%d:%d" % (c, font.getGlyphID(g)) for c, g in sorted(t.cmap.items()))))
+
+
+def names(path):
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    for r in font["name"].names:
+        print("name %d %d %d %d %s" % (r.platformID, r.platEncID, r.langID, r.nameID, r.string.hex()))
+
+
+def post(path):
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    print("order " + " ".join(font.getGlyphOrder()))
+
+
+def kern(path):
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    if "kern" in font:
+        for st in font["kern"].kernTables:
+            print("kern %d %s" % (st.format, " ".join("%d,%d,%d" % (font.getGlyphID(a), font.getGlyphID(b), v)
+                  for (a, b), v in sorted(st.kernTable.items(), key=lambda kv: (font.getGlyphID(kv[0][0]), font.getGlyphID(kv[0][1]))))))
+
+
+def os2(path):
+    from fontTools.ttLib.tables.O_S_2f_2 import intersectUnicodeRanges
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    o = font["OS/2"]
+    keys = [k for k in sorted(vars(o).keys()) if not k.startswith("_") and k not in ("tableTag",)]
+    vals = []
+    for k in keys:
+        v = getattr(o, k)
+        if k == "panose":
+            v = ",".join(str(getattr(v, a)) for a in ("bFamilyType", "bSerifStyle", "bWeight", "bProportion",
+                         "bContrast", "bStrokeVariation", "bArmStyle", "bLetterForm", "bMidline", "bXHeight"))
+        vals.append("%s=%s" % (k, v))
+    print("os2 " + " ".join(vals))
+    unicodes = set(font["cmap"].getcmap(3, 1).cmap.keys()) if font["cmap"].getcmap(3, 1) else set()
+    print("ranges " + " ".join(str(b) for b in sorted(intersectUnicodeRanges(unicodes))))
+
+
+COMMANDS = {"cmap": cmap, "names": names, "post": post, "kern": kern, "os2": os2, "directory": directory, "check": check, "instr": instr, "metrics": metrics, "maxp": maxp}
 
 
 def main():

@@ -134,8 +134,9 @@ TEST(TTFileTest, WrittenFontsLoadInFontToolsAndKeepTheirTables)
         EXPECT_FALSE(dropped.empty());
 
         // Every registry table the font keeps is byte-identical to the
-        // source's, but those recomputed from the glyphs on a write (checked
-        // against fontTools' decoding by the glyph tests).
+        // source's, but those recomputed on a write or laid out afresh (glyf,
+        // head, hhea, hmtx, loca, maxp, cmap, name, OS/2: their tests compare
+        // what fontTools decodes from them).
         const std::vector<uint8_t> src = ReadBytes(path);
         const std::vector<uint8_t> dst = ReadBytes(out);
         TTF back(kTTModeOnDemand);
@@ -145,7 +146,7 @@ TEST(TTFileTest, WrittenFontsLoadInFontToolsAndKeepTheirTables)
             const TTF_TABLE* b = back.GetTable(index);
             ASSERT_EQ(a == nullptr, b == nullptr) << index;
             if (!a || index == TT_glyf || index == TT_head || index == TT_hhea || index == TT_hmtx ||
-                index == TT_loca || index == TT_maxp)
+                index == TT_loca || index == TT_maxp || index == TT_cmap || index == TT_name || index == TT_OS2)
                 continue;
             std::vector<uint8_t> x(src.begin() + a->DirectoryOffset(),
                                    src.begin() + a->DirectoryOffset() + a->DirectoryLength());
