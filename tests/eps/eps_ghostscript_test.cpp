@@ -126,8 +126,9 @@ TEST_F(GhostscriptTest, ExportedGlyphsRenderAsTheFontDoes)
         EXPECT_TRUE(ink.yMax <= w.box.yMax && ink.yMax >= on.yMax) << what << " " << ink.yMax;
         if (ink.xMin == w.box.xMin && ink.yMin == w.box.yMin && ink.xMax == w.box.xMax && ink.yMax == w.box.yMax) ++exact;
     }
-    // Type 1 glyphs have nodes at their extremes, so the box is the ink's.
-    EXPECT_GE(exact, static_cast<int>(written.size()) - 2);
+    // Type 1 glyphs have nodes at their extremes, so the box we wrote is the
+    // ink's.
+    EXPECT_EQ(exact, static_cast<int>(written.size()));
 
     // Each glyph twice on pages of its box and a margin: our EPS, then the
     // font's glyph at 1000 points (one point per font unit), at 72 dpi: one
