@@ -200,6 +200,8 @@ public:
     void PatchU16(size_t at, uint16_t v) { Patch(at, v, 2); }
     void PatchU32(size_t at, uint32_t v) { Patch(at, v, 4); }
 
+    // Room for n bytes in all, so that a large output grows once.
+    void Reserve(size_t n) { bytes_.reserve(n); }
     size_t Size() const { return bytes_.size(); }
     const uint8_t* Data() const { return bytes_.data(); }
     const std::vector<uint8_t>& Vector() const { return bytes_; }

@@ -388,7 +388,7 @@ bool UpQuad(int base)
             --depth;
         } else if (p.p2.y < c) {
             --depth;
-        } else if (p.p2.y - p.p0.y >= flatness && depth <= kMaxPieces - 1) {
+        } else if (static_cast<int64_t>(p.p2.y) - p.p0.y >= flatness && depth <= kMaxPieces - 1) {
             HalveAt(stack, depth);
             ++depth;
         } else {
@@ -452,7 +452,7 @@ bool DownQuad(int base)
             --depth;
         } else if (p.p2.y > f) {
             --depth;
-        } else if (p.p0.y - p.p2.y >= flatness && depth <= kMaxPieces - 1) {
+        } else if (static_cast<int64_t>(p.p0.y) - p.p2.y >= flatness && depth <= kMaxPieces - 1) {
             HalveAt(stack, depth);
             ++depth;
         } else {
@@ -522,9 +522,12 @@ bool BuildEdgeLists(const int32_t* xs, const int32_t* ys)
     S.join = false;
     S.firstRowPending = false;
     S.depth = 0;
+    // Coordinates are kept within half a million pixels of the origin, so
+    // that with 10 fraction bits every difference of two fits in 32 bits.
     auto at = [&](int32_t i) {
-        return Point{static_cast<int32_t>(static_cast<uint32_t>(xs[i]) << S.inputShift),
-                     static_cast<int32_t>(static_cast<uint32_t>(ys[i]) << S.inputShift)};
+        constexpr int32_t kLimit = 1 << 25;
+        int32_t x = std::clamp(xs[i], -kLimit, kLimit), y = std::clamp(ys[i], -kLimit, kLimit);
+        return Point{x * (1 << S.inputShift), y * (1 << S.inputShift)};
     };
     int32_t j = 0;
     for (int32_t k = 0; k < o.contourCount; ++k) {

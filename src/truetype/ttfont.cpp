@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <ctime>
 
 #include "base/safesave.h"
 
@@ -199,6 +200,9 @@ int TTF::Write()
     rangeShift_ = static_cast<uint16_t>(numTables * 16 - searchRange);
 
     BeBuilder b;
+    size_t expected = 12 + 16u * numTables;
+    for (const TTF_TABLE* t : tables) expected += t->DirectoryLength() + 3;
+    b.Reserve(expected + expected / 8);
     b.U32(sfntVersion_).U16(numTables).U16(searchRange_).U16(entrySelector_).U16(rangeShift_);
     const size_t directoryStart = b.Size();
     b.Zeros(16u * numTables);
@@ -225,7 +229,9 @@ int TTF::Write()
         TTF_TABLE* t = GetTable(index);
         if (!t || t->Length() == 0) continue;
         BeBuilder again;
+        rewriting_ = true;
         t->WriteToFile(&again);
+        rewriting_ = false;
         t->SetOutput(nullptr);
         if (t->Error() != 0) {
             TakeChildError(*t);
@@ -255,8 +261,14 @@ int TTF::Write()
     }
     if (hasAdjustment) PatchU32(bytes, head->Offset() + 8, kChecksumMagic - SumWords(bytes));
 
+    target->Reserve(target->Size() + bytes.size());
     target->Bytes(bytes.data(), bytes.size());
     return 1;
+}
+
+int64_t TTF::CurrentTime() const
+{
+    return hasFixedTime_ ? fixedTime_ : static_cast<int64_t>(std::time(nullptr));
 }
 
 IoStatus TTF::OpenFile(const std::string& path)
@@ -308,7 +320,7 @@ IoStatus TTF::Status() const
             default: reason = "the font is malformed"; break;
         }
     }
-    IoStatus st = IoStatus::Failure(failedTable_.empty() ? reason : "table '" + failedTable_ + "': " + reason, -1, Error());
+    IoStatus st = IoStatus::Failure(reason, -1, Error());
     if (!failedTable_.empty()) st.At("table '" + failedTable_ + "'");
     return st;
 }

@@ -67,6 +67,19 @@ public:
     // registry and a registry table that the directory lists twice.
     std::vector<std::string> DroppedTables() const;
 
+    // The time (C time, UTC) that a write stamps into head; the clock's
+    // unless a fixed time was given (reproducible output).
+    int64_t CurrentTime() const;
+    void SetFixedTime(int64_t time)
+    {
+        fixedTime_ = time;
+        hasFixedTime_ = true;
+    }
+
+    // True while Write writes head and maxp a second time: the glyphs have
+    // not changed since the first, so nothing is recalculated.
+    bool Rewriting() const { return rewriting_; }
+
     int Mode() const { return mode_; }
     int HeadBoxMargin() const { return headBoxMargin_; }
     uint32_t SfntVersion() const { return sfntVersion_; }
@@ -88,6 +101,9 @@ private:
     std::vector<uint8_t> file_;
     BeCursor cursor_;
     std::string failedTable_;
+    int64_t fixedTime_ = 0;
+    bool hasFixedTime_ = false;
+    bool rewriting_ = false;
 };
 
 // The object of the table class of a registry index (a plain table for

@@ -277,6 +277,19 @@ std::unique_ptr<TTObject> CloneTable(const T& source)
     return copy;
 }
 
+// Copies the file fields of a table header from one object to another
+// through its field list (T::VisitFields).
+template <class T>
+void CopyByFields(T& to, const T& from)
+{
+    BeBuilder b;
+    FieldWriter<ByteOrder::Big> w(b);
+    T::VisitFields(w, const_cast<T&>(from));
+    BeCursor c(b.Vector());
+    FieldReader<ByteOrder::Big> r(c);
+    T::VisitFields(r, to);
+}
+
 // Sum of the big-endian 32-bit words of bytes, the last one padded with
 // zeros (32-bit wrap-around).
 uint32_t SumWords(std::span<const uint8_t> bytes);

@@ -21,6 +21,7 @@ struct TTKeyName {
     const char* name;
 };
 struct TTUnicodeRange {
+    uint16_t bit;  // the ulUnicodeRange bit
     uint16_t first;
     uint16_t last;
     const char* name;
@@ -55,7 +56,9 @@ const TTKeyName* TTWidthClassEntry(int i);
 const TTKeyName* TTFamilyClassEntry(int i);
 const TTKeyName* TTNameIdEntry(int i);
 const TTPanoseTexts* TTPanoseRow(int digit);
+// Row i of the Unicode ranges: a bit can have several rows.
 const TTUnicodeRange* TTUnicodeRangeEntry(int i);
+constexpr int kUnicodeRangeBits = 123;
 const TTCodePage* TTCodePageEntry(int i);
 const TTPlatformEncoding* TTPlatformEncodingEntry(int i);
 const TTLanguage* TTLanguageEntry(int i);

@@ -32,6 +32,20 @@ inline std::vector<std::string> InstalledFonts()
     return fonts;
 }
 
+// The fonts a slow check (one that writes or decodes every glyph) runs on
+// under the sanitizers: every `every`-th installed font, which takes each
+// package and several styles; all of them when MORVANE_TT_FULL_SWEEP is set
+// (a release build run by hand).
+inline bool FullSweep() { return std::getenv("MORVANE_TT_FULL_SWEEP") != nullptr; }
+inline std::vector<std::string> SampledFonts(size_t every = 3)
+{
+    std::vector<std::string> all = InstalledFonts();
+    if (FullSweep()) return all;
+    std::vector<std::string> some;
+    for (size_t i = 0; i < all.size(); i += every) some.push_back(all[i]);
+    return some;
+}
+
 inline std::string FontPath(const char* family, const char* file)
 {
     return std::string("/usr/share/fonts/truetype/") + family + "/" + file;

@@ -5,6 +5,9 @@ table layer's tests to compare with their own reading.
   tt_oracle.py directory FONT...   header and directory entries
   tt_oracle.py check FONT...       load with checksum checking; whole-file sum
   tt_oracle.py instr FONT...       cvt, fpgm and prep bytes and gasp ranges
+  tt_oracle.py glyphs STEP FONT... every STEP-th glyph record, composites flattened
+  tt_oracle.py metrics FONT...     head, hhea, advances and side bearings
+  tt_oracle.py maxp FONT...        maxp outline statistics recalculated
 """
 import struct
 import sys
@@ -51,11 +54,140 @@ def instr(path):
         print("gasp %d %s" % (f["gasp"].version, " ".join("%d:%d" % r for r in ranges) or "-"))
 
 
+
+
+def glyph_line(font, glyf, i, name):
+    g = glyf[name]
+    nc = g.numberOfContours
+    box = [getattr(g, k, 0) for k in ("xMin", "yMin", "xMax", "yMax")]
+    out = ["g %d %d %d %d %d %d" % (i, nc, *box)]
+    if nc > 0:
+        out.append("e:" + ",".join(str(e) for e in g.endPtsOfContours))
+        out.append("p:" + ";".join("%d,%d,%d" % (x, y, f & 1) for (x, y), f in zip(g.coordinates, g.flags)))
+    elif nc < 0:
+        comps = []
+        for c in g.components:
+            if hasattr(c, "transform"):
+                t = [round(v * 16384) for v in (c.transform[0][0], c.transform[0][1], c.transform[1][0], c.transform[1][1])]
+            else:
+                t = [16384, 0, 0, 16384]
+            if hasattr(c, "firstPt"):
+                a1, a2 = c.firstPt, c.secondPt
+            else:
+                a1, a2 = c.x, c.y
+            comps.append("%d,%d,%d,%d,%d,%d,%d,%d" % (font.getGlyphID(c.glyphName), c.flags & 0x1E04, a1, a2, *t))
+        out.append("c:" + ";".join(comps))
+    prog = g.program.getBytecode() if hasattr(g, "program") else b""
+    out.append("i:" + (prog.hex() or "-"))
+    return " ".join(out)
+
+
+def glyphs(path, step):
+    """Every step-th glyph: its record; for a composite also its flattened
+    outline (points as fontTools computes them, floats floored)."""
+    import math
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    glyf = font["glyf"]
+    order = font.getGlyphOrder()
+    for i in range(0, len(order), step):
+        name = order[i]
+        print(glyph_line(font, glyf, i, name))
+        g = glyf[name]
+        if g.numberOfContours < 0:
+            coords, ends, flags = g.getCoordinates(glyf)
+            print("f %d e:%s p:%s" % (i, ",".join(str(e) for e in ends),
+                  ";".join("%d,%d,%d" % (math.floor(x), math.floor(y), f & 1) for (x, y), f in zip(coords, flags))))
+
+
+def metrics(path):
+    """head, hhea and the advances and side bearings of every glyph."""
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    h = font["head"]
+    print("head %d %d %d %d %d %d %d %d %d %d" % (h.unitsPerEm, h.flags, h.macStyle, h.lowestRecPPEM,
+          h.fontDirectionHint, h.created, h.xMin, h.yMin, h.xMax, h.yMax))
+    hh = font["hhea"]
+    print("hhea %d %d %d %d %d" % (hh.ascent, hh.descent, hh.lineGap, hh.caretSlopeRise, hh.caretSlopeRun))
+    print("extremes %d %d %d %d" % (hh.advanceWidthMax, hh.minLeftSideBearing, hh.minRightSideBearing, hh.xMaxExtent))
+    hm = font["hmtx"]
+    print("hmtx " + " ".join("%d,%d" % hm[n] for n in font.getGlyphOrder()))
+
+
+def maxp(path):
+    """maxp as stored, and as fontTools recalculates it."""
+    font = TTFont(path)
+    print("font %s" % path)
+    m = font["maxp"]
+    keys = ("maxPoints", "maxContours", "maxCompositePoints", "maxCompositeContours",
+            "maxComponentElements", "maxComponentDepth")
+    m.recalc(font)
+    print("recalc " + " ".join("%d" % getattr(m, k) for k in keys))
+
+
+def cmap(path):
+    """The (3,1), (3,0), (1,0) and (3,2) mappings as code:glyph id; the OS/2 Unicode-range bits
+    fontTools computes; the kern pairs; the name records; the glyph order."""
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    for pid, eid in ((3, 1), (3, 0), (1, 0), (3, 2)):
+        t = font["cmap"].getcmap(pid, eid)
+        if t is not None:
+            print("map %d %d %s" % (pid, eid, " ".join("%d:%d" % (c, font.getGlyphID(g)) for c, g in sorted(t.cmap.items()))))
+
+
+def names(path):
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    for r in font["name"].names:
+        print("name %d %d %d %d %s" % (r.platformID, r.platEncID, r.langID, r.nameID, r.string.hex()))
+
+
+def post(path):
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    print("order " + " ".join(font.getGlyphOrder()))
+
+
+def kern(path):
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    if "kern" in font:
+        for st in font["kern"].kernTables:
+            print("kern %d %s" % (st.format, " ".join("%d,%d,%d" % (font.getGlyphID(a), font.getGlyphID(b), v)
+                  for (a, b), v in sorted(st.kernTable.items(), key=lambda kv: (font.getGlyphID(kv[0][0]), font.getGlyphID(kv[0][1]))))))
+
+
+def os2(path):
+    from fontTools.ttLib.tables.O_S_2f_2 import intersectUnicodeRanges
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    o = font["OS/2"]
+    keys = [k for k in sorted(vars(o).keys()) if not k.startswith("_") and k not in ("tableTag",)]
+    vals = []
+    for k in keys:
+        v = getattr(o, k)
+        if k == "panose":
+            v = ",".join(str(getattr(v, a)) for a in ("bFamilyType", "bSerifStyle", "bWeight", "bProportion",
+                         "bContrast", "bStrokeVariation", "bArmStyle", "bLetterForm", "bMidline", "bXHeight"))
+        vals.append("%s=%s" % (k, v))
+    print("os2 " + " ".join(vals))
+    unicodes = set(font["cmap"].getcmap(3, 1).cmap.keys()) if font["cmap"].getcmap(3, 1) else set()
+    print("ranges " + " ".join(str(b) for b in sorted(intersectUnicodeRanges(unicodes))))
+
+
+COMMANDS = {"cmap": cmap, "names": names, "post": post, "kern": kern, "os2": os2, "directory": directory, "check": check, "instr": instr, "metrics": metrics, "maxp": maxp}
+
+
 def main():
-    cmd, paths = sys.argv[1], sys.argv[2:]
-    fn = {"directory": directory, "check": check, "instr": instr}[cmd]
-    for p in paths:
-        fn(p)
+    cmd, args = sys.argv[1], sys.argv[2:]
+    if cmd == "glyphs":
+        step = int(args[0])
+        for p in args[1:]:
+            glyphs(p, step)
+    else:
+        for p in args:
+            COMMANDS[cmd](p)
     print("end")
 
 

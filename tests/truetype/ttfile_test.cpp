@@ -105,7 +105,7 @@ TEST(TTFileTest, DirectoryAndChecksumsEqualFontTools)
 
 TEST(TTFileTest, WrittenFontsLoadInFontToolsAndKeepTheirTables)
 {
-    const std::vector<std::string> fonts = FontsOrSkip();
+    const std::vector<std::string> fonts = SampledFonts();
     REQUIRE_FONTS_AND_FONTTOOLS(fonts);
     TempDir dir;
     std::vector<std::string> written;
@@ -123,7 +123,7 @@ TEST(TTFileTest, WrittenFontsLoadInFontToolsAndKeepTheirTables)
         // The tables left out are those outside the registry, by name.
         std::set<std::string> dropped;
         for (const std::string& t : font.DroppedTables()) dropped.insert(t);
-        TTF source;
+        TTF source(kTTModeOnDemand);
         ASSERT_EQ(source.ReadFromBytes(ReadBytes(path)), 1);
         std::set<std::string> expectDropped;
         for (int i = 0; i < source.ChildCount(); ++i) {
@@ -134,24 +134,24 @@ TEST(TTFileTest, WrittenFontsLoadInFontToolsAndKeepTheirTables)
         EXPECT_FALSE(dropped.empty());
 
         // Every registry table the font keeps is byte-identical to the
-        // source's (head but for its checksum adjustment).
+        // source's, but those recomputed on a write or laid out afresh (glyf,
+        // head, hhea, hmtx, loca, maxp, cmap, name, OS/2: their tests compare
+        // what fontTools decodes from them).
         const std::vector<uint8_t> src = ReadBytes(path);
         const std::vector<uint8_t> dst = ReadBytes(out);
-        TTF back;
+        TTF back(kTTModeOnDemand);
         ASSERT_EQ(back.ReadFromBytes(dst), 1) << back.Status().Message();
         for (int index = 0; index < kTableRegistrySize; ++index) {
             const TTF_TABLE* a = source.GetTable(index);
             const TTF_TABLE* b = back.GetTable(index);
             ASSERT_EQ(a == nullptr, b == nullptr) << index;
-            if (!a) continue;
+            if (!a || index == TT_glyf || index == TT_head || index == TT_hhea || index == TT_hmtx ||
+                index == TT_loca || index == TT_maxp || index == TT_cmap || index == TT_name || index == TT_OS2)
+                continue;
             std::vector<uint8_t> x(src.begin() + a->DirectoryOffset(),
                                    src.begin() + a->DirectoryOffset() + a->DirectoryLength());
             std::vector<uint8_t> y(dst.begin() + b->DirectoryOffset(),
                                    dst.begin() + b->DirectoryOffset() + b->DirectoryLength());
-            if (index == TT_head) {
-                SetBe32(x, 8, 0);
-                SetBe32(y, 8, 0);
-            }
             EXPECT_TRUE(x == y) << a->GetName();
         }
     }
@@ -160,7 +160,7 @@ TEST(TTFileTest, WrittenFontsLoadInFontToolsAndKeepTheirTables)
     for (const std::string& out : written) {
         SCOPED_TRACE(sourceOf[out]);
         const auto& lines = oracle.at(out);
-        TTF font;
+        TTF font(kTTModeOnDemand);
         ASSERT_EQ(font.ReadFromBytes(ReadBytes(out)), 1);
         int tables = 0;
         for (int index = 0; index < kTableRegistrySize; ++index) tables += font.GetTable(index) != nullptr;
@@ -352,13 +352,16 @@ TEST(TTFileTest, HostileDirectoriesGiveErrorCodes)
 
 TEST(TTFileTest, MutatedFontsNeverCrash)
 {
-    const std::string path = SmallFont();
-    if (path.empty()) GTEST_SKIP() << "no installed font";
-    const std::vector<uint8_t> good = ReadBytes(path);
+    // Subsets of DejaVuSans and LiberationSerif-Italic made by fontTools: every
+    // table kind of a real font in a few kilobytes.
+    const std::vector<uint8_t> fonts[] = {ReadBytes(std::string(MORVANE_TEST_DATA) + "/truetype/dejavu_subset.ttf"),
+                                          ReadBytes(std::string(MORVANE_TEST_DATA) + "/truetype/liberation_subset.ttf")};
+    ASSERT_FALSE(fonts[0].empty());
+    ASSERT_FALSE(fonts[1].empty());
     std::mt19937 rng(20240611);
     int failures = 0;
-    for (int round = 0; round < 300; ++round) {
-        std::vector<uint8_t> bytes = good;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> bytes = fonts[round % 2];
         // Mostly the directory and the start of the tables, where a change
         // moves everything else.
         const int changes = 1 + static_cast<int>(rng() % 8);
@@ -367,15 +370,21 @@ TEST(TTFileTest, MutatedFontsNeverCrash)
             bytes[rng() % span] = static_cast<uint8_t>(rng());
         }
         if (rng() % 4 == 0) bytes.resize(rng() % bytes.size());
-        TTF font(round % 2 ? kTTModeOnDemand : 0);
+        TTF font((round / 2) % 2 ? kTTModeOnDemand : 0);
         font.ReadFromBytes(std::move(bytes));
         if (font.Error() != 0) {
             ++failures;
             EXPECT_FALSE(font.Status().reason.empty());
             continue;
         }
+        // Glyphs loaded on demand meet their faults when written.
         std::vector<uint8_t> out;
-        ASSERT_EQ(font.WriteToBytes(out), 1) << font.Status().Message();
+        if (!font.WriteToBytes(out)) {
+            EXPECT_NE(font.Error(), 0);
+            EXPECT_FALSE(font.Status().reason.empty());
+            ++failures;
+            continue;
+        }
         TTF again;
         EXPECT_EQ(again.ReadFromBytes(out), 1) << again.Status().Message();
     }

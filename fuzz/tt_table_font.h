@@ -1,0 +1,71 @@
+#pragma once
+// Wraps fuzz bytes as one table of a small TrueType font (head, maxp with 40
+// empty glyphs, loca, glyf, hhea, hmtx beside it), so that a table reader
+// runs as it does inside a real font: read, written, read again, written
+// again to the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/bytecursor.h"
+#include "truetype/ttfont.h"
+
+namespace morvane::fuzz {
+
+inline std::vector<uint8_t> FontWithTable(const char* tag, const uint8_t* data, size_t size)
+{
+    constexpr int kGlyphs = 40;
+    struct Table {
+        const char* tag;
+        std::vector<uint8_t> bytes;
+    };
+    BeBuilder head, maxp, loca, hhea, hmtx;
+    head.U32(0x00010000).U32(0).U32(0).U32(0x5F0F3CF5).U16(0).U16(1000).Zeros(16).Zeros(8).Zeros(6).U16(0).U16(0);
+    maxp.U32(0x00010000).U16(kGlyphs).Zeros(26);
+    for (int i = 0; i <= kGlyphs; ++i) loca.U16(0);
+    hhea.U32(0x00010000).Zeros(30).U16(1);
+    hmtx.U16(500).I16(0);
+    for (int i = 1; i < kGlyphs; ++i) hmtx.I16(0);
+    std::vector<Table> tables = {{"head", head.Release()}, {"hhea", hhea.Release()}, {"hmtx", hmtx.Release()},
+                                 {"loca", loca.Release()}, {"maxp", maxp.Release()},
+                                 {tag, std::vector<uint8_t>(data, data + size)}};
+    tables.push_back({"glyf", {}});
+    std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return std::memcmp(a.tag, b.tag, 4) < 0; });
+    BeBuilder f;
+    f.U32(0x00010000).U16(static_cast<uint16_t>(tables.size())).U16(0).U16(0).U16(0);
+    uint32_t at = static_cast<uint32_t>(12 + 16 * tables.size());
+    for (const Table& t : tables) {
+        f.Bytes(t.tag, 4).U32(0).U32(at).U32(static_cast<uint32_t>(t.bytes.size()));
+        at += static_cast<uint32_t>((t.bytes.size() + 3) & ~size_t{3});
+    }
+    for (const Table& t : tables) {
+        f.Bytes(t.bytes.data(), t.bytes.size());
+        f.Zeros((4 - f.Size() % 4) % 4);
+    }
+    return f.Release();
+}
+
+inline void ReadWriteRead(const char* tag, const uint8_t* data, size_t size)
+{
+    if (size > (1 << 18)) return;
+    TTF font;
+    font.SetFixedTime(1700000000);
+    if (!font.ReadFromBytes(FontWithTable(tag, data, size))) {
+        if (font.Status().reason.empty()) std::abort();
+        return;
+    }
+    std::vector<uint8_t> first;
+    if (!font.WriteToBytes(first)) {
+        if (font.Status().reason.empty()) std::abort();
+        return;
+    }
+    TTF back;
+    back.SetFixedTime(1700000000);
+    if (!back.ReadFromBytes(first)) std::abort();
+    std::vector<uint8_t> second;
+    if (!back.WriteToBytes(second) || second != first) std::abort();
+}
+
+}  // namespace morvane::fuzz
