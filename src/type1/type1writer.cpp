@@ -29,8 +29,8 @@ enum : uint8_t { CS_VSTEM3 = 1, CS_HSTEM3 = 2, CS_SEAC = 6 };
 
 constexpr char kCR = '\r';
 
-// The hint-replacement OtherSubrs as the Type 1 format specification prints
-// them, with the comment lines printed above them.
+// The standard hint-replacement OtherSubrs that Type 1 fonts carry, printed
+// with the comment lines that go above them.
 constexpr const char* kOtherSubrsLines[] = {
     "% Copyright (c) 1987-1990 Adobe Systems Incorporated",
     "% All Rights Reserved.",

@@ -68,17 +68,17 @@ inline std::filesystem::path BuildFixtureFont(const std::string& font, CHintComp
                                               const std::vector<std::pair<std::string, std::vector<uint8_t>>>& programs,
                                               const std::filesystem::path& out)
 {
-    std::ostringstream spec;
-    spec << "fpgm " << Hex(compiler.FontProgram()->CopyOut()) << "\n";
-    spec << "prep " << Hex(compiler.PreProgram()->CopyOut()) << "\n";
-    spec << "cvt";
-    for (int16_t v : compiler.ControlValues().Values()) spec << " " << v;
-    spec << "\nmaxp " << compiler.functionCount << " " << compiler.stackLimit << " " << compiler.zoneLimit << " "
+    std::ostringstream listing;
+    listing << "fpgm " << Hex(compiler.FontProgram()->CopyOut()) << "\n";
+    listing << "prep " << Hex(compiler.PreProgram()->CopyOut()) << "\n";
+    listing << "cvt";
+    for (int16_t v : compiler.ControlValues().Values()) listing << " " << v;
+    listing << "\nmaxp " << compiler.functionCount << " " << compiler.stackLimit << " " << compiler.zoneLimit << " "
          << compiler.storageLimit << " " << compiler.largestGlyphProgram << "\n";
-    for (const auto& [name, bytes] : programs) spec << "glyph " << name << " " << Hex(bytes) << "\n";
-    const std::filesystem::path specPath = out.string() + ".txt";
-    std::ofstream(specPath) << spec.str();
-    RunCommand(FixtureScript() + " build " + font + " " + specPath.string() + " " + out.string() + " 2>/dev/null");
+    for (const auto& [name, bytes] : programs) listing << "glyph " << name << " " << Hex(bytes) << "\n";
+    const std::filesystem::path programsPath = out.string() + ".txt";
+    std::ofstream(programsPath) << listing.str();
+    RunCommand(FixtureScript() + " build " + font + " " + programsPath.string() + " " + out.string() + " 2>/dev/null");
     return out;
 }
 

@@ -6,8 +6,8 @@
                                     "g NAME ADVANCE COUNT COMPOSITE" and COUNT lines "x y on start"
   ttfixture.py tops FONT NAME...     FreeType's hinted outline box (26.6) of each glyph at
                                     9..24 ppem: "NAME PPEM YMIN YMAX"
-  ttfixture.py build FONT SPEC OUT  a copy of FONT cut down to the glyphs SPEC names,
-                                    with SPEC's fpgm, prep, cvt, maxp limits and glyph
+  ttfixture.py build FONT LISTING OUT  a copy of FONT cut down to the glyphs LISTING names,
+                                    with LISTING's fpgm, prep, cvt, maxp limits and glyph
                                     programs (lines "fpgm HEX", "prep HEX", "cvt V...",
                                     "maxp FUNCS STACK ZONES STORAGE SIZE", "glyph NAME HEX")
 """
@@ -52,17 +52,17 @@ def dump(path, names):
             print('%d %d %d %d' % (x, y, flags[i] & 1, 1 if i in starts else 0))
 
 
-def build(path, spec_path, out):
-    spec = {'glyphs': {}}
-    with open(spec_path) as f:
+def build(path, listing_path, out):
+    listing = {'glyphs': {}}
+    with open(listing_path) as f:
         for line in f:
             parts = line.split()
             if not parts:
                 continue
             if parts[0] == 'glyph':
-                spec['glyphs'][parts[1]] = parts[2] if len(parts) > 2 else ''
+                listing['glyphs'][parts[1]] = parts[2] if len(parts) > 2 else ''
             else:
-                spec[parts[0]] = parts[1:]
+                listing[parts[0]] = parts[1:]
     font = TTFont(path)
     options = subset.Options()
     options.glyph_names = True
@@ -71,16 +71,16 @@ def build(path, spec_path, out):
     options.layout_features = []
     options.drop_tables += ['FFTM', 'gasp', 'hdmx', 'LTSH', 'VDMX', 'kern', 'GPOS', 'GSUB', 'GDEF']
     subsetter = subset.Subsetter(options)
-    subsetter.populate(glyphs=list(spec['glyphs']))
+    subsetter.populate(glyphs=list(listing['glyphs']))
     subsetter.subset(font)
     for tag in ('fpgm', 'prep'):
         table = newTable(tag)
-        table.program = program(spec[tag][0] if spec.get(tag) else '')
+        table.program = program(listing[tag][0] if listing.get(tag) else '')
         font[tag] = table
     cvt = newTable('cvt ')
-    cvt.values = array.array('h', [int(v) for v in spec.get('cvt', [])])
+    cvt.values = array.array('h', [int(v) for v in listing.get('cvt', [])])
     font['cvt '] = cvt
-    funcs, stack, zones, storage, size = (int(v) for v in spec['maxp'])
+    funcs, stack, zones, storage, size = (int(v) for v in listing['maxp'])
     maxp = font['maxp']
     maxp.maxFunctionDefs, maxp.maxStackElements, maxp.maxZones = funcs, stack, zones
     maxp.maxStorage, maxp.maxSizeOfInstructions, maxp.maxTwilightPoints = storage, size, 0
@@ -88,7 +88,7 @@ def build(path, spec_path, out):
     for name in font.getGlyphOrder():
         g = glyf[name]
         if hasattr(g, 'program') or g.numberOfContours != 0:
-            g.program = program(spec['glyphs'].get(name, ''))
+            g.program = program(listing['glyphs'].get(name, ''))
     font.save(out)
 
 
