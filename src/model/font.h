@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "base/status.h"
 #include "model/designspace.h"
 #include "model/dynarray.h"
 #include "model/encoding.h"
@@ -145,6 +147,33 @@ private:
 
 struct AlignmentZone;
 class CMetricsInfo;
+
+// Flags of CFontObject::ApplyMetrics: one width choice, one kerning choice
+// and the font-wide values.
+enum : int32_t {
+    APPLY_WIDTHS_ALL = 0x01,       // every matched glyph takes the imported width
+    APPLY_WIDTHS_NARROWER = 0x02,  // only where the imported width is smaller
+    APPLY_WIDTHS_WIDER = 0x04,     // only where the imported width is larger
+    APPLY_WIDTHS_CLOSE = 0x08,     // only where |imported - current| / current <= tolerance
+    APPLY_KERNING_REPLACE = 0x10,  // the master's kerning cleared first
+    APPLY_KERNING_ADD = 0x20,      // imported pairs set over the existing ones
+    APPLY_KERNING_MARK = 0x40,     // imported pairs set to KERN_VALUE_AUTOKERN
+    APPLY_OTHER_VALUES = 0x100,    // family, charset, underline, ForceBold, vertical metrics
+};
+// Flags of CFontObject::ReadMmmFile.
+enum : int32_t {
+    MMM_READ_KERNING = 0x1,
+    MMM_READ_NAMES = 0x8,
+};
+// Flags of CFontObject::ExportMetricsFiles: the upper half chooses the
+// files, the lower half goes to each writer.
+enum : int32_t {
+    METRICS_EXPORT_PFM = 0x10000,
+    METRICS_EXPORT_AFM = 0x20000,     // the AFM, then (when it worked) the INF
+    METRICS_EXPORT_NO_MMM = 0x40000,  // a Multiple Master font writes the instance's files instead of the MMM
+};
+// The kerning value that automatic kerning later replaces by a computed one.
+constexpr int32_t KERN_VALUE_AUTOKERN = 32767;
 
 // The most alignment zones GetAlignmentZones gives: the BlueValues pairs and
 // the OtherBlues pairs.
@@ -346,6 +375,41 @@ public:
     // entry; an entry index naming no entry puts the axis at its first
     // design-map point. Nothing without a "width" axis.
     void FitWidthAxis(WeightVector& weights, const CGlyph& glyph, const CMetricsInfo& info, int32_t entry) const;
+    // --- Applying read metrics (metrics/applymetrics.cpp) -----------------------------
+    // Takes widths (with the left side bearing), kerning and the font-wide
+    // values the snapshot holds into one master, each scaled from the
+    // snapshot's units per em to the font's (APPLY_... flags; tolerance is a
+    // fraction, at most 1). 0 without doing anything when info is null, the
+    // low 16 bits of flags are 0 or the master is not one of the font's;
+    // else 1.
+    int ApplyMetrics(const CMetricsInfo* info, int32_t flags, double tolerance, int32_t master);
+
+    // --- Metrics files beside the font (metrics/mmm.cpp, metrics/metricsfiles.cpp) ---
+    // The Multiple Master metrics file: names, axes, per-master metrics,
+    // widths, kerning and instance names. Updates every master's font box
+    // and average width first. 0; -2 without a current encoding vector; 4
+    // when the file could not be written (the old file stays).
+    int WriteMmmFile(const char* path, int32_t flags, IoStatus* status = nullptr);
+    // The bytes WriteMmmFile writes (path gives the base name they hold).
+    int MmmBytes(const char* path, int32_t flags, std::vector<uint8_t>& out, IoStatus* status = nullptr);
+    // MMM_READ_... flags. 0; -1 when the file cannot be read, is empty or
+    // holds another master count (the names are taken then); 4 for a table
+    // or count outside the file (nothing changes).
+    int ReadMmmFile(const char* path, int32_t flags, IoStatus* status = nullptr);
+    int ReadMmmBytes(std::span<const uint8_t> bytes, int32_t flags, IoStatus* status = nullptr);
+    // Writes the metrics files beside the font file at path (the document
+    // path for null): the AFM and INF and/or the PFM of one master (negative:
+    // the default instance), or only the MMM of a font of two or more
+    // masters. -1 when nothing was to be written; else the last writer's
+    // result (0 success), its reason in status.
+    int ExportMetricsFiles(const char* path, int32_t flags, int32_t master, IoStatus* status = nullptr);
+    // Finds the AFM or PFM beside the font file (or in its "pfm" folder),
+    // whatever the case of the names, and applies its kerning and font-wide
+    // values to master; a negative master of a Multiple Master font asks
+    // for the MMM file. -1 when no file was found; else the reader's result
+    // (0 success; the font is changed only then).
+    int ImportMetricsFiles(const char* path, int32_t master, IoStatus* status = nullptr);
+
     // Per master of MasterRange(master), into params: the average advance
     // width, and the maximum advance raised to the widest glyph.
     void MeasureAverageWidth(int32_t master, MasterParamsSet& params) const;

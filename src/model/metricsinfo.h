@@ -5,7 +5,12 @@
 // font as it was.
 
 #include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "base/status.h"
 
 #include "model/designspace.h"
 #include "model/dynarray.h"
@@ -18,6 +23,10 @@
 namespace morvane {
 
 class CFontObject;
+class CGlyph;
+
+// The glyph's advance width blended at the weights (16-bit).
+int32_t BlendedAdvance(const CGlyph& glyph, const WeightVector& weights);
 
 // The em of every value in a snapshot.
 constexpr int32_t kMetricsUnitsPerEm = 1000;
@@ -25,6 +34,41 @@ constexpr int32_t kMetricsUnitsPerEm = 1000;
 // Flags of CMetricsInfo::FillFromFont.
 enum : int32_t {
     METRICS_INSTANCE_NAMES = 0x1,  // font, menu and full names carry the instance's axis values
+};
+
+// The font-wide values a snapshot holds for real (CFontObject::ApplyMetrics
+// takes only these). A snapshot taken from a font holds them all; a metrics
+// file holds those it states.
+enum : uint32_t {
+    METRICS_HAS_ASCENDER = 0x001,
+    METRICS_HAS_DESCENDER = 0x002,
+    METRICS_HAS_X_HEIGHT = 0x004,
+    METRICS_HAS_CAP_HEIGHT = 0x008,
+    METRICS_HAS_UNDERLINE = 0x010,
+    METRICS_HAS_FORCE_BOLD = 0x020,
+    METRICS_HAS_CHARSET = 0x040,
+    METRICS_HAS_FAMILY_KIND = 0x080,
+    METRICS_HAS_FAMILY_RECORD = 0x100,  // the two metrics values and the metrics text
+    METRICS_HAS_ALL = 0x1FF,
+};
+
+// How well a snapshot's widths and kerning fit a font (CompareWithFont).
+struct MetricsComparison {
+    int32_t entryCount = 0;
+    int32_t matchedCount = 0;        // font glyphs whose name some entry has
+    double similarity = 0.0;         // 1 - sum |width difference| / sum |font width|, in 0..1
+    int32_t averageDifference = 0;   // sum of (entry width - font width) / matchedCount
+    int32_t widerCount = 0;
+    int32_t narrowerCount = 0;
+    int32_t equalCount = 0;
+    int32_t pairCount = 0;           // pairs of matched entries whose right glyph is in the font
+    int32_t missingPairCount = 0;    // of those, pairs the font glyph does not have
+
+    MetricsComparison& Clear()
+    {
+        *this = MetricsComparison();
+        return *this;
+    }
 };
 
 struct MetricsKernPair {
@@ -64,7 +108,8 @@ public:
     CMetricsInfo(const CMetricsInfo&) = delete;
     CMetricsInfo& operator=(const CMetricsInfo&) = delete;
 
-    // Back to the empty state, then FillFromFont.
+    // Back to the empty state, then FillFromFont. Both are built in the
+    // geometry layer, which measures the glyphs' boxes.
     void ConstructFromFont(const CFontObject& font, const WeightVector* weights, int32_t flags);
     // Fills the snapshot from the font's instance at the weights (the font
     // information's default weights when null), every value scaled to 1000
@@ -79,15 +124,58 @@ public:
     // Entry i, or null outside the snapshot.
     const CGlyphMetrics* Entry(int32_t i) const;
 
+    // --- Lookup and comparison (metrics/applymetrics.cpp) ----------------------------
+    // 1 and the first entry, in array order, whose name is exactly name; else
+    // 0 and -1. Entries without a name never match. Found through an index
+    // that follows appended entries; code that renames entries in place
+    // calls NamesChanged() afterwards.
+    int FindGlyphByName(const char* name, int32_t& index) const;
+    void NamesChanged() const { indexedCount_ = -1; }
+    // Fills the record (cleared by the caller) with how the snapshot fits the
+    // font's master: matched glyphs, width differences, pairs.
+    void CompareWithFont(const CFontObject& font, int32_t master, MetricsComparison& out) const;
+
+    // --- Metrics files (metrics/afm.cpp, pfm.cpp, inf.cpp) -----------------------------
+    // Readers return 0 on success, else a non-zero code with the reason in
+    // status. Writers go through a safe save: a failed write leaves the old
+    // file as it was. Flags bits 0-1 of the AFM and INF writers choose the
+    // encoding words (see AfmEncodingIsStandard).
+    int ReadAfm(const char* path);
+    int ReadAfmText(std::span<const uint8_t> text);
+    int WriteAfm(const char* path, int32_t flags);
+    std::string AfmText(int32_t flags) const;
+    // 0, 4 (a short file or a table outside it), -2 (last code below the
+    // first).
+    int ReadPfm(const char* path);
+    int ReadPfmBytes(std::span<const uint8_t> bytes);
+    // 0, 4 (the file could not be written), -2 (no code of the encoding names
+    // an entry; nothing written). Sets the font information's weight index.
+    int WritePfm(const char* path, int32_t flags);
+    int PfmBytes(int32_t flags, std::vector<uint8_t>& out);
+    int WriteInf(const char* path, int32_t flags);
+    std::string InfText(int32_t flags) const;
+    // True when the AFM and INF writers name the standard encoding: flags
+    // bits 0-1 equal to 1, or 2 with encoding kind 1 or 2, or 0 with encoding
+    // kind 1 or 2 (the writer then names the encoding the snapshot has); never
+    // for charset kinds 2 and 4.
+    bool AfmEncodingIsStandard(int32_t flags) const;
+
     CFontInfoData fontInfo;
     MasterParams params;
     std::vector<CGlyphMetrics> glyphs;
     CEncodingVector encoding;
     int32_t encodingKind = 1;
     int32_t slotCount = 256;
+    // METRICS_HAS_... bits: the font-wide values the snapshot holds for real.
+    uint32_t carried = METRICS_HAS_ALL;
+    // Why the last metrics-file read or write failed.
+    IoStatus status;
 
 private:
     void Reset();
+
+    mutable std::unordered_map<std::string, int32_t> nameIndex_;
+    mutable int32_t indexedCount_ = 0;
 };
 
 }  // namespace morvane

@@ -1,0 +1,35 @@
+// Reads an AFM file from arbitrary bytes. What reads must write an AFM that
+// reads again, and from then on writing and reading must reach a fixed
+// point: the text written from the re-read snapshot is written again the
+// same.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "model/metricsinfo.h"
+
+using namespace morvane;
+
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1 << 20)) return 0;
+    CMetricsInfo first;
+    if (first.ReadAfmText({data, size}) != 0) {
+        if (first.status.reason.empty()) std::abort();
+        return 0;
+    }
+    const std::string text1 = first.AfmText(0);
+    CMetricsInfo second;
+    if (second.ReadAfmText(Bytes(text1)) != 0) std::abort();
+    const std::string text2 = second.AfmText(0);
+    CMetricsInfo third;
+    if (third.ReadAfmText(Bytes(text2)) != 0) std::abort();
+    if (third.AfmText(0) != text2) std::abort();
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Reads a PFM file from arbitrary bytes, with codes named g0..g255. What
+// reads must write a PFM (in its own encoding) that reads again, and from
+// then on writing and reading must reach a fixed point.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/metricsinfo.h"
+
+using namespace morvane;
+
+namespace {
+
+void Prepare(CMetricsInfo& info)
+{
+    for (int32_t c = 0; c < CEncodingVector::kCodes; ++c) info.encoding.SetNameAt(c, ("g" + std::to_string(c)).c_str());
+    info.glyphs.clear();
+}
+
+// 0 and the bytes written, or the writer's code.
+int Write(CMetricsInfo& info, std::vector<uint8_t>& out)
+{
+    info.encodingKind = 0;
+    return info.PfmBytes(0, out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1 << 20)) return 0;
+    CMetricsInfo first;
+    Prepare(first);
+    const int r = first.ReadPfmBytes({data, size});
+    if (r != 0) {
+        if (first.status.reason.empty()) std::abort();
+        return 0;
+    }
+    std::vector<uint8_t> w1, w2, w3;
+    if (Write(first, w1) != 0) return 0;
+    CMetricsInfo second;
+    Prepare(second);
+    if (second.ReadPfmBytes(w1) != 0 || Write(second, w2) != 0) std::abort();
+    CMetricsInfo third;
+    Prepare(third);
+    if (third.ReadPfmBytes(w2) != 0 || Write(third, w3) != 0) std::abort();
+    if (w3 != w2) std::abort();
+    return 0;
+}

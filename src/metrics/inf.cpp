@@ -1,0 +1,68 @@
+// INF files: the names and a few font-wide values that Windows font
+// installers read beside a Type 1 font (CMetricsInfo::WriteInf).
+
+#include <string>
+
+#include "base/safesave.h"
+#include "metrics/helpers.h"
+#include "metrics/textnumbers.h"
+#include "model/metricsinfo.h"
+
+namespace morvane {
+
+std::string CMetricsInfo::InfText(int32_t flags) const
+{
+    const CFontInfoData& fi = fontInfo;
+    CrLfText out;
+    auto paren = [&out](const char* key, const char* value) { (out << key << " (" << value << ")").End(); };
+    if (fi.fontName) paren("FontName", fi.fontName.Get());
+    if (fi.fullName) paren("FullName", fi.fullName.Get());
+    if (fi.fontName) paren("ApplName", fi.fontName.Get());
+    if (fi.familyName) paren("FamilyName", fi.familyName.Get());
+    if (fi.versionText) paren("Version", fi.versionText.Get());
+    (out << "isFixedPitch " << (fi.fixedPitch ? "true" : "false")).End();
+    out << "CharacterSet (custom)";
+    out.End();
+    if (AfmEncodingIsStandard(flags)) {
+        out << "Encoding (StandardEncoding)";
+        out.End();
+        out << "Pi false";
+        out.End();
+    } else {
+        out << "Encoding (SpecificEncoding)";
+        out.End();
+        out << "Pi true";
+        out.End();
+    }
+    (out << "ItalicAngle " << (fi.italicAngle == 0.0 ? std::string("0") : FormatGeneral(fi.italicAngle, 2))).End();
+    (out << "CapHeight " << params.capHeight).End();
+    (out << "UnderlinePosition " << fi.underlinePosition).End();
+    (out << "UnderlineThickness " << fi.underlineThickness).End();
+    (out << "StemWidth " << params.stdVW).End();
+    (out << "Serif " << (fi.panose[1] >= 2 && fi.panose[1] <= 10 ? "true" : "false")).End();
+
+    const char* source = fi.menuName ? fi.menuName.Get()
+                         : fi.familyName ? fi.familyName.Get()
+                         : fi.fontName   ? fi.fontName.Get()
+                                         : "Untitled";
+    const std::string menu = AbbreviateFontName(source, 30);
+    paren("MSMenuName", menu.c_str());
+    paren("VPMenuName", menu.c_str());
+    paren("WORDMenuName", menu.c_str());
+    const bool bold = fi.weightWord && WeightIndexFromName(fi.weightWord.Get()) > 10;
+    const bool italic = fi.italicAngle != 0.0;
+    paren("VPStyle", bold ? (italic ? "T" : "B") : (italic ? "I" : "N"));
+    return out.Release();
+}
+
+int CMetricsInfo::WriteInf(const char* path, int32_t flags)
+{
+    const std::string text = InfText(flags);
+    IoStatus s = WriteFileSafely(path ? path : "",
+                                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (!s) s.code = 4;
+    status = s;
+    return s.code;
+}
+
+}  // namespace morvane

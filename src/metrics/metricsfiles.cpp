@@ -1,0 +1,162 @@
+// The metrics files that travel with a Type 1 font: written beside it after
+// a save (AFM and INF, or PFM, or only the MMM of a Multiple Master font),
+// and found beside it, or in its "pfm" folder, after an open. Paths are
+// std::filesystem paths of any length; companions are found whatever the
+// case of their names.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "metrics/helpers.h"
+#include "model/font.h"
+#include "model/metricsinfo.h"
+
+namespace morvane {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The font file's folder and base name.
+struct FontPath {
+    fs::path folder;
+    std::string base;
+};
+
+bool SplitFontPath(const char* path, const OwnedString& documentPath, FontPath& out)
+{
+    const char* p = path ? path : documentPath.Get();
+    if (!p || !*p) return false;
+    const fs::path full(p);
+    out.folder = full.parent_path();
+    out.base = full.stem().string();
+    return !out.base.empty();
+}
+
+fs::path Beside(const FontPath& f, const char* extension) { return f.folder / (f.base + extension); }
+
+// The companion in the folder or in its "pfm" folder (any case), or empty.
+fs::path FindCompanion(const FontPath& f, const char* extension, bool inPfmFolder)
+{
+    if (!inPfmFolder) return FindFileAnyCase(Beside(f, extension));
+    const fs::path sub = FindFileAnyCase(f.folder / "pfm");
+    std::error_code ec;
+    if (sub.empty() || !fs::is_directory(sub, ec)) return {};
+    return FindFileAnyCase(sub / (f.base + extension));
+}
+
+void Report(IoStatus* status, const IoStatus& s)
+{
+    if (status) *status = s;
+}
+
+}  // namespace
+
+int CFontObject::ExportMetricsFiles(const char* path, int32_t flags, int32_t master, IoStatus* status)
+{
+    Report(status, IoStatus::Success());
+    FontPath f;
+    if ((flags & static_cast<int32_t>(0xFFFF0000u)) == 0 || !SplitFontPath(path, documentPath, f)) {
+        Report(status, IoStatus::Failure("no metrics file chosen or no path", -1, -1));
+        return -1;
+    }
+    const int32_t writerFlags = flags & 0xFFFF;
+    if (!(flags & METRICS_EXPORT_NO_MMM) && MasterCount() > 1) {
+        const fs::path mmm = Beside(f, ".mmm");
+        IoStatus s;
+        const int r = WriteMmmFile(mmm.c_str(), writerFlags, &s);
+        Report(status, s.At(mmm.string()));
+        return r;
+    }
+
+    const CFontInfoData& fi = fontInfo;
+    std::string nameA = fi.menuName ? fi.menuName.Get() : fi.familyName ? fi.familyName.Get() : fi.fontName ? fi.fontName.Get() : "Untitled";
+    std::string nameB = fi.fontName ? fi.fontName.Get() : fi.familyName ? fi.familyName.Get() : "Untitled";
+    WeightVector weights = WeightVector::ConstructWithCount(std::max<int32_t>(1, MasterCount()));
+    if (master >= 0) {
+        weights.SetSingleMaster(master);
+    } else {
+        weights.Assign(&fi.defaultWeights);
+        if (MasterCount() > 1) {
+            nameA = designSpace.InstanceName(nameA.c_str(), weights, "_");
+            nameB = designSpace.InstanceName(nameB.c_str(), weights, "_");
+        }
+    }
+    CMetricsInfo info;
+    info.ConstructFromFont(*this, &weights, 0);
+    AssignString(info.fontInfo.menuName, nameA.c_str());
+    AssignString(info.fontInfo.fontName, nameB.c_str());
+
+    int result = -1;
+    auto record = [&](int r, const fs::path& file) {
+        result = r;
+        if (r != 0) Report(status, IoStatus(info.status).At(file.string()));
+    };
+    if (flags & METRICS_EXPORT_AFM) {
+        const fs::path afm = Beside(f, ".afm");
+        record(info.WriteAfm(afm.c_str(), writerFlags), afm);
+        if (result == 0) {
+            const fs::path inf = Beside(f, ".inf");
+            record(info.WriteInf(inf.c_str(), writerFlags), inf);
+        }
+    }
+    if (flags & METRICS_EXPORT_PFM) {
+        const fs::path pfm = Beside(f, ".pfm");
+        record(info.WritePfm(pfm.c_str(), writerFlags), pfm);
+    }
+    return result;
+}
+
+int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* status)
+{
+    Report(status, IoStatus::Success());
+    FontPath f;
+    if (!SplitFontPath(path, documentPath, f)) {
+        Report(status, IoStatus::Failure("no path", -1, -1));
+        return -1;
+    }
+    if (MasterCount() > 1 && master < 0) {
+        for (bool sub : {false, true}) {
+            const fs::path mmm = FindCompanion(f, ".mmm", sub);
+            if (mmm.empty()) continue;
+            IoStatus s;
+            const int r = ReadMmmFile(mmm.c_str(), MMM_READ_NAMES | MMM_READ_KERNING, &s);
+            Report(status, s.At(mmm.string()));
+            return r;
+        }
+        master = 0;
+    }
+    if (master < 0) master = 0;
+
+    fs::path found;
+    bool isAfm = false;
+    for (const auto& [extension, sub] : {std::pair{".afm", false}, std::pair{".pfm", false}, std::pair{".afm", true},
+                                         std::pair{".pfm", true}}) {
+        found = FindCompanion(f, extension, sub);
+        if (!found.empty()) {
+            isAfm = std::string(extension) == ".afm";
+            break;
+        }
+    }
+    if (found.empty()) {
+        Report(status, IoStatus::Failure("no metrics file beside the font", -1, -1));
+        return -1;
+    }
+    CMetricsInfo info;
+    int r;
+    if (isAfm) {
+        r = info.ReadAfm(found.c_str());
+    } else {
+        // The PFM's codes are named by the font's own encoding.
+        if (encoding) info.encoding.CopyFrom(encoding.get());
+        r = info.ReadPfm(found.c_str());
+    }
+    if (r == 0)
+        ApplyMetrics(&info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, master);
+    else
+        Report(status, IoStatus(info.status).At(found.string()));
+    return r;
+}
+
+}  // namespace morvane

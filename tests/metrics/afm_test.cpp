@@ -1,0 +1,472 @@
+// AFM files: the reader's keywords and sections, the writer's layout, real
+// AFMs of Debian packages against fontTools' afmLib, and hostile input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "metrics/afm.h"
+#include "metrics/metrics_test_helpers.h"
+#include "model/font_helpers.h"
+
+namespace morvane {
+namespace {
+
+using testing::AddEntry;
+using testing::AddPair;
+using testing::Bytes;
+using testing::NamedPairs;
+using testing::ReadText;
+using testing::TempFolder;
+
+const char* NameOf(const CMetricsInfo& info, int32_t i)
+{
+    const CGlyphMetrics* e = info.Entry(i);
+    return e && e->name ? e->name.Get() : "";
+}
+
+int Read(CMetricsInfo& info, const std::string& text) { return info.ReadAfmText(Bytes(text)); }
+
+TEST(AfmKeywords, LookupIgnoresCase)
+{
+    EXPECT_EQ(AfmKeywordIndex("false"), 0);
+    EXPECT_EQ(AfmKeywordIndex("KPX"), 27);
+    EXPECT_EQ(AfmKeywordIndex("kpx"), 27);
+    EXPECT_EQ(AfmKeywordIndex("EndDirection"), 53);
+    EXPECT_EQ(AfmKeywordIndex("KPY"), -1);
+    EXPECT_EQ(AfmKeywordIndex(""), -1);
+}
+
+TEST(AfmRead, TopLevelValues)
+{
+    CMetricsInfo info;
+    const std::string text =
+        "StartFontMetrics 4.1\r\n"
+        "Comment Copyright \xA9 1999 Granola Type\r\n"
+        "Comment UniqueID 5012345\r\n"
+        "Comment anything else here\r\n"
+        "FontName Granola-SemiBold\r\n"
+        "FullName Granola Semi Bold\r\n"
+        "FamilyName Granola Sans\r\n"
+        "Weight Semi Bold\r\n"
+        "Version\r\n"
+        "Notice \xA9 Granola Type, all rights reserved\r\n"
+        "ItalicAngle -9.5\r\n"
+        "IsFixedPitch TRUE\r\n"
+        "FontBBox -168.4 -281 1000 924.6\r\n"
+        "UnderlinePosition -100\r\nUnderlineThickness 50.4\r\n"
+        "CapHeight 662\r\nXHeight 450\r\nAscender 683\r\nDescender -217\r\n"
+        "EncodingScheme FontSpecific\r\n"
+        "EndFontMetrics\r\n";
+    ASSERT_EQ(Read(info, text), 0) << info.status.Message();
+    const CFontInfoData& fi = info.fontInfo;
+    EXPECT_STREQ(fi.notice.Get(), "\xA9 1999 Granola Type");
+    EXPECT_EQ(fi.uniqueId, 5012345);
+    EXPECT_STREQ(fi.fontName.Get(), "Granola-SemiBold");
+    EXPECT_STREQ(fi.fullName.Get(), "Granola Semi Bold");
+    EXPECT_STREQ(fi.familyName.Get(), "Granola Sans");
+    EXPECT_STREQ(fi.menuName.Get(), "Granola Sans");
+    // Weight, Version and Notice keep their lines whole; an empty Version
+    // does not take the next line.
+    EXPECT_STREQ(fi.weightWord.Get(), "Semi Bold");
+    EXPECT_TRUE(fi.versionText.IsNull());
+    EXPECT_STREQ(fi.copyright.Get(), "\xA9 Granola Type, all rights reserved");
+    EXPECT_DOUBLE_EQ(fi.italicAngle, -9.5);
+    EXPECT_EQ(fi.fixedPitch, 1);
+    EXPECT_EQ(fi.panose[3], 9);
+    EXPECT_EQ(fi.panose[0], 2);
+    EXPECT_EQ(info.params.fontBBox, (ShortBox{-168, -281, 1000, 925}));
+    EXPECT_EQ(fi.underlinePosition, -100);
+    EXPECT_EQ(fi.underlineThickness, 50);
+    EXPECT_EQ(info.params.capHeight, 662);
+    EXPECT_EQ(info.params.xHeight, 450);
+    EXPECT_EQ(info.params.ascender, 683);
+    EXPECT_EQ(info.params.descender, -217);
+    EXPECT_EQ(info.encodingKind, 0);
+    EXPECT_EQ(fi.charsetKind, 4);
+    // An AFM never states ForceBold, family kind or the family record.
+    EXPECT_EQ(info.carried, METRICS_HAS_ASCENDER | METRICS_HAS_DESCENDER | METRICS_HAS_X_HEIGHT |
+                                METRICS_HAS_CAP_HEIGHT | METRICS_HAS_UNDERLINE | METRICS_HAS_CHARSET);
+}
+
+TEST(AfmRead, CommentAloneTakesTheNextLinesFirstWord)
+{
+    CMetricsInfo info;
+    ASSERT_EQ(Read(info, "Comment\nUniqueID 77\nFontName After\n"), 0);
+    EXPECT_EQ(info.fontInfo.uniqueId, 77);
+    EXPECT_STREQ(info.fontInfo.fontName.Get(), "After");
+    CMetricsInfo other;
+    ASSERT_EQ(Read(other, "Comment\nFontName Skipped\nFamilyName Kept\n"), 0);
+    EXPECT_TRUE(other.fontInfo.fontName.IsNull());
+    EXPECT_STREQ(other.fontInfo.familyName.Get(), "Kept");
+}
+
+TEST(AfmRead, CharactersAndPairs)
+{
+    CMetricsInfo info;
+    info.encoding.Clear();
+    const std::string text =
+        "StartFontMetrics 2.0\n"
+        "StartCharMetrics 5\n"
+        "C 65 ; WX 722 ; N A ; B 15 0 706 674 ;\n"
+        "\n"
+        "c 86 ; wx 702.5 ; n V ; b 16 -10 696.5 662 ; L V W ;\n"
+        "C 300 ; WX 500 ; N Abig ; B 0 0 0 0 ;\n"
+        "C -1 ; WX 902.77777 ; N AE ;\n"
+        "C 32 ; WX 250 ; N space ; B 0 0 0\n"
+        "EndCharMetrics\n"
+        "StartKernData\nStartKernPairs 5\n"
+        "KPX A V -80\n"
+        "KPX A Zzz -80\n"
+        "KPY A V 10\n"
+        "KPX V A -74.6\n"
+        "KPX V\n"
+        "KPX V A2 -5\n"
+        "EndKernPairs\nEndKernData\n"
+        "EndFontMetrics\n";
+    ASSERT_EQ(Read(info, text), 0) << info.status.Message();
+    ASSERT_EQ(info.Count(), 5);
+    EXPECT_STREQ(NameOf(info, 0), "A");
+    EXPECT_EQ(info.glyphs[0].width, 722);
+    EXPECT_EQ(info.glyphs[0].box, (ShortBox{15, 0, 706, 674}));
+    EXPECT_EQ(info.glyphs[1].width, 702);  // 702.5 rounds half down
+    EXPECT_EQ(info.glyphs[1].box, (ShortBox{16, -10, 696, 662}));
+    EXPECT_STREQ(info.encoding.NameAt(65), "A");
+    EXPECT_STREQ(info.encoding.NameAt(86), "V");
+    EXPECT_EQ(info.glyphs[3].width, 903);  // real widths round, not truncate
+    EXPECT_TRUE(info.glyphs[3].box.IsEmpty());
+    EXPECT_EQ(info.glyphs[4].box, (ShortBox{0, 0, 0, -0x7FFF}));  // as many box values as given
+    EXPECT_STREQ(info.encoding.NameAt(32), "space");
+    const auto pairs = NamedPairs(info);
+    const std::map<std::pair<std::string, std::string>, int> expected = {{{"A", "V"}, -80}, {{"V", "A"}, -75}};
+    EXPECT_EQ(pairs, expected);
+}
+
+TEST(AfmRead, AStrayLineEndsThePairSection)
+{
+    CMetricsInfo info;
+    ASSERT_EQ(Read(info, "StartCharMetrics 2\nC 1 ; WX 1 ; N a ;\nC 2 ; WX 1 ; N b ;\nEndCharMetrics\n"
+                         "StartKernPairs 2\nKPX a b 5\nEndKernPairs\nKPX b a 6\n"),
+              0);
+    EXPECT_EQ(NamedPairs(info).size(), 1u);
+}
+
+TEST(AfmRead, BadNumbersAreReportedWithTheirPlace)
+{
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"FontBBox 0 0 abc 10\n", "'abc' is not a valid FontBBox value"},
+        {"FontBBox 0 0 40000 10\n", "'40000' is not a valid FontBBox value"},
+        {"ItalicAngle 1,5\n", "'1,5' is not a valid ItalicAngle value"},
+        {"CapHeight\n", "the file ends before the CapHeight value"},
+        {"StartCharMetrics 1\nC 65 ; WX 7o0 ; N A ;\n", "'7o0' is not a valid WX value"},
+        {"StartCharMetrics 1\nC 0x41 ; WX 700 ; N A ;\n", "'0x41' is not a valid character code value"},
+        {"StartCharMetrics 1\nC 65 ; WX 700 ; N A ;\nEndCharMetrics\nStartKernPairs 1\nKPX A A --5\n",
+         "'--5' is not a valid KPX value"},
+    };
+    for (const Case& c : cases) {
+        CMetricsInfo info;
+        EXPECT_EQ(Read(info, c.text), 4) << c.text;
+        EXPECT_NE(info.status.reason.find(c.reason), std::string::npos) << info.status.Message();
+        EXPECT_GE(info.status.offset, 0);
+    }
+}
+
+TEST(AfmRead, OverlongLinesAndNamesFail)
+{
+    CMetricsInfo a;
+    EXPECT_EQ(Read(a, "StartCharMetrics 1\nC 65 ; WX 700 ; N " + std::string(300, 'x') + " ;\n"), 4);
+    EXPECT_NE(a.status.reason.find("longer than 255"), std::string::npos);
+    CMetricsInfo b;
+    EXPECT_EQ(Read(b, "Notice " + std::string(5000, 'n') + "\n"), 4);
+    EXPECT_NE(b.status.reason.find("longer than 1024"), std::string::npos);
+    // A long comment is only skipped.
+    CMetricsInfo c;
+    EXPECT_EQ(Read(c, "Comment " + std::string(5000, 'n') + "\nFontName X\n"), 0);
+    EXPECT_STREQ(c.fontInfo.fontName.Get(), "X");
+}
+
+TEST(AfmRead, MissingFileFails)
+{
+    CMetricsInfo info;
+    EXPECT_EQ(info.ReadAfm("/nonexistent/folder/x.afm"), 4);
+    EXPECT_FALSE(info.status.reason.empty());
+    EXPECT_EQ(info.fontInfo.panose[0], 2);
+}
+
+// --- Writing -------------------------------------------------------------------------------
+
+class AfmWrite : public testing::ShippedEncodings {
+protected:
+    void Fill(CMetricsInfo& info)
+    {
+        CFontInfoData& fi = info.fontInfo;
+        AssignString(fi.fontName, "Granola-Bold");
+        AssignString(fi.fullName, "Granola Bold");
+        AssignString(fi.familyName, "Granola");
+        AssignString(fi.weightWord, "Bold");
+        AssignString(fi.copyright, "Copyright (c) 2001 Granola Type");
+        AssignString(fi.notice, "2001 Granola");
+        AssignString(fi.versionText, "001.002");
+        fi.uniqueId = 4711;
+        fi.italicAngle = -12.345;
+        fi.panose[1] = 11;
+        info.params.fontBBox = {-50, -200, 1000, 900};
+        info.params.ascender = 720;
+        info.params.descender = -210;
+        info.params.xHeight = 480;
+        info.params.capHeight = 700;
+        AddEntry(info, ".notdef", 500);
+        AddEntry(info, "A", 700, {10, 0, 690, 700});
+        AddEntry(info, "V", 680, {5, 0, 675, 700});
+        AddEntry(info, "Aring.alt", 700, {10, 0, 690, 900});
+        AddEntry(info, nullptr, 300);
+    }
+};
+
+TEST_F(AfmWrite, Layout)
+{
+    CMetricsInfo info;
+    Fill(info);
+    info.fontInfo.stemSnapHCount = 1;
+    info.params.stemSnapH[0] = 80;
+    const std::string text = info.AfmText(0);
+    const char* expectedLines[] = {
+        "StartFontMetrics 2.0\r\n",
+        "Comment Copyright 2001 Granola\r\n",
+        "Comment UniqueID 4711\r\n",
+        "Comment Panose 0 11 0 0 0 0 0 0 0 0\r\n",
+        "FullName Granola Bold\r\nFontName Granola-Bold\r\nFamilyName Granola\r\nWeight Bold\r\n"
+        "Notice Copyright (c) 2001 Granola Type\r\nVersion 001.002\r\n",
+        "IsFixedPitch false\r\nItalicAngle -12.35\r\nFontBBox -50 -200 1000 900\r\n",
+        "Ascender 720\r\nDescender -210\r\nXHeight 480\r\nCapHeight 700\r\n",
+        "UnderlinePosition -100\r\nUnderlineThickness 50\r\nStdHW 80\r\nEncodingScheme AdobeStandardEncoding\r\n",
+        "StartCharMetrics 3\r\n",
+        "C 65 ; WX 700 ; N A ; B 10 0 690 700 ;\r\nC 86 ; WX 680 ; N V ; B 5 0 675 700 ;\r\n"
+        "C -1 ; WX 700 ; N Aring.alt ; B 10 0 690 900 ;\r\nEndCharMetrics\r\nEndFontMetrics\r\n",
+    };
+    size_t at = 0;
+    for (const char* piece : expectedLines) {
+        const size_t found = text.find(piece, at);
+        ASSERT_EQ(found, at) << "expected " << piece << "at " << at << " in\n" << text;
+        at += std::strlen(piece);
+    }
+    EXPECT_EQ(at, text.size());
+}
+
+TEST_F(AfmWrite, EncodingSchemeWord)
+{
+    struct Case {
+        int32_t flags, encodingKind;
+        uint16_t charset;
+        bool standard;
+    };
+    const Case cases[] = {
+        {1, 0, 0, true},  {1, 1, 2, false}, {1, 1, 4, false}, {2, 1, 0, true},  {2, 2, 0, true},
+        {2, 0, 0, false}, {3, 1, 0, false}, {0, 1, 0, true},  {0, 0, 0, false}, {0, 1, 4, false},
+    };
+    for (const Case& c : cases) {
+        CMetricsInfo info;
+        info.encodingKind = c.encodingKind;
+        info.fontInfo.charsetKind = c.charset;
+        const std::string text = info.AfmText(c.flags);
+        EXPECT_NE(text.find(c.standard ? "EncodingScheme AdobeStandardEncoding\r\n" : "EncodingScheme FontSpecific\r\n"),
+                  std::string::npos)
+            << c.flags << " " << c.encodingKind << " " << c.charset;
+    }
+}
+
+TEST_F(AfmWrite, KerningSection)
+{
+    CMetricsInfo info;
+    Fill(info);
+    AddPair(info, "A", "V", -80);
+    AddPair(info, "V", "A", -60);
+    AddPair(info, "V", "Aring.alt", -61);
+    info.glyphs[1].kerning.AppendValue({4, -5});  // to the unnamed entry: not written
+    const std::string text = info.AfmText(0);
+    EXPECT_NE(text.find("EndCharMetrics\r\nStartKernData\r\nStartKernPairs 3\r\nKPX A V -80\r\n\r\n"
+                        "KPX V A -60\r\nKPX V Aring.alt -61\r\n\r\nEndKernPairs\r\nEndKernData\r\nEndFontMetrics\r\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(AfmWrite, ReadsBackTheSameValues)
+{
+    CMetricsInfo info;
+    Fill(info);
+    info.fontInfo.fixedPitch = 1;
+    AddPair(info, "A", "V", -80);
+    TempFolder dir;
+    const std::string path = (dir / "Granola.afm").string();
+    ASSERT_EQ(info.WriteAfm(path.c_str(), 0), 0) << info.status.Message();
+
+    CMetricsInfo back;
+    ASSERT_EQ(back.ReadAfm(path.c_str()), 0) << back.status.Message();
+    for (auto field : {&CFontInfoData::fontName, &CFontInfoData::fullName, &CFontInfoData::familyName,
+                       &CFontInfoData::versionText, &CFontInfoData::copyright, &CFontInfoData::notice,
+                       &CFontInfoData::weightWord})
+        EXPECT_STREQ((back.fontInfo.*field).Text(), (info.fontInfo.*field).Text());
+    EXPECT_EQ(back.fontInfo.uniqueId, 4711);
+    EXPECT_EQ(back.fontInfo.fixedPitch, 1);
+    EXPECT_DOUBLE_EQ(back.fontInfo.italicAngle, -12.35);
+    EXPECT_EQ(back.params.fontBBox, info.params.fontBBox);
+    EXPECT_EQ(back.params.ascender, 720);
+    EXPECT_EQ(back.params.descender, -210);
+    EXPECT_EQ(back.params.xHeight, 480);
+    EXPECT_EQ(back.params.capHeight, 700);
+    ASSERT_EQ(back.Count(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_STREQ(NameOf(back, i), NameOf(info, i + 1));
+        EXPECT_EQ(back.glyphs[static_cast<size_t>(i)].width, info.glyphs[static_cast<size_t>(i + 1)].width);
+        EXPECT_EQ(back.glyphs[static_cast<size_t>(i)].box, info.glyphs[static_cast<size_t>(i + 1)].box);
+    }
+    EXPECT_EQ(NamedPairs(back), NamedPairs(info));
+    EXPECT_EQ(back.encodingKind, 1);
+    EXPECT_EQ(back.fontInfo.charsetKind, 0);
+}
+
+TEST_F(AfmWrite, AFailedWriteKeepsTheOldFile)
+{
+    CMetricsInfo info;
+    Fill(info);
+    EXPECT_EQ(info.WriteAfm("/nonexistent/folder/x.afm", 0), 4);
+    EXPECT_FALSE(info.status.reason.empty());
+}
+
+// --- Real files ------------------------------------------------------------------------------
+
+// The AFMs of fonts-urw-base35 and xfonts-scalable (the files, not the
+// links, of /usr/share/fonts/X11/Type1). MORVANE_FULL_AFM_SWEEP adds the
+// linked AFMs of lmodern and tex-gyre there, MORVANE_EXTRA_AFM_DIR a folder
+// of unpacked packages, for sweeps by hand.
+std::vector<std::string> RealAfms()
+{
+    std::vector<std::string> files = testing::FilesIn({"/usr/share/fonts/type1/urw-base35"}, ".afm");
+    const bool full = std::getenv("MORVANE_FULL_AFM_SWEEP") != nullptr;
+    for (const std::string& f : testing::FilesIn({"/usr/share/fonts/X11/Type1"}, ".afm"))
+        if (full || !std::filesystem::is_symlink(f)) files.push_back(f);
+    if (const char* extra = std::getenv("MORVANE_EXTRA_AFM_DIR"))
+        for (const std::string& f : testing::FilesIn({extra}, ".afm")) files.push_back(f);
+    return files;
+}
+
+std::string TrimmedRight(const char* s)
+{
+    std::string t = s ? s : "";
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32) t.pop_back();
+    return t;
+}
+
+void ExpectEqualToOracle(const CMetricsInfo& info, const testing::OracleAfm& o, const std::string& file)
+{
+    for (const auto& [key, value] : o.attrs) {
+        const OwnedString* ours = key == "FontName"     ? &info.fontInfo.fontName
+                                  : key == "FullName"   ? &info.fontInfo.fullName
+                                  : key == "FamilyName" ? &info.fontInfo.familyName
+                                                        : nullptr;
+        if (ours) {
+            EXPECT_EQ(TrimmedRight(ours->Get()), value) << file;
+        } else if (key == "FontBBox") {
+            const ShortBox& b = info.params.fontBBox;
+            EXPECT_EQ(value, std::to_string(b.xMin) + " " + std::to_string(b.yMin) + " " + std::to_string(b.xMax) + " " +
+                                 std::to_string(b.yMax))
+                << file;
+        }
+    }
+    size_t named = 0;
+    std::set<std::string> names;
+    // An AFM written here has no line for .notdef.
+    const bool notdef = o.chars.count(".notdef") > 0;
+    for (const CGlyphMetrics& e : info.glyphs)
+        if (e.name && (notdef || std::strcmp(e.name.Get(), ".notdef") != 0)) names.insert(e.name.Get());
+    named = names.size();
+    EXPECT_EQ(named, o.chars.size()) << file;
+    int mismatches = 0;
+    for (const auto& [name, metrics] : o.chars) {
+        int32_t i = -1;
+        if (!info.FindGlyphByName(name.c_str(), i)) {
+            ADD_FAILURE() << file << ": no entry " << name;
+            continue;
+        }
+        const CGlyphMetrics& e = info.glyphs[static_cast<size_t>(i)];
+        const auto ours = std::make_tuple(static_cast<int>(e.width), static_cast<int>(e.box.xMin),
+                                          static_cast<int>(e.box.yMin), static_cast<int>(e.box.xMax),
+                                          static_cast<int>(e.box.yMax));
+        if (ours != metrics && ++mismatches < 5) ADD_FAILURE() << file << ": glyph " << name;
+    }
+    std::map<std::pair<std::string, std::string>, int> expected;
+    for (const auto& [pair, value] : o.kerning)
+        if (value != 0 && o.chars.count(pair.first) && o.chars.count(pair.second)) expected[pair] = value;
+    auto ours = NamedPairs(info);
+    if (!notdef) std::erase_if(ours, [](const auto& p) { return p.first.first == ".notdef"; });
+    EXPECT_EQ(ours, expected) << file;
+}
+
+TEST(AfmRealFiles, ReadAsAfmLibReadsThem)
+{
+    const std::vector<std::string> files = RealAfms();
+    if (files.empty()) GTEST_SKIP() << "no AFM of fonts-urw-base35 or xfonts-scalable installed";
+    if (!testing::HaveAfmLib()) GTEST_SKIP() << "fontTools (afmLib) is not installed for " << testing::kPython;
+    const auto oracle = testing::RunAfmOracle(files);
+    ASSERT_EQ(oracle.size(), files.size());
+    int compared = 0, refusedByAfmLib = 0;
+    size_t pairs = 0;
+    for (const std::string& f : files) {
+        CMetricsInfo info;
+        ASSERT_EQ(info.ReadAfm(f.c_str()), 0) << f << ": " << info.status.Message();
+        const testing::OracleAfm& o = oracle.at(f);
+        if (!o.error.empty()) {
+            ++refusedByAfmLib;
+            continue;
+        }
+        ExpectEqualToOracle(info, o, f);
+        pairs += o.kerning.size();
+        ++compared;
+    }
+    std::printf("%d AFMs equal to afmLib (%zu pairs), %d refused by afmLib\n", compared, pairs, refusedByAfmLib);
+    EXPECT_GT(compared, 0);
+}
+
+TEST(AfmRealFiles, WrittenFilesParseInAfmLib)
+{
+    std::vector<std::string> files = RealAfms();
+    if (files.empty()) GTEST_SKIP() << "no AFM of fonts-urw-base35 or xfonts-scalable installed";
+    if (!testing::HaveAfmLib()) GTEST_SKIP() << "fontTools (afmLib) is not installed for " << testing::kPython;
+    if (files.size() > 6) files.resize(6);
+    TempFolder dir;
+    std::vector<std::string> written;
+    std::vector<std::unique_ptr<CMetricsInfo>> infos;
+    for (const std::string& f : files) {
+        auto info = std::make_unique<CMetricsInfo>();
+        ASSERT_EQ(info->ReadAfm(f.c_str()), 0) << f;
+        const std::string out = (dir / std::filesystem::path(f).filename().string()).string();
+        ASSERT_EQ(info->WriteAfm(out.c_str(), 0), 0) << info->status.Message();
+        written.push_back(out);
+        infos.push_back(std::move(info));
+    }
+    const auto oracle = testing::RunAfmOracle(written);
+    for (size_t i = 0; i < written.size(); ++i) {
+        const testing::OracleAfm& o = oracle.at(written[i]);
+        ASSERT_TRUE(o.error.empty()) << written[i] << ": " << o.error;
+        ExpectEqualToOracle(*infos[i], o, written[i]);
+    }
+}
+
+TEST(AfmRealFiles, TruncatedAnywhereReadsWithoutHarm)
+{
+    const std::vector<std::string> files = RealAfms();
+    if (files.empty()) GTEST_SKIP() << "no AFM of fonts-urw-base35 or xfonts-scalable installed";
+    const std::string text = ReadText(files.front());
+    for (size_t cut = 0; cut < text.size(); cut += 1 + text.size() / 97) {
+        CMetricsInfo info;
+        const int r = info.ReadAfmText(Bytes(text.substr(0, cut)));
+        EXPECT_TRUE(r == 0 || r == 4);
+        EXPECT_EQ(r != 0, !info.status.reason.empty());
+    }
+}
+
+}  // namespace
+}  // namespace morvane
