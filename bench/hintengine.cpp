@@ -1,20 +1,24 @@
-// The hint engine on every simple glyph of DejaVuSans: commands made for each
-// glyph (zones, roundings, links, interpolations, deltas), ordered once, then
-// grid-fitted at 9 to 72 ppem. Reports glyphs per second (each glyph at all
-// 64 sizes) and the slowest glyph. The outlines come from fontTools through
+// The hint engine and the hint compiler on every simple glyph of DejaVuSans:
+// commands made for each glyph (zones, roundings, links, interpolations,
+// deltas), ordered once, then grid-fitted at 9 to 72 ppem, or compiled.
+// Reports glyphs per second and the slowest glyph. The outlines come from fontTools through
 // the tests' FreeType oracle script.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "geometry/autohint.h"
 #include "model/font.h"
 #include "model/glyph.h"
+#include "ttconvert/hintcompiler.h"
 #include "ttconvert/hintengine.h"
 
 using namespace morvane;
@@ -28,9 +32,9 @@ struct LoadedFont {
     std::vector<std::unique_ptr<CGlyph>> glyphs;
 };
 
-const LoadedFont& DejaVu()
+LoadedFont& DejaVu()
 {
-    static const LoadedFont loaded = [] {
+    static LoadedFont loaded = [] {
         LoadedFont f;
         std::string script = __FILE__;
         script = script.substr(0, script.rfind("bench/")) + "tests/ttconvert/ft_unhinted.py";
@@ -114,42 +118,134 @@ void MakeCommands(CHintEngine& engine)
     Add(engine, HINT_FINAL_DELTA_X, {n + 1, 8, 20, 20});
 }
 
-void BM_HintEngineGridFit(benchmark::State& state)
+// Runs the step on every glyph (the engine bound to it, its commands made,
+// ordered and merged at 48 ppem) and reports glyphs per second and the
+// slowest glyph, each glyph at its best time over the iterations so that a
+// pause of the machine is not taken for a slow glyph.
+template <typename Step>
+void RunOverGlyphs(benchmark::State& state, CHintEngine& engine, Step step, bool autohint = false,
+                   const std::function<void(CGlyph&)>& prepare = {})
 {
-    const LoadedFont& f = DejaVu();
-    if (f.glyphs.empty()) {
-        state.SkipWithError("needs DejaVuSans, python3-freetype and python3-fonttools");
-        return;
-    }
-    CHintEngine engine;
-    engine.Bind(nullptr, nullptr);
-    engine.SetFont(f.font.get());
-    double slowest = 0;
-    size_t slowestPoints = 0;
+    LoadedFont& f = DejaVu();
+    std::vector<double> best(f.glyphs.size(), 1e9);
     for (auto _ : state) {
-        for (const auto& g : f.glyphs) {
+        for (size_t k = 0; k < f.glyphs.size(); ++k) {
             const auto start = std::chrono::steady_clock::now();
-            engine.SetGlyph(g.get());
+            if (prepare) prepare(*f.glyphs[k]);
+            engine.SetGlyph(f.glyphs[k].get());
             engine.SetPpem(48);
-            MakeCommands(engine);
+            if (autohint)
+                engine.AutohintGlyph(f.glyphs[k].get());
+            else
+                MakeCommands(engine);
             engine.ExecuteCommands();
             engine.RebuildCommandList();
-            for (int32_t ppem = 9; ppem <= 72; ++ppem) engine.GridFit(ppem, false);
-            benchmark::DoNotOptimize(engine.Working(0));
+            step();
             engine.ClearCommands();
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (seconds > slowest) {
-                slowest = seconds;
-                slowestPoints = static_cast<size_t>(g->NodeCount());
-            }
+            best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
     }
+    const size_t slowest = static_cast<size_t>(std::max_element(best.begin(), best.end()) - best.begin());
     state.counters["glyphs/s"] =
         benchmark::Counter(static_cast<double>(f.glyphs.size()), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["slowest_ms"] = slowest * 1e3;
-    state.counters["slowest_points"] = static_cast<double>(slowestPoints);
-    state.SetLabel(std::to_string(f.glyphs.size()) + " glyphs, 9..72 ppem each");
+    state.counters["slowest_ms"] = best[slowest] * 1e3;
+    state.counters["slowest_points"] = static_cast<double>(f.glyphs[slowest]->NodeCount());
+    state.SetLabel(std::to_string(f.glyphs.size()) + " glyphs");
+}
+
+bool HaveFont(benchmark::State& state)
+{
+    if (!DejaVu().glyphs.empty()) return true;
+    state.SkipWithError("needs DejaVuSans, python3-freetype and python3-fonttools");
+    return false;
+}
+
+// Grid fitting at 9 to 72 ppem.
+void BM_HintEngineGridFit(benchmark::State& state)
+{
+    if (!HaveFont(state)) return;
+    CHintEngine engine;
+    engine.Bind(nullptr, nullptr);
+    engine.SetFont(DejaVu().font.get());
+    RunOverGlyphs(state, engine, [&] {
+        for (int32_t ppem = 9; ppem <= 72; ++ppem) engine.GridFit(ppem, false);
+        benchmark::DoNotOptimize(engine.Working(0));
+    });
 }
 BENCHMARK(BM_HintEngineGridFit)->Unit(benchmark::kMillisecond);
+
+// Compiled to glyph instructions with the pushes merged, as the export does.
+void BM_HintCompile(benchmark::State& state)
+{
+    if (!HaveFont(state)) return;
+    CHintEngine engine;
+    engine.SetFont(DejaVu().font.get());
+    CHintCompiler compiler;
+    compiler.Setup(nullptr, 0, nullptr, 0, nullptr, 0, false, 0);
+    compiler.SetEngine(&engine);
+    compiler.BuildControlValues();
+    RunOverGlyphs(state, engine, [&] {
+        compiler.Compile();
+        if (InstructionBuffer* program = compiler.GlyphProgram()) benchmark::DoNotOptimize(program->CopyOutOptimized());
+    });
+}
+BENCHMARK(BM_HintCompile)->Unit(benchmark::kMillisecond);
+
+// The export's hinting of every glyph: the outline autohinter's hints, the
+// TrueType autohinter, ordering, merging, compiling and push merging. Beside
+// it ttfautohint hints the same font file (its time includes reading and
+// writing the font).
+void BM_AutohintAndCompile(benchmark::State& state)
+{
+    if (!HaveFont(state)) return;
+    LoadedFont& f = DejaVu();
+    CHintEngine engine;
+    engine.SetFont(f.font.get());
+    CHintCompiler compiler;
+    compiler.Setup(nullptr, 0, nullptr, 0, nullptr, 0, false, 0);
+    compiler.SetEngine(&engine);
+    compiler.BuildControlValues();
+    AlignmentZone zones[kMaxAlignmentZones];
+    int32_t zoneCount = 0;
+    f.font->GetAlignmentZones(zones, zoneCount, 0);
+    AutohintSettings settings;
+    settings.removeHints = 1;
+    // The outline autohinter runs once per glyph and iteration inside the
+    // timed step, before the engine is bound.
+    size_t commands = 0;
+    RunOverGlyphs(
+        state, engine,
+        [&] {
+            commands += static_cast<size_t>(engine.CommandCount());
+            compiler.Compile();
+            if (InstructionBuffer* program = compiler.GlyphProgram()) benchmark::DoNotOptimize(program->CopyOutOptimized());
+        },
+        true, [&](CGlyph& g) {
+            Autohint(g, 0, zones, zoneCount, f.font->fontInfo.unitsPerEm, settings);
+        });
+    state.counters["commands/glyph"] =
+        static_cast<double>(commands) / static_cast<double>(state.iterations() * f.glyphs.size());
+}
+BENCHMARK(BM_AutohintAndCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Ttfautohint(benchmark::State& state)
+{
+    if (std::system("command -v ttfautohint >/dev/null 2>&1") != 0) {
+        state.SkipWithError("needs ttfautohint");
+        return;
+    }
+    const std::string out = std::filesystem::temp_directory_path() / "morvane_bench_ttfautohint.ttf";
+    for (auto _ : state) {
+        if (std::system(("ttfautohint " + std::string(kFont) + " " + out + " 2>/dev/null").c_str()) != 0) {
+            state.SkipWithError("ttfautohint failed");
+            break;
+        }
+    }
+    std::filesystem::remove(out);
+    state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(DejaVu().glyphs.size()),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel("whole font file, simple glyphs counted");
+}
+BENCHMARK(BM_Ttfautohint)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -42,6 +42,11 @@ std::string ResolveTarget(const std::string& path)
     return p.string();
 }
 
+// The part of the target's name that the temporary file's name repeats:
+// short enough that the whole name stays within the 255 bytes a folder
+// entry may have.
+std::string TempStem(const std::string& name) { return name.substr(0, 160); }
+
 // Removes temporary files of this name left by processes that no longer run.
 void RemoveStaleTemporaries(const fs::path& folder, const std::string& stem)
 {
@@ -75,12 +80,14 @@ IoStatus CSafeFile::Open(const std::string& path)
     target_ = ResolveTarget(path);
     const fs::path target(target_);
     const fs::path folder = target.parent_path();
-    const std::string stem = target.filename().string();
+    const std::string stem = TempStem(target.filename().string());
 
     struct stat st {};
     const bool exists = stat(target_.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return status_ = IoStatus::Failure("it is a folder");
-    if (exists && access(target_.c_str(), W_OK) != 0)
+    // A file without write permission is refused even for a user (root)
+    // whom the system would let write it.
+    if (exists && (access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0))
         return status_ = IoStatus::Failure("the file is read-only");
     const std::string folderText = folder.empty() ? std::string(".") : folder.string();
     if (access(folderText.c_str(), W_OK | X_OK) != 0)

@@ -22,11 +22,4 @@ int32_t ContourCount(const COutline& outline);
 // and the connection.
 constexpr uint16_t kNodePositionMarks = NODE_SELECTED | NODE_CONNECTION_MASK;
 
-// Decomposition follows the components of components: at most this many
-// levels deep, never round a circle of references, and resolving at most
-// kDecomposeBudget components in one call (a composite whose parts would
-// take more stays a composite).
-constexpr int32_t kMaxComponentDepth = 16;
-constexpr int32_t kDecomposeBudget = 4096;
-
 }  // namespace morvane

@@ -33,6 +33,8 @@ void CByteStream::MoveFrom(CByteStream& o) noexcept
     growable_ = o.growable_;
     owned_ = o.owned_;
     readOnly_ = o.readOnly_;
+    overran_ = o.overran_;
+    o.overran_ = false;
     o.start_ = nullptr;
     o.cursor_ = 0;
     o.capacity_ = 0;
@@ -78,6 +80,7 @@ uint8_t* CByteStream::Allocate(int32_t n)
     }
     owned_ = true;
     readOnly_ = false;
+    overran_ = false;
     capacity_ = n;
     cursor_ = 0;
     return start_;
@@ -91,6 +94,7 @@ void CByteStream::Attach(uint8_t* block, int32_t size)
     cursor_ = 0;
     owned_ = false;
     readOnly_ = false;
+    overran_ = false;
 }
 
 void CByteStream::AttachReadOnly(const uint8_t* block, int32_t size)
@@ -107,6 +111,7 @@ void CByteStream::Free()
     capacity_ = 0;  // a stream without a block has nothing to read or write
     owned_ = false;
     readOnly_ = false;
+    overran_ = false;
 }
 
 void CByteStream::PutByte(uint8_t b)
@@ -162,14 +167,20 @@ void CByteStream::PutNumber(int32_t v)
 
 uint8_t CByteStream::GetByte()
 {
-    if (cursor_ >= capacity_) return 0;
+    if (cursor_ >= capacity_) {
+        overran_ = true;
+        return 0;
+    }
     return start_[cursor_++];
 }
 
 bool CByteStream::TryGetNumber(int32_t& out)
 {
     out = 0;
-    if (cursor_ >= capacity_) return false;
+    if (cursor_ >= capacity_) {
+        overran_ = true;
+        return false;
+    }
     int32_t left = capacity_ - cursor_;
     uint8_t b0 = start_[cursor_];
     if (b0 < 247) {
@@ -180,6 +191,7 @@ bool CByteStream::TryGetNumber(int32_t& out)
     if (b0 < 255) {
         if (left < 2) {
             cursor_ = capacity_;
+            overran_ = true;
             return false;
         }
         int32_t b1 = start_[cursor_ + 1];
@@ -189,6 +201,7 @@ bool CByteStream::TryGetNumber(int32_t& out)
     }
     if (left < 5) {
         cursor_ = capacity_;
+        overran_ = true;
         return false;
     }
     const uint8_t* p = start_ + cursor_ + 1;
@@ -208,7 +221,11 @@ int32_t CByteStream::GetNumber()
 
 bool CByteStream::GetBlock(void* out, int32_t n)
 {
-    if (n < 0 || capacity_ - cursor_ < n) return false;
+    if (n < 0) return false;
+    if (capacity_ - cursor_ < n) {
+        overran_ = true;
+        return false;
+    }
     if (n > 0) std::memcpy(out, start_ + cursor_, static_cast<size_t>(n));
     cursor_ += n;
     return true;

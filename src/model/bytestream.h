@@ -45,6 +45,10 @@ public:
     void PutBlock(const void* bytes, int32_t n);
     void PutNumber(int32_t v);
 
+    // Reads past the end of the data give 0 or false and set Overran(),
+    // which stays set until the stream is given other data (Attach,
+    // Allocate, Free): a reader of file bytes checks it once at the end and
+    // cannot take a truncated blob for zeros.
     // The next byte, or 0 when none is left.
     uint8_t GetByte();
     // The next number; 0 when no byte is left or the number is cut short by
@@ -54,6 +58,7 @@ public:
     bool TryGetNumber(int32_t& out);
     // Copies n bytes out; false (and nothing read) when fewer are left.
     bool GetBlock(void* out, int32_t n);
+    bool Overran() const { return overran_; }
 
     void Rewind() { cursor_ = 0; }
     // Bytes before the cursor.
@@ -79,6 +84,7 @@ private:
     bool growable_ = false;
     bool owned_ = false;
     bool readOnly_ = false;
+    bool overran_ = false;
 };
 
 }  // namespace morvane

@@ -226,26 +226,26 @@ double CDesignSpace::DenormalizeCoordinate(int32_t axis, double t) const
 
 void CDesignSpace::WeightsFromDesign(const double* design, WeightVector& out) const
 {
-    int32_t masters = masterCount < 1 ? 1 : (masterCount > kMaxMasters ? kMaxMasters : masterCount);
-    out.count = masters;
-    for (int32_t j = 0; j < masters; ++j) out.weights[j] = 1.0;
+    int32_t used = masterCount < 1 ? 1 : (masterCount > kMaxMasters ? kMaxMasters : masterCount);
+    out.count = used;
+    for (int32_t j = 0; j < used; ++j) out.weights[j] = 1.0;
     int32_t axesUsed = axisCount < 0 ? 0 : (axisCount > kMaxAxes ? kMaxAxes : axisCount);
     for (int32_t i = 0; i < axesUsed; ++i) {
         double x = NormalizeCoordinate(i, design[i]);
-        for (int32_t j = 0; j < masters; ++j) out.weights[j] *= std::fabs(1.0 - x - this->masters[j].coordinates[i]);
+        for (int32_t j = 0; j < used; ++j) out.weights[j] *= std::fabs(1.0 - x - masters[j].coordinates[i]);
     }
 }
 
 void CDesignSpace::DesignFromWeights(const WeightVector& w, double design[kMaxAxes]) const
 {
     for (int i = 0; i < kMaxAxes; ++i) design[i] = 0.0;
-    int32_t masters = masterCount < 1 ? 1 : (masterCount > kMaxMasters ? kMaxMasters : masterCount);
+    int32_t used = masterCount < 1 ? 1 : (masterCount > kMaxMasters ? kMaxMasters : masterCount);
     int32_t axesUsed = axisCount < 0 ? 0 : (axisCount > kMaxAxes ? kMaxAxes : axisCount);
     for (int32_t i = 0; i < axesUsed; ++i) {
         double s = 0.0;
-        for (int32_t j = 0; j < masters; ++j) {
+        for (int32_t j = 0; j < used; ++j) {
             double wj = j < w.count ? w.weights[j] : w.weights[0];
-            s += this->masters[j].coordinates[i] * wj;
+            s += masters[j].coordinates[i] * wj;
         }
         design[i] = DenormalizeCoordinate(i, s);
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/bytecursor.h"
 #include "model/rounding.h"
 
 namespace morvane {
@@ -39,66 +40,25 @@ void VisitStoredFields(Visitor& v, Params& mp)
     v.I32(mp.capHeight);
 }
 
-class LeWriter {
-public:
-    explicit LeWriter(uint8_t* out) : p_(out) {}
-    void I16(int16_t v) { Put(static_cast<uint16_t>(v), 2); }
-    void I32(int32_t v) { Put(static_cast<uint32_t>(v), 4); }
-    void F64(double v)
-    {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        Put(bits, 8);
-    }
-    int32_t Written() const { return written_; }
-
-private:
-    void Put(uint64_t v, int n)
-    {
-        for (int i = 0; i < n; ++i) p_[written_++] = static_cast<uint8_t>(v >> (8 * i));
-    }
-    uint8_t* p_;
-    int32_t written_ = 0;
-};
-
-class LeReader {
-public:
-    explicit LeReader(const uint8_t* in) : p_(in) {}
-    void I16(int16_t& v) { v = static_cast<int16_t>(static_cast<uint16_t>(Get(2))); }
-    void I32(int32_t& v) { v = static_cast<int32_t>(static_cast<uint32_t>(Get(4))); }
-    void F64(double& v)
-    {
-        uint64_t bits = Get(8);
-        std::memcpy(&v, &bits, sizeof v);
-    }
-
-private:
-    uint64_t Get(int n)
-    {
-        uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(p_[read_++]) << (8 * i);
-        return v;
-    }
-    const uint8_t* p_;
-    int32_t read_ = 0;
-};
-
 constexpr int32_t kRecordStride = static_cast<int32_t>(sizeof(MasterParams));
 
 }  // namespace
 
 void MasterParams::Store(uint8_t (&out)[kStoredSize]) const
 {
-    LeWriter w(out);
+    LeBuilder bytes;
+    FieldWriter<ByteOrder::Little> w(bytes);
     VisitStoredFields(w, *this);
+    std::memcpy(out, bytes.Data(), kStoredSize);
 }
 
 int MasterParams::Load(const uint8_t* data, int32_t size)
 {
     if (!data || size != kStoredSize) return 0;
-    LeReader r(data);
+    LeCursor bytes(data, static_cast<size_t>(size));
+    FieldReader<ByteOrder::Little> r(bytes);
     VisitStoredFields(r, *this);
-    return 1;
+    return bytes.Ok() && bytes.AtEnd() ? 1 : 0;
 }
 
 int MasterParamsSet::IsForceBold(const WeightVector& weights) const

@@ -23,6 +23,10 @@
 namespace morvane {
 
 class CFontObject;
+class CGlyph;
+
+// The glyph's advance width blended at the weights (16-bit).
+int32_t BlendedAdvance(const CGlyph& glyph, const WeightVector& weights);
 
 // The em of every value in a snapshot.
 constexpr int32_t kMetricsUnitsPerEm = 1000;
@@ -104,7 +108,8 @@ public:
     CMetricsInfo(const CMetricsInfo&) = delete;
     CMetricsInfo& operator=(const CMetricsInfo&) = delete;
 
-    // Back to the empty state, then FillFromFont.
+    // Back to the empty state, then FillFromFont. Both are built in the
+    // geometry layer, which measures the glyphs' boxes.
     void ConstructFromFont(const CFontObject& font, const WeightVector* weights, int32_t flags);
     // Fills the snapshot from the font's instance at the weights (the font
     // information's default weights when null), every value scaled to 1000

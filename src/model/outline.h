@@ -246,7 +246,7 @@ private:
     int32_t capacity_ = 0;
     int32_t used_ = 0;
     int32_t growthStep_ = 40;
-    CDynArray<uint32_t> index_{1, 2};  // grows by 32 rows, as the 16-bit index did
+    CDynArray<uint32_t> index_{1, 2};  // grows by 32 rows at a time
 };
 
 }  // namespace morvane

@@ -35,11 +35,12 @@ struct IntPoint {
     constexpr IntPoint() = default;
     constexpr IntPoint(int32_t px, int32_t py) : x(px), y(py) {}
 
-    // x*x + y*y in 32-bit arithmetic (wrapping as the 32-bit product does).
-    constexpr int32_t SquaredLength() const
+    // x*x + y*y, exact for every pair of int32 values (at most 2^63).
+    constexpr uint64_t SquaredLength() const
     {
-        uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
-        return static_cast<int32_t>(ux * ux + uy * uy);
+        uint64_t ax = x < 0 ? 0u - static_cast<uint64_t>(static_cast<int64_t>(x)) : static_cast<uint64_t>(x);
+        uint64_t ay = y < 0 ? 0u - static_cast<uint64_t>(static_cast<int64_t>(y)) : static_cast<uint64_t>(y);
+        return ax * ax + ay * ay;
     }
     friend constexpr bool operator==(const IntPoint&, const IntPoint&) = default;
 };

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "model/errors.h"
 #include "model/font.h"
 #include "native/docrecords.h"
-#include "native/lebytes.h"
+#include "native/fontinforecords.h"
 
 namespace morvane {
 
@@ -23,13 +24,23 @@ int32_t CFontDocReader::Read(std::unique_ptr<CFontObject>& font, std::unique_ptr
 
 int32_t CFontDocReader::Read(CFontObject& font, std::unique_ptr<CFontObject>& second, uint32_t flags)
 {
+    int32_t result = 0;
     try {
-        return ReadBody(font, second, flags);
+        result = ReadBody(font, second, flags);
     } catch (const GeomError&) {
-        return 0;
+        RefuseAt("not enough memory", -1);
     } catch (const std::bad_alloc&) {
-        return 0;
+        RefuseAt("not enough memory", -1);
     }
+    // Every refusal says why: those without a reason of their own name the
+    // record that was being read.
+    if (result == 0 && Status().Ok()) {
+        if (MetEndOfFile())
+            RefuseAt("the document ends before its closing records", static_cast<int64_t>(Size()));
+        else
+            Refuse("the record cannot be read");
+    }
+    return result;
 }
 
 namespace {
@@ -88,7 +99,8 @@ int32_t CFontDocReader::ReadBody(CFontObject& font, std::unique_ptr<CFontObject>
                 ok = Skip(length) && ReadFontInfo(font);
                 break;
             case DOC_MASTER_INFO:
-                ok = !(flags & DOC_READ_REFUSE_MULTIPLE_MASTER) && Skip(length) && ReadMasterInfo(font);
+                if (flags & DOC_READ_REFUSE_MULTIPLE_MASTER) return Refuse("a Multiple Master font is not wanted here");
+                ok = Skip(length) && ReadMasterInfo(font);
                 break;
             case DOC_FONT_GUIDES:
                 if (!font.fontGuides) font.fontGuides = std::make_unique<CGuideSet>(font.MasterCount());
@@ -106,12 +118,9 @@ int32_t CFontDocReader::ReadBody(CFontObject& font, std::unique_ptr<CFontObject>
                 ok = Skip(length) && secondGlyphs->ReadOldSection(*this);
                 break;
             case DOC_SETTINGS: {
-                ok = ReadPayload(length);
-                if (ok) {
-                    DocSettingsRecord settings;
-                    settings.Read(Payload());
-                    if (settings.MatchesEnvironment()) settingsValue_ = settings.value;
-                }
+                DocSettingsRecord settings;
+                ok = ReadPayload(length) && (settings.Read(Payload()) || Refuse("a value runs past the end of the record"));
+                if (ok && settings.MatchesEnvironment()) settingsValue_ = settings.value;
                 break;
             }
             default:
@@ -121,7 +130,10 @@ int32_t CFontDocReader::ReadBody(CFontObject& font, std::unique_ptr<CFontObject>
         if (!ok) return 0;
     }
     // A later master count may not leave glyphs of another behind.
-    if (!MastersAgree(font) || (second && !MastersAgree(*second))) return 0;
+    if (!MastersAgree(font) || (second && !MastersAgree(*second))) {
+        RefuseAt("glyphs or guides of another master count than the font's", -1);
+        return 0;
+    }
 
     font.glyphs.DropTrailingEmpty();
     AssignString(font.documentPath, Path().empty() ? nullptr : Path().c_str());
@@ -147,24 +159,22 @@ bool CFontDocReader::ReadEncodings(CFontObject& font)
             case DOC_ENCODING_NAME:
             case DOC_OWN_ENCODING_NAME: {
                 // A code, then a name as long as an encoding file allows.
-                if (length < 2 || length - 2 > static_cast<uint32_t>(kEncodingMaxGlyphName) || !ReadPayload(length))
-                    return false;
+                if (length < 2) return Refuse(std::to_string(length) + " bytes, too short for a code");
+                if (length - 2 > static_cast<uint32_t>(kEncodingMaxGlyphName))
+                    return Refuse("a name of " + std::to_string(length - 2) + " characters, at most " +
+                                  std::to_string(kEncodingMaxGlyphName));
+                if (!ReadPayload(length)) return false;
                 if (tag == DOC_OWN_ENCODING_NAME && !font.ownEncoding)
                     font.ownEncoding = std::make_unique<CEncodingVector>();
                 CEncodingVector& vector = tag == DOC_OWN_ENCODING_NAME ? *font.ownEncoding : *font.encoding;
-                const uint8_t* p = Payload().Data();
-                const uint16_t code = LoadLE16(p);
-                if (code < CEncodingVector::kCodes) {
-                    char name[kEncodingMaxGlyphName + 1] = {};
-                    std::memcpy(name, p + 2, length - 2);
-                    vector.SetNameAt(code, name);
-                }
+                const uint16_t code = Record().U16();
+                const std::string name = Record().String(length - 2);
+                if (code < CEncodingVector::kCodes) vector.SetNameAt(code, name.c_str());
                 break;
             }
             case DOC_ENCODING_KIND: {
-                uint64_t kind;
-                if (length != 2 || !ReadValue(length, 2, kind)) return false;
-                font.encodingKind = static_cast<int32_t>(kind);
+                if (!ExpectLength(length, 2) || !ReadPayload(length)) return false;
+                font.encodingKind = Record().U16();
                 break;
             }
             default:
@@ -174,222 +184,151 @@ bool CFontDocReader::ReadEncodings(CFontObject& font)
     }
 }
 
-bool CFontDocReader::ReadValue(uint32_t length, uint32_t size, uint64_t& value)
-{
-    if (!ReadPayload(length)) return false;
-    value = 0;
-    const uint8_t* p = Payload().Data();
-    for (uint32_t i = 0; i < std::min(length, size); ++i) value |= static_cast<uint64_t>(p[i]) << (8 * i);
-    return true;
-}
+namespace {
 
-bool CFontDocReader::ReadField(uint32_t length, void* field, uint32_t size)
-{
-    if (!ReadPayload(length)) return false;
-    std::memset(field, 0, size);
-    if (length) std::memcpy(field, Payload().Data(), std::min(length, size));
-    return true;
-}
+// Reads one record of the font-information section: visits the field list
+// and takes the first entry of the record's tag.
+class FontInfoRecordReader {
+public:
+    FontInfoRecordReader(CFontDocReader& in, int32_t tag, uint32_t length) : in_(in), tag_(tag), length_(length) {}
+
+    bool Matched() const { return matched_; }
+    bool Ok() const { return ok_; }
+
+    void Text(int32_t tag, OwnedString& field, InfoWhen)
+    {
+        if (Take(tag)) ok_ = in_.ReadString(field, length_);
+    }
+    template <typename T>
+    void Number(int32_t tag, T& field, const InfoNumber& form, InfoWhen)
+    {
+        if (!Take(tag)) return;
+        if ((form.exact && !in_.ExpectLength(length_, form.written)) || !in_.ReadPayload(length_)) {
+            ok_ = false;
+            return;
+        }
+        uint64_t raw = 0;
+        LeCursor& c = in_.Record();
+        for (uint32_t i = 0; i < form.read && !c.AtEnd(); ++i) raw |= static_cast<uint64_t>(c.U8()) << (8 * i);
+        int64_t value;
+        if constexpr (std::is_signed_v<T>)
+            value = form.read == 2 ? static_cast<int16_t>(raw) : static_cast<int32_t>(raw);
+        else
+            value = form.read == 2 ? static_cast<uint16_t>(raw) : static_cast<uint32_t>(raw);
+        if (value < form.least || value > form.most) {
+            ok_ = form.least == 0 ? in_.ExpectCount(static_cast<uint64_t>(value), static_cast<uint64_t>(form.most))
+                                  : in_.Refuse("a value of " + std::to_string(value) + ", expected " +
+                                               std::to_string(form.least) + " to " + std::to_string(form.most));
+            return;
+        }
+        field = static_cast<T>(value);
+    }
+    template <typename WeightSet>
+    void Weights(int32_t tag, WeightSet& weights, int32_t masters, InfoWhen)
+    {
+        if (!Take(tag)) return;
+        weights.count = masters;
+        ok_ = in_.ReadPayload(length_);
+        // A run of another length than whole weights of at most every master
+        // leaves the weights as they are.
+        if (ok_ && length_ % 8 == 0 && length_ <= 8 * kMaxMasters)
+            for (uint32_t i = 0; i < length_ / 8; ++i) weights.weights[i] = in_.Record().F64();
+    }
+    // A fixed run of bytes: the payload's first bytes, the rest 0.
+    template <typename Byte>
+    void Bytes(int32_t tag, Byte* field, size_t size, InfoWhen)
+    {
+        if (!Take(tag)) return;
+        std::vector<uint8_t> bytes;
+        if (!Padded(size, bytes)) return;
+        std::memcpy(field, bytes.data(), size);
+    }
+    void Doubles(int32_t tag, double* values, int32_t count, InfoWhen)
+    {
+        std::vector<uint8_t> bytes;
+        if (!Take(tag) || !Padded(8 * static_cast<size_t>(count), bytes)) return;
+        LeCursor c(bytes);
+        for (int32_t i = 0; i < count; ++i) values[i] = c.F64();
+    }
+    void Longs(int32_t tag, int32_t* values, int32_t count, InfoWhen)
+    {
+        std::vector<uint8_t> bytes;
+        if (!Take(tag) || !Padded(4 * static_cast<size_t>(count), bytes)) return;
+        LeCursor c(bytes);
+        for (int32_t i = 0; i < count; ++i) values[i] = c.I32();
+    }
+    void Block(int32_t tag, std::vector<uint8_t>& block, InfoWhen)
+    {
+        if (!Take(tag)) return;
+        block.clear();
+        ok_ = in_.ReadPayload(length_);
+        if (ok_) {
+            const std::span<const uint8_t> bytes = in_.Record().Bytes(length_);
+            block.assign(bytes.begin(), bytes.end());
+        }
+    }
+    void Gasp(int32_t tag, std::vector<GaspRange>& ranges, InfoWhen)
+    {
+        if (!Take(tag)) return;
+        ranges.clear();
+        ok_ = in_.ReadPayload(length_);
+        for (LeCursor& c = in_.Record(); ok_ && c.Remaining() >= 4;) {
+            const uint16_t maxPpem = c.U16();
+            ranges.push_back(GaspRange{maxPpem, c.U16()});
+        }
+    }
+    template <typename Params, typename Write, typename Read>
+    void Blob(int32_t tag, Params& params, Write, Read read, InfoWhen)
+    {
+        if (!Take(tag)) return;
+        ok_ = in_.ReadPayload(length_);
+        if (ok_) (params.*read)(in_.Payload());
+    }
+
+private:
+    bool Take(int32_t tag)
+    {
+        if (matched_ || tag != tag_) return false;
+        matched_ = true;
+        return true;
+    }
+    bool Padded(size_t size, std::vector<uint8_t>& bytes)
+    {
+        ok_ = in_.ReadPayload(length_);
+        if (!ok_) return false;
+        bytes.assign(size, 0);
+        const std::span<const uint8_t> payload = in_.Record().Bytes(std::min<size_t>(length_, size));
+        std::copy(payload.begin(), payload.end(), bytes.begin());
+        return true;
+    }
+
+    CFontDocReader& in_;
+    int32_t tag_;
+    uint32_t length_;
+    bool matched_ = false;
+    bool ok_ = true;
+};
+
+}  // namespace
 
 bool CFontDocReader::ReadFontInfo(CFontObject& font)
 {
-    CFontInfoData& info = font.fontInfo;
-    CTrueTypeParams& tt = font.ttParams;
     font.designSpace.masterCount = 1;
-
-    // A string record replaces the field's text.
-    auto stringField = [&](int32_t tag) -> OwnedString* {
-        switch (tag) {
-            case DOC_FONT_NAME: return &info.fontName;
-            case DOC_VERSION_TEXT: return &info.versionText;
-            case DOC_NOTICE: return &info.notice;
-            case DOC_FULL_NAME: return &info.fullName;
-            case DOC_FAMILY_NAME: return &info.familyName;
-            case DOC_MENU_NAME: return &info.menuName;
-            case DOC_WEIGHT_WORD: return &info.weightWord;
-            case DOC_WIDTH_WORD: return &info.widthWord;
-            case DOC_COPYRIGHT: return &info.copyright;
-            case DOC_TRADEMARK: return &info.trademark;
-            case DOC_DESIGNER: return &info.designer;
-            case DOC_DESIGNER_URL: return &info.designerUrl;
-            case DOC_VENDOR_URL: return &info.vendorUrl;
-            case DOC_CREATED_BY: return &info.createdBy;
-            case DOC_TT_VERSION_RECORD: return &info.ttVersionRecord;
-            case DOC_TT_UNIQUE_ID_RECORD: return &info.ttUniqueIdRecord;
-            case DOC_STYLE_NAME: return &info.styleName;
-            case DOC_METRICS_TEXT: return &info.metricsText;
-            default: return nullptr;
-        }
-    };
-    // A count of entries in use of an array of each master's parameters.
-    auto countField = [&](int32_t tag, int32_t& most) -> int32_t* {
-        switch (tag) {
-            case DOC_BLUE_VALUES_COUNT: most = kMaxBlueValues; return &info.blueValuesCount;
-            case DOC_OTHER_BLUES_COUNT: most = kMaxOtherBlues; return &info.otherBluesCount;
-            case DOC_FAMILY_BLUES_COUNT: most = kMaxFamilyBlues; return &info.familyBluesCount;
-            case DOC_FAMILY_OTHER_BLUES_COUNT: most = kMaxFamilyOtherBlues; return &info.familyOtherBluesCount;
-            case DOC_STEM_SNAP_H_COUNT: most = kMaxStemSnap; return &info.stemSnapHCount;
-            case DOC_STEM_SNAP_V_COUNT: most = kMaxStemSnap; return &info.stemSnapVCount;
-            default: return nullptr;
-        }
-    };
-
     for (;;) {
         int32_t tag;
         uint32_t length;
         if (!ReadRecordHeader(tag, length) || MetEndOfFile()) return false;
         if (tag == DOC_FONT_INFO_END) {
-            font.instanceWeights.Assign(&info.defaultWeights);
+            font.instanceWeights.Assign(&font.fontInfo.defaultWeights);
             return Skip(length);
         }
-        if (OwnedString* field = stringField(tag)) {
-            if (!ReadString(*field, length)) return false;
-            continue;
+        FontInfoRecordReader record(*this, tag, length);
+        VisitFontInfoRecords(record, font);
+        if (!record.Matched()) {
+            if (!Skip(length)) return false;
+        } else if (!record.Ok()) {
+            return Refuse("the record cannot be read");
         }
-        int32_t most = 0;
-        if (int32_t* count = countField(tag, most)) {
-            uint64_t v;
-            if (!ReadValue(length, 4, v) || v > static_cast<uint64_t>(most)) return false;
-            *count = static_cast<int32_t>(v);
-            continue;
-        }
-        uint64_t v = 0;
-        bool ok = true;
-        switch (tag) {
-            case DOC_MASTER_COUNT:
-                ok = length == 2 && ReadValue(length, 2, v) && v >= 1 && v <= static_cast<uint64_t>(kMaxMasters);
-                if (ok) font.designSpace.masterCount = static_cast<int32_t>(v);
-                break;
-            case DOC_DEFAULT_WEIGHTS:
-                info.defaultWeights.count = font.MasterCount();
-                ok = ReadPayload(length);
-                if (ok && length % 8 == 0 && length <= 8 * kMaxMasters)
-                    for (uint32_t i = 0; i < length / 8; ++i)
-                        info.defaultWeights.weights[i] = LoadLEF64(Payload().Data() + 8 * i);
-                break;
-            case DOC_UNIQUE_ID:
-                ok = ReadValue(length, 4, v);
-                info.uniqueId = static_cast<int32_t>(v);
-                break;
-            case DOC_FIXED_PITCH:
-                ok = ReadValue(length, 4, v);
-                info.fixedPitch = static_cast<int32_t>(v);
-                break;
-            case DOC_ITALIC_ANGLE: {
-                uint8_t bytes[8] = {};
-                ok = ReadField(length, bytes, 8);
-                info.italicAngle = LoadLEF64(bytes);
-                break;
-            }
-            case DOC_UNDERLINE_POSITION:
-                ok = ReadValue(length, 2, v);
-                info.underlinePosition = static_cast<int16_t>(v);
-                break;
-            case DOC_UNDERLINE_THICKNESS:
-                ok = ReadValue(length, 2, v);
-                info.underlineThickness = static_cast<int16_t>(v);
-                break;
-            case DOC_CHARSET_KIND:
-                ok = ReadValue(length, 2, v);
-                info.charsetKind = static_cast<uint16_t>(v);
-                break;
-            case DOC_PANOSE:
-                ok = ReadField(length, info.panose, sizeof info.panose);
-                break;
-            case DOC_VENDOR_CODE:
-                ok = ReadField(length, info.vendorCode, sizeof info.vendorCode);
-                break;
-            case DOC_XUID: {
-                uint8_t bytes[4 * kMaxXuid] = {};
-                ok = ReadField(length, bytes, sizeof bytes);
-                for (int32_t i = 0; i < kMaxXuid; ++i) info.xuid[i] = LoadLEI32(bytes + 4 * i);
-                break;
-            }
-            case DOC_XUID_COUNT:
-                ok = ReadValue(length, 2, v) && v <= static_cast<uint64_t>(kMaxXuid);
-                info.xuidCount = static_cast<uint16_t>(v);
-                break;
-            case DOC_CREATION_YEAR:
-                ok = ReadValue(length, 2, v);
-                info.creationYear = static_cast<uint16_t>(v);
-                break;
-            case DOC_VERSION_MAJOR:
-                ok = ReadValue(length, 2, v);
-                info.versionMajor = static_cast<uint16_t>(v);
-                break;
-            case DOC_VERSION_MINOR:
-                ok = ReadValue(length, 2, v);
-                info.versionMinor = static_cast<uint16_t>(v);
-                break;
-            case DOC_UNITS_PER_EM:
-                ok = ReadValue(length, 2, v);
-                info.unitsPerEm = static_cast<uint16_t>(v);
-                break;
-            case DOC_STYLE_FLAGS:
-                ok = ReadValue(length, 2, v);
-                info.styleFlags = static_cast<uint16_t>(v);
-                break;
-            case DOC_METRICS_VALUE_A:
-                ok = ReadValue(length, 4, v);
-                info.metricsValueA = static_cast<int32_t>(v);
-                break;
-            case DOC_METRICS_VALUE_B:
-                ok = ReadValue(length, 4, v);
-                info.metricsValueB = static_cast<int32_t>(v);
-                break;
-            case DOC_WINDOWS_FAMILY:
-            case DOC_OLD_WINDOWS_FAMILY:
-                ok = ReadValue(length, 4, v);
-                info.windowsFamily = static_cast<int32_t>(v);
-                break;
-            case DOC_ASCENDER:
-            case DOC_DESCENDER:
-            case DOC_CAP_HEIGHT:
-            case DOC_X_HEIGHT: {
-                ok = length == 2 && ReadValue(length, 2, v);
-                MasterParams& m0 = font.masterParams.masters[0];
-                int32_t* fields[] = {&m0.ascender, &m0.descender, &m0.capHeight, &m0.xHeight};
-                if (ok) *fields[tag - DOC_ASCENDER] = static_cast<int16_t>(v);
-                break;
-            }
-            case DOC_TT_CVT:
-            case DOC_TT_PREP:
-            case DOC_TT_FPGM: {
-                std::vector<uint8_t>& block = tag == DOC_TT_CVT ? tt.cvt : tag == DOC_TT_PREP ? tt.prep : tt.fpgm;
-                block.clear();
-                ok = ReadPayload(length);
-                if (ok) block.assign(Payload().Data(), Payload().Data() + length);
-                break;
-            }
-            case DOC_TT_GASP:
-                tt.gaspRanges.clear();
-                ok = ReadPayload(length);
-                for (uint32_t i = 0; ok && i + 4 <= length; i += 4)
-                    tt.gaspRanges.push_back(GaspRange{LoadLE16(Payload().Data() + i), LoadLE16(Payload().Data() + i + 2)});
-                break;
-            // The blobs keep what they read whole and leave the rest (a
-            // blob of a later version may hold what this one does not know).
-            case DOC_TT_SETTINGS:
-                ok = ReadPayload(length);
-                if (ok) tt.ReadSettings(Payload());
-                break;
-            case DOC_TT_OLD_STEM_TABLES:
-                ok = ReadPayload(length);
-                if (ok) tt.ReadStemTablesShort(Payload());
-                break;
-            case DOC_TT_STEM_TABLES:
-                ok = ReadPayload(length);
-                if (ok) tt.ReadStemTables(Payload());
-                break;
-            case DOC_TT_LINE_GAP:
-                ok = ReadValue(length, 2, v);
-                tt.lineGap = static_cast<uint16_t>(v);
-                break;
-            default:
-                ok = Skip(length);
-                break;
-        }
-        if (!ok) return false;
     }
 }
 
@@ -407,73 +346,85 @@ bool CFontDocReader::ReadMasterInfo(CFontObject& font)
             case DOC_MASTER_INFO_END:
                 return Skip(length);
             case DOC_AXIS_COUNT: {
-                uint64_t count;
-                if (length != 2 || !ReadValue(length, 2, count) || count > static_cast<uint64_t>(kMaxAxes)) return false;
+                if (!ExpectLength(length, 2) || !ReadPayload(length)) return false;
+                const uint32_t count = Record().U16();
+                if (!ExpectCount(count, kMaxAxes)) return false;
                 std::unique_ptr<CDesignAxis> axes[kMaxAxes];
-                for (uint64_t a = 0; a < count; ++a) {
+                for (uint32_t a = 0; a < count; ++a) {
                     // Each axis name follows at once, and must fit its field.
-                    if (!ReadRecordHeader(tag, length) || MetEndOfFile() || tag != DOC_AXIS_NAME ||
-                        length >= sizeof(CDesignAxis::name) || !ReadPayload(length))
-                        return false;
-                    char name[sizeof(CDesignAxis::name)] = {};
-                    std::memcpy(name, Payload().Data(), length);
-                    axes[a] = std::make_unique<CDesignAxis>(name);
+                    if (!ReadRecordHeader(tag, length) || MetEndOfFile()) return false;
+                    if (tag != DOC_AXIS_NAME) return Refuse("an axis name was expected here");
+                    if (length >= sizeof(CDesignAxis::name))
+                        return Refuse("a name of " + std::to_string(length) + " characters, at most " +
+                                      std::to_string(sizeof(CDesignAxis::name) - 1));
+                    if (!ReadPayload(length)) return false;
+                    axes[a] = std::make_unique<CDesignAxis>(Record().String(length).c_str());
                 }
                 for (int32_t a = 0; a < kMaxAxes; ++a) space.axes[a] = std::move(axes[a]);
                 space.axisCount = static_cast<int32_t>(count);
                 break;
             }
             case DOC_MAP_POINT_COUNTS: {
-                if (length != 4 * kMaxAxes || !ReadPayload(length)) return false;
+                if (!ExpectLength(length, 4 * kMaxAxes) || !ReadPayload(length)) return false;
                 int32_t counts[kMaxAxes];
                 for (int32_t a = 0; a < kMaxAxes; ++a) {
-                    counts[a] = LoadLEI32(Payload().Data() + 4 * a);
-                    if (counts[a] < 0 || counts[a] > kMaxMapPoints) return false;
+                    counts[a] = Record().I32();
+                    if (counts[a] < 0 || counts[a] > kMaxMapPoints)
+                        return Refuse("a count of " + std::to_string(counts[a]) + " map points, at most " +
+                                      std::to_string(kMaxMapPoints));
                 }
                 std::copy(counts, counts + kMaxAxes, space.mapPointCounts);
                 break;
             }
             case DOC_DESIGN_MAPS: {
-                if (length != 16 * kMaxAxes * kMaxMapPoints || !ReadPayload(length)) return false;
-                const uint8_t* p = Payload().Data();
+                if (!ExpectLength(length, 16 * kMaxAxes * kMaxMapPoints) || !ReadPayload(length)) return false;
                 for (auto& axis : space.designMaps)
                     for (DesignMapPoint& point : axis) {
-                        point.design = LoadLEF64(p);
-                        point.normalized = LoadLEF64(p + 8);
-                        p += 16;
+                        point.design = Record().F64();
+                        point.normalized = Record().F64();
                     }
                 break;
             }
             case DOC_MASTER_LABEL: {
                 // The label of the master whose position comes next.
-                if (positions >= masters || length >= sizeof(MasterPosition::label) || !ReadPayload(length))
-                    return false;
+                if (positions >= masters) return Refuse("a label for master " + std::to_string(positions + 1) +
+                                                        " of a font of " + std::to_string(masters));
+                if (length >= sizeof(MasterPosition::label))
+                    return Refuse("a label of " + std::to_string(length) + " characters, at most " +
+                                  std::to_string(sizeof(MasterPosition::label) - 1));
+                if (!ReadPayload(length)) return false;
                 char* label = space.masters[positions].label;
                 std::memset(label, 0, sizeof(MasterPosition::label));
-                std::memcpy(label, Payload().Data(), length);
+                Record().Copy(label, length);
                 break;
             }
             case DOC_MASTER_POSITION: {
-                if (positions >= masters || length != 4 + 8 * kMaxAxes || !ReadPayload(length)) return false;
+                if (positions >= masters)
+                    return Refuse("a position for master " + std::to_string(positions + 1) + " of a font of " +
+                                  std::to_string(masters));
+                if (!ExpectLength(length, 4 + 8 * kMaxAxes) || !ReadPayload(length)) return false;
                 MasterPosition& position = space.masters[positions++];
-                position.number = LoadLEI32(Payload().Data());
-                for (int32_t a = 0; a < kMaxAxes; ++a) position.coordinates[a] = LoadLEF64(Payload().Data() + 4 + 8 * a);
+                position.number = Record().I32();
+                for (double& coordinate : position.coordinates) coordinate = Record().F64();
                 break;
             }
             case DOC_INSTANCES: {
                 const uint32_t each = 8 * kMaxAxes;
-                if (length % each != 0 || length / each > static_cast<uint32_t>(kMaxPredefinedInstances) ||
-                    !ReadPayload(length))
-                    return false;
+                if (length % each != 0)
+                    return Refuse(std::to_string(length) + " bytes, not a whole number of instances of " +
+                                  std::to_string(each));
+                if (!ExpectCount(length / each, kMaxPredefinedInstances) || !ReadPayload(length)) return false;
                 font.predefinedInstanceCount = static_cast<int32_t>(length / each);
                 for (int32_t i = 0; i < font.predefinedInstanceCount; ++i)
-                    for (int32_t a = 0; a < kMaxAxes; ++a)
-                        font.predefinedInstances[i][a] = LoadLEF64(Payload().Data() + i * each + 8 * a);
+                    for (double& coordinate : font.predefinedInstances[i]) coordinate = Record().F64();
                 break;
             }
             case DOC_MASTER_PARAMS:
-                if (params >= masters || length != static_cast<uint32_t>(MasterParams::kStoredSize) ||
-                    !ReadPayload(length) || !font.masterParams.masters[params].Load(Payload().Data(), MasterParams::kStoredSize))
+                if (params >= masters)
+                    return Refuse("parameters for master " + std::to_string(params + 1) + " of a font of " +
+                                  std::to_string(masters));
+                if (!ExpectLength(length, MasterParams::kStoredSize) || !ReadPayload(length) ||
+                    !font.masterParams.masters[params].Load(Payload().Data(), MasterParams::kStoredSize))
                     return false;
                 ++params;
                 break;

@@ -29,9 +29,10 @@ public:
 
     // Reads the document into font, which must be a new, empty font made by
     // the caller (its constructor's defaults are what the document does not
-    // set). Returns 1 on success. On failure (0) the font is left half
-    // filled and must be discarded: the caller keeps the font it had, so a
-    // failed open never leaves a half-replaced font. Glyphs of older
+    // set). Returns 1 on success. On failure (0) Status() says why and
+    // where, and the font is left half filled and must be discarded: the
+    // caller keeps the font it had, so a failed open never leaves a
+    // half-replaced font. Glyphs of older
     // second-font sections, and the second font's encodings, go into second,
     // which is created when null (and then belongs to the caller).
     int32_t Read(CFontObject& font, std::unique_ptr<CFontObject>& second, uint32_t flags = 0);
@@ -51,12 +52,6 @@ public:
 
 private:
     int32_t ReadBody(CFontObject& font, std::unique_ptr<CFontObject>& second, uint32_t flags);
-    // Reads the payload and gives its first bytes (at most size) as a
-    // little-endian number, zero-extended.
-    bool ReadValue(uint32_t length, uint32_t size, uint64_t& value);
-    // Reads the payload into a field of size bytes: the payload's first
-    // bytes, the rest of the field 0.
-    bool ReadField(uint32_t length, void* field, uint32_t size);
 
     int32_t settingsValue_ = -1;
 };

@@ -6,7 +6,6 @@
 #include "model/bytestream.h"
 #include "model/font.h"
 #include "model/hintset.h"
-#include "native/lebytes.h"
 #include "native/recordstream.h"
 
 namespace morvane {
@@ -33,9 +32,7 @@ bool WriteGlyphExtras(CRecordOutStream& out, const CGlyph& glyph)
         if (!glyph.WriteBackground(blob) || !out.WriteBlobRecord(DOC_GLYPH_BACKGROUND)) return false;
     }
     if (glyph.Status() != 0) {
-        LeBytes status;
-        status.I32(static_cast<int32_t>(glyph.Status()));
-        if (!out.WriteRecord(DOC_GLYPH_STATUS, status.Data(), status.Size())) return false;
+        if (!out.WriteRecord(DOC_GLYPH_STATUS, LeBuilder().U32(glyph.Status()))) return false;
     }
     if (const COutline* reference = glyph.ReferenceOutline()) {
         glyph.ReferenceWeights().Write(blob);
@@ -43,17 +40,15 @@ bool WriteGlyphExtras(CRecordOutStream& out, const CGlyph& glyph)
             blob.Rewind();
             return false;
         }
-        LeBytes advance;
-        advance.I32(glyph.ReferenceAdvance());
         if (!out.WriteBlobRecord(DOC_GLYPH_REFERENCE) ||
-            !out.WriteRecord(DOC_GLYPH_REFERENCE_ADVANCE, advance.Data(), advance.Size()))
+            !out.WriteRecord(DOC_GLYPH_REFERENCE_ADVANCE, LeBuilder().I32(glyph.ReferenceAdvance())))
             return false;
     }
     const int32_t codes = glyph.CodeCount();
     if (codes > 0) {
-        LeBytes bytes;
-        for (int32_t i = 0; i < codes; ++i) bytes.I16(glyph.CodeAt(i));
-        if (!out.WriteRecord(DOC_GLYPH_CODES, bytes.Data(), bytes.Size())) return false;
+        LeBuilder bytes;
+        for (int32_t i = 0; i < codes; ++i) bytes.U16(static_cast<uint16_t>(glyph.CodeAt(i)));
+        if (!out.WriteRecord(DOC_GLYPH_CODES, bytes)) return false;
     }
     return true;
 }
@@ -74,7 +69,7 @@ bool WriteFontGuides(CRecordOutStream& out, const CGuideSet& guides)
 bool WriteKerning(CRecordOutStream& out, const GlyphList& glyphs, int32_t masters)
 {
     if (!out.WriteRecord(DOC_KERNING, nullptr, 0)) return false;
-    LeBytes pair;
+    LeBuilder pair;
     for (int32_t left = 0; left < glyphs.Count(); ++left) {
         const CGlyph* glyph = glyphs.At(left);
         if (!glyph || !glyph->KernValues()) continue;
@@ -84,7 +79,9 @@ bool WriteKerning(CRecordOutStream& out, const GlyphList& glyphs, int32_t master
             pair.Clear();
             pair.I32(left).I32(glyph->KernKeys().Get(p));
             for (int32_t k = 0; k < masters; ++k) pair.I16(glyph->KernValueAt(p, k));
-            if (!out.WriteRecordHeader(DOC_KERN_PAIR, 4) || !out.WriteBytes(pair.Data(), pair.Size())) return false;
+            if (!out.WriteRecordHeader(DOC_KERN_PAIR, 4) ||
+                !out.WriteBytes(pair.Data(), static_cast<uint32_t>(pair.Size())))
+                return false;
         }
     }
     return out.WriteRecord(DOC_KERNING_END, nullptr, 0);
@@ -103,7 +100,11 @@ bool CDocGlyphReader::Read(CRecordInStream& in, int32_t tag, uint32_t length)
         case DOC_GLYPH: {
             if (!in.ReadPayload(length)) return false;
             auto glyph = std::make_unique<CGlyph>(1);
-            if (glyph->ReadRecord(in.Payload()) != 1 || glyph->MasterCount() != masters_) return false;
+            if (glyph->ReadRecord(in.Payload()) != 1 || !in.PayloadReadWhole())
+                return in.Refuse("the glyph record cannot be read");
+            if (glyph->MasterCount() != masters_)
+                return in.Refuse("a glyph of " + std::to_string(glyph->MasterCount()) + " masters in a font of " +
+                                 std::to_string(masters_));
             // Status flags of 0 are not written: without a 2010 they are 0.
             glyph->SetStatus(0);
             current_ = glyph.get();
@@ -111,7 +112,7 @@ bool CDocGlyphReader::Read(CRecordInStream& in, int32_t tag, uint32_t length)
             return true;
         }
         case DOC_EMPTY_GLYPH:
-            if (length != 0) return false;
+            if (!in.ExpectLength(length, 0)) return false;
             current_ = nullptr;
             glyphs_.Append(nullptr);
             return true;
@@ -128,47 +129,53 @@ bool CDocGlyphReader::Read(CRecordInStream& in, int32_t tag, uint32_t length)
 
 bool CDocGlyphReader::ReadExtra(CRecordInStream& in, int32_t tag, uint32_t length)
 {
-    if (!current_) return false;
+    if (!current_) return in.Refuse("no glyph for it to belong to");
     CGlyph& glyph = *current_;
     switch (tag) {
         case DOC_GLYPH_STATUS:
         case DOC_GLYPH_REFERENCE_ADVANCE: {
-            uint8_t v[4];
-            if (length != 4 || !in.ReadBytes(v, 4)) return false;
+            if (!in.ExpectLength(length, 4) || !in.ReadPayload(length)) return false;
+            const uint32_t v = in.Record().U32();
             if (tag == DOC_GLYPH_STATUS)
-                glyph.SetStatus(LoadLE32(v));
+                glyph.SetStatus(v);
             else
-                glyph.SetReferenceAdvance(LoadLEI32(v));
-            return true;
+                glyph.SetReferenceAdvance(static_cast<int32_t>(v));
+            return in.PayloadReadWhole();
         }
         case DOC_GLYPH_CODES: {
-            if (length > kDocCodesMaxLength || !in.ReadPayload(length)) return false;
-            const uint8_t* p = in.Payload().Data();
-            for (uint32_t i = 0; i + 1 < length; i += 2) glyph.AddCode(LoadLE16(p + i));
-            return true;
+            if (!in.ExpectCount(length / 2, kDocCodesMaxLength / 2) || !in.ReadPayload(length)) return false;
+            // A last odd byte belongs to no code.
+            for (LeCursor& codes = in.Record(); codes.Remaining() >= 2;) glyph.AddCode(codes.U16());
+            return in.PayloadReadWhole();
         }
         default:
             break;
     }
     if (!in.ReadPayload(length)) return false;
     CByteStream& payload = in.Payload();
+    bool ok = false;
     switch (tag) {
         case DOC_GLYPH_BACKGROUND:
-            return glyph.ReadBackground(payload) == 1;
+            ok = glyph.ReadBackground(payload) == 1;
+            break;
         case DOC_GLYPH_LINKS:
-            return glyph.EnsureHints().ReadLinks(payload) == 1;
+            ok = glyph.EnsureHints().ReadLinks(payload) == 1;
+            break;
         case DOC_GLYPH_REFERENCE: {
             WeightVector weights;
             auto reference = std::make_unique<COutline>(1);
-            if (!weights.Read(payload) || !reference->ReadFromStream(payload)) return false;
-            glyph.ReferenceWeights() = weights;
-            glyph.SetReferenceOutline(std::move(reference));
-            glyph.SetReferenceAdvance(glyph.Advance(0).x);
-            return true;
+            ok = weights.Read(payload) && reference->ReadFromStream(payload);
+            if (ok) {
+                glyph.ReferenceWeights() = weights;
+                glyph.SetReferenceOutline(std::move(reference));
+                glyph.SetReferenceAdvance(glyph.Advance(0).x);
+            }
+            break;
         }
         default:
-            return false;
+            break;
     }
+    return ok && in.PayloadReadWhole() ? true : in.Refuse("the record cannot be read");
 }
 
 bool CDocGlyphReader::ReadOldSection(CRecordInStream& in)
@@ -184,54 +191,62 @@ namespace {
 
 // An outline from the node list's packed bytes, node by node: only the node
 // types an outline holds are taken, and the bytes must end with a whole node.
-bool OutlineFromNodeBytes(const uint8_t* bytes, uint32_t length, int32_t masters, COutline& outline)
+bool OutlineFromNodeBytes(LeCursor bytes, int32_t masters, COutline& outline)
 {
     outline.Init(masters);
     NodeBuffer buffer;
-    uint32_t at = 0;
-    while (at < length) {
-        if (length - at < 2) return false;
-        const uint16_t header = LoadLE16(bytes + at);
+    while (!bytes.AtEnd()) {
+        const size_t at = bytes.Offset();
+        const uint16_t header = bytes.U16();
         const uint8_t type = static_cast<uint8_t>(header & NODE_TYPE_MASK);
+        if (bytes.Failed()) return false;
         if (type != NODE_MOVE && type != NODE_LINE && type != NODE_CURVE && type != NODE_QOFFCURVE) return false;
-        const uint32_t size = static_cast<uint32_t>(OutlineNode::SizeFor(header, masters));
-        if (size > length - at) return false;
+        const size_t size = static_cast<size_t>(OutlineNode::SizeFor(header, masters));
+        LeCursor points = bytes.Sub(at + 2, size - 2);
+        if (points.Failed() || !bytes.Seek(at + size)) return false;
         OutlineNode* node = buffer.Set(header & NODE_TYPE_MASK, masters);
         // Only the type and the connection survive, as in the outline's stream
         // form: marks in the other bits would be written and then dropped.
         node->header = static_cast<uint16_t>(header & (NODE_TYPE_MASK | 0x3000));
-        const uint8_t* point = bytes + at + 2;
-        for (int32_t i = 0; i < node->PointCount() * masters; ++i, point += 4)
-            node->Points()[i] = ShortPoint(LoadLEI16(point), LoadLEI16(point + 2));
+        for (int32_t i = 0; i < node->PointCount() * masters; ++i) {
+            const int16_t x = points.I16();
+            node->Points()[i] = ShortPoint(x, points.I16());
+        }
         if (!outline.AppendNode(node)) return false;
-        at += size;
     }
     return true;
 }
 
 // Rows of per-master pairs from a raw block: each row holds masters entries
-// of entryBytes bytes (a position and a width, or a position alone).
-void AppendRawPairRows(const uint8_t* bytes, uint32_t length, int32_t masters, uint32_t entryBytes,
-                       CDynArray<HintPair>& rows)
+// of entryBytes bytes (a position and a width, or a position alone). Bytes
+// after the last whole row are passed over.
+void AppendRawPairRows(LeCursor bytes, int32_t masters, uint32_t entryBytes, CDynArray<HintPair>& rows)
 {
-    const uint32_t rowBytes = static_cast<uint32_t>(masters) * entryBytes;
-    for (uint32_t at = 0; length - at >= rowBytes; at += rowBytes) {
+    const size_t rowBytes = static_cast<size_t>(masters) * entryBytes;
+    while (bytes.Has(rowBytes)) {
         HintPair row[kMaxMasters];
         for (int32_t k = 0; k < masters; ++k) {
-            const uint8_t* p = bytes + at + k * entryBytes;
-            row[k] = HintPair(LoadLEI16(p), entryBytes == 4 ? LoadLEI16(p + 2) : 0);
+            const int16_t position = bytes.I16();
+            row[k] = HintPair(position, entryBytes == 4 ? bytes.I16() : 0);
         }
         rows.Append(row, 1);
     }
 }
 
-CGlyphComponent OldComponent(const uint8_t* p)
+// A component of the older glyph sections: kDocOldComponentSize bytes.
+CGlyphComponent OldComponent(LeCursor& c)
 {
-    CGlyphComponent c;
-    for (int32_t k = 0; k < kMaxMasters; ++k, p += 4) c.offsets[k] = ShortPoint(LoadLEI16(p), LoadLEI16(p + 2));
-    for (int32_t k = 0; k < kMaxMasters; ++k, p += 16) c.scales[k] = ScalePair{LoadLEF64(p), LoadLEF64(p + 8)};
-    c.glyphIndex = LoadLEI32(p);
-    return c;
+    CGlyphComponent component;
+    for (ShortPoint& offset : component.offsets) {
+        const int16_t x = c.I16();
+        offset = ShortPoint(x, c.I16());
+    }
+    for (ScalePair& scale : component.scales) {
+        const double x = c.F64();
+        scale = ScalePair{x, c.F64()};
+    }
+    component.glyphIndex = c.I32();
+    return component;
 }
 
 // The glyph an older section's first record makes.
@@ -239,10 +254,12 @@ std::unique_ptr<CGlyph> StartOldGlyph(CRecordInStream& in, int32_t tag, uint32_t
 {
     switch (tag) {
         case DOC_OLD_MASTER_COUNT: {
-            uint8_t v[2];
-            if (length != 2 || !in.ReadBytes(v, 2)) return nullptr;
-            const int32_t count = LoadLE16(v);
-            if (count < 1 || count > kMaxMasters || count != masters) return nullptr;
+            if (!in.ExpectLength(length, 2) || !in.ReadPayload(length)) return nullptr;
+            const int32_t count = in.Record().U16();
+            if (count < 1 || count > kMaxMasters || count != masters) {
+                in.Refuse("a glyph of " + std::to_string(count) + " masters in a font of " + std::to_string(masters));
+                return nullptr;
+            }
             return std::make_unique<CGlyph>(count);
         }
         case DOC_OLD_NODE_COUNT:
@@ -252,61 +269,66 @@ std::unique_ptr<CGlyph> StartOldGlyph(CRecordInStream& in, int32_t tag, uint32_t
         case DOC_OLD_OUTLINE: {
             COutline outline;
             if (masters != 1 || !in.ReadPayload(length) || !outline.ReadFromStream(in.Payload()) ||
-                outline.MasterCount() != 1)
+                outline.MasterCount() != 1 || !in.PayloadReadWhole())
                 return nullptr;
             auto glyph = std::make_unique<CGlyph>(1);
             glyph->AdoptNodes(outline);
             return glyph;
         }
         default:
+            in.Refuse("an older glyph section cannot start with it");
             return nullptr;
     }
 }
 
-bool ReadOldGlyphRecord(CGlyph& glyph, int32_t tag, const uint8_t* p, uint32_t length, CByteStream& payload)
+bool ReadOldGlyphRecord(CGlyph& glyph, int32_t tag, LeCursor p, CByteStream& payload)
 {
     const int32_t m = glyph.MasterCount();
+    const size_t length = p.Size();
     switch (tag) {
         case DOC_OLD_ADVANCES:
-            for (int32_t k = 0; k < m && static_cast<uint32_t>(k) * 2 + 2 <= length; ++k)
-                glyph.SetAdvance(k, ShortPoint(LoadLEI16(p + 2 * k), glyph.Advance(k).y));
+            for (int32_t k = 0; k < m && p.Has(2); ++k) glyph.SetAdvance(k, ShortPoint(p.I16(), glyph.Advance(k).y));
             return true;
         case DOC_OLD_ADVANCE_ENTRIES:
-            for (int32_t k = 0; k < m && static_cast<uint32_t>(k) * 4 + 4 <= length; ++k)
-                glyph.SetAdvance(k, ShortPoint(LoadLEI16(p + 4 * k), LoadLEI16(p + 4 * k + 2)));
+            for (int32_t k = 0; k < m && p.Has(4); ++k) {
+                const int16_t x = p.I16();
+                glyph.SetAdvance(k, ShortPoint(x, p.I16()));
+            }
             return true;
         case DOC_OLD_NAME: {
             if (length > kDocOldNameMax) return false;
-            char name[kDocOldNameMax + 1] = {};
-            std::memcpy(name, p, length);
-            glyph.SetName(name);
+            glyph.SetName(p.String(length).c_str());
             return true;
         }
         case DOC_OLD_NODE_BYTES: {
             COutline outline(m);
-            if (!OutlineFromNodeBytes(p, length, m, outline)) return false;
+            if (!OutlineFromNodeBytes(p, m, outline)) return false;
             glyph.AdoptNodes(outline);
             return true;
         }
         case DOC_OLD_H_HINTS:
         case DOC_OLD_V_HINTS:
-            AppendRawPairRows(p, length, m, 4, glyph.EnsureHints().Hints(tag == DOC_OLD_H_HINTS ? HINT_AXIS_H : HINT_AXIS_V));
+            AppendRawPairRows(p, m, 4, glyph.EnsureHints().Hints(tag == DOC_OLD_H_HINTS ? HINT_AXIS_H : HINT_AXIS_V));
             return true;
         case DOC_OLD_H_GUIDES:
         case DOC_OLD_V_GUIDES:
             // A guide of these sections has a position per master and no slope.
-            AppendRawPairRows(p, length, m, 2, glyph.EnsureGuides().Guides(tag == DOC_OLD_H_GUIDES ? 1 : 2));
+            AppendRawPairRows(p, m, 2, glyph.EnsureGuides().Guides(tag == DOC_OLD_H_GUIDES ? 1 : 2));
             return true;
         case DOC_OLD_REPLACEMENT: {
             CHintSet& hints = glyph.EnsureHints();
             hints.ClearReplacement();
-            for (uint32_t at = 0; length - at >= 6; at += 6)
-                hints.Replacement().AppendValue(HintReplacementEntry{LoadLEI16(p + at), LoadLEI32(p + at + 2)});
+            while (p.Has(6)) {
+                const int16_t kind = p.I16();
+                hints.Replacement().AppendValue(HintReplacementEntry{kind, p.I32()});
+            }
             return true;
         }
         case DOC_OLD_COMPONENTS:
-            for (uint32_t at = 0; length - at >= kDocOldComponentSize; at += kDocOldComponentSize)
-                glyph.EnsureComponents().AppendValue(OldComponent(p + at));
+            while (p.Has(kDocOldComponentSize)) {
+                LeCursor component = p.Take(kDocOldComponentSize);
+                glyph.EnsureComponents().AppendValue(OldComponent(component));
+            }
             return true;
         case DOC_OLD_OUTLINE: {
             COutline outline;
@@ -338,13 +360,18 @@ std::unique_ptr<CGlyph> ReadOldGlyph(CRecordInStream& in, int32_t masters)
         if (!in.ReadRecordHeader(tag, length) || in.MetEndOfFile()) return nullptr;
         if (tag == DOC_OLD_GLYPH_END) return in.Skip(length) ? std::move(glyph) : nullptr;
         if (!in.ReadPayload(length)) return nullptr;
-        if (!ReadOldGlyphRecord(*glyph, tag, in.Payload().Data(), length, in.Payload())) return nullptr;
+        if (!ReadOldGlyphRecord(*glyph, tag, in.Record(), in.Payload()) || !in.PayloadReadWhole()) {
+            in.Refuse("the record cannot be read");
+            return nullptr;
+        }
     }
 }
 
 bool ReadFontGuides(CRecordInStream& in, uint32_t length, CGuideSet& guides)
 {
-    return in.ReadPayload(length) && guides.Read(in.Payload()) == 1;
+    if (!in.ReadPayload(length)) return false;
+    if (guides.Read(in.Payload()) != 1 || !in.PayloadReadWhole()) return in.Refuse("the guides cannot be read");
+    return true;
 }
 
 bool ReadKerning(CRecordInStream& in, const CGlyphArray& glyphs, int32_t masters)
@@ -361,14 +388,16 @@ bool ReadKerning(CRecordInStream& in, const CGlyphArray& glyphs, int32_t masters
             continue;
         }
         // Left index, key and values, whatever the record's length says.
-        uint8_t bytes[8 + 2 * kMaxMasters];
-        if (!in.ReadBytes(bytes, pairBytes)) return false;
-        const int32_t left = LoadLEI32(bytes);
+        if (!in.ReadPayload(pairBytes)) return false;
+        LeCursor& pair = in.Record();
+        const int32_t left = pair.I32();
+        const int32_t key = pair.I32();
         CGlyph* glyph = glyphs.At(left);
-        if (!glyph || glyph->MasterCount() != masters) return false;
+        if (!glyph) return in.Refuse("kerning for glyph " + std::to_string(left) + ", which does not exist");
+        if (glyph->MasterCount() != masters) return in.Refuse("kerning for a glyph of another master count");
         int16_t values[kMaxMasters] = {};
-        for (int32_t k = 0; k < masters; ++k) values[k] = LoadLEI16(bytes + 8 + 2 * k);
-        glyph->AppendKernPair(LoadLEI32(bytes + 4), values);
+        for (int32_t k = 0; k < masters; ++k) values[k] = pair.I16();
+        glyph->AppendKernPair(key, values);
     }
 }
 

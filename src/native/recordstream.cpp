@@ -1,12 +1,7 @@
 #include "native/recordstream.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "model/codepages.h"
 #include "model/encoding.h"
@@ -17,7 +12,7 @@ namespace {
 
 const uint8_t kHeaderStart[8] = {0x1A, 'W', 'T', 'V', '1', '0', 3, 0};
 
-uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+std::string RecordName(int32_t tag) { return "record " + std::to_string(tag); }
 
 }  // namespace
 
@@ -25,53 +20,72 @@ uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
 
 CRecordInStream::CRecordInStream(const std::string& path, int32_t mode) : mode_(mode), path_(path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        failed_ = true;
-        return;
-    }
-    const std::streamoff size = in.tellg();
-    in.seekg(0);
-    if (size < 0 || !in) {
-        failed_ = true;
-        return;
-    }
-    data_.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(data_.data()), size)) failed_ = true;
+    status_ = ReadWholeFile(path, data_);
+    in_ = LeCursor(data_);
 }
 
 CRecordInStream::CRecordInStream(const uint8_t* data, size_t size, int32_t mode)
-    : data_(data, data + size), mode_(mode)
+    : data_(data, data + size), in_(data_), mode_(mode)
 {
 }
 
-bool CRecordInStream::Take(void* out, uint32_t n)
+bool CRecordInStream::RefuseAt(const std::string& why, int64_t offset)
 {
-    if (failed_) return false;
-    if (n > Remaining()) {
-        // A short read leaves the stream failed for good.
-        pos_ = data_.size();
-        failed_ = true;
-        return false;
-    }
-    if (n && out) std::memcpy(out, data_.data() + pos_, n);
-    pos_ += n;
+    if (status_.Ok()) status_ = IoStatus::Failure(why, offset);
+    return false;
+}
+
+bool CRecordInStream::Refuse(const std::string& why)
+{
+    if (recordTag_ < 0) return RefuseAt(why, static_cast<int64_t>(recordOffset_));
+    if (status_.Ok())
+        status_ = IoStatus::Failure(why, static_cast<int64_t>(recordOffset_)).At(RecordName(recordTag_));
+    return false;
+}
+
+bool CRecordInStream::ExpectLength(uint32_t length, uint32_t expected)
+{
+    if (length == expected) return !Failed();
+    return Refuse(std::to_string(length) + " bytes, expected " + std::to_string(expected));
+}
+
+bool CRecordInStream::ExpectCount(uint64_t count, uint64_t most)
+{
+    if (count <= most) return !Failed();
+    return Refuse("a count of " + std::to_string(count) + ", at most " + std::to_string(most));
+}
+
+bool CRecordInStream::PayloadReadWhole()
+{
+    if (!record_.Failed() && !payload_.Overran()) return !Failed();
+    return Refuse("a value runs past the end of the record");
+}
+
+bool CRecordInStream::Take(uint32_t n, std::span<const uint8_t>* out)
+{
+    if (Failed()) return false;
+    const std::span<const uint8_t> bytes = in_.Bytes(n);
+    // A short read leaves the stream failed for good.
+    if (in_.Failed()) return Refuse("the document ends inside this record");
+    if (out) *out = bytes;
     return true;
 }
 
 bool CRecordInStream::ReadFileHeader()
 {
-    if (failed_) return false;
-    pos_ = 0;
-    uint8_t h[kDocHeaderSize];
-    if (!Take(h, kDocHeaderSize)) return false;
-    if (std::memcmp(h, kHeaderStart, 7) != 0) return false;  // byte 7 is not checked
-    uint32_t first = h[8] | (h[9] << 8) | (h[10] << 16) | (static_cast<uint32_t>(h[11]) << 24);
-    if (first > data_.size()) {
-        failed_ = true;
-        return false;
-    }
-    pos_ = first;
+    if (Failed()) return false;
+    in_.Seek(0);
+    recordTag_ = -1;
+    recordOffset_ = 0;
+    LeCursor h = in_.Take(kDocHeaderSize);
+    if (in_.Failed()) return RefuseAt("the file is too short for a document", 0);
+    // Byte 7 is not checked.
+    const std::span<const uint8_t> start = h.Bytes(7);
+    if (!std::equal(start.begin(), start.end(), kHeaderStart)) return RefuseAt("not a font document", 0);
+    h.Seek(8);
+    const uint32_t first = h.U32();
+    if (first > data_.size() || !in_.Seek(first))
+        return RefuseAt("the first record lies beyond the end of the file", 8);
     return true;
 }
 
@@ -79,38 +93,46 @@ bool CRecordInStream::ReadRecordHeader(int32_t& tag, uint32_t& length)
 {
     tag = 0;
     length = 0;
-    if (failed_) return false;
-    if (Remaining() == 0) {
+    if (Failed()) return false;
+    if (in_.AtEnd()) {
         metEnd_ = true;
         tag = 2;
         return true;
     }
-    uint8_t h[4];
-    if (!Take(h, 4)) return false;
-    uint16_t t = LoadU16(h);
-    length = LoadU16(h + 2);
+    const size_t at = in_.Offset();
+    uint16_t t = in_.U16();
+    length = in_.U16();
     if (t & 0x8000) {
-        uint8_t high[2];
-        if (!Take(high, 2)) return false;
-        length |= static_cast<uint32_t>(LoadU16(high)) << 16;
+        length |= static_cast<uint32_t>(in_.U16()) << 16;
         t &= 0x7FFF;
     }
+    if (in_.Failed()) {
+        length = 0;
+        return RefuseAt("the document ends inside a record header", static_cast<int64_t>(at));
+    }
+    recordTag_ = t;
+    recordOffset_ = at;
     tag = t;
     return true;
 }
 
-bool CRecordInStream::Skip(uint32_t n) { return Take(nullptr, n); }
+bool CRecordInStream::Skip(uint32_t n) { return Take(n, nullptr); }
 
-bool CRecordInStream::ReadBytes(void* buffer, uint32_t n) { return n == 0 ? !failed_ : Take(buffer, n); }
+bool CRecordInStream::ReadBytes(void* buffer, uint32_t n)
+{
+    std::span<const uint8_t> bytes;
+    if (!Take(n, &bytes)) return false;
+    if (n) std::memcpy(buffer, bytes.data(), n);
+    return true;
+}
 
 bool CRecordInStream::ReadString(OwnedString& field, uint32_t n)
 {
     FreeString(field);
-    if (failed_) return false;
+    std::span<const uint8_t> bytes;
+    if (!Take(n, &bytes)) return false;
     if (n == 0) return true;
-    if (n > Remaining()) return Take(nullptr, n);
-    std::string text(reinterpret_cast<const char*>(data_.data() + pos_), n);
-    pos_ += n;
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     field = DupTrimmed(text.c_str());
     return true;
 }
@@ -121,7 +143,7 @@ bool CRecordInStream::FindRecord(int32_t tag, uint32_t& length)
         int32_t t;
         uint32_t n;
         if (!ReadRecordHeader(t, n)) return false;
-        if (metEnd_) return false;
+        if (metEnd_) return RefuseAt("the document has no " + RecordName(tag), static_cast<int64_t>(data_.size()));
         if (!Skip(n)) return false;
         if (t == tag) {
             length = n;
@@ -132,10 +154,10 @@ bool CRecordInStream::FindRecord(int32_t tag, uint32_t& length)
 
 bool CRecordInStream::ReadPayload(uint32_t n)
 {
-    if (failed_) return false;
-    if (n > Remaining()) return Take(nullptr, n);
-    payload_.AttachReadOnly(data_.data() + pos_, static_cast<int32_t>(n));
-    pos_ += n;
+    std::span<const uint8_t> bytes;
+    if (!Take(n, &bytes)) return false;
+    record_ = LeCursor(bytes);
+    payload_.AttachReadOnly(bytes.data(), static_cast<int32_t>(n));
     return true;
 }
 
@@ -145,82 +167,63 @@ CRecordOutStream::CRecordOutStream(const std::string& path, int32_t mode) : mode
 {
     blob_.SetGrowable(true);
     blob_.Allocate(30000);
-    std::string templ = path + ".XXXXXX";
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        failed_ = true;
-        return;
-    }
-    tempPath_ = name.data();
-    // The new document gets the old one's permissions, or the usual ones.
-    struct stat old;
-    if (stat(path.c_str(), &old) == 0) {
-        fchmod(fd, old.st_mode & 07777);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-        close(fd);
-        std::remove(tempPath_.c_str());
-        tempPath_.clear();
-        failed_ = true;
-    }
+    status_ = file_.Open(path);
 }
 
 CRecordOutStream::CRecordOutStream(std::vector<uint8_t>* sink, int32_t mode) : sink_(sink), mode_(mode)
 {
     blob_.SetGrowable(true);
     blob_.Allocate(30000);
-    file_ = sink ? open_memstream(&memory_, &memorySize_) : nullptr;
-    if (!file_) failed_ = true;
+    if (!sink) status_ = IoStatus::Failure("no place to write to");
 }
 
-CRecordOutStream::~CRecordOutStream()
+bool CRecordOutStream::Refuse(const std::string& why)
 {
-    if (file_) std::fclose(file_);
-    std::free(memory_);
-    if (!committed_ && !tempPath_.empty()) std::remove(tempPath_.c_str());
+    if (status_.Ok()) status_ = IoStatus::Failure(why);
+    file_.Abort();
+    return false;
 }
 
 bool CRecordOutStream::WriteBytes(const void* data, uint32_t n)
 {
-    if (failed_ || !file_) return false;
+    if (Failed() || committed_) return false;
     if (n == 0) return true;
-    if (std::fwrite(data, 1, n, file_) != n) failed_ = true;
-    return !failed_;
+    if (sink_) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        memory_.insert(memory_.end(), p, p + n);
+        return true;
+    }
+    if (!file_.Write(data, n)) status_ = file_.Status();
+    return !Failed();
 }
 
 bool CRecordOutStream::WriteFileHeader()
 {
-    uint8_t h[kDocHeaderSize] = {};
-    std::memcpy(h, kHeaderStart, 8);
-    h[8] = kDocHeaderSize;
-    return WriteBytes(h, kDocHeaderSize);
+    LeBuilder h;
+    h.Bytes(kHeaderStart, sizeof kHeaderStart).U32(kDocHeaderSize);
+    h.Zeros(kDocHeaderSize - h.Size());
+    return WriteBytes(h.Data(), static_cast<uint32_t>(h.Size()));
 }
 
 bool CRecordOutStream::WriteRecordHeader(int32_t tag, uint32_t length)
 {
-    uint16_t t = static_cast<uint16_t>(tag & 0x7FFF);
-    if (length <= 0xFFFF) {
-        uint8_t h[4] = {static_cast<uint8_t>(t), static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(length),
-                        static_cast<uint8_t>(length >> 8)};
-        return WriteBytes(h, 4);
-    }
-    t |= 0x8000;
-    uint8_t h[6] = {static_cast<uint8_t>(t),           static_cast<uint8_t>(t >> 8),
-                    static_cast<uint8_t>(length),      static_cast<uint8_t>(length >> 8),
-                    static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
-    return WriteBytes(h, 6);
+    const uint16_t t = static_cast<uint16_t>(tag & 0x7FFF);
+    LeBuilder h;
+    if (length <= 0xFFFF)
+        h.U16(t).U16(static_cast<uint16_t>(length));
+    else
+        h.U16(static_cast<uint16_t>(t | 0x8000)).U32(length);
+    return WriteBytes(h.Data(), static_cast<uint32_t>(h.Size()));
 }
 
 bool CRecordOutStream::WriteRecord(int32_t tag, const void* data, uint32_t n)
 {
     return WriteRecordHeader(tag, n) && WriteBytes(data, n);
+}
+
+bool CRecordOutStream::WriteRecord(int32_t tag, const LeBuilder& payload)
+{
+    return WriteRecord(tag, payload.Data(), static_cast<uint32_t>(payload.Size()));
 }
 
 bool CRecordOutStream::WriteStringRecord(int32_t tag, const char* text)
@@ -230,35 +233,25 @@ bool CRecordOutStream::WriteStringRecord(int32_t tag, const char* text)
 
 bool CRecordOutStream::WriteShortRecord(int32_t tag, int32_t value)
 {
-    uint8_t v[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-    return WriteRecord(tag, v, 2);
+    return WriteRecord(tag, LeBuilder().U16(static_cast<uint16_t>(value)));
 }
 
 bool CRecordOutStream::WriteBlobRecord(int32_t tag)
 {
-    bool ok = WriteRecord(tag, blob_.Data(), static_cast<uint32_t>(blob_.Tell()));
+    const bool ok = WriteRecord(tag, blob_.Data(), static_cast<uint32_t>(blob_.Tell()));
     blob_.Rewind();
     return ok;
 }
 
 bool CRecordOutStream::Commit()
 {
-    if (failed_ || !file_ || committed_) return false;
+    if (Failed() || committed_) return false;
     if (sink_) {
-        if (std::fflush(file_) != 0) {
-            failed_ = true;
-            return false;
-        }
-        sink_->assign(memory_, memory_ + memorySize_);
-        committed_ = true;
-        return true;
-    }
-    bool ok = std::fflush(file_) == 0 && !std::ferror(file_) && fsync(fileno(file_)) == 0;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (!ok || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-        failed_ = true;
-        return false;
+        *sink_ = std::move(memory_);
+        memory_.clear();
+    } else {
+        status_ = file_.Commit();
+        if (Failed()) return false;
     }
     committed_ = true;
     return true;
@@ -293,17 +286,21 @@ void DocSettingsRecord::Write(CByteStream& stream) const
     stream.PutByte(0);
 }
 
-void DocSettingsRecord::Read(CByteStream& stream)
+bool DocSettingsRecord::Read(CByteStream& stream)
 {
     while (!stream.AtEnd()) {
-        switch (stream.GetByte()) {
-        case 1: flags = static_cast<uint16_t>(stream.GetNumber()); break;
-        case 2: codePageEntryCount = stream.GetNumber(); break;
-        case 3: encodingFileCount = stream.GetNumber(); break;
-        case 4: value = stream.GetNumber(); break;
-        default: return;
+        int32_t v = 0;
+        const uint8_t tag = stream.GetByte();
+        if (tag < 1 || tag > 4) return true;  // an unknown tag ends the values
+        if (!stream.TryGetNumber(v)) return false;
+        switch (tag) {
+            case 1: flags = static_cast<uint16_t>(v); break;
+            case 2: codePageEntryCount = v; break;
+            case 3: encodingFileCount = v; break;
+            default: value = v; break;
         }
     }
+    return true;
 }
 
 }  // namespace morvane

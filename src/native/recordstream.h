@@ -5,10 +5,13 @@
 // are little-endian.
 
 #include <cstdint>
-#include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/bytecursor.h"
+#include "base/safesave.h"
+#include "base/status.h"
 #include "model/bytestream.h"
 #include "model/ownedstring.h"
 
@@ -17,6 +20,10 @@ namespace morvane {
 constexpr int32_t kDocHeaderSize = 44;
 
 // Reads a document held in memory (the whole file is read when it is opened).
+// Every byte goes through one checked cursor: a read past the end of the data
+// fails the stream for good. A failure keeps its reason and where it was
+// found in Status() (the record whose header was read last, and the offset
+// of that header).
 class CRecordInStream {
 public:
     // Opens the file for reading; Failed() tells whether that worked.
@@ -28,7 +35,9 @@ public:
     CRecordInStream(const CRecordInStream&) = delete;
     CRecordInStream& operator=(const CRecordInStream&) = delete;
 
-    bool Failed() const { return failed_; }
+    bool Failed() const { return !status_.Ok(); }
+    // Why reading failed, and where; Ok() while it has not.
+    const IoStatus& Status() const { return status_; }
     // True once a header was asked for at the end of the data.
     bool MetEndOfFile() const { return metEnd_; }
     const std::string& Path() const { return path_; }
@@ -42,40 +51,67 @@ public:
     bool ReadBytes(void* buffer, uint32_t n);
     bool ReadString(OwnedString& field, uint32_t n);
     bool FindRecord(int32_t tag, uint32_t& length);
-    // Reads n payload bytes into the payload stream, rewound at their start.
+    // Reads n payload bytes: Record() is a cursor over them, and Payload()
+    // a stream over them, both at their start.
     bool ReadPayload(uint32_t n);
+    LeCursor& Record() { return record_; }
     CByteStream& Payload() { return payload_; }
 
-    // Bytes left after the read position.
-    uint64_t Remaining() const { return data_.size() - pos_; }
+    // Bytes left after the read position, and of the whole document.
+    uint64_t Remaining() const { return in_.Remaining(); }
+    size_t Size() const { return data_.size(); }
+
+    // The record whose header was read last: its tag and where its header
+    // starts.
+    int32_t RecordTag() const { return recordTag_; }
+    size_t RecordOffset() const { return recordOffset_; }
+
+    // Fails the stream with a reason about the current record ("35 bytes,
+    // expected 36"); the first reason given is the one kept. Returns false.
+    bool Refuse(const std::string& why);
+    // Refuses the current record unless its length is the expected one.
+    bool ExpectLength(uint32_t length, uint32_t expected);
+    // Refuses the current record when a count it gives exceeds the most its
+    // array holds.
+    bool ExpectCount(uint64_t count, uint64_t most);
+    // Refuses the current record when the last payload ended inside a value
+    // (Record() or Payload() read past its end).
+    bool PayloadReadWhole();
+    // Fails the stream with a reason that concerns no single record.
+    bool RefuseAt(const std::string& why, int64_t offset);
 
 private:
-    bool Take(void* out, uint32_t n);
+    bool Take(uint32_t n, std::span<const uint8_t>* out);
 
     std::vector<uint8_t> data_;
-    size_t pos_ = 0;
-    bool failed_ = false;
+    LeCursor in_;
+    LeCursor record_;
+    IoStatus status_;
     bool metEnd_ = false;
     int32_t mode_ = 0;
+    int32_t recordTag_ = -1;
+    size_t recordOffset_ = 0;
     std::string path_;
     CByteStream payload_;
 };
 
-// Writes a document. It is written to a temporary file beside the target and
-// only Commit() puts it in place, so a failed save never destroys the
-// previous document.
+// Writes a document. It is written through CSafeFile (a temporary file
+// beside the target) and only Commit() puts it in place, so a failed save
+// never destroys the previous document.
 class CRecordOutStream {
 public:
     CRecordOutStream(const std::string& path, int32_t mode);
     // Writes into memory: Commit() puts the bytes into sink (replacing what
     // it held). Path() is empty.
     CRecordOutStream(std::vector<uint8_t>* sink, int32_t mode);
-    virtual ~CRecordOutStream();
+    virtual ~CRecordOutStream() = default;
 
     CRecordOutStream(const CRecordOutStream&) = delete;
     CRecordOutStream& operator=(const CRecordOutStream&) = delete;
 
-    bool Failed() const { return failed_; }
+    bool Failed() const { return !status_.Ok(); }
+    // Why writing failed; Ok() while it has not.
+    const IoStatus& Status() const { return status_; }
     const std::string& Path() const { return path_; }
     int32_t Mode() const { return mode_; }
     bool GlyphsAsRecords() const { return glyphsAsRecords_; }
@@ -84,28 +120,29 @@ public:
     bool WriteRecordHeader(int32_t tag, uint32_t length);
     bool WriteBytes(const void* data, uint32_t n);
     bool WriteRecord(int32_t tag, const void* data, uint32_t n);
+    bool WriteRecord(int32_t tag, const LeBuilder& payload);
     bool WriteStringRecord(int32_t tag, const char* text);
     bool WriteShortRecord(int32_t tag, int32_t value);
     // Writes the blob stream's bytes as one record, then rewinds it.
     bool WriteBlobRecord(int32_t tag);
     CByteStream& Blob() { return blob_; }
 
-    // Flushes, closes and renames the temporary file over the target; false
-    // (and the target untouched) when anything failed.
+    // Puts the document in place; false (and the target untouched) when
+    // anything failed. Commits once.
     bool Commit();
+    // Fails the stream with a reason (a font no document can hold).
+    bool Refuse(const std::string& why);
 
 private:
-    std::FILE* file_ = nullptr;
-    // Memory output: the stream's buffer, and where Commit() puts it.
+    CSafeFile file_;
+    // Memory output: the bytes, and where Commit() puts them.
     std::vector<uint8_t>* sink_ = nullptr;
-    char* memory_ = nullptr;
-    size_t memorySize_ = 0;
-    bool failed_ = false;
+    std::vector<uint8_t> memory_;
+    IoStatus status_;
     bool committed_ = false;
     int32_t mode_ = 0;
     bool glyphsAsRecords_ = true;
     std::string path_;
-    std::string tempPath_;
     CByteStream blob_;
 };
 
@@ -122,7 +159,8 @@ struct DocSettingsRecord {
     bool MatchesEnvironment() const;
 
     void Write(CByteStream& stream) const;
-    void Read(CByteStream& stream);
+    // False when a value is cut short by the end of the data.
+    bool Read(CByteStream& stream);
 };
 
 }  // namespace morvane

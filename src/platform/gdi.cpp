@@ -97,7 +97,9 @@ CGdiFont CGdiFont::FromPointSize(int32_t tenthsOfPoint, const std::string& face,
 CGdiBitmap::CGdiBitmap(int32_t width, int32_t height, int bitsPerPixel)
     : m_width(std::max<int32_t>(width, 0)), m_height(std::max<int32_t>(height, 0)), m_bpp(bitsPerPixel == 1 ? 1 : 32)
 {
-    if (m_width == 0 || m_height == 0) {
+    // A size beyond any surface the program draws (2^28 pixels) is refused
+    // rather than allocated: the bitmap stays null.
+    if (m_width == 0 || m_height == 0 || static_cast<int64_t>(m_width) * m_height > (int64_t{1} << 28)) {
         m_width = m_height = 0;
         return;
     }

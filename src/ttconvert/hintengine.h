@@ -114,6 +114,19 @@ public:
     // FindStem on the unhinted distance from reference point a to b.
     int32_t FindStemBetween(bool vertical, int32_t a, int32_t b) const;
 
+    // --- Autohinting (ttautohint.cpp) ---------------------------------------------------
+    // Replaces the command list with zone, stem, link and round commands made
+    // from the glyph's hints and links (hints on nodes taken as links). The
+    // glyph must be the one bound, at the current ppem. Nothing at all for a
+    // glyph without a hint set.
+    void AutohintGlyph(const CGlyph* glyph);
+    // Steps between two nodes of the bound glyph: 0 for one node; within one
+    // contour the index difference (1 across the closing segment from the
+    // move node to the last node); in different contours at least 2.
+    // contourEndA/B are the nodes' contour ends, or -1 to look them up.
+    int32_t NodeDistance(const CGlyph& glyph, int32_t a, int32_t b, int32_t contourEndA = -1,
+                         int32_t contourEndB = -1) const;
+
     // --- Commands --------------------------------------------------------------------
     static std::unique_ptr<CHintCommand> CreateCommand(int32_t kind) { return CreateHintCommand(kind); }
     // The list takes the command (a null one is ignored).

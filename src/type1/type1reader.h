@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "base/progress.h"
+#include "type1/type1charstring.h"
 #include "base/status.h"
 #include "type1/cipher.h"
 #include "type1/keywords.h"
 
 namespace morvane {
+
+class CFontObject;
 
 // The reader's status: 0 while all is well. The codes below 100 that the
 // font parser sets are listed with it; these are the file layer's.
@@ -162,7 +165,39 @@ public:
 
     static int32_t FindKeyword(std::string_view name) { return FindType1Keyword(name); }
 
+    // --- The font program -------------------------------------------------
+
+    // Reads the whole font program into the empty font: names and font
+    // information, Private values per master, the design space of a
+    // Multiple Master font, the encoding, Subrs and every glyph. 1 when the
+    // CharStrings dictionary was read to its end (status T1READ_DONE); 0
+    // otherwise, with Failure() saying why. Glyphs whose charstrings fail
+    // are left out and listed in FailedGlyphs(); the font still opens.
+    int32_t ReadFont(CFontObject& font, ProgressCallback* progress);
+
+    struct FailedGlyph {
+        std::string name;
+        int32_t error = 0;  // CharStringError, or 0 for a refused seac
+    };
+    const std::vector<FailedGlyph>& FailedGlyphs() const { return failedGlyphs_; }
+    // "3 glyphs could not be read: 'A' (stack underflow), ..."; empty when
+    // every glyph was read.
+    std::string FailedGlyphsMessage() const;
+
+    int32_t MasterCount() const { return masters_; }
+    int32_t LenIV() const { return lenIV_; }
+    const Type1Subrs& Subrs() const { return subrs_; }
+
 private:
+    bool ReadSubrs();
+    bool ReadCharStrings(CFontObject& font);
+    bool ReadEncodingArray(CFontObject& font);
+    void ReadValue(CFontObject& font, int32_t id);
+    bool ReadMasterInts(std::span<int32_t> values, int32_t room, int32_t& count);
+    bool ReadMasterReals(std::span<double> out);
+    void FinishFont(CFontObject& font);
+    void BuildSeacComponents(CFontObject& font);
+
     int NextRaw();
     int NextPlain();
     void UpdateSegmentState();
@@ -198,6 +233,16 @@ private:
     uint8_t pushed_ = 0;
     std::string token_;
     std::string defineName_ = "ND";
+
+    int32_t masters_ = 1;
+    int32_t lenIV_ = 4;
+    bool paraTypeSeac_ = false;
+    bool inPrivate_ = false;
+    bool inBlend_ = false;
+    bool sawCharStrings_ = false;
+    Type1Subrs subrs_;
+    std::vector<SeacRecord> seacs_;
+    std::vector<FailedGlyph> failedGlyphs_;
 };
 
 }  // namespace morvane

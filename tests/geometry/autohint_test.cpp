@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentCase{"ThreeCells", {0, 10}, {0, 12}, SEGMENT_PLAIN, {{0, 2}}, {}, 0, -1, -1},
         SegmentCase{"FourCells", {0, 10}, {0, 13}, SEGMENT_PLAIN, {{0, 3}}, {}, 0, 11, 12},
         SegmentCase{"Point", {5, 5}, {5, 5}, SEGMENT_PLAIN, {}, {}, 0, -1, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(AutohintState, SegmentsAtOnePositionMergeByDirection)
 {
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{-10, 110}, {110, -20}}},
         // ...150 / 70 = 2 does not.
         GlyphCase{"RatioFails", Rect(0, 0, 150, 70), 1.0, {}, {{0, 70}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Autohint, HintsEveryMasterFromTheNodesFound)
 {

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"NoSwapIntoAnOverlap", {30, 0, 110, 120, 200}, {{0, 50}, {100, 50}, {0, 110}}, {},
                     {{1, 1}, {1, 0}, {255, 2}, {1, 2}}},
         ResolveCase{"NoOverlapNoTable", {0, 80, 100, 150}, {{0, 80}, {100, 50}}, {{0, 10}}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ResolveHintOverlaps, DropsAnOldTableWhenNothingOverlaps)
 {

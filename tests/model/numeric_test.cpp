@@ -77,7 +77,10 @@ TEST(ValueTypes, Defaults)
     EXPECT_EQ(ShortPoint(), ShortPoint(0, 0));
     EXPECT_EQ(IntPoint(), IntPoint(0, 0));
     EXPECT_EQ(HintPair(), HintPair(0, 21));
-    EXPECT_EQ(IntPoint(3, 4).SquaredLength(), 25);
+    EXPECT_EQ(IntPoint(3, 4).SquaredLength(), 25u);
+    // Beyond 46340 a 32-bit square would wrap.
+    EXPECT_EQ(IntPoint(50000, -50000).SquaredLength(), 5000000000u);
+    EXPECT_EQ(IntPoint(INT32_MIN, INT32_MIN).SquaredLength(), uint64_t{1} << 63);
     EXPECT_EQ(VIEW_DEFAULT, 0xC0051u);
 }
 

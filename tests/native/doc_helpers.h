@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "native/docrecords.h"
-#include "native/lebytes.h"
+#include "base/bytecursor.h"
 
 namespace morvane::testing {
 
@@ -63,14 +63,16 @@ inline std::vector<Rec> ParseRecords(const std::vector<uint8_t>& bytes, int32_t 
     while (at + 4 <= bytes.size()) {
         Rec r;
         r.offset = at;
-        uint32_t tag = LoadLE16(&bytes[at]);
-        uint32_t length = LoadLE16(&bytes[at + 2]);
-        at += 4;
+        LeCursor c(bytes);
+        c.Seek(at);
+        uint32_t tag = c.U16();
+        uint32_t length = c.U16();
         if (tag & 0x8000) {
-            length |= static_cast<uint32_t>(LoadLE16(&bytes[at])) << 16;
-            at += 2;
+            length |= static_cast<uint32_t>(c.U16()) << 16;
             tag &= 0x7FFF;
         }
+        if (c.Failed()) break;
+        at = c.Offset();
         if (tag == DOC_KERN_PAIR) length += 4 + 2 * static_cast<uint32_t>(masters);
         if (at + length > bytes.size()) break;
         r.tag = static_cast<int32_t>(tag);
@@ -100,15 +102,15 @@ public:
     }
     DocBuilder& Record(int32_t tag, const std::vector<uint8_t>& payload)
     {
-        LeBytes h;
+        LeBuilder h;
         h.I16(tag).I16(static_cast<int32_t>(payload.size()));
-        bytes_.insert(bytes_.end(), h.Bytes().begin(), h.Bytes().end());
+        bytes_.insert(bytes_.end(), h.Vector().begin(), h.Vector().end());
         bytes_.insert(bytes_.end(), payload.begin(), payload.end());
         return *this;
     }
-    DocBuilder& Record(int32_t tag, const LeBytes& payload) { return Record(tag, payload.Bytes()); }
+    DocBuilder& Record(int32_t tag, const LeBuilder& payload) { return Record(tag, payload.Vector()); }
     DocBuilder& Marker(int32_t tag) { return Record(tag, std::vector<uint8_t>{}); }
-    DocBuilder& Short(int32_t tag, int32_t value) { return Record(tag, LeBytes().I16(value)); }
+    DocBuilder& Short(int32_t tag, int32_t value) { return Record(tag, LeBuilder().I16(value)); }
     DocBuilder& Text(int32_t tag, const std::string& text) { return Record(tag, std::vector<uint8_t>(text.begin(), text.end())); }
     DocBuilder& Raw(const std::vector<uint8_t>& bytes)
     {
@@ -118,13 +120,13 @@ public:
     // A kerning pair with its trailing key and values.
     DocBuilder& KernPair(int32_t left, int32_t key, std::initializer_list<int32_t> values)
     {
-        LeBytes b;
+        LeBuilder b;
         b.I16(DOC_KERN_PAIR).I16(4).I32(left).I32(key);
         for (int32_t v : values) b.I16(v);
-        return Raw(b.Bytes());
+        return Raw(b.Vector());
     }
 
-    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    const std::vector<uint8_t>& Vector() const { return bytes_; }
 
 private:
     std::vector<uint8_t> bytes_;

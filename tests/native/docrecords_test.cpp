@@ -185,7 +185,7 @@ TEST_F(DocRecordsTest, ReferenceAdvanceDefaultsToTheGlyphAdvance)
     for (const Rec& r : records)
         if (r.tag != DOC_GLYPH_REFERENCE_ADVANCE) run.Record(r.tag, r.payload);
     GlyphArray a;
-    ASSERT_TRUE(ReadGroups(run.Bytes(), a, 1));
+    ASSERT_TRUE(ReadGroups(run.Vector(), a, 1));
     EXPECT_EQ(a[0]->ReferenceAdvance(), 500);
 }
 
@@ -193,7 +193,7 @@ TEST_F(DocRecordsTest, HostileGlyphRecordsAreRefused)
 {
     const std::vector<uint8_t> one = RecordBytes(*SimpleGlyph(1, "one"));
     const std::vector<uint8_t> two = RecordBytes(*SimpleGlyph(2, "two"));
-    LeBytes heavyWeights;  // a weight vector of 17 weights
+    LeBuilder heavyWeights;  // a weight vector of 17 weights
     heavyWeights.U8(0x8B + 17);
     struct Case {
         const char* what;
@@ -208,10 +208,10 @@ TEST_F(DocRecordsTest, HostileGlyphRecordsAreRefused)
         {"65 codes' room", DocBuilder().Record(2001, one).Record(1250, codes130), false},
         {"background without a glyph", DocBuilder().Record(2007, std::vector<uint8_t>(8, 0x8B)), false},
         {"links without a glyph", DocBuilder().Record(2008, {0x8B, 0x8B}), false},
-        {"status after an empty entry", DocBuilder().Record(2001, one).Marker(2006).Record(2010, LeBytes().I32(1)), false},
+        {"status after an empty entry", DocBuilder().Record(2001, one).Marker(2006).Record(2010, LeBuilder().I32(1)), false},
         {"codes without a glyph", DocBuilder().Record(1250, {0x41, 0}), false},
         {"reference advance of 2 bytes", DocBuilder().Record(2001, one).Short(2011, 5), false},
-        {"status of 5 bytes", DocBuilder().Record(2001, one).Record(2010, LeBytes().I32(1).U8(0)), false},
+        {"status of 5 bytes", DocBuilder().Record(2001, one).Record(2010, LeBuilder().I32(1).U8(0)), false},
         {"empty entry with a payload", DocBuilder().Record(2006, {0}), false},
         {"a broken glyph record", DocBuilder().Record(2001, {1, 9, 7, 1, 0x20}), false},
         {"a cut glyph record", DocBuilder().Record(2001, std::vector<uint8_t>(one.begin(), one.end() - 1)), false},
@@ -223,7 +223,7 @@ TEST_F(DocRecordsTest, HostileGlyphRecordsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GlyphArray a;
-        EXPECT_EQ(ReadGroups(c.run.Bytes(), a, 1), c.ok);
+        EXPECT_EQ(ReadGroups(c.run.Vector(), a, 1), c.ok);
     }
 }
 
@@ -247,8 +247,8 @@ TEST_F(DocRecordsTest, KerningReadChecksTheLeftGlyph)
         SCOPED_TRACE(c.what);
         GlyphArray a;
         DocBuilder run;
-        run.Record(2001, glyph).Marker(2006).Record(2001, glyph).Raw(c.run.Bytes());
-        EXPECT_EQ(ReadGroups(run.Bytes(), a, 1), c.ok);
+        run.Record(2001, glyph).Marker(2006).Record(2001, glyph).Raw(c.run.Vector());
+        EXPECT_EQ(ReadGroups(run.Vector(), a, 1), c.ok);
         if (c.ok) {
             EXPECT_EQ(KernPairs(*a[0]), (std::vector<std::pair<int32_t, std::vector<int16_t>>>{{1, {-40}}}));
             EXPECT_EQ(KernPairs(*a[2]), (std::vector<std::pair<int32_t, std::vector<int16_t>>>{{0, {3}}}));
@@ -282,7 +282,7 @@ DocBuilder OldSection(int32_t masters = 1)
 {
     DocBuilder b;
     b.Marker(1236).Short(1235, masters).Text(1232, "Aring");
-    LeBytes advances, nodes, hints, guides, table, component;
+    LeBuilder advances, nodes, hints, guides, table, component;
     for (int32_t k = 0; k < masters; ++k) advances.I16(500 + k);
     for (auto [header, x, y] : {std::tuple{0x11, 10, 20}, {0x1001, 110, 20}, {0x01, 110, 120}}) {
         nodes.I16(header);
@@ -306,7 +306,7 @@ TEST(DocRecords, OlderGlyphSectionReads)
         DocBuilder run = OldSection(masters);
         run.Marker(1231).Record(1250, {0x41, 0x00});
         GlyphArray a;
-        ASSERT_TRUE(ReadGroups(run.Bytes(), a, masters));
+        ASSERT_TRUE(ReadGroups(run.Vector(), a, masters));
         ASSERT_EQ(a.glyphs.Count(), 1);
         const CGlyph& g = *a[0];
         EXPECT_STREQ(g.Name(), "Aring");
@@ -336,15 +336,15 @@ TEST(DocRecords, OlderSectionStartingWithAnOutline)
     DocBuilder run;
     run.Marker(1236).Record(2002, Written(outline)).Marker(1231);
     GlyphArray a;
-    ASSERT_TRUE(ReadGroups(run.Bytes(), a, 1));
+    ASSERT_TRUE(ReadGroups(run.Vector(), a, 1));
     EXPECT_EQ(Nodes(*a[0]), Nodes(outline));
     GlyphArray b;
-    EXPECT_FALSE(ReadGroups(run.Bytes(), b, 2));  // a one-master glyph in a two-master font
+    EXPECT_FALSE(ReadGroups(run.Vector(), b, 2));  // a one-master glyph in a two-master font
 }
 
 TEST(DocRecords, HostileOlderSectionsAreRefused)
 {
-    const std::vector<uint8_t> section = OldSection().Bytes();
+    const std::vector<uint8_t> section = OldSection().Vector();
     COutline twoMasters(2);
     AddSquare(twoMasters, 0, 0);
     struct Case {
@@ -357,8 +357,8 @@ TEST(DocRecords, HostileOlderSectionsAreRefused)
         {"master count 17", DocBuilder().Marker(1236).Short(1235, 17).Marker(1231)},
         {"master count of another font", DocBuilder().Marker(1236).Short(1235, 2).Marker(1231)},
         {"name of 41 characters", DocBuilder().Raw(section).Text(1232, std::string(41, 'n')).Marker(1231)},
-        {"node of an unknown type", DocBuilder().Raw(section).Record(1238, LeBytes().I16(0x31).I32(0)).Marker(1231)},
-        {"node cut short", DocBuilder().Raw(section).Record(1238, LeBytes().I16(0x23).I32(0)).Marker(1231)},
+        {"node of an unknown type", DocBuilder().Raw(section).Record(1238, LeBuilder().I16(0x31).I32(0)).Marker(1231)},
+        {"node cut short", DocBuilder().Raw(section).Record(1238, LeBuilder().I16(0x23).I32(0)).Marker(1231)},
         {"outline of two masters", DocBuilder().Raw(section).Record(2002, Written(twoMasters)).Marker(1231)},
         {"hints blob cut short", DocBuilder().Raw(section).Record(2003, {0x8C}).Marker(1231)},
         {"no closing record", DocBuilder().Raw(section)},
@@ -367,7 +367,7 @@ TEST(DocRecords, HostileOlderSectionsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GlyphArray a;
-        EXPECT_FALSE(ReadGroups(c.run.Bytes(), a, 1));
+        EXPECT_FALSE(ReadGroups(c.run.Vector(), a, 1));
     }
 }
 

@@ -22,13 +22,13 @@ std::vector<uint8_t> Assemble(const Records& records)
     b.Header();
     for (const Rec& r : records) {
         if (r.tag == DOC_KERN_PAIR) {
-            b.Raw(LeBytes().I16(DOC_KERN_PAIR).I16(4).Bytes()).Raw(r.payload);
+            b.Raw(LeBuilder().I16(DOC_KERN_PAIR).I16(4).Vector()).Raw(r.payload);
             continue;
         }
         EXPECT_LE(r.payload.size(), 0xFFFFu);
         b.Record(r.tag, r.payload);
     }
-    return b.Bytes();
+    return b.Vector();
 }
 
 size_t IndexOf(const Records& records, int32_t tag, int nth = 0)
@@ -40,8 +40,8 @@ size_t IndexOf(const Records& records, int32_t tag, int nth = 0)
 }
 
 Rec R(int32_t tag, const std::vector<uint8_t>& payload = {}) { return Rec{tag, payload, 0}; }
-Rec R(int32_t tag, const LeBytes& payload) { return Rec{tag, payload.Bytes(), 0}; }
-Rec Short(int32_t tag, int32_t value) { return R(tag, LeBytes().I16(value)); }
+Rec R(int32_t tag, const LeBuilder& payload) { return Rec{tag, payload.Vector(), 0}; }
+Rec Short(int32_t tag, int32_t value) { return R(tag, LeBuilder().I16(value)); }
 Rec Text(int32_t tag, const std::string& text) { return R(tag, std::vector<uint8_t>(text.begin(), text.end())); }
 
 struct ReadResult {
@@ -175,11 +175,28 @@ int32_t ReadEdited(const std::vector<uint8_t>& document, int32_t masters, const 
     return ReadDocument(Assemble(records), flags).result;
 }
 
+// The status of reading an edited document, and where in the edited bytes
+// the first record of a tag starts.
+IoStatus StatusOfEdited(const std::vector<uint8_t>& document, int32_t masters, const Edit& edit, int32_t tag,
+                        int64_t& offset)
+{
+    Records records = ParseRecords(document, masters);
+    edit(records);
+    const std::vector<uint8_t> bytes = Assemble(records);
+    const Records reparsed = ParseRecords(bytes, masters);
+    offset = static_cast<int64_t>(reparsed[IndexOf(reparsed, tag)].offset);
+    CFontDocReader reader(bytes.data(), bytes.size(), 1);
+    CFontObject font;
+    std::unique_ptr<CFontObject> second;
+    EXPECT_EQ(reader.Read(font, second), 0);
+    return reader.Status();
+}
+
 Edit SetPayload(int32_t tag, std::vector<uint8_t> payload, int nth = 0)
 {
     return [=](Records& r) { r[IndexOf(r, tag, nth)].payload = payload; };
 }
-Edit SetShort(int32_t tag, int32_t value, int nth = 0) { return SetPayload(tag, LeBytes().I16(value).Bytes(), nth); }
+Edit SetShort(int32_t tag, int32_t value, int nth = 0) { return SetPayload(tag, LeBuilder().I16(value).Vector(), nth); }
 Edit InsertBefore(int32_t tag, std::vector<Rec> added)
 {
     return [=](Records& r) { r.insert(r.begin() + static_cast<ptrdiff_t>(IndexOf(r, tag)), added.begin(), added.end()); };
@@ -201,6 +218,10 @@ TEST(Document, HostileDocumentsAreRefused)
         const std::vector<uint8_t>* doc;
         Edit edit;
         int32_t expected;
+        // For a few refusals, the reason given for the record of this tag
+        // (at its offset).
+        int32_t tag = 0;
+        const char* reason = nullptr;
     };
     const Case cases[] = {
         {"as written", &one, [](Records&) {}, 1},
@@ -212,7 +233,8 @@ TEST(Document, HostileDocumentsAreRefused)
         {"16 masters as written", &sixteen, [](Records&) {}, 1},
         {"a second master position of one", &one, InsertBefore(1247, {R(1505, position)}), 0},
         {"a label for a second master", &one, InsertBefore(1247, {Text(1504, "x")}), 0},
-        {"a master position of 35 bytes", &one, SetPayload(1505, std::vector<uint8_t>(35, 0)), 0},
+        {"a master position of 35 bytes", &one, SetPayload(1505, std::vector<uint8_t>(35, 0)), 0, 1505,
+         "35 bytes, expected 36"},
         {"a master parameter block of 399 bytes", &one, SetPayload(1536, std::vector<uint8_t>(399, 0)), 0},
         {"a label of 39 characters", &one, SetPayload(1504, std::vector<uint8_t>(39, 'L')), 1},
         {"a label of 40 characters", &one, SetPayload(1504, std::vector<uint8_t>(40, 'L')), 0},
@@ -220,15 +242,15 @@ TEST(Document, HostileDocumentsAreRefused)
         {"an axis count without its name", &one, SetShort(1513, 1), 0},
         {"an axis name of 31 characters", &one, InsertBefore(1515, {Short(1513, 1), Text(1514, std::string(31, 'a'))}), 1},
         {"an axis name of 32 characters", &one, InsertBefore(1515, {Short(1513, 1), Text(1514, std::string(32, 'a'))}), 0},
-        {"11 map points", &one, SetPayload(1515, LeBytes().I32(11).I32(0).I32(0).I32(0).Bytes()), 0},
-        {"-1 map points", &one, SetPayload(1515, LeBytes().I32(0).I32(0).I32(0).I32(-1).Bytes()), 0},
+        {"11 map points", &one, SetPayload(1515, LeBuilder().I32(11).I32(0).I32(0).I32(0).Vector()), 0},
+        {"-1 map points", &one, SetPayload(1515, LeBuilder().I32(0).I32(0).I32(0).I32(-1).Vector()), 0},
         {"map point counts of 12 bytes", &one, SetPayload(1515, std::vector<uint8_t>(12, 0)), 0},
         {"design maps of 639 bytes", &one, SetPayload(1516, std::vector<uint8_t>(639, 0)), 0},
         {"20 instances", &one, SetPayload(1247, std::vector<uint8_t>(20 * 32, 0)), 1},
-        {"21 instances", &one, SetPayload(1247, std::vector<uint8_t>(21 * 32, 0)), 0},
+        {"21 instances", &one, SetPayload(1247, std::vector<uint8_t>(21 * 32, 0)), 0, 1247, "a count of 21, at most 20"},
         {"instances of 33 bytes", &one, SetPayload(1247, std::vector<uint8_t>(33, 0)), 0},
         {"14 BlueValues", &one, SetShort(1530, 14), 1},
-        {"15 BlueValues", &one, SetShort(1530, 15), 0},
+        {"15 BlueValues", &one, SetShort(1530, 15), 0, 1530, "a count of 15, at most 14"},
         {"11 OtherBlues", &one, SetShort(1531, 11), 0},
         {"15 FamilyBlues", &one, SetShort(1532, 15), 0},
         {"11 FamilyOtherBlues", &one, SetShort(1533, 11), 0},
@@ -237,11 +259,13 @@ TEST(Document, HostileDocumentsAreRefused)
         {"21 XUID numbers", &one, SetShort(1134, 21), 0},
         {"an ascender of 3 bytes", &one, InsertBefore(513, {R(1040, {1, 2, 3})}), 0},
         {"an encoding name without its code", &one, SetPayload(1500, {65}), 0},
-        {"an encoding name of 256 characters", &one, InsertBefore(1502, {R(1500, LeBytes().I16(65).Block(std::string(256, 'n').data(), 256))}), 0},
+        {"an encoding name of 256 characters", &one, InsertBefore(1502, {R(1500, LeBuilder().I16(65).Bytes(std::string(256, 'n').data(), 256))}), 0},
         {"an encoding kind of 4 bytes", &one, SetPayload(1502, {1, 0, 0, 0}), 0},
-        {"kerning for a glyph that does not exist", &one, InsertBefore(528, {R(DOC_KERN_PAIR, LeBytes().I32(0).I32(0).I16(5))}), 0},
+        {"kerning for a glyph that does not exist", &one,
+         InsertBefore(528, {R(DOC_KERN_PAIR, LeBuilder().I32(0).I32(0).I16(5))}), 0, DOC_KERN_PAIR,
+         "kerning for glyph 0, which does not exist"},
         {"an empty entry at the end", &one, InsertBefore(272, {R(2006)}), 1},
-        {"status without a glyph", &one, InsertBefore(272, {R(2010, LeBytes().I32(1))}), 0},
+        {"status without a glyph", &one, InsertBefore(272, {R(2010, LeBuilder().I32(1))}), 0},
         {"a glyph of two masters", &one, InsertBefore(272, {R(2001, twoMasterGlyph)}), 0},
         {"a glyph before the font information",
          &one, InsertBefore(257, {R(2001, glyph)}), 1},
@@ -265,7 +289,16 @@ TEST(Document, HostileDocumentsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ReadEdited(*c.doc, c.doc == &sixteen ? 16 : 1, c.edit), c.expected);
+        if (!c.reason) continue;
+        int64_t offset = -1;
+        const IoStatus status = StatusOfEdited(*c.doc, c.doc == &sixteen ? 16 : 1, c.edit, c.tag, offset);
+        EXPECT_EQ(status.reason, c.reason);
+        EXPECT_EQ(status.where, "record " + std::to_string(c.tag));
+        EXPECT_EQ(status.offset, offset);
     }
+    int64_t at = -1;
+    const IoStatus wrongLength = StatusOfEdited(one, 1, SetPayload(1505, std::vector<uint8_t>(35, 0)), 1505, at);
+    EXPECT_EQ(wrongLength.Message(), "record 1505: 35 bytes, expected 36 (at byte " + std::to_string(at) + ")");
     EXPECT_EQ(ReadEdited(one, 1, [](Records&) {}, DOC_READ_REFUSE_MULTIPLE_MASTER), 0);
     std::vector<uint8_t> badMagic = one;
     badMagic[3] = 'X';
@@ -289,6 +322,28 @@ TEST(Document, TruncatedDocumentsAreRefused)
         SCOPED_TRACE(cut);
         EXPECT_EQ(ReadDocument(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(cut))).result, 0);
     }
+
+    // The reason names the record that was cut, at the offset of its header,
+    // or says that the closing records are missing.
+    auto statusOfCut = [&](size_t cut) {
+        CFontDocReader reader(bytes.data(), cut, 1);
+        CFontObject opened;
+        std::unique_ptr<CFontObject> second;
+        EXPECT_EQ(reader.Read(opened, second), 0);
+        return reader.Status();
+    };
+    const Rec& master = records[IndexOf(records, 1536)];
+    IoStatus cutInside = statusOfCut(master.offset + 10);
+    EXPECT_EQ(cutInside.reason, "the document ends inside this record");
+    EXPECT_EQ(cutInside.where, "record 1536");
+    EXPECT_EQ(cutInside.offset, static_cast<int64_t>(master.offset));
+    const size_t beforeClosing = records[records.size() - 2].offset;
+    IoStatus cutBefore = statusOfCut(beforeClosing);
+    EXPECT_EQ(cutBefore.reason, "the document ends before its closing records");
+    EXPECT_EQ(cutBefore.offset, static_cast<int64_t>(beforeClosing));
+    IoStatus cutHeader = statusOfCut(master.offset + 3);
+    EXPECT_EQ(cutHeader.reason, "the document ends inside a record header");
+    EXPECT_EQ(cutHeader.offset, static_cast<int64_t>(master.offset));
 }
 
 TEST(Document, ReaderFixUps)
@@ -328,7 +383,7 @@ TEST(Document, RecordsReadAsTheyCome)
     // A code above 255 is passed over.
     Records records = ParseRecords(one, 1);
     records.insert(records.begin() + static_cast<ptrdiff_t>(IndexOf(records, 1502)),
-                   {R(1500, LeBytes().I16(300).Block("x", 1)), R(1500, LeBytes().I16(66).Block("Bee\r\n", 5))});
+                   {R(1500, LeBuilder().I16(300).Bytes("x", 1)), R(1500, LeBuilder().I16(66).Bytes("Bee\r\n", 5))});
     // Settings from elsewhere change nothing but the value read.
     DocSettingsRecord settings = DocSettingsRecord::FromEnvironment(0);
     settings.flags = 3;
@@ -355,7 +410,7 @@ TEST(Document, RecordsReadAsTheyCome)
 TEST(Document, OlderGlyphSectionsAndTheSecondFont)
 {
     const std::vector<uint8_t> one = EmptyFontDocument(1);
-    LeBytes nodes;
+    LeBuilder nodes;
     nodes.I16(NODE_MOVE).I16(1).I16(2).I16(NODE_LINE).I16(3).I16(4);
     const std::vector<Rec> section = {R(1236), Short(1235, 1), Text(1232, "old"), R(1238, nodes), R(1231),
                                       R(1250, {0x41, 0})};
@@ -364,7 +419,7 @@ TEST(Document, OlderGlyphSectionsAndTheSecondFont)
     records.insert(records.begin() + static_cast<ptrdiff_t>(IndexOf(records, 272)), section.begin(), section.end());
     records.insert(records.begin() + static_cast<ptrdiff_t>(IndexOf(records, 272)), secondSection.begin(), secondSection.end());
     records.insert(records.begin() + static_cast<ptrdiff_t>(IndexOf(records, 272)),
-                   {R(268), R(1500, LeBytes().I16(65).Block("Alpha", 5)), R(518)});
+                   {R(268), R(1500, LeBuilder().I16(65).Bytes("Alpha", 5)), R(518)});
     ReadResult r = ReadDocument(Assemble(records));
     ASSERT_EQ(r.result, 1);
     ASSERT_EQ(r.font->GlyphCount(), 1);
@@ -430,6 +485,8 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsThePreviousDocument)
         {
             CFontDocWriter writer(path, 2);
             EXPECT_EQ(writer.Write(*bad), 0);
+            EXPECT_FALSE(writer.Status().Ok());
+            EXPECT_FALSE(writer.Status().reason.empty());
         }
         EXPECT_EQ(Slurp(path), before);
         EXPECT_STREQ(bad->documentPath.Get(), "before");
@@ -440,7 +497,23 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsThePreviousDocument)
 
     CFontDocWriter nowhere(PathOf("no-folder/font.gsd"), 2);
     EXPECT_TRUE(nowhere.Failed());
+    EXPECT_FALSE(nowhere.Status().reason.empty());
     EXPECT_EQ(nowhere.Write(*font), 0);
+}
+
+TEST_F(DocumentFileTest, SavingThroughALinkUpdatesTheLinkedDocument)
+{
+    const std::string real = PathOf("real.gsd");
+    const std::string link = PathOf("link.gsd");
+    auto font = MakeRichFont();
+    Spit(real, {1, 2, 3});
+    fs::create_symlink("real.gsd", link);
+    {
+        CFontDocWriter writer(link, 2);
+        ASSERT_EQ(writer.Write(*font), 1);
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(Slurp(real), DocumentBytes(*font));
 }
 
 TEST(Document, AFailedOpenLeavesTheCallersFont)
@@ -486,13 +559,13 @@ TEST(Document, WriteFuzzSeeds)
     save("rich_two_masters", DocumentBytes(*MakeRichFont()));
 
     Records records = ParseRecords(DocumentBytes(empty), 1);
-    LeBytes nodes;
+    LeBuilder nodes;
     nodes.I16(NODE_MOVE).I16(1).I16(2).I16(NODE_CURVE).I16(3).I16(4).I16(5).I16(6).I16(7).I16(8);
     const std::vector<Rec> older = {R(1236), Short(1235, 1), Text(1232, "old"), R(1238, nodes),
-                                    R(1237, LeBytes().I16(600)), R(1242, LeBytes().I16(0).I16(20)),
-                                    R(1244, LeBytes().I16(300)), R(1520, LeBytes().I16(1).I32(0)), R(1231),
+                                    R(1237, LeBuilder().I16(600)), R(1242, LeBuilder().I16(0).I16(20)),
+                                    R(1244, LeBuilder().I16(300)), R(1520, LeBuilder().I16(1).I32(0)), R(1231),
                                     R(1239), Short(1249, 2), R(1238, nodes), R(1231),
-                                    R(268), R(1500, LeBytes().I16(65).Block("A", 1)), R(518)};
+                                    R(268), R(1500, LeBuilder().I16(65).Bytes("A", 1)), R(518)};
     records.insert(records.begin() + static_cast<ptrdiff_t>(IndexOf(records, 272)), older.begin(), older.end());
     save("older_sections", Assemble(records));
 }

@@ -279,6 +279,20 @@ TEST(PreProgram, CallsTheFontProgram)
         EXPECT_EQ(prep.IndexCount(), c.zones);
         EXPECT_EQ(prep.CopyOut(), c.bytes) << c.what;
     }
+    // As fontTools reads the first one: the Part's three steps.
+    if (testing::HaveFontTools()) {
+        CPreProgramBuffer prep(&functions);
+        prep.EmitStemRounding(0, 3);
+        prep.AllocThresholdCalls(1);
+        prep.AddThresholdCall(1, 10, 20, 30, 40);
+        prep.EmitThresholdCalls();
+        prep.EmitZoneRounding(3, 2);
+        std::vector<std::string> listing;
+        for (const std::string& line : testing::Disassemble(prep.CopyOut())) listing.push_back(testing::ListingForm(line));
+        EXPECT_EQ(listing, (std::vector<std::string>{"PUSHW 0 3 2 0", "CALL", "CALL", "PUSHW 1 40 30 20 10 8", "CALL",
+                                                     "PUSHW 3 2 7", "CALL"}));
+    }
+
     // A kept pre-program gets nothing appended.
     const Bytes kept = {0xB0, 1, 0x21};
     CPreProgramBuffer prep(kept.data(), 3);

@@ -1,6 +1,7 @@
 // The engine's unhinted points at 48 ppem against FreeType's unhinted outline
 // of the same glyphs (DejaVuSans, every 7th simple glyph, through
-// python3-freetype with FT_LOAD_NO_HINTING).
+// python3-freetype with FT_LOAD_NO_HINTING; MORVANE_FULL_SWEEP=1 takes every
+// glyph).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,7 +39,9 @@ TEST(HintEngineFreeType, UnhintedPointsAt48PpemEqualFreeType)
         std::system("/usr/bin/python3 -c 'import freetype, fontTools' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "needs fonts-dejavu-core, python3-freetype and python3-fonttools";
     constexpr int32_t kPpem = 48;
-    std::istringstream in(RunOracle(kPpem, 7));
+    // Every 7th glyph; MORVANE_FULL_SWEEP=1 takes every glyph (a release run).
+    const bool full = std::getenv("MORVANE_FULL_SWEEP") != nullptr;
+    std::istringstream in(RunOracle(kPpem, full ? 1 : 7));
     std::string word;
     int32_t upm = 0;
     ASSERT_TRUE(in >> word >> upm && word == "upm") << "the oracle printed nothing";
@@ -87,7 +90,7 @@ TEST(HintEngineFreeType, UnhintedPointsAt48PpemEqualFreeType)
         ++glyphs;
         points += count;
     }
-    EXPECT_GT(glyphs, 400);
+    EXPECT_GT(glyphs, full ? 3000 : 400);
     RecordProperty("glyphs", glyphs);
     RecordProperty("points", points);
     RecordProperty("worst", worst);

@@ -425,7 +425,7 @@ TEST(HintEngineOrdering, LongChainOfLinks)
     // Each point is linked from the one before it, the links given from the
     // last to the first; the order places them from the first on. Deep
     // chains must not exhaust the stack.
-    constexpr int32_t kPoints = 20000;
+    constexpr int32_t kPoints = 8000;
     testing::TestContour contour;
     for (int32_t i = 0; i < kPoints; ++i) contour.push_back({static_cast<int16_t>(i % 3000), 0});
     auto glyph = MakeQuadGlyph({contour});

@@ -2,13 +2,16 @@
 """fontTools helper of the hint compiler's tests.
 
   ttfixture.py disasm HEX           TrueType instructions as ttx lists them, one a line
-  ttfixture.py dump FONT NAME...    glyph outlines: "upm U", then per glyph
-                                    "g NAME ADVANCE COUNT" and COUNT lines "x y on start"
+  ttfixture.py dump FONT NAME...    glyph outlines (every glyph without names): "upm U", then per glyph
+                                    "g NAME ADVANCE COUNT COMPOSITE" and COUNT lines "x y on start"
+  ttfixture.py tops FONT NAME...     FreeType's hinted outline box (26.6) of each glyph at
+                                    9..24 ppem: "NAME PPEM YMIN YMAX"
   ttfixture.py build FONT SPEC OUT  a copy of FONT cut down to the glyphs SPEC names,
                                     with SPEC's fpgm, prep, cvt, maxp limits and glyph
                                     programs (lines "fpgm HEX", "prep HEX", "cvt V...",
                                     "maxp FUNCS STACK ZONES STORAGE SIZE", "glyph NAME HEX")
 """
+import array
 import sys
 
 from fontTools import subset
@@ -40,11 +43,11 @@ def dump(path, names):
     font = TTFont(path)
     glyf, hmtx = font['glyf'], font['hmtx']
     print('upm %d' % font['head'].unitsPerEm)
-    for name in names:
+    for name in names or font.getGlyphOrder():
         g = glyf[name]
         coords, ends, flags = g.getCoordinates(glyf)
         starts = {0} | {e + 1 for e in ends}
-        print('g %s %d %d' % (name, hmtx[name][0], len(coords)))
+        print('g %s %d %d %d' % (name, hmtx[name][0], len(coords), 1 if g.isComposite() else 0))
         for i, (x, y) in enumerate(coords):
             print('%d %d %d %d' % (x, y, flags[i] & 1, 1 if i in starts else 0))
 
@@ -66,7 +69,7 @@ def build(path, spec_path, out):
     options.hinting = True
     options.notdef_outline = True
     options.layout_features = []
-    options.drop_tables += ['gasp', 'hdmx', 'LTSH', 'VDMX', 'kern', 'GPOS', 'GSUB', 'GDEF']
+    options.drop_tables += ['FFTM', 'gasp', 'hdmx', 'LTSH', 'VDMX', 'kern', 'GPOS', 'GSUB', 'GDEF']
     subsetter = subset.Subsetter(options)
     subsetter.populate(glyphs=list(spec['glyphs']))
     subsetter.subset(font)
@@ -75,7 +78,7 @@ def build(path, spec_path, out):
         table.program = program(spec[tag][0] if spec.get(tag) else '')
         font[tag] = table
     cvt = newTable('cvt ')
-    cvt.values = [int(v) for v in spec.get('cvt', [])]
+    cvt.values = array.array('h', [int(v) for v in spec.get('cvt', [])])
     font['cvt '] = cvt
     funcs, stack, zones, storage, size = (int(v) for v in spec['maxp'])
     maxp = font['maxp']
@@ -89,12 +92,26 @@ def build(path, spec_path, out):
     font.save(out)
 
 
+def tops(path, names):
+    import freetype
+    face = freetype.Face(path)
+    order = TTFont(path, lazy=True).getGlyphOrder()
+    for ppem in range(9, 25):
+        face.set_char_size(ppem * 64, 0, 72, 72)
+        for name in names:
+            face.load_glyph(order.index(name), freetype.FT_LOAD_DEFAULT | freetype.FT_LOAD_NO_BITMAP)
+            box = face.glyph.outline.get_bbox()
+            print('%s %d %d %d' % (name, ppem, box.yMin, box.yMax))
+
+
 def main():
     mode = sys.argv[1]
     if mode == 'disasm':
         disasm(sys.argv[2] if len(sys.argv) > 2 else '')
     elif mode == 'dump':
         dump(sys.argv[2], sys.argv[3:])
+    elif mode == 'tops':
+        tops(sys.argv[2], sys.argv[3:])
     elif mode == 'build':
         build(sys.argv[2], sys.argv[3], sys.argv[4])
 

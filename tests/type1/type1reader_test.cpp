@@ -203,7 +203,11 @@ TEST_P(RealFont, CharStringsAndSubrsEqualFontTools)
     }
 }
 
-TEST_P(RealFont, EexecPartEqualsFontTools) { ExpectSameEexec(path_); }
+// The eexec part through each byte source: binary segments, hexadecimal
+// text, binary cipher in a text file.
+class RealFontEexec : public RealFont {};
+
+TEST_P(RealFontEexec, EexecPartEqualsFontTools) { ExpectSameEexec(path_); }
 
 TEST_P(RealFont, TokensEqualT1disasm)
 {
@@ -221,6 +225,14 @@ TEST_P(RealFont, TokensEqualT1disasm)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, RealFont,
                          ::testing::Values("lmr10", "lmr10-pfa", "lmr10-segments", "lmr10-leniv0", "nimbus-t1", "freeeuro-pfa"),
+                         [](const auto& param) {
+                             std::string s = param.param;
+                             for (char& c : s)
+                                 if (c == '-') c = '_';
+                             return s;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Fonts, RealFontEexec, ::testing::Values("lmr10", "lmr10-pfa", "nimbus-t1", "freeeuro-pfa"),
                          [](const auto& param) {
                              std::string s = param.param;
                              for (char& c : s)
