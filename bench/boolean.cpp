@@ -163,25 +163,23 @@ size_t ClipperUnion(const ClipperLib::Paths& subject)
     return result.size();
 }
 
+// Clipper flattens the outlines inside the timed loop, as the engine does.
 void BM_ClipperFixture(benchmark::State& state)
 {
-    std::vector<ClipperLib::Paths> paths;
-    for (const testing::FixtureGlyph& g : Glyphs()) paths.push_back(Flattened(*g.outline));
     for (auto _ : state)
-        for (const ClipperLib::Paths& p : paths) benchmark::DoNotOptimize(ClipperUnion(p));
+        for (const testing::FixtureGlyph& g : Glyphs()) benchmark::DoNotOptimize(ClipperUnion(Flattened(*g.outline)));
 }
 BENCHMARK(BM_ClipperFixture)->Unit(benchmark::kMillisecond);
 
 void BM_ClipperShiftedUnionFixture(benchmark::State& state)
 {
-    std::vector<ClipperLib::Paths> paths;
-    for (size_t i = 0; i < Glyphs().size(); ++i) {
-        ClipperLib::Paths p = Flattened(*Glyphs()[i].outline);
-        for (const ClipperLib::Path& q : Flattened(*ShiftedGlyphs()[i])) p.push_back(q);
-        paths.push_back(p);
+    for (auto _ : state) {
+        for (size_t i = 0; i < Glyphs().size(); ++i) {
+            ClipperLib::Paths p = Flattened(*Glyphs()[i].outline);
+            for (ClipperLib::Path& q : Flattened(*ShiftedGlyphs()[i])) p.push_back(std::move(q));
+            benchmark::DoNotOptimize(ClipperUnion(p));
+        }
     }
-    for (auto _ : state)
-        for (const ClipperLib::Paths& p : paths) benchmark::DoNotOptimize(ClipperUnion(p));
 }
 BENCHMARK(BM_ClipperShiftedUnionFixture)->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,16 @@
 // Feeds small outlines made from arbitrary bytes through Remove Overlap,
 // Union and Subtract, and checks the result: the operation succeeds (or
 // reports a code and leaves the outline as it was), every result contour
-// is closed, the swept edges never cross, and the kept loops are simple.
+// is closed, the swept edges never cross, the kept loops are simple, and
+// the written result (curves sampled) neither crosses nor winds against
+// its loops.
 //
 // Bytes: a flags byte, then per node a kind byte (0 move, 1 line, 2 curve,
 // 3 quadratic off-curve) and its points as two signed bytes each, scaled
 // by a shift taken from the flags byte (so that coordinates near and past
 // the engine's limit of 8192 occur).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "geometry/booleanops.h"
 #include "geometry/sinks.h"
 #include "model/outline.h"
+#include "../tests/geometry/boolean_helpers.h"
 
 using namespace morvane;
 
@@ -132,6 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         COutline result;
         COutlineBuilderSink builder(&result);
         ea.Kept().WriteTo(builder);
+        if (code == 0) {
+            const std::string fault = testing::CheckRebuiltTopology(result, ea.ResultPolygons());
+            if (!fault.empty()) {
+                std::fprintf(stderr, "%s\n", fault.c_str());
+                std::abort();
+            }
+        }
     }
     return 0;
 }

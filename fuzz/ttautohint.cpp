@@ -15,7 +15,7 @@ using namespace morvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 8 || size > 4096) return 0;
+    if (size < 8 || size > 1024) return 0;  // links x nodes x commands stays small
     CFontObject font;
     font.fontInfo.unitsPerEm = 1000;
     MasterParams& m = font.masterParams.masters[0];

@@ -29,9 +29,82 @@ void BoolEdge::Reverse()
 
 // ---- Construction and recording ----
 
-CContourBooleanEngine::CContourBooleanEngine() = default;
+struct CContourBooleanEngine::WorkCache {
+    bool full = false;
+    std::vector<const BoolSegment*> segments;
+    std::vector<BoolEdge> edges, fragments;
+    std::vector<IntPoint> hot;
+    std::vector<int32_t> cellStart, cellItems, pixelStart, pixelItems, order, active, starting, vertexStart;
+    std::vector<Bundle> bundles;
+    LoopSet kept, dropped;
+};
 
-CContourBooleanEngine::~CContourBooleanEngine() = default;
+namespace {
+
+// Set once this thread's cache is gone (an engine destroyed later keeps its
+// storage to itself).
+thread_local bool t_cacheGone = false;
+
+}  // namespace
+
+CContourBooleanEngine::WorkCache* CContourBooleanEngine::ThreadCache()
+{
+    struct Holder {
+        WorkCache cache;
+        ~Holder() { t_cacheGone = true; }
+    };
+    if (t_cacheGone) return nullptr;
+    thread_local Holder holder;
+    return &holder.cache;
+}
+
+void CContourBooleanEngine::SwapWork(WorkCache& c)
+{
+    segments_.swap(c.segments);
+    edges_.swap(c.edges);
+    fragments_.swap(c.fragments);
+    hot_.swap(c.hot);
+    cellStart_.swap(c.cellStart);
+    cellItems_.swap(c.cellItems);
+    pixelStart_.swap(c.pixelStart);
+    pixelItems_.swap(c.pixelItems);
+    order_.swap(c.order);
+    active_.swap(c.active);
+    starting_.swap(c.starting);
+    vertexStart_.swap(c.vertexStart);
+    bundles_.swap(c.bundles);
+    keptSet_.edges.swap(c.kept.edges);
+    keptSet_.order.swap(c.kept.order);
+    keptSet_.loops.swap(c.kept.loops);
+    droppedSet_.edges.swap(c.dropped.edges);
+    droppedSet_.order.swap(c.dropped.order);
+    droppedSet_.loops.swap(c.dropped.loops);
+}
+
+CContourBooleanEngine::CContourBooleanEngine()
+{
+    WorkCache* cache = ThreadCache();
+    if (cache && cache->full) {
+        SwapWork(*cache);
+        cache->full = false;
+    }
+}
+
+CContourBooleanEngine::~CContourBooleanEngine()
+{
+    // The cache keeps the larger storage of the engines that end.
+    WorkCache* cache = ThreadCache();
+    if (!cache || (cache->full && cache->fragments.capacity() >= fragments_.capacity())) return;
+    segments_.clear();
+    edges_.clear();
+    fragments_.clear();
+    hot_.clear();
+    bundles_.clear();
+    keptSet_.Clear();
+    droppedSet_.Clear();
+    SwapWork(*cache);
+    cache->full = true;
+}
 
 void CContourBooleanEngine::BeginPath()
 {
@@ -163,7 +236,7 @@ void CContourBooleanEngine::Run(CContourBooleanEngine* other, Operation op, int3
         }
     }
     kept_.BeginPath();
-    EmitLoops(keptSet_, kept_);
+    EmitSimpleLoops(keptSet_, kept_);
     kept_.EndPath();
     dropped_.BeginPath();
     EmitLoops(droppedSet_, dropped_);

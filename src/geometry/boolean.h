@@ -148,6 +148,14 @@ public:
     void AddCubic(const CubicSegment& c, bool splitLoops = true);
     // The part of a source segment a result edge covers.
     void AddPiece(const BoolPiece& piece);
+    // A segment as it stands (no simplification), after a line from the
+    // current point to its start where they differ.
+    void AddSegment(const BoolSegment& segment);
+    // The segment that stands for a piece of its source: a line, or the
+    // source curve's part between the piece's ends with its controls on
+    // whole design units; a quadratic over its whole source keeps its
+    // control.
+    static BoolSegment PieceGeometry(const BoolPiece& piece);
 
     // Replays the contours that have segments: BeginPath, per contour
     // MoveTo, its segments and ClosePath, then EndPath, whose result it
@@ -281,8 +289,18 @@ private:
     // as far as the fill rule allows.
     void RestoreDirections(LoopSet& set, bool evenOdd);
     void EmitLoops(LoopSet& set, CBooleanShape& shape);
+    // The kept loops: curves rebuilt only where they keep the loops'
+    // topology (no crossings, every contour wound as its loop).
+    void EmitSimpleLoops(LoopSet& set, CBooleanShape& shape);
     void ReleaseRecording();
     void ClearResult();
+
+    // The work vectors' storage outlives an engine: the destructor leaves
+    // it to the next engine of the thread, so that an engine per glyph does
+    // not allocate (and give back) its working memory every time.
+    struct WorkCache;
+    static WorkCache* ThreadCache();
+    void SwapWork(WorkCache& cache);
 
     int32_t finished_ = 0;
     int32_t openContour_ = 0;

@@ -6,7 +6,16 @@
 
 #include "model/types.h"
 
+namespace morvane {
+struct BoolEdge;
+}
+
 namespace morvane::boolean_detail {
+
+// Consecutive loop edges that one output piece can carry: pieces of one
+// curve continuing without a gap, or straight pieces along one line (a
+// straight segment bent at a hot pixel stays bent).
+bool Joins(const BoolEdge& e, const BoolEdge& n);
 
 // Points ordered by x, then y.
 constexpr int64_t Key(IntPoint p) { return (int64_t{p.x} << 32) + p.y; }

@@ -140,6 +140,8 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
         int32_t operand;
     };
     std::vector<uint8_t> taken;
+    keptSet_.edges.reserve(bundles_.size());
+    droppedSet_.edges.reserve(bundles_.size());
     for (const Bundle& b : bundles_) {
         const int32_t above[2] = {b.below[0] + b.net[0], b.below[1] + b.net[1]};
         const bool fillBelow = filled(b.below), fillAbove = filled(above);
@@ -371,17 +373,14 @@ void CContourBooleanEngine::RestoreDirections(LoopSet& set, bool evenOdd)
 
 // ---- Output ----
 
-namespace {
-
-// Consecutive pieces that one output piece can carry: pieces of one curve
-// continuing without a gap, or straight pieces along one line (a straight
-// segment bent at a hot pixel stays bent).
-bool Joins(const BoolEdge& e, const BoolEdge& n)
+bool boolean_detail::Joins(const BoolEdge& e, const BoolEdge& n)
 {
     if (e.IsCurvePiece() || n.IsCurvePiece()) return e.segment == n.segment && n.t0 == e.t1;
     const IntPoint d = e.end - e.start, m = n.end - n.start;
     return int64_t{d.x} * m.y == int64_t{d.y} * m.x;
 }
+
+namespace {
 
 // The doubled output point of an edge end at parameter t: the source
 // segment's own end point where the edge reaches it, else the grid point.

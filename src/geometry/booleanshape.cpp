@@ -178,21 +178,20 @@ int CBooleanShape::EndPath()
     return 0;
 }
 
-void CBooleanShape::AddPiece(const BoolPiece& piece)
+BoolSegment CBooleanShape::PieceGeometry(const BoolPiece& piece)
 {
     const BoolSegment& s = *piece.segment;
+    BoolSegment g{};
+    g.kind = s.kind;
+    g.endIsNode = s.endIsNode;
+    g.p[0] = piece.start;
     switch (s.kind) {
-    case BoolSegment::kLine:
-        AddLine(piece.start);
-        AddLine(piece.end);
-        break;
     case BoolSegment::kQuad: {
-        if (piece.t0 == 0.0 && piece.t1 == 1.0 && piece.start == s.p[0] && piece.end == s.p[2]) {
-            AddQuad(s.Quad(), s.endIsNode);
-            break;
-        }
-        if (piece.t0 == 1.0 && piece.t1 == 0.0 && piece.start == s.p[2] && piece.end == s.p[0]) {
-            AddQuad(QuadSegment(s.p[2], s.p[1], s.p[0]), s.endIsNode);
+        g.p[2] = piece.end;
+        // A piece over the whole source keeps its control; its ends move
+        // at most to the grid point next to them.
+        if ((piece.t0 == 0.0 && piece.t1 == 1.0) || (piece.t0 == 1.0 && piece.t1 == 0.0)) {
+            g.p[1] = s.p[1];
             break;
         }
         // The part of the source; its ends become the piece's ends, its
@@ -224,16 +223,19 @@ void CBooleanShape::AddPiece(const BoolPiece& piece)
                 best = c;
             }
         }
-        AddQuad(QuadSegment(piece.start, DoubledPoint(best), piece.end), s.endIsNode);
+        g.p[1] = DoubledPoint(best);
         break;
     }
     case BoolSegment::kCubic: {
+        g.p[3] = piece.end;
         if (piece.t0 == 0.0 && piece.t1 == 1.0 && piece.start == s.p[0] && piece.end == s.p[3]) {
-            AddCubic(s.Cubic());  // the whole segment as it was
+            g.p[1] = s.p[1];
+            g.p[2] = s.p[2];
             break;
         }
         if (piece.t0 == 1.0 && piece.t1 == 0.0 && piece.start == s.p[3] && piece.end == s.p[0]) {
-            AddCubic(CubicSegment(s.p[3], s.p[2], s.p[1], s.p[0]));
+            g.p[1] = s.p[2];
+            g.p[2] = s.p[1];
             break;
         }
         // The part of the source in design units; its ends become the
@@ -282,13 +284,42 @@ void CBooleanShape::AddPiece(const BoolPiece& piece)
             v[bestIndex] += bestStep;
             current = bestCost;
         }
-        const IntPoint best1(v[0], v[1]), best2(v[2], v[3]);
-        AddCubic(CubicSegment(piece.start, DoubledPoint(best1), DoubledPoint(best2), piece.end));
+        g.p[1] = DoubledPoint(IntPoint(v[0], v[1]));
+        g.p[2] = DoubledPoint(IntPoint(v[2], v[3]));
         break;
     }
     default:
+        g.kind = BoolSegment::kLine;
+        g.p[1] = piece.end;
         break;
     }
+    return g;
+}
+
+void CBooleanShape::AddPiece(const BoolPiece& piece)
+{
+    const BoolSegment g = PieceGeometry(piece);
+    switch (g.kind) {
+    case BoolSegment::kQuad: AddQuad(g.Quad(), g.endIsNode); break;
+    case BoolSegment::kCubic: AddCubic(g.Cubic()); break;
+    default:
+        AddLine(g.p[0]);
+        AddLine(g.p[1]);
+        break;
+    }
+}
+
+void CBooleanShape::AddSegment(const BoolSegment& g)
+{
+    AddLine(g.StartPoint());
+    if (g.kind == BoolSegment::kLine) {
+        AddLine(g.p[1]);
+        return;
+    }
+    BoolSegment* s = NewSegment(g.kind);
+    for (int i = 0; i < 4; ++i) s->p[i] = g.p[i];
+    s->endIsNode = g.endIsNode;
+    Push(s);
 }
 
 // ---- Output ----

@@ -198,6 +198,160 @@ inline Polygon Star(RealPoint centre, double inner, double outer, int points, do
     return p;
 }
 
+// The contours of a walk with their curves sampled (chords within 1/50
+// unit, in design units), and the on-curve points where pieces meet.
+class SampledContours : public CPathSink {
+public:
+    struct Contour {
+        std::vector<RealPoint> points;
+        std::vector<size_t> nodes;  // indices of the on-curve points
+    };
+    void BeginPath() override {}
+    void MoveTo(const IntPoint& p) override
+    {
+        contours.emplace_back();
+        Node(RealPoint(p));
+    }
+    void QuadTo(const QuadSegment& q, int) override
+    {
+        const int n = Steps(0.125 * std::sqrt(SquaredLength(RealPoint(q.p0 - q.p1 - q.p1 + q.p2))));
+        for (int i = 1; i < n; ++i) contours.back().points.push_back(q.PointAt(static_cast<double>(i) / n) * 0.5);
+        Node(RealPoint(q.p2) * 0.5);
+    }
+    void CurveTo(const CubicSegment& c) override
+    {
+        const double bend = std::max(SquaredLength(RealPoint(c.p0 - c.p1 - c.p1 + c.p2)),
+                                     SquaredLength(RealPoint(c.p1 - c.p2 - c.p2 + c.p3)));
+        const int n = Steps(0.75 * std::sqrt(bend));
+        for (int i = 1; i < n; ++i) contours.back().points.push_back(c.PointAt(static_cast<double>(i) / n));
+        Node(RealPoint(c.p3));
+    }
+    void LineTo(const IntPoint& p) override { Node(RealPoint(p)); }
+    void ClosePath() override
+    {
+        // The closing point repeats the start.
+        if (contours.empty()) return;
+        Contour& c = contours.back();
+        if (c.points.size() > 1 && c.points.back().x == c.points[0].x && c.points.back().y == c.points[0].y) {
+            c.points.pop_back();
+            c.nodes.pop_back();
+        }
+    }
+    int EndPath() override { return 0; }
+
+    std::vector<Contour> contours;
+
+private:
+    // Steps that keep the chords within 1/50 unit of a curve whose chord
+    // error at one step is the given figure.
+    static int Steps(double error) { return std::clamp(static_cast<int>(std::ceil(std::sqrt(error / 0.02))), 4, 256); }
+    void Node(RealPoint p)
+    {
+        contours.back().nodes.push_back(contours.back().points.size());
+        contours.back().points.push_back(p);
+    }
+};
+
+// The result-level check of a written result: its contours, curves sampled,
+// must not cross themselves or one another (contours may only touch at
+// shared on-curve points, without passing through each other there), and
+// every contour must wind as the engine's loop it was written from. ""
+// when all holds, else the first fault.
+inline std::string CheckRebuiltTopology(const COutline& result, const std::vector<Polygon>& loops)
+{
+    SampledContours sampled;
+    result.WalkToPen(sampled, 0);
+    const auto& contours = sampled.contours;
+    if (contours.size() != loops.size())
+        return Cat({std::to_string(contours.size()), " contours for ", std::to_string(loops.size()), " loops"});
+    auto same = [](RealPoint a, RealPoint b) { return a.x == b.x && a.y == b.y; };
+    // Winding: the sign of the sampled contour's area against the loop's.
+    for (size_t k = 0; k < contours.size(); ++k) {
+        const std::vector<RealPoint>& c = contours[k].points;
+        double area = 0.0;
+        for (size_t i = 0; i < c.size(); ++i) area += Cross(c[i], c[(i + 1) % c.size()]);
+        int64_t loopArea = 0;
+        const Polygon& l = loops[k];
+        for (size_t i = 0; i < l.size(); ++i) {
+            const IntPoint a = l[i], b = l[(i + 1) % l.size()];
+            loopArea += int64_t{a.x} * b.y - int64_t{a.y} * b.x;
+        }
+        if (!(area > 0.0 && loopArea > 0) && !(area < 0.0 && loopArea < 0))
+            return Cat({"contour ", std::to_string(k), " at ", Pt(loops[k][0]), " wound against its loop (area ",
+                        std::to_string(area / 2), ", loop ", std::to_string(loopArea / 2.0), ")"});
+    }
+    // Crossings between sampled segments that share no end point.
+    struct Seg {
+        RealPoint a, b;
+        size_t contour;
+    };
+    std::vector<Seg> segs;
+    for (size_t k = 0; k < contours.size(); ++k) {
+        const std::vector<RealPoint>& c = contours[k].points;
+        for (size_t i = 0; i < c.size(); ++i) segs.push_back({c[i], c[(i + 1) % c.size()], k});
+    }
+    std::sort(segs.begin(), segs.end(), [](const Seg& p, const Seg& q) { return std::min(p.a.x, p.b.x) < std::min(q.a.x, q.b.x); });
+    auto orient = [](RealPoint a, RealPoint b, RealPoint c) { return Cross(b - a, c - a); };
+    for (size_t i = 0; i < segs.size(); ++i) {
+        const Seg& p = segs[i];
+        const double pxMax = std::max(p.a.x, p.b.x);
+        for (size_t j = i + 1; j < segs.size() && std::min(segs[j].a.x, segs[j].b.x) <= pxMax; ++j) {
+            const Seg& q = segs[j];
+            if (std::max(p.a.y, p.b.y) < std::min(q.a.y, q.b.y) || std::max(q.a.y, q.b.y) < std::min(p.a.y, p.b.y)) continue;
+            if (same(p.a, q.a) || same(p.a, q.b) || same(p.b, q.a) || same(p.b, q.b)) continue;
+            const double o1 = orient(p.a, p.b, q.a), o2 = orient(p.a, p.b, q.b);
+            const double o3 = orient(q.a, q.b, p.a), o4 = orient(q.a, q.b, p.b);
+            if (((o1 < 0 && o2 > 0) || (o1 > 0 && o2 < 0)) && ((o3 < 0 && o4 > 0) || (o3 > 0 && o4 < 0))) {
+                std::ostringstream os;
+                os << "contours " << p.contour << " and " << q.contour << " cross near (" << q.a.x << "," << q.a.y << ")";
+                return os.str();
+            }
+        }
+    }
+    // At an on-curve point several contours share, their pieces must not
+    // interleave; a contour's pieces there must not fold onto each other.
+    struct End {
+        RealPoint at;
+        double in, out;  // directions of the neighbouring samples
+        size_t contour;
+    };
+    std::vector<End> ends;
+    for (size_t k = 0; k < contours.size(); ++k) {
+        const std::vector<RealPoint>& c = contours[k].points;
+        for (size_t n : contours[k].nodes) {
+            const RealPoint v = c[n], before = c[(n + c.size() - 1) % c.size()], after = c[(n + 1) % c.size()];
+            const double in = std::atan2(before.y - v.y, before.x - v.x), out = std::atan2(after.y - v.y, after.x - v.x);
+            if (in == out) return Cat({"contour ", std::to_string(k), " folds back at a node"});
+            ends.push_back({v, in, out, k});
+        }
+    }
+    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return a.at.x != b.at.x ? a.at.x < b.at.x : a.at.y < b.at.y; });
+    for (size_t g = 0; g < ends.size();) {
+        size_t h = g + 1;
+        while (h < ends.size() && same(ends[h].at, ends[g].at)) ++h;
+        for (size_t i = g; i < h; ++i) {
+            for (size_t j = i + 1; j < h; ++j) {
+                // j's directions on the same side of i's pair of directions.
+                auto inside = [&](double d) {
+                    const double lo = std::min(ends[i].in, ends[i].out), hi = std::max(ends[i].in, ends[i].out);
+                    return d > lo && d < hi;
+                };
+                const double dj[2] = {ends[j].in, ends[j].out};
+                for (double d : dj)
+                    if (d == ends[i].in || d == ends[i].out) return "contours leave a shared point together";
+                if (inside(dj[0]) != inside(dj[1])) {
+                    std::ostringstream os;
+                    os << "contours " << ends[i].contour << " and " << ends[j].contour << " cross at (" << ends[i].at.x
+                       << "," << ends[i].at.y << ")";
+                    return os.str();
+                }
+            }
+        }
+        g = h;
+    }
+    return "";
+}
+
 #ifdef MORVANE_HAVE_CLIPPER
 // The area of Clipper's union of the polygons under the non-zero rule
 // (coordinates scaled by 16 and rounded).

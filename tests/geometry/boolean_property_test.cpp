@@ -1,7 +1,9 @@
-// Properties of the contour boolean engine on random polygons and on real
-// glyph outlines: after the sweep no two edges cross; the result contours
-// are closed and do not cross; the fill is kept (sampled winding numbers,
-// and the area against Clipper's union of the same polygons).
+// Properties of the contour boolean engine on random polygons, random
+// curved contours and real glyph outlines: after the sweep no two edges
+// cross; the result contours are closed and, with their rebuilt curves
+// sampled, do not cross and wind as the engine's loops; the fill is kept
+// (sampled winding numbers, and the area against Clipper's union of the
+// same polygons).
 
 #include <gtest/gtest.h>
 
@@ -63,14 +65,39 @@ void ExpectClosedContours(const CBooleanShape& shape)
 }
 
 // The checks every successful run must pass; the kept shape written into
-// result.
-void CheckRun(const CContourBooleanEngine& engine, COutline& result)
+// result. The sampled topology check is for results with curves (straight
+// results are covered by the exact crossing test of the caller).
+void CheckRun(const CContourBooleanEngine& engine, COutline& result, bool curves = true)
 {
     EXPECT_EQ(FindCrossing(SweptSegments(engine), false), "");
     ExpectSimpleLoops(engine);
     ExpectClosedContours(engine.Kept());
     COutlineBuilderSink builder(&result);
     engine.Kept().WriteTo(builder);
+    if (curves) {
+        EXPECT_EQ(CheckRebuiltTopology(result, engine.ResultPolygons()), "");
+    }
+}
+
+// Remove Overlap on the source, checked as CheckRun checks it.
+void CheckRemoveOverlap(const COutline& source, int32_t flags, COutline& result, bool curves = true)
+{
+    CContourBooleanEngine engine;
+    engine.KeepResultPolygons(true);
+    source.WalkToPen(engine, 0);
+    ASSERT_EQ(engine.RemoveOverlap(flags), 0);
+    CheckRun(engine, result, curves);
+}
+
+// The union of a and b with normalised directions, checked likewise.
+void CheckUnion(const COutline& a, const COutline& b, COutline& result)
+{
+    CContourBooleanEngine ea, eb;
+    ea.KeepResultPolygons(true);
+    a.WalkToPen(ea, 0);
+    b.WalkToPen(eb, 0);
+    ASSERT_EQ(ea.Union(eb, OVERLAP_FIX_ORIENTATION), 0);
+    CheckRun(ea, result);
 }
 
 bool Fills(int32_t w, int32_t flags) { return flags & OVERLAP_EVEN_ODD ? (w & 1) != 0 : w != 0; }
@@ -99,12 +126,8 @@ TEST(BooleanProperties, RandomPolygons)
             const std::vector<TestSegment> inputSegments = SegmentsOf(input);
             for (int32_t flags : {0, 1, 2, 3}) {
                 SCOPED_TRACE(Cat({Dump(source), " flags ", std::to_string(flags)}));
-                CContourBooleanEngine engine;
-                engine.KeepResultPolygons(true);
-                source.WalkToPen(engine, 0);
-                ASSERT_EQ(engine.RemoveOverlap(flags), 0);
                 COutline result;
-                CheckRun(engine, result);
+                CheckRemoveOverlap(source, flags, result, false);
                 const std::vector<Polygon> output = CollectPolygons(result).polygons;
                 EXPECT_EQ(FindCrossing(SegmentsOf(output), true), "");
 
@@ -140,16 +163,49 @@ TEST(BooleanProperties, RandomPolygons)
     }
 }
 
+TEST(BooleanProperties, RandomCurvedContours)
+{
+    // Contours of lines, quadratic runs and cubics in a small box, so that
+    // rebuilt curves pass close to other edges and loops are a few units
+    // wide: alone, and united with a copy moved by a few units.
+    std::mt19937 rng(20261217);
+    std::uniform_int_distribution<int> coordinate(-60, 60), kind(0, 3), count(3, 6), shift(-7, 7);
+    for (int n = 0; n < 120; ++n) {
+        COutline source;
+        for (int contour = 0, contours = 1 + n % 3; contour < contours; ++contour) {
+            Append(source, Move(coordinate(rng), coordinate(rng)));
+            for (int k = 0, nodes = count(rng); k < nodes; ++k) {
+                switch (kind(rng)) {
+                case 0: Append(source, Line(coordinate(rng), coordinate(rng))); break;
+                case 1: Append(source, Curve({coordinate(rng), coordinate(rng)}, {coordinate(rng), coordinate(rng)},
+                                             {coordinate(rng), coordinate(rng)})); break;
+                default:
+                    Append(source, Off(coordinate(rng), coordinate(rng)));
+                    Append(source, (kind(rng) == 0 ? Off : Line)(coordinate(rng), coordinate(rng)));
+                    break;
+                }
+            }
+        }
+        COutline shifted;
+        shifted.CopyNodes(source);
+        shifted.OffsetNodes(-1, ShortPoint(static_cast<int16_t>(shift(rng)), static_cast<int16_t>(shift(rng))), 0, -1);
+        for (int32_t flags : {0, 2, 3}) {
+            SCOPED_TRACE(Cat({Dump(source), " flags ", std::to_string(flags)}));
+            COutline result;
+            CheckRemoveOverlap(source, flags, result);
+        }
+        SCOPED_TRACE(Cat({Dump(source), " united with ", Dump(shifted)}));
+        COutline result;
+        CheckUnion(source, shifted, result);
+    }
+}
+
 TEST(BooleanProperties, FixtureGlyphs)
 {
     for (const FixtureGlyph& g : FixtureGlyphs()) {
         SCOPED_TRACE(Cat({g.font, " ", g.name}));
-        CContourBooleanEngine engine;
-        engine.KeepResultPolygons(true);
-        g.outline->WalkToPen(engine, 0);
-        ASSERT_EQ(engine.RemoveOverlap(2), 0);
         COutline result;
-        CheckRun(engine, result);
+        CheckRemoveOverlap(*g.outline, OVERLAP_FIX_ORIENTATION, result);
 #ifdef MORVANE_HAVE_CLIPPER
         const double expected = ClipperUnionArea(CollectPolygons(*g.outline).real);
         EXPECT_NEAR(AreaOf(result), expected, 0.001 * std::abs(expected));
@@ -242,13 +298,8 @@ TEST(BooleanProperties, FixtureGlyphsUnitedWithAShiftedCopy)
         COutline shifted;
         shifted.CopyNodes(*g.outline);
         shifted.OffsetNodes(-1, ShortPoint(37, 23), 0, -1);
-        CContourBooleanEngine a, b;
-        a.KeepResultPolygons(true);
-        g.outline->WalkToPen(a, 0);
-        shifted.WalkToPen(b, 0);
-        ASSERT_EQ(a.Union(b, 2), 0);
         COutline result;
-        CheckRun(a, result);
+        CheckUnion(*g.outline, shifted, result);
 #ifdef MORVANE_HAVE_CLIPPER
         std::vector<RealPolygon> both = CollectPolygons(*g.outline).real;
         for (const RealPolygon& p : CollectPolygons(shifted).real) both.push_back(p);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,79 @@ TEST(BooleanRemoveOverlap, CurvesCutByAnOverlapStayCurves)
             for (int k = 0; k <= 4000; ++k) nearest = std::min(nearest, std::sqrt(SquaredLength(arc.PointAt(k / 4000.0) - p)));
             EXPECT_LT(nearest, 1.0) << i;
         }
+    }
+}
+
+TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
+{
+    // Where a curve rebuilt from its loop's edges would cross a neighbour or
+    // turn a tiny loop inside out, the result keeps closer to the loop.
+    // Each case: the operation, then the sampled result against the loops.
+    auto removeOverlap = [](const COutline& source, int32_t flags) {
+        return [&source, flags](CContourBooleanEngine& engine) {
+            source.WalkToPen(engine, 0);
+            return engine.RemoveOverlap(flags);
+        };
+    };
+    auto unionWith = [](const COutline& a, const COutline& b) {
+        return [&a, &b](CContourBooleanEngine& engine) {
+            CContourBooleanEngine other;
+            a.WalkToPen(engine, 0);
+            b.WalkToPen(other, 0);
+            return engine.Union(other, OVERLAP_FIX_ORIENTATION);
+        };
+    };
+    // A quadratic run overlapped by a thin sliver: the loops between them
+    // are a few units long, and rebuilt whole their curves wound the tiny
+    // holes counter-clockwise.
+    const COutline sliver = Outline({Move(188, 300), Line(292, 300), Line(292, 374), Off(273, 372), Off(231, 369),
+                                     Off(208, 367), Line(188, 365), Move(239, 369), Line(344, 379), Line(344, 450),
+                                     Line(239, 450)});
+    // DejaVu Sans U+035A (two rings; fontTools' glyf points, each contour
+    // of off-curve points only starting at its implied point rounded down)
+    // united with a copy moved by (37, 23): a hole stepped back a unit and
+    // the quadratic after it crossed the piece before it.
+    std::vector<N> ringNodes;
+    for (const std::vector<IntPoint>& ring :
+         {std::vector<IntPoint>{{-759, -278}, {-759, -317}, {-706, -370}, {-627, -370}, {-574, -317}, {-572, -240},
+                                {-627, -185}, {-706, -185}, {-759, -238}},
+          std::vector<IntPoint>{{-360, -371}, {-320, -371}, {-266, -317}, {-266, -240}, {-320, -186}, {-399, -186},
+                                {-452, -239}, {-452, -318}, {-399, -371}}}) {
+        ringNodes.push_back(Move(ring[0].x, ring[0].y));
+        for (size_t k = 1; k < ring.size(); ++k) ringNodes.push_back(Off(ring[k].x, ring[k].y));
+    }
+    for (const N& n : std::vector<N>{Move(-512, -129), Off(-450, -66), Off(-269, -66), Off(-145, -190), Off(-145, -369),
+                                     Off(-269, -494), Off(-451, -494), Line(-512, -429), Off(-574, -493), Off(-756, -493),
+                                     Off(-880, -368), Off(-880, -189), Off(-756, -65), Off(-574, -65)})
+        ringNodes.push_back(n);
+    const COutline rings = Outline(ringNodes);
+    COutline ringsShifted;
+    ringsShifted.CopyNodes(rings);
+    ringsShifted.OffsetNodes(-1, ShortPoint(37, 23), 0, -1);
+    // A quadratic that overshoots its end and turns back down into it, where
+    // the next quadratic leaves downwards: the two crossed a tenth of a unit
+    // from their common point.
+    const COutline hairpin = Outline({Move(0, 0), Line(50, 0), Off(25, 1), Off(75, 1), Line(34, 25)});
+    const COutline spline = Outline({Move(-50, 51), Off(51, 49), Off(51, 51), Off(50, 10), Off(1, 25)});
+    struct Case {
+        const char* name;
+        std::function<int32_t(CContourBooleanEngine&)> run;
+    };
+    const std::vector<Case> cases = {
+        {"quadratics beside a sliver, flags 2", removeOverlap(sliver, OVERLAP_FIX_ORIENTATION)},
+        {"quadratics beside a sliver, flags 0", removeOverlap(sliver, 0)},
+        {"U+035A united with its shifted copy", unionWith(rings, ringsShifted)},
+        {"a quadratic turning back into its end", unionWith(hairpin, spline)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CContourBooleanEngine engine;
+        engine.KeepResultPolygons(true);
+        ASSERT_EQ(c.run(engine), 0);
+        COutline result;
+        COutlineBuilderSink builder(&result);
+        engine.Kept().WriteTo(builder);
+        EXPECT_EQ(CheckRebuiltTopology(result, engine.ResultPolygons()), "") << Dump(result);
     }
 }
 

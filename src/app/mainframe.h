@@ -1,0 +1,109 @@
+#pragma once
+// The main frame: a multiple-document frame whose menu bar and status panes
+// follow the kind of the active child window, which relays the readers' and
+// writers' progress to its status bar, and which is the hub of the private
+// messages: windows send their change notices to it and it forwards them.
+
+#include <cstdint>
+#include <memory>
+
+#include <QMainWindow>
+
+#include "app/placement.h"
+#include "base/progress.h"
+#include "model/viewmapping.h"
+#include "platform/messagetarget.h"
+
+class QMdiArea;
+
+namespace morvane {
+
+class CCommandRouter;
+class CProgressStatusBar;
+
+// Window kinds of the active child.
+enum : int32_t { KIND_NONE = 0, KIND_GLYPH = 2, KIND_CHART = 3, KIND_METRICS = 4 };
+
+// WM_PROGRESS code 5's value: the progress mode of the status bar, with the
+// text of the id, or the text when the id is -1.
+struct ProgressModeRequest {
+    int32_t mode = 0;
+    int32_t showMeter = 0;
+    const char* text = nullptr;
+    int32_t textId = -1;
+};
+
+// What the hub needs of the open document.
+class IHubDocument {
+public:
+    virtual ~IHubDocument() = default;
+    virtual bool HasFont() const = 0;
+    // The font, as passed in WM_FONTCHANGED's lParam.
+    virtual intptr_t FontHandle() const = 0;
+    // Drops the chart image of a glyph (-1: of every glyph) and redraws it.
+    virtual void InvalidateGlyphImage(int32_t index) = 0;
+    virtual void SetModifiedFlag() = 0;
+};
+
+class CMainFrame : public QMainWindow, public CMessageTarget, public IChildWindowHost {
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CCommandRouter& Router() { return *m_router; }
+    CProgressStatusBar& StatusBar() { return *m_statusBar; }
+    QMdiArea& MdiArea() { return *m_mdi; }
+
+    void SetDocument(IHubDocument* document) { m_document = document; }
+    // The child windows the hub forwards to (null: none yet).
+    void SetGlyphWindow(CMessageTarget* window) { m_glyphWindow = window; }
+    void SetMetricsWindow(CMessageTarget* window) { m_metricsWindow = window; }
+
+    int32_t WindowKind() const { return m_kind; }
+    // The menu resource installed: 128, 294, 295 or 296.
+    int32_t MenuId() const { return m_menuId; }
+    void SetActiveWindowKind(int32_t kind) override;
+    intptr_t OnCommandHelp(uintptr_t wParam, intptr_t lParam) override;
+    void UpdateStatusPaneWidths();
+    void FinishStartup();
+
+    // The rectangle of a new child of a kind in an MDI client area of
+    // width x height; an empty rectangle means the default placement.
+    static IntRect ChildRectangle(int32_t kind, int32_t width, int32_t height);
+
+protected:
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+private:
+    intptr_t OnProgress(uint32_t code, intptr_t value);
+    // Paint only, and Escape: answers kProgressCancel when Escape was pressed.
+    intptr_t PumpProgress();
+    void InstallMenu(int32_t menuId);
+    intptr_t Forward(CMessageTarget* to, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+    std::unique_ptr<CCommandRouter> m_router;
+    CProgressStatusBar* m_statusBar = nullptr;
+    QMdiArea* m_mdi = nullptr;
+    IHubDocument* m_document = nullptr;
+    CMessageTarget* m_glyphWindow = nullptr;
+    CMessageTarget* m_metricsWindow = nullptr;
+    int32_t m_kind = -1;
+    int32_t m_menuId = 0;
+    int32_t m_lockCount = 0;
+    int32_t m_pendingKind = -1;
+    int32_t m_waitCursors = 0;
+};
+
+// The progress of a reader or writer, reported to the main frame.
+class MainFrameProgressCallback : public ProgressCallback {
+public:
+    explicit MainFrameProgressCallback(CMessageTarget& frame) : m_frame(frame) {}
+    int32_t SetRange(int32_t low, int32_t high) override;
+    int32_t SetPosition(int32_t position) override;
+    int32_t Pump() override;
+
+private:
+    CMessageTarget& m_frame;
+};
+
+}  // namespace morvane

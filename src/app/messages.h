@@ -1,0 +1,84 @@
+#pragma once
+// The program's private window messages: numbers, and which are posted (the
+// sender goes on at once and the handler runs after the current handler has
+// returned) rather than sent (the handler runs before the send returns).
+// Pointers passed in lParam are valid only during the call.
+
+#include <cstdint>
+
+namespace morvane {
+
+enum : uint32_t {
+    // To the main frame, the hub.
+    WM_PROGRESS = 0x600,
+    WM_DRAGMODEBEGIN = 0x716,
+    WM_DRAGMODEEND = 0x717,
+    WM_CHILDWINDOWHIDDEN = 0x719,
+    WM_CHILDWINDOWSHOWN = 0x71a,
+    WM_SHOWCHARTPROMPT = 0x71c,
+    WM_SHOWTOOLPROMPT = 0x816,
+    WM_GLYPHCHANGING = 0x7ec,
+    WM_GLYPHCHANGED = 0x7ee,
+    WM_FONTCHANGED = 0x7f9,
+    WM_UNDOLASTCHANGE = 0x7fe,
+    WM_TOOLFINISHED = 0x7f0,
+    WM_REFRESHPROPERTIES = 0x801,
+    WM_UPDATESTATUS = 0x817,
+    WM_CHARTFOCUSCHANGED = 0x2341,
+
+    // To the child windows.
+    WM_GETIDLEPROMPT = 0x71b,
+    WM_OBJECTSELECTED = 0x800,
+    WM_OPTIONSCHANGED = 0x2605,
+    WM_EDITGLYPH = 0x814,
+
+    // Within the glyph window.
+    WM_VIEWMOVED = 0x7e9,
+    WM_UPDATERULERS = 0x7eb,
+    WM_METERUPDATE = 0x7f1,
+    WM_SHOWTOOLPANEL = 0x7f2,
+    WM_CLOSETOOLPANEL = 0x7f3,
+    WM_STARTTRANSFORM = 0x815,
+    WM_ACTIVATETOOLPANELBAR = 0x819,
+    WM_SHOWTOOLPANELBAR = 0x826,
+    WM_SETZOOMCHOICE = 0x43ad,
+    WM_SHOWCONTEXTMENU = 0x43ae,
+
+    // Within the metrics window.
+    WM_UPDATEMETRICSBAR = 0x7fb,
+    WM_RESETPAIRKERNING = 0x7fd,
+
+    // Drag and drop between windows.
+    WM_DRAGQUERY = 0x4401,
+    WM_DRAGENTER = 0x4402,
+    WM_DRAGLEAVE = 0x4403,
+    WM_DRAGOVER = 0x4404,
+    WM_DRAGSOURCEINFO = 0x4408,
+    WM_DRAGDROP = 0x4410,
+    WM_DRAGTICK = 0x4420,
+};
+
+// The answer of WM_DRAGQUERY that accepts a drag.
+constexpr intptr_t kDragAccepted = 12345;
+
+// WM_PROGRESS codes.
+enum : uint32_t {
+    PROGRESS_BEGIN = 0,
+    PROGRESS_POSITION = 1,
+    PROGRESS_RANGE = 2,
+    PROGRESS_MODE = 5,
+};
+
+// True for the messages that are posted; every other message is sent.
+constexpr bool IsPostedMessage(uint32_t message)
+{
+    return message == WM_CHILDWINDOWHIDDEN || message == WM_CHILDWINDOWSHOWN || message == WM_TOOLFINISHED;
+}
+
+class CMessageTarget;
+
+// Delivers a private message by its rule: a sent message answers the
+// handler's answer; a posted one answers 0 at once.
+intptr_t DeliverMessage(CMessageTarget& window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+}  // namespace morvane

@@ -1,0 +1,25 @@
+#include "app/strings.h"
+
+#include <map>
+
+namespace morvane {
+
+std::string LoadString(uint32_t id)
+{
+    static const std::map<uint32_t, const char*> kTable = {
+        {IDS_OK, "Ok"},
+        {IDS_CANCEL, "Cancel"},
+        {IDS_ABORT, "&Abort"},
+        {IDS_RETRY, "&Retry"},
+        {IDS_IGNORE, "&Ignore"},
+        {IDS_YES, "&Yes"},
+        {IDS_NO, "&No"},
+        {IDS_PROGRAM, "Morvane"},
+        {IDS_UNKNOWN_EXTENSION, "Unknown file extension.\nDon't know how to handle this type of file."},
+        {IDS_PRESS_ESC, "Press ESC to abort"},
+    };
+    auto it = kTable.find(id);
+    return it != kTable.end() ? it->second : std::string();
+}
+
+}  // namespace morvane

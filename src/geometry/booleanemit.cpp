@@ -1,0 +1,554 @@
+// CContourBooleanEngine: the kept loops written as contours whose curves
+// keep the loops' topology.
+//
+// The loops are simple and do not cross one another, but a curve rebuilt
+// from a run of loop edges (its ends on the grid, its controls on whole
+// units) strays from that run by up to a unit or so. Near another edge, at
+// a vertex two loops share, or in a loop of a few units, that can make
+// contours cross or turn a tiny loop inside out. So every rebuilt piece is
+// sampled and checked against the pieces near it, and every contour's
+// signed area against its loop's. A piece that fails is split at the middle
+// vertex of its run (two shorter curves, closer to the loop), and a curve
+// over a single loop edge becomes that straight edge; the checks run again
+// until nothing fails. Loop edges themselves never cross, so this ends.
+//
+// The output is exact: lines and cubics have whole-unit points; a quadratic
+// end sits on a half unit only where the outline builder leaves it implied
+// between two quadratics (the exact midpoint of their controls).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "geometry/boolean.h"
+#include "geometry/booleaninternal.h"
+
+namespace morvane {
+
+using namespace boolean_detail;
+
+namespace {
+
+// Sampling tolerance of the rebuilt curves, and the clearance pieces keep
+// from one another away from their common points, in doubled units: the
+// curves themselves then stay apart by more than a tenth of a unit.
+constexpr double kSampleTolerance = 0.2;
+constexpr double kClearance = 0.6;
+// Around a point two pieces share, the radius in which they need not keep
+// the clearance (their tangents are checked there instead).
+constexpr double kVertexRadius = 1.0;
+constexpr int kMaxSamples = 128;
+
+struct RealBox {
+    double xMin, yMin, xMax, yMax;
+    bool Overlaps(const RealBox& o) const { return xMin <= o.xMax && o.xMin <= xMax && yMin <= o.yMax && o.yMin <= yMax; }
+    // Within the clearance of the other box.
+    bool Near(const RealBox& o) const
+    {
+        return xMin <= o.xMax + kClearance && o.xMin <= xMax + kClearance && yMin <= o.yMax + kClearance &&
+               o.yMin <= yMax + kClearance;
+    }
+};
+
+RealBox SegmentBox(RealPoint a, RealPoint b)
+{
+    return RealBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+double OrientReal(RealPoint a, RealPoint b, RealPoint c) { return Cross(b - a, c - a); }
+
+double PointSegmentDistance(RealPoint p, RealPoint a, RealPoint b)
+{
+    const RealPoint d = b - a;
+    const double length = SquaredLength(d);
+    const double t = length > 0.0 ? std::clamp(Dot(p - a, d) / length, 0.0, 1.0) : 0.0;
+    return std::sqrt(SquaredLength(p - (a + d * t)));
+}
+
+// Whether the segments a-b and c-d cross, or come closer than the
+// clearance. Segments that share an end point only conflict when they run
+// along each other from it.
+bool SegmentsConflict(RealPoint a, RealPoint b, RealPoint c, RealPoint d, double clearance)
+{
+    const bool ac = a.x == c.x && a.y == c.y, ad = a.x == d.x && a.y == d.y;
+    const bool bc = b.x == c.x && b.y == c.y, bd = b.x == d.x && b.y == d.y;
+    if (ac || ad || bc || bd) {
+        if ((ac || ad) && (bc || bd)) return true;  // the same segment twice
+        const RealPoint shared = ac || ad ? a : b, u = ac || ad ? b : a, v = ac || bc ? d : c;
+        return Cross(u - shared, v - shared) == 0.0 && Dot(u - shared, v - shared) > 0.0;
+    }
+    const double o1 = OrientReal(a, b, c), o2 = OrientReal(a, b, d);
+    const double o3 = OrientReal(c, d, a), o4 = OrientReal(c, d, b);
+    const bool apart = (o1 > 0.0 && o2 > 0.0) || (o1 < 0.0 && o2 < 0.0) || (o3 > 0.0 && o4 > 0.0) || (o3 < 0.0 && o4 < 0.0);
+    if (!apart) return true;
+    return std::min({PointSegmentDistance(a, c, d), PointSegmentDistance(b, c, d), PointSegmentDistance(c, a, b),
+                     PointSegmentDistance(d, a, b)}) < clearance;
+}
+
+// Directions in one circular order (as DirectionBefore, in doubles).
+bool RealDirectionBefore(RealPoint a, RealPoint b)
+{
+    const int ha = (a.x > 0.0 || (a.x == 0.0 && a.y > 0.0)) ? 0 : 1;
+    const int hb = (b.x > 0.0 || (b.x == 0.0 && b.y > 0.0)) ? 0 : 1;
+    if (ha != hb) return ha < hb;
+    return Cross(a, b) > 0.0;
+}
+
+// The direction a segment leaves its start in, and the direction back
+// along it from its end.
+RealPoint StartTangent(const BoolSegment& g)
+{
+    const int last = g.kind == BoolSegment::kLine ? 1 : g.kind == BoolSegment::kQuad ? 2 : 3;
+    for (int k = 1; k <= last; ++k)
+        if (!(g.p[k] == g.p[0])) return RealPoint(g.p[k] - g.p[0]);
+    return RealPoint();
+}
+RealPoint EndTangent(const BoolSegment& g)
+{
+    const int last = g.kind == BoolSegment::kLine ? 1 : g.kind == BoolSegment::kQuad ? 2 : 3;
+    for (int k = last - 1; k >= 0; --k)
+        if (!(g.p[k] == g.p[last])) return RealPoint(g.p[k] - g.p[last]);
+    return RealPoint();
+}
+
+// Two pieces leaving a vertex (along a and b) that turn the same way by
+// their tangents (ta, tb) as by their first samples (sa, sb). Where the
+// turn changes side through a straight angle the pieces do not meet; where
+// it changes through a zero angle, or the pieces leave together, they do.
+bool SameTurn(RealPoint ta, RealPoint tb, RealPoint sa, RealPoint sb)
+{
+    const double ct = Cross(ta, tb), cs = Cross(sa, sb);
+    if ((ct == 0.0 && Dot(ta, tb) >= 0.0) || (cs == 0.0 && Dot(sa, sb) >= 0.0)) return false;
+    const int turnByTangents = (ct > 0.0) - (ct < 0.0), turnBySamples = (cs > 0.0) - (cs < 0.0);
+    if (turnByTangents != turnBySamples) return Dot(ta, tb) < 0.0 && Dot(sa, sb) < 0.0;
+    return true;
+}
+
+// The cubic's share of a contour's signed area.
+double CubicArea(RealPoint p0, RealPoint p1, RealPoint p2, RealPoint p3)
+{
+    return (Cross(p0, p1) * 6.0 + Cross(p0, p2) * 3.0 + Cross(p0, p3) + Cross(p1, p2) * 3.0 + Cross(p1, p3) * 3.0 +
+            Cross(p2, p3) * 6.0) /
+           20.0;
+}
+
+double SegmentArea(const BoolSegment& g)
+{
+    const RealPoint p0(g.p[0]), p1(g.p[1]);
+    switch (g.kind) {
+    case BoolSegment::kQuad: {
+        const RealPoint p2(g.p[2]);
+        return CubicArea(p0, p0 + (p1 - p0) * (2.0 / 3.0), p2 + (p1 - p2) * (2.0 / 3.0), p2);
+    }
+    case BoolSegment::kCubic: return CubicArea(p0, p1, RealPoint(g.p[2]), RealPoint(g.p[3]));
+    default: return Cross(p0, p1) / 2.0;
+    }
+}
+
+// Whether c lies on the segment a-b (a collinear control inside its chord).
+bool WithinChord(IntPoint a, IntPoint b, IntPoint c)
+{
+    const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    const int64_t t = (int64_t{c.x} - a.x) * dx + (int64_t{c.y} - a.y) * dy;
+    return t >= 0 && t <= dx * dx + dy * dy;
+}
+
+bool Collinear(IntPoint a, IntPoint b, IntPoint c) { return Orient(a, b, c) == 0; }
+
+struct OutPiece {
+    int32_t loop = 0;
+    int32_t first = 0, count = 0;  // its loop edges: positions first .. first + count - 1 in the loop, circularly
+    int32_t prev = -1, next = -1;
+    bool curve = false;     // a run of one curve segment's pieces
+    bool straight = false;  // a curve run written as its straight loop edge
+    bool dirty = true;      // changed since the last check
+    bool conflict = false;
+    int32_t stamp = -1;     // the last round that recomputed it
+    IntPoint start;         // doubled output point of its start
+    BoolSegment g{};        // the written segment
+    int32_t sample0 = 0, samples = 0;
+    double step = 0.0;  // the longest sampled segment (its x and y extent)
+    RealBox box{};
+};
+
+}  // namespace
+
+void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
+{
+    std::vector<OutPiece> pieces;
+    std::vector<RealPoint> samples;
+    const int32_t loopCount = static_cast<int32_t>(set.loops.size());
+    if (loopCount == 0) return;
+
+    auto edgeAt = [&](const OutPiece& p, int32_t k) -> const BoolEdge& {
+        const BoolContour& loop = set.loops[p.loop];
+        return set.edges[set.order[loop.firstEdge + (p.first + k) % loop.edgeCount]];
+    };
+    auto firstEdge = [&](const OutPiece& p) -> const BoolEdge& { return edgeAt(p, 0); };
+    auto lastEdge = [&](const OutPiece& p) -> const BoolEdge& { return edgeAt(p, p.count - 1); };
+    auto isCurve = [&](const OutPiece& p) { return p.curve && !p.straight; };
+    // A quadratic over its whole source segment (its control is the source's).
+    auto wholeQuad = [&](const OutPiece& p) {
+        if (!isCurve(p) || firstEdge(p).segment->kind != BoolSegment::kQuad) return false;
+        const double t0 = firstEdge(p).t0, t1 = lastEdge(p).t1;
+        return (t0 == 0.0 && t1 == 1.0) || (t0 == 1.0 && t1 == 0.0);
+    };
+    auto sourceStart = [&](const OutPiece& p) {
+        const BoolSegment& s = *firstEdge(p).segment;
+        return firstEdge(p).t0 == 0.0 ? s.StartPoint() : s.EndPoint();
+    };
+    auto sourceEnd = [&](const OutPiece& p) {
+        const BoolSegment& s = *lastEdge(p).segment;
+        return lastEdge(p).t1 == 1.0 ? s.EndPoint() : s.StartPoint();
+    };
+
+    // How many loops pass each vertex.
+    std::vector<int32_t> use(hot_.size(), 0);
+    for (const BoolContour& loop : set.loops)
+        for (int32_t k = 0; k < loop.edgeCount; ++k) ++use[set.edges[set.order[loop.firstEdge + k]].startVertex];
+
+    // The runs: edges joined as one source segment's pieces, or along one
+    // line; a run never passes a vertex another loop touches.
+    std::vector<int32_t> heads(static_cast<size_t>(loopCount), -1);
+    for (int32_t li = 0; li < loopCount; ++li) {
+        const BoolContour& loop = set.loops[li];
+        const int32_t m = loop.edgeCount;
+        auto edge = [&](int32_t k) -> const BoolEdge& { return set.edges[set.order[loop.firstEdge + ((k % m) + m) % m]]; };
+        auto joins = [&](int32_t k) {  // edge k - 1 and edge k
+            return Joins(edge(k - 1), edge(k)) && use[edge(k).startVertex] == 1;
+        };
+        int32_t s = 0;
+        while (s < m && joins(s)) ++s;
+        if (s == m) s = 0;
+        const int32_t firstPiece = static_cast<int32_t>(pieces.size());
+        OutPiece cur;
+        cur.loop = li;
+        cur.first = s;
+        cur.count = 1;
+        for (int32_t k = 1; k < m; ++k) {
+            if (joins(s + k)) {
+                ++cur.count;
+            } else {
+                pieces.push_back(cur);
+                cur.first = (s + k) % m;
+                cur.count = 1;
+            }
+        }
+        pieces.push_back(cur);
+        const int32_t n = static_cast<int32_t>(pieces.size()) - firstPiece;
+        int32_t head = -1;
+        for (int32_t k = 0; k < n; ++k) {
+            OutPiece& p = pieces[firstPiece + k];
+            p.prev = firstPiece + (k + n - 1) % n;
+            p.next = firstPiece + (k + 1) % n;
+            p.curve = firstEdge(p).IsCurvePiece();
+        }
+        // The old first node starts the contour where the loop has it.
+        auto flagged = [&](const OutPiece& p, uint8_t flag) {
+            for (int32_t k = 0; k < p.count; ++k)
+                if (edgeAt(p, k).flags & flag) return true;
+            return false;
+        };
+        for (int32_t k = 0; k < n && head < 0; ++k)
+            if (flagged(pieces[firstPiece + k], EDGE_CONTOUR_FIRST)) head = firstPiece + k;
+        for (int32_t k = 0; k < n && head < 0; ++k)
+            if (flagged(pieces[firstPiece + k], EDGE_CONTOUR_LAST)) head = pieces[firstPiece + k].next;
+        if (head < 0) head = firstPiece;
+        // A contour starts at a whole design unit where it can: not at the
+        // implied point between two whole quadratics.
+        for (int32_t k = 0; k < n; ++k, head = pieces[head].next) {
+            const OutPiece& p = pieces[head];
+            const IntPoint src = sourceStart(p);
+            if (!(wholeQuad(p) && wholeQuad(pieces[p.prev]) && ((src.x | src.y) & 1))) break;
+        }
+        heads[li] = head;
+    }
+
+    // The output point of a piece's start: the grid point, or the source's
+    // half-unit point between two whole quadratics that leave it implied.
+    auto vertexPoint = [&](int32_t i) {
+        const OutPiece& p = pieces[i];
+        const IntPoint grid = DoubledPoint(firstEdge(p).start);
+        if (i == heads[p.loop]) return grid;
+        const OutPiece& q = pieces[p.prev];
+        if (!wholeQuad(p) || !wholeQuad(q)) return grid;
+        const IntPoint s = sourceStart(p);
+        if (!(s == sourceEnd(q)) || !(GridPoint(s) == firstEdge(p).start)) return grid;
+        const IntPoint a = firstEdge(q).segment->p[1], b = firstEdge(p).segment->p[1];
+        if (a + b == s + s && a.x != b.x && a.y != b.y) return s;
+        return grid;
+    };
+    // The written segment from the piece's start to the next piece's start;
+    // a curve whose controls fall onto its chord is a line, or, when they
+    // fold back beyond an end, a conflict.
+    auto geometry = [&](OutPiece& p) {
+        const IntPoint a = p.start, b = pieces[p.next].start;
+        BoolSegment g{};
+        g.kind = BoolSegment::kLine;
+        g.p[0] = a;
+        g.p[1] = b;
+        if (isCurve(p)) {
+            BoolPiece piece;
+            piece.segment = firstEdge(p).segment;
+            piece.start = a;
+            piece.end = b;
+            piece.t0 = firstEdge(p).t0;
+            piece.t1 = lastEdge(p).t1;
+            const BoolSegment c = CBooleanShape::PieceGeometry(piece);
+            const int controls = c.kind == BoolSegment::kCubic ? 2 : 1;
+            bool flat = true, within = true;
+            for (int k = 1; k <= controls; ++k) {
+                flat = flat && Collinear(a, b, c.p[k]);
+                within = within && WithinChord(a, b, c.p[k]);
+            }
+            if (!flat) {
+                g = c;
+            } else if (!within || a == b) {
+                p.conflict = true;
+            }
+        }
+        p.g = g;
+    };
+    auto sample = [&](OutPiece& p) {
+        const BoolSegment& g = p.g;
+        p.sample0 = static_cast<int32_t>(samples.size());
+        if (g.kind == BoolSegment::kLine) {
+            samples.push_back(RealPoint(g.p[0]));
+            samples.push_back(RealPoint(g.p[1]));
+        } else {
+            const RealPoint p0(g.p[0]), p1(g.p[1]), p2(g.p[2]);
+            double bend = SquaredLength(p0 - p1 * 2.0 + p2);
+            double scale = 0.25;
+            if (g.kind == BoolSegment::kCubic) {
+                bend = std::max(bend, SquaredLength(p1 - p2 * 2.0 + RealPoint(g.p[3])));
+                scale = 0.75;
+            }
+            const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(scale * std::sqrt(bend) / kSampleTolerance))), 2,
+                                     kMaxSamples);
+            samples.push_back(p0);
+            for (int k = 1; k < n; ++k) {
+                const double t = static_cast<double>(k) / n;
+                samples.push_back(g.kind == BoolSegment::kQuad ? g.Quad().PointAt(t) : g.Cubic().PointAt(t));
+            }
+            samples.push_back(RealPoint(g.kind == BoolSegment::kQuad ? g.p[2] : g.p[3]));
+        }
+        p.samples = static_cast<int32_t>(samples.size()) - p.sample0;
+        RealBox box{samples[p.sample0].x, samples[p.sample0].y, samples[p.sample0].x, samples[p.sample0].y};
+        p.step = 0.0;
+        for (int32_t k = 1; k < p.samples; ++k) {
+            const RealPoint q = samples[p.sample0 + k], d = q - samples[p.sample0 + k - 1];
+            p.step = std::max({p.step, std::abs(d.x), std::abs(d.y)});
+            box.xMin = std::min(box.xMin, q.x);
+            box.yMin = std::min(box.yMin, q.y);
+            box.xMax = std::max(box.xMax, q.x);
+            box.yMax = std::max(box.yMax, q.y);
+        }
+        p.box = box;
+    };
+
+    const int32_t total = static_cast<int32_t>(pieces.size());
+    for (int32_t i = 0; i < total; ++i) pieces[i].start = vertexPoint(i);
+    for (OutPiece& p : pieces) {
+        geometry(p);
+        sample(p);
+    }
+
+    // Whether the sampled pieces a and b cross (a piece and itself: its
+    // segments that do not follow each other).
+    auto piecesConflict = [&](const OutPiece& a, const OutPiece& b) {
+        const RealPoint* sa = samples.data() + a.sample0;
+        const RealPoint* sb = samples.data() + b.sample0;
+        const bool self = &a == &b;
+        // The points the two pieces share: near them the pieces come close
+        // by nature, and only a crossing counts.
+        RealPoint shared[4];
+        int sharedCount = 0;
+        for (const RealPoint& p : {sa[0], sa[a.samples - 1]})
+            for (const RealPoint& q : {sb[0], sb[b.samples - 1]})
+                if (p.x == q.x && p.y == q.y) shared[sharedCount++] = p;
+        auto nearShared = [&](RealPoint p0, RealPoint p1, RealPoint q0, RealPoint q1) {
+            for (int k = 0; k < sharedCount; ++k) {
+                auto close = [&](RealPoint x) { return SquaredLength(x - shared[k]) <= kVertexRadius * kVertexRadius; };
+                if ((close(p0) || close(p1)) && (close(q0) || close(q1))) return true;
+            }
+            return false;
+        };
+        for (int32_t i = 0; i + 1 < a.samples; ++i) {
+            const RealBox ba = SegmentBox(sa[i], sa[i + 1]);
+            if (!ba.Near(b.box)) continue;
+            for (int32_t j = self ? i + 2 : 0; j + 1 < b.samples; ++j) {
+                // Far from this segment of a, b's samples need several steps
+                // (each at most b.step long) to come near.
+                const double gap = std::max(std::max(ba.xMin - sb[j].x, sb[j].x - ba.xMax),
+                                            std::max(ba.yMin - sb[j].y, sb[j].y - ba.yMax)) - kClearance;
+                if (gap > b.step) {
+                    j += static_cast<int32_t>(gap / b.step) - 1;
+                    continue;
+                }
+                if (!ba.Near(SegmentBox(sb[j], sb[j + 1]))) continue;
+                const bool vertex = sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1]);
+                if (SegmentsConflict(sa[i], sa[i + 1], sb[j], sb[j + 1], vertex ? 0.0 : kClearance)) return true;
+            }
+        }
+        return false;
+    };
+
+    std::vector<int32_t> byX, touched;
+    struct End {
+        int32_t vertex;
+        IntPoint loopDir;
+        RealPoint tangent, secant;
+        int32_t piece;
+    };
+    std::vector<End> ends;
+    std::vector<uint8_t> loopDirty(static_cast<size_t>(loopCount));
+    for (int32_t round = 0;; ++round) {
+        // Pieces near each other, one of them changed and one a curve.
+        byX.resize(pieces.size());
+        for (size_t i = 0; i < pieces.size(); ++i) byX[i] = static_cast<int32_t>(i);
+        std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pieces[a].box.xMin < pieces[b].box.xMin; });
+        for (size_t i = 0; i < byX.size(); ++i) {
+            OutPiece& a = pieces[byX[i]];
+            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && piecesConflict(a, a)) a.conflict = true;
+            for (size_t j = i + 1; j < byX.size() && pieces[byX[j]].box.xMin <= a.box.xMax + kClearance; ++j) {
+                OutPiece& b = pieces[byX[j]];
+                if (!(a.dirty || b.dirty) || (a.g.kind == BoolSegment::kLine && b.g.kind == BoolSegment::kLine)) continue;
+                if (!a.box.Near(b.box)) continue;
+                if (piecesConflict(a, b)) a.conflict = b.conflict = true;
+            }
+        }
+        // Every contour winds as its loop.
+        std::fill(loopDirty.begin(), loopDirty.end(), 0);
+        for (const OutPiece& p : pieces)
+            if (p.dirty) loopDirty[p.loop] = 1;
+        for (int32_t li = 0; li < loopCount; ++li) {
+            if (!loopDirty[li]) continue;
+            double area = 0.0;
+            int32_t count = 0;
+            int32_t i = heads[li];
+            do {
+                area += SegmentArea(pieces[i].g);
+                ++count;
+                i = pieces[i].next;
+            } while (i != heads[li]);
+            const bool negative = (set.loops[li].flags & CONTOUR_NEGATIVE) != 0;
+            if (count < 2 || area == 0.0 || (area < 0.0) != negative) {
+                i = heads[li];
+                do {
+                    pieces[i].conflict = true;
+                    i = pieces[i].next;
+                } while (i != heads[li]);
+            }
+        }
+        // At every vertex, the two pieces meeting there leave it on the
+        // same sides of each other along their tangents as along their
+        // first samples (else they cross between). At a vertex several
+        // loops share, the pieces leave in the order of the loop edges,
+        // by tangents and by samples.
+        ends.clear();
+        for (int32_t i = 0; i < static_cast<int32_t>(pieces.size()); ++i) {
+            const OutPiece& p = pieces[i];
+            const OutPiece& q = pieces[p.prev];
+            const int32_t v = firstEdge(p).startVertex;
+            const bool lines = p.g.kind == BoolSegment::kLine && q.g.kind == BoolSegment::kLine;
+            if (use[v] < 2 && (!(p.dirty || q.dirty) || lines)) continue;
+            const RealPoint* sp = samples.data() + p.sample0;
+            const RealPoint* sq = samples.data() + q.sample0;
+            const RealPoint tanOut = StartTangent(p.g), tanIn = EndTangent(q.g);
+            const RealPoint secOut = sp[1] - sp[0], secIn = sq[q.samples - 2] - sq[q.samples - 1];
+            if ((p.dirty || q.dirty) && !lines && !SameTurn(tanIn, tanOut, secIn, secOut))
+                pieces[i].conflict = pieces[p.prev].conflict = true;
+            if (use[v] < 2) continue;
+            const BoolEdge &out = firstEdge(p), &in = lastEdge(q);
+            ends.push_back(End{v, out.end - out.start, tanOut, secOut, i});
+            ends.push_back(End{v, in.start - in.end, tanIn, secIn, p.prev});
+        }
+        std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+            if (a.vertex != b.vertex) return a.vertex < b.vertex;
+            return DirectionBefore(a.loopDir.x, a.loopDir.y, b.loopDir.x, b.loopDir.y);
+        });
+        for (size_t g = 0; g < ends.size();) {
+            size_t h = g;
+            bool changed = false;
+            for (; h < ends.size() && ends[h].vertex == ends[g].vertex; ++h)
+                if (pieces[ends[h].piece].dirty) changed = true;
+            if (!changed) {
+                g = h;
+                continue;
+            }
+            int32_t tangentDescents = 0, sampleDescents = 0;
+            for (size_t k = g; k < h; ++k) {
+                const End &a = ends[k], &b = ends[k + 1 < h ? k + 1 : g];
+                if (!RealDirectionBefore(a.tangent, b.tangent)) ++tangentDescents;
+                if (!RealDirectionBefore(a.secant, b.secant)) ++sampleDescents;
+            }
+            if (h - g > 1 && (tangentDescents != 1 || sampleDescents != 1))
+                for (size_t k = g; k < h; ++k) pieces[ends[k].piece].conflict = true;
+            g = h;
+        }
+
+        // Refinement: a run is split at its middle vertex, a single curve
+        // edge becomes straight.
+        for (OutPiece& p : pieces) p.dirty = false;
+        touched.clear();
+        const int32_t before = static_cast<int32_t>(pieces.size());
+        for (int32_t i = 0; i < before; ++i) {
+            if (!pieces[i].conflict) continue;
+            pieces[i].conflict = false;
+            if (!isCurve(pieces[i])) continue;
+            if (pieces[i].count > 1) {
+                OutPiece half = pieces[i];
+                const int32_t h = pieces[i].count / 2;
+                const int32_t m = set.loops[half.loop].edgeCount;
+                half.first = (pieces[i].first + h) % m;
+                half.count = pieces[i].count - h;
+                half.prev = i;
+                const int32_t j = static_cast<int32_t>(pieces.size());
+                pieces.push_back(half);
+                pieces[i].count = h;
+                pieces[pieces[i].next].prev = j;
+                pieces[i].next = j;
+                touched.push_back(j);
+            } else {
+                pieces[i].straight = true;
+            }
+            touched.push_back(i);
+        }
+        if (touched.empty()) break;  // only straight pieces left in conflict: not expected
+        // New start points around the refined pieces, then the segments
+        // that start or end at them.
+        const size_t refined = touched.size();
+        for (size_t k = 0; k < refined; ++k) {
+            touched.push_back(pieces[touched[k]].next);
+            touched.push_back(pieces[touched[k]].prev);
+        }
+        for (int32_t i : touched) pieces[i].start = vertexPoint(i);
+        const size_t starts = touched.size();
+        for (size_t k = 0; k < starts; ++k) touched.push_back(pieces[touched[k]].prev);
+        for (size_t k = 0; k < touched.size(); ++k) {
+            OutPiece& p = pieces[touched[k]];
+            if (p.stamp == round) continue;
+            p.stamp = round;
+            const BoolSegment old = p.g;
+            geometry(p);
+            bool same = k >= refined && old.kind == p.g.kind;
+            for (int c = 0; c < 4 && same; ++c) same = old.p[c] == p.g.p[c];
+            if (!same) {
+                sample(p);
+                p.dirty = true;
+            }
+        }
+    }
+
+    for (int32_t li = 0; li < loopCount; ++li) {
+        int32_t i = heads[li];
+        shape.MoveToDoubled(pieces[i].start);
+        do {
+            shape.AddSegment(pieces[i].g);
+            i = pieces[i].next;
+        } while (i != heads[li]);
+        shape.ClosePath();
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,213 @@
+// The main frame: menus by window kind with the drag lock, child placement,
+// the hub's forwarding, and the progress relay that lets only Escape through.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMouseEvent>
+
+#include "app/mainframe.h"
+#include "app/messages.h"
+#include "app/progress.h"
+#include "platform/window.h"
+
+namespace morvane {
+namespace {
+
+struct Received {
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+
+class StandInWindow : public CWindow {
+public:
+    std::vector<Received> received;
+    int keys = 0, clicks = 0;
+
+protected:
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        received.push_back({message, wParam, lParam});
+        return message == WM_TOOLFINISHED ? 77 : 0;
+    }
+    void OnKeyDown(uint32_t, uint32_t, uint32_t) override { ++keys; }
+    void OnLButtonDown(uint32_t, IntPoint) override { ++clicks; }
+};
+
+class FakeDocument : public IHubDocument {
+public:
+    bool font = true;
+    bool modified = false;
+    std::vector<int32_t> dropped;
+    bool HasFont() const override { return font; }
+    intptr_t FontHandle() const override { return 0x1234; }
+    void InvalidateGlyphImage(int32_t index) override { dropped.push_back(index); }
+    void SetModifiedFlag() override { modified = true; }
+};
+
+std::vector<std::string> MenuTitles(QMainWindow& frame)
+{
+    std::vector<std::string> titles;
+    for (QAction* a : frame.menuBar()->actions())
+        titles.push_back(a->text().toStdString());
+    return titles;
+}
+
+TEST(MainFrame, MenusFollowTheKindAndTheLastKindWinsAfterADragLock)
+{
+    CMainFrame frame;
+    frame.FinishStartup();
+    EXPECT_EQ(frame.MenuId(), 128);
+    EXPECT_EQ(MenuTitles(frame), (std::vector<std::string>{"&File", "&View", "&Window", "&Help"}));
+    frame.SetActiveWindowKind(KIND_GLYPH);
+    EXPECT_EQ(frame.MenuId(), 294);
+    EXPECT_EQ(frame.StatusBar().PaneIds(), (std::vector<uint32_t>{0, 112, 113}));
+    EXPECT_EQ(frame.StatusBar().PaneWidth(1), frame.StatusBar().GetTextWidth("DX: -10000"));
+    frame.SetActiveWindowKind(KIND_CHART);
+    EXPECT_EQ(frame.MenuId(), 295);
+    EXPECT_EQ(frame.StatusBar().PaneIds(), (std::vector<uint32_t>{0, 115}));
+
+    frame.SendMessage(WM_DRAGMODEBEGIN);
+    frame.SetActiveWindowKind(KIND_GLYPH);
+    frame.SetActiveWindowKind(KIND_METRICS);
+    EXPECT_EQ(frame.MenuId(), 295);
+    frame.SendMessage(WM_DRAGMODEEND);
+    EXPECT_EQ(frame.MenuId(), 296);
+    EXPECT_EQ(frame.WindowKind(), KIND_METRICS);
+    EXPECT_EQ(frame.StatusBar().PaneIds(), (std::vector<uint32_t>{0}));
+
+    // Hidden and shown notices are posted; a hidden kind that is not active
+    // changes nothing.
+    DeliverMessage(frame, WM_CHILDWINDOWHIDDEN, KIND_GLYPH);
+    DeliverMessage(frame, WM_CHILDWINDOWSHOWN, KIND_CHART);
+    EXPECT_EQ(frame.WindowKind(), KIND_METRICS);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.WindowKind(), KIND_CHART);
+    DeliverMessage(frame, WM_CHILDWINDOWHIDDEN, KIND_CHART);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.MenuId(), 128);
+}
+
+TEST(MainFrame, ChildPlacementInAThousandBySixHundredArea)
+{
+    struct Case {
+        int32_t kind;
+        IntRect expected;
+    };
+    const Case cases[] = {
+        {KIND_GLYPH, {8, 8, 596, 592}}, {KIND_CHART, {604, 8, 992, 592}}, {KIND_METRICS, {8, 248, 742, 592}}};
+    for (const Case& c : cases) {
+        IntRect r = CMainFrame::ChildRectangle(c.kind, 1000, 600);
+        EXPECT_EQ(r.left, c.expected.left) << c.kind;
+        EXPECT_EQ(r.top, c.expected.top) << c.kind;
+        EXPECT_EQ(r.right, c.expected.right) << c.kind;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.kind;
+    }
+    // Too small: the default placement.
+    IntRect tiny = CMainFrame::ChildRectangle(KIND_METRICS, 1000, 80);
+    EXPECT_EQ(tiny.right - tiny.left, 0);
+}
+
+TEST(MainFrame, TheHubMarksTheDocumentAndForwards)
+{
+    CMainFrame frame;
+    FakeDocument doc;
+    StandInWindow glyph, metrics;
+    frame.SetDocument(&doc);
+    frame.SetGlyphWindow(&glyph);
+    frame.SetMetricsWindow(&metrics);
+
+    frame.SendMessage(WM_GLYPHCHANGED, 5, 99);
+    EXPECT_EQ(doc.dropped, std::vector<int32_t>{5});
+    EXPECT_TRUE(doc.modified);
+    ASSERT_EQ(glyph.received.size(), 1u);
+    EXPECT_EQ(glyph.received[0].message, uint32_t{WM_GLYPHCHANGED});
+    EXPECT_EQ(glyph.received[0].lParam, 99);
+    ASSERT_EQ(metrics.received.size(), 1u);
+
+    // Index -1: the windows hear of it; nothing dropped or marked.
+    doc = FakeDocument{};
+    frame.SendMessage(WM_GLYPHCHANGED, static_cast<uintptr_t>(-1), 0);
+    EXPECT_TRUE(doc.dropped.empty());
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(glyph.received.size(), 2u);
+
+    // A font-wide change from editing code marks the document and drops
+    // every image.
+    frame.SendMessage(WM_FONTCHANGED, static_cast<uintptr_t>(-1), 0x1234);
+    EXPECT_EQ(doc.dropped, std::vector<int32_t>{-1});
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(metrics.received.back().message, uint32_t{WM_FONTCHANGED});
+
+    // lParam 1 turns a glyph change into a font change with the font.
+    frame.SendMessage(WM_GLYPHCHANGED, 3, 1);
+    EXPECT_EQ(glyph.received.back().message, uint32_t{WM_FONTCHANGED});
+    EXPECT_EQ(glyph.received.back().lParam, 0x1234);
+
+    // Forwarded to the glyph window only, or to both.
+    EXPECT_EQ(frame.SendMessage(WM_TOOLFINISHED), 77);
+    size_t before = metrics.received.size();
+    frame.SendMessage(WM_GLYPHCHANGING, 4, 17);
+    EXPECT_EQ(glyph.received.back().message, uint32_t{WM_GLYPHCHANGING});
+    EXPECT_EQ(glyph.received.back().lParam, 17);
+    EXPECT_EQ(metrics.received.size(), before);
+    frame.SendMessage(WM_REFRESHPROPERTIES);
+    EXPECT_EQ(metrics.received.back().message, uint32_t{WM_REFRESHPROPERTIES});
+
+    // Without a font nothing happens.
+    doc = FakeDocument{};
+    doc.font = false;
+    size_t seen = glyph.received.size();
+    frame.SendMessage(WM_GLYPHCHANGED, 5, 0);
+    EXPECT_EQ(glyph.received.size(), seen);
+    EXPECT_FALSE(doc.modified);
+}
+
+TEST(MainFrame, DuringProgressOnlyEscapeReachesTheProgram)
+{
+    CMainFrame frame;
+    auto* canvas = new StandInWindow;
+    frame.MdiArea().addSubWindow(canvas);
+    frame.show();
+    canvas->show();
+    MainFrameProgressCallback progress(frame);
+
+    ProgressModeRequest mode{1, 1, "Reading font...", -1};
+    EXPECT_EQ(frame.SendMessage(WM_PROGRESS, 5, reinterpret_cast<intptr_t>(&mode)), 0);
+    EXPECT_TRUE(frame.StatusBar().InProgressMode());
+    EXPECT_EQ(progress.SetRange(0, 10), 0);
+    EXPECT_EQ(progress.SetPosition(4), 0);
+    EXPECT_EQ(frame.StatusBar().Meter().Pos(), 4);
+
+    // Keys and clicks typed during reading are swallowed.
+    QApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+    QApplication::postEvent(canvas, new QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    EXPECT_EQ(progress.SetPosition(5), 0);
+    EXPECT_EQ(canvas->keys, 0);
+    EXPECT_EQ(canvas->clicks, 0);
+
+    // Codes 3 and 4 answer at once, without pumping: Escape waits.
+    QApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(frame.SendMessage(WM_PROGRESS, 3, 0), 0);
+    EXPECT_EQ(frame.SendMessage(WM_PROGRESS, 4, 0), 0);
+    EXPECT_EQ(progress.SetPosition(6), kProgressCancel);
+    EXPECT_EQ(canvas->keys, 0);
+    EXPECT_EQ(progress.Pump(), 0);
+
+    frame.SendMessage(WM_PROGRESS, 6, 0);
+    EXPECT_FALSE(frame.StatusBar().InProgressMode());
+    // Afterwards input reaches the windows again.
+    QApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+    QApplication::processEvents();
+    EXPECT_EQ(canvas->keys, 1);
+}
+
+}  // namespace
+}  // namespace morvane
