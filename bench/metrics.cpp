@@ -87,6 +87,30 @@ void BM_AfmLibReadsTheSameFile(benchmark::State& state)
 }
 BENCHMARK(BM_AfmLibReadsTheSameFile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The largest AFM applied to a font of its own glyph names and widths (the
+// font as the Type 1 reader would give it), then compared with it.
+void BM_ApplyAndCompareRealAfm(benchmark::State& state)
+{
+    const std::string& path = LargestAfm();
+    CMetricsInfo info;
+    if (path.empty() || info.ReadAfm(path.c_str()) != 0) return state.SkipWithError("no AFM that reads");
+    CFontObject font(0);
+    for (const CGlyphMetrics& e : info.glyphs) {
+        auto g = std::make_unique<CGlyph>();
+        g->SetName(e.name.Get());
+        g->SetAdvance(0, ShortPoint(e.width, 0));
+        font.glyphs.Append(std::move(g));
+    }
+    for (auto _ : state) {
+        font.ApplyMetrics(&info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, 0);
+        MetricsComparison r;
+        info.CompareWithFont(font, 0, r.Clear());
+        benchmark::DoNotOptimize(r.pairCount);
+    }
+    state.SetLabel(std::to_string(info.Count()) + " glyphs");
+}
+BENCHMARK(BM_ApplyAndCompareRealAfm)->Unit(benchmark::kMillisecond);
+
 // A font and a snapshot of n glyphs with 8 pairs per glyph, names shared.
 struct Pair {
     std::unique_ptr<CFontObject> font;

@@ -440,3 +440,36 @@ TEST(Type1Writer, FailedSavesKeepThePreviousFile)
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// A Multiple Master font is written as its instance at the default weights.
+TEST(Type1Writer, MultipleMasterFontSavesItsDefaultInstance)
+{
+    if (!HaveT1Utils()) GTEST_SKIP() << "needs t1utils";
+    ScratchFolder scratch;
+    const std::string source = scratch.File("testmm.pfb");
+    bool ok = false;
+    RunCommand("t1asm -b " + Quote(MORVANE_TEST_DATA "/type1/testmm.txt") + " " + Quote(source), ok);
+    ASSERT_TRUE(ok);
+    std::unique_ptr<CFontObject> font = Read(source);
+    ASSERT_EQ(font->designSpace.masterCount, 2);
+    const std::string saved = scratch.File("instance.pfb");
+    Save(*font, saved, false);
+    std::unique_ptr<CFontObject> back = Read(saved);
+    EXPECT_EQ(back->designSpace.masterCount, 1);
+    EXPECT_NE(std::string(back->fontInfo.fontName.Get()).find("TestMM_"), std::string::npos) << back->fontInfo.fontName.Get();
+    const CGlyph* a = back->FindGlyph("a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Advance(0).x, 550);
+    ASSERT_EQ(a->NodeCount(), 4);
+    EXPECT_EQ(a->NodeAt(0)->Points()[0], ShortPoint(90, 0));
+    EXPECT_EQ(a->NodeAt(2)->Points()[0], ShortPoint(460, 350));
+    const MasterParams& mp = back->masterParams.masters[0];
+    EXPECT_EQ(std::vector<int32_t>(mp.blueValues, mp.blueValues + 4), (std::vector<int32_t>{-18, 0, 510, 520}));
+    EXPECT_EQ(mp.stdHW, 40);
+}
+
+}  // namespace
+}  // namespace morvane
