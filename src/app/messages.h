@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/dragmessages.h"
+
 namespace morvane {
 
 enum : uint32_t {
@@ -47,19 +49,10 @@ enum : uint32_t {
     // Within the metrics window.
     WM_UPDATEMETRICSBAR = 0x7fb,
     WM_RESETPAIRKERNING = 0x7fd,
-
-    // Drag and drop between windows.
-    WM_DRAGQUERY = 0x4401,
-    WM_DRAGENTER = 0x4402,
-    WM_DRAGLEAVE = 0x4403,
-    WM_DRAGOVER = 0x4404,
-    WM_DRAGSOURCEINFO = 0x4408,
-    WM_DRAGDROP = 0x4410,
-    WM_DRAGTICK = 0x4420,
 };
 
-// The answer of WM_DRAGQUERY that accepts a drag.
-constexpr intptr_t kDragAccepted = 12345;
+// The drag messages between windows are in platform/dragmessages.h.
+constexpr intptr_t kDragAccepted = DRAG_ACCEPT;
 
 // WM_PROGRESS codes.
 enum : uint32_t {
