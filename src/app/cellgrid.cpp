@@ -535,6 +535,9 @@ void CCellGrid::OnPaint(CDC& dc, const IntRect& paintRect)
                 context.FillFace(IntRect{cell.left, cell.top, gridRight, cell.bottom});
                 break;
             }
+            // Only the cells that meet the invalid area, not its whole box.
+            if (!dc.RectVisible(cell))
+                continue;
             DrawCell(context, cell, item, item == m_focus, item >= m_selStart && item <= m_selEnd, cache.get());
         }
     }
