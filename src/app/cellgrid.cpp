@@ -310,6 +310,13 @@ void CCellGrid::ClearSelection()
     InvalidateRange(start, end);
 }
 
+void CCellGrid::ClearFocus()
+{
+    const int32_t old = m_focus;
+    m_focus = -1;
+    InvalidateItem(old);
+}
+
 void CCellGrid::NotifyFocusChanged()
 {
     if (m_notify != nullptr)

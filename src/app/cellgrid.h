@@ -90,6 +90,9 @@ public:
     void AttachScrollBar(QScrollBar* bar);
     // The window told of focus changes (WM_CHARTFOCUSCHANGED); null: none.
     void SetNotifyWindow(CMessageTarget* window) { m_notify = window; }
+    CMessageTarget* NotifyWindow() const { return m_notify; }
+    // No cell has the focus (the selection stays).
+    void ClearFocus();
 
     void SetCellSize(int32_t width, int32_t height);
     int32_t CellWidth() const { return m_cellWidth; }

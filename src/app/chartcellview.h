@@ -1,0 +1,95 @@
+#pragma once
+// CChartCellView: the cell grid of the font chart. Cell i shows slot i of the
+// font: slots 0..255 are the codes of the current encoding, the slots after
+// them the glyphs no code names. A cell is an optional caption band over a
+// square image of the glyph; an empty encoded slot can show its character in
+// a template font. The view drags glyph cells (kind 2), accepts them back,
+// and opens a glyph on double click.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/cellgrid.h"
+#include "platform/gdi.h"
+
+namespace morvane {
+
+class IChartFont;
+
+// Caption modes of the cells.
+enum : int32_t {
+    CHART_CAPTION_NAME = 0,
+    CHART_CAPTION_DECIMAL = 1,
+    CHART_CAPTION_HEX = 2,
+    CHART_CAPTION_OCTAL = 3,
+    CHART_CAPTION_ANSI = 4,
+};
+
+// The chart options the cells are laid out with.
+struct ChartCellOptions {
+    int32_t sampleSize = 1;  // 0..4: images of 16, 24, 32, 48 and 64 pixels
+    int32_t showCaptions = 1;
+    int32_t captionMode = CHART_CAPTION_NAME;
+    int32_t showTemplate = 1;
+    CGdiFont captionFont = CGdiFont{-11, 0, 400, false, false, false, 0, "Arial"};
+    CGdiFont templateFont = CGdiFont{-16, 0, 400, false, false, false, 0, "Times New Roman"};
+};
+
+// The image size of a sample size index: 16, 24, 32, 48, 64; 32 for any
+// value but 0, 1, 3 and 4.
+int32_t CellImageSize(int32_t sampleSizeIndex);
+
+class CChartCellView : public CCellGrid {
+public:
+    explicit CChartCellView(QWidget* parent = nullptr);
+    ~CChartCellView() override;
+
+    // The font shown (null: none); lays out the slots anew.
+    void SetFont(IChartFont* font);
+    IChartFont* Font() const { return m_font; }
+    // Item count = the font's last slot + 1; no focus cell; all repainted.
+    void Refresh();
+    // Takes the options' sample size, captions and template and sets the
+    // cell size from them.
+    void LayoutCells(const ChartCellOptions& options);
+    // Options changed: a new sample size drops every cached image; then the
+    // cells are laid out and the grid re-laid.
+    void OptionsChanged(const ChartCellOptions& options);
+    const ChartCellOptions& Options() const { return m_options; }
+    int32_t ImageSize() const { return m_imageSize; }
+    int32_t CaptionHeight() const { return m_captionHeight; }
+
+    // The caption of a slot in the current caption mode.
+    std::string CellCaption(int32_t slot) const;
+
+    // What the chart window does for the view.
+    std::function<void(int32_t slot)> onEditSlot;      // double click, Enter
+    std::function<void(IntPoint point)> onContextMenu;  // right button, Space
+    std::function<void()> onActivateFrame;             // a drag enters
+    std::function<void(uintptr_t kind)> onDrop;        // cells dropped here
+
+    void DrawCell(CDrawContext& dc, const IntRect& rect, int32_t item, bool isFocus, bool isSelected,
+                  CCellPaintCache* cache) override;
+    std::unique_ptr<CCellPaintCache> BeginPaintCells(CDrawContext& dc) override;
+    void EndPaintCells(CDrawContext& dc, std::unique_ptr<CCellPaintCache> cache) override;
+    int32_t GetDragTypeAt(IntPoint point) override;
+    // The main frame holds its menu switching while a drag runs.
+    void BeginDrag(IntPoint point) override;
+    void EndDrag(IntPoint point, int cancel) override;
+
+protected:
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void OnLButtonDblClk(uint32_t flags, IntPoint point) override;
+    void OnRButtonDown(uint32_t flags, IntPoint point) override;
+    void OnMouseMove(uint32_t flags, IntPoint point) override;
+
+private:
+    IChartFont* m_font = nullptr;
+    ChartCellOptions m_options;
+    int32_t m_imageSize = 24;
+    int32_t m_captionHeight = 0;
+    bool m_dragModeSent = false;
+};
+
+}  // namespace morvane

@@ -1,0 +1,492 @@
+// The font chart: cell layout and captions, cells showing the cached glyph
+// images, the drop of dragged cells with the name-conflict warning, Delete,
+// the encoding switch, and the printout to PDF with cancel.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include "app/chartcellview.h"
+#include "app/chartfont.h"
+#include "app/chartprintjob.h"
+#include "app/chartwnd.h"
+#include "app/msgbox.h"
+#include "model/encoding.h"
+#include "model/programfolder.h"
+#include "platform/commands.h"
+#include "platform/modal.h"
+#include "render/gdiresources.h"
+#include "render/glyphpainter.h"
+
+namespace morvane {
+namespace {
+
+void AddNode(CGlyph& glyph, uint16_t header, ShortPoint p)
+{
+    NodeBuffer b;
+    OutlineNode* node = b.Set(header, 1);
+    node->Points()[0] = p;
+    glyph.AppendNode(node);
+}
+
+// A glyph with a box of its own size, so that every glyph looks different.
+std::unique_ptr<CGlyph> BoxGlyph(const char* name, int16_t size)
+{
+    auto glyph = std::make_unique<CGlyph>(1);
+    glyph->SetName(name);
+    AddNode(*glyph, NODE_MOVE, ShortPoint(50, 0));
+    AddNode(*glyph, NODE_LINE, ShortPoint(static_cast<int16_t>(50 + size), 0));
+    AddNode(*glyph, NODE_LINE, ShortPoint(static_cast<int16_t>(50 + size), static_cast<int16_t>(size + 100)));
+    AddNode(*glyph, NODE_LINE, ShortPoint(50, static_cast<int16_t>(size + 100)));
+    glyph->SetAdvance(0, ShortPoint(static_cast<int16_t>(size + 100), 0));
+    return glyph;
+}
+
+class Chart : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_GdiResources = &m_resources;
+        ASSERT_TRUE(StartScanConverter());
+        g_EncodingFiles.Clear();
+        SetProgramFolder(std::filesystem::path(MORVANE_TEST_DATA "/../../data").lexically_normal().string());
+        ASSERT_EQ(g_EncodingFiles.ScanProgramFolder(), 1);
+        font = std::make_unique<CFontObject>(1);
+        font->fontInfo.fontName = DupTrimmed("ChartTest");
+        int16_t size = 100;
+        for (const char* name : {"A", "B", "C", "D", "F", "quoteright", "extra1", "extra2"})
+            font->glyphs.Append(BoxGlyph(name, size += 40));
+        font->RebuildSlots();
+        chartFont = std::make_unique<CStandaloneChartFont>(*font);
+    }
+    void TearDown() override
+    {
+        chart.reset();
+        chartFont.reset();
+        font.reset();
+        SetModalUi(nullptr);
+        StopScanConverter();
+        g_EncodingFiles.Clear();
+        g_ProgramFolder.clear();
+        g_GdiResources = nullptr;
+    }
+    // The chart window on the font, its cells showing from slot 60 on.
+    void OpenChart(int32_t sampleSize = 1)
+    {
+        chart = std::make_unique<CChartWnd>(nullptr, nullptr);
+        chart->resize(600, 400);
+        chart->show();
+        ChartCellOptions options;
+        options.sampleSize = sampleSize;
+        chart->OptionsChanged(options);
+        chartFont->onRefresh = [this] { return chart->RefreshCells(); };
+        chart->SetFont(chartFont.get());
+        view().Surface();
+        view().EnsureVisible(60, 60);
+        view().UpdateWindow();
+    }
+    CChartCellView& view() { return chart->CellView(); }
+
+    CGdiResourceSet m_resources;
+    std::unique_ptr<CFontObject> font;
+    std::unique_ptr<CStandaloneChartFont> chartFont;
+    std::unique_ptr<CChartWnd> chart;
+};
+
+TEST_F(Chart, CellSizesFollowTheSampleSize)
+{
+    CChartCellView v;
+    const int32_t widths[] = {22, 30, 38, 54, 70};
+    for (int32_t s = 0; s < 5; ++s) {
+        ChartCellOptions o;
+        o.sampleSize = s;
+        o.showCaptions = 0;
+        v.LayoutCells(o);
+        EXPECT_EQ(v.CellWidth(), widths[s]);
+        EXPECT_EQ(v.CellHeight(), widths[s]);
+        o.showCaptions = 1;
+        v.LayoutCells(o);
+        EXPECT_EQ(v.CellHeight(), widths[s] + v.CaptionHeight() + 1);
+        EXPECT_GT(v.CaptionHeight(), 0);
+    }
+    EXPECT_EQ(CellImageSize(2), 32);
+    EXPECT_EQ(CellImageSize(7), 32);
+    EXPECT_EQ(CellImageSize(-1), 32);
+}
+
+TEST_F(Chart, CaptionsInEveryMode)
+{
+    CChartCellView v;
+    v.SetFont(chartFont.get());
+    struct Case {
+        int32_t mode, slot;
+        const char* caption;
+    } cases[] = {
+        {0, 65, "A"},  {0, 66, "B"},     {0, 64, "at"},   {0, 300, ""},   {1, 65, "65"}, {2, 65, "41"},
+        {2, 300, "12C"}, {3, 65, "101"}, {4, 65, "A"},    {4, 300, "300"}, {4, 0, ""},   {9, 65, "65"},
+    };
+    for (const Case& c : cases) {
+        ChartCellOptions o;
+        o.captionMode = c.mode;
+        v.LayoutCells(o);
+        EXPECT_EQ(v.CellCaption(c.slot), c.caption) << c.mode << " " << c.slot;
+    }
+    // The unencoded glyphs follow the 256 encoded slots.
+    EXPECT_EQ(v.ItemCount(), font->LastSlot() + 1);
+    EXPECT_GE(v.ItemCount(), 258);
+}
+
+TEST_F(Chart, EveryVisibleCellShowsItsGlyphsCachedImage)
+{
+    OpenChart(1);
+    const int32_t size = view().ImageSize();
+    int32_t checked = 0;
+    for (int32_t slot = 0; slot < view().ItemCount(); ++slot) {
+        IntRect cell;
+        view().GetCellRect(slot, cell);
+        if (cell.top < 0 || cell.bottom > view().ClientRect().bottom)
+            continue;
+        const CGlyph* glyph = font->GlyphAtSlot(slot);
+        if (glyph == nullptr)
+            continue;
+        const std::vector<uint8_t>& bits = glyph->ChartImage();
+        ASSERT_EQ(bits.size(), static_cast<size_t>(GlyphImageStride(size) * size)) << slot;
+        const int32_t left = cell.left + 3, top = cell.top + 1 + view().CaptionHeight() + 1 + 2;
+        int32_t ink = 0;
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x) {
+                const bool isInk = !((bits[static_cast<size_t>(y * GlyphImageStride(size) + x / 8)] >> (7 - x % 8)) & 1);
+                ink += isInk;
+                ASSERT_EQ(view().Surface().GetPixelColor(left + x, top + y), isInk ? RGB(0, 0, 0) : RGB(255, 255, 255))
+                    << "slot " << slot << " at " << x << "," << y;
+            }
+        EXPECT_GT(ink, 0) << slot;
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+}
+
+TEST_F(Chart, TheFocusCellIsSunkenAndASelectedFocusHasANavyFrame)
+{
+    OpenChart(1);
+    view().SetSelection(65, 66);
+    view().SetFocusItem(66);
+    view().UpdateWindow();
+    IntRect cell;
+    view().GetCellRect(66, cell);
+    EXPECT_EQ(view().Surface().GetPixelColor(cell.left, cell.top), RGB(0, 0, 0));
+    EXPECT_EQ(view().Surface().GetPixelColor(cell.right - 1, cell.bottom - 1), RGB(255, 255, 255));
+    const int32_t frameY = cell.top + 1 + view().CaptionHeight() + 1;
+    EXPECT_EQ(view().Surface().GetPixelColor(cell.left + 2, frameY), RGB(0, 0, 128));
+    view().GetCellRect(65, cell);
+    EXPECT_EQ(view().Surface().GetPixelColor(cell.left, cell.top), RGB(255, 255, 255));
+    EXPECT_EQ(view().Surface().GetPixelColor(cell.left + 2, frameY), RGB(0, 128, 128));
+}
+
+// Runs a drag of the selected cells from one slot to another through the
+// mouse, as the user does it.
+void DragCells(CChartCellView& v, int32_t from, int32_t to)
+{
+    IntRect a, b;
+    v.GetCellRect(from, a);
+    v.GetCellRect(to, b);
+    QTest::mousePress(&v, Qt::LeftButton, Qt::NoModifier, QPoint(a.left + 5, a.top + 5));
+    ASSERT_TRUE(v.IsDragging());
+    QTest::mouseMove(&v, QPoint(b.left + 5, b.top + 5));
+    QTest::mouseRelease(&v, Qt::LeftButton, Qt::NoModifier, QPoint(b.left + 5, b.top + 5));
+}
+
+TEST_F(Chart, DraggingSixtyFiveToSixtySevenOntoSixtySixMovesThemOneSlotOn)
+{
+    struct Case {
+        const char* what;
+        int answer;  // the conflict dialog's answer
+        bool keep;
+        bool moves;
+    } cases[] = {{"cancel", QDialog::Rejected, true, false},
+                 {"keep", QDialog::Accepted, true, true},
+                 {"replace", QDialog::Accepted, false, true}};
+    for (const Case& c : cases) {
+        SetUp();
+        OpenChart(1);
+        const CGlyph* a = font->GlyphAtSlot(65);
+        const CGlyph* b = font->GlyphAtSlot(66);
+        const CGlyph* cc = font->GlyphAtSlot(67);
+        const int32_t glyphs = font->GlyphCount();
+        CScriptedModalUi ui;
+        std::vector<std::string> listed;
+        ui.dialogs.push_back([&](QDialog& d) {
+            auto& conflict = dynamic_cast<CNameConflictDlg&>(d);
+            for (int i = 0; i < conflict.Names()->count(); ++i)
+                listed.push_back(conflict.Names()->item(i)->text().toStdString());
+            EXPECT_TRUE(conflict.Keep());
+            conflict.SetKeep(c.keep);
+            return c.answer;
+        });
+        std::vector<int64_t> notices;
+        chartFont->onBroadcast = [&](uint32_t, uintptr_t w, intptr_t) { notices.push_back(static_cast<intptr_t>(w)); };
+        view().SetSelection(65, 67);
+        DragCells(view(), 65, 66);
+        EXPECT_EQ(listed, (std::vector<std::string>{"D"})) << c.what;  // slot 68 only
+        if (!c.moves) {
+            EXPECT_EQ(font->GlyphAtSlot(65), a);
+            EXPECT_EQ(font->GlyphAtSlot(68)->Name(), std::string("D"));
+            EXPECT_TRUE(notices.empty());
+            EXPECT_EQ(view().SelectionStart(), 65);
+            continue;
+        }
+        EXPECT_EQ(font->GlyphAtSlot(65), nullptr) << c.what;
+        EXPECT_EQ(font->GlyphAtSlot(66), a) << c.what;
+        EXPECT_EQ(font->GlyphAtSlot(67), b) << c.what;
+        EXPECT_EQ(font->GlyphAtSlot(68), cc) << c.what;
+        // Each takes the name of its new code.
+        EXPECT_EQ(std::string(font->GlyphAtSlot(66)->Name()), "B");
+        EXPECT_EQ(std::string(font->GlyphAtSlot(68)->Name()), "D");
+        EXPECT_EQ(font->GlyphCount(), c.keep ? glyphs : glyphs - 1) << c.what;
+        EXPECT_EQ(view().SelectionStart(), 66);
+        EXPECT_EQ(view().SelectionEnd(), 68);
+        EXPECT_EQ(view().FocusItem(), 68);
+        // One notice per move, then one for the whole font.
+        ASSERT_EQ(notices.size(), 4u);
+        EXPECT_EQ(notices.back(), -1);
+        TearDown();
+    }
+}
+
+TEST_F(Chart, DroppingARangeAtItsOwnStartDoesNothing)
+{
+    OpenChart(1);
+    CScriptedModalUi ui;
+    view().SetSelection(65, 66);
+    const CGlyph* a = font->GlyphAtSlot(65);
+    DragCells(view(), 65, 65);
+    EXPECT_EQ(font->GlyphAtSlot(65), a);
+    EXPECT_EQ(ui.dialogsRun, 0);
+}
+
+TEST_F(Chart, DeleteAsksCountingEmptySlotsDeletesOnlyGlyphsAndTheUndoRingFollows)
+{
+    OpenChart(1);
+    // The glyph in slot 70 ("F", index 4) has an undo history.
+    const int32_t f = font->GlyphIndexAtSlot(70);
+    ASSERT_EQ(f, 4);
+    font->undoRing.Push(font->GlyphAt(f), f, 1);
+    CScriptedModalUi ui;
+    std::string question;
+    auto answer = [&](int id) {
+        return [&question, id](QDialog& d) {
+            question = dynamic_cast<CMessageBoxDlg&>(d).TextLabel()->text().toStdString();
+            return id;
+        };
+    };
+    view().SetSelection(63, 66);  // two empty slots, A and B
+    ui.dialogs.push_back(answer(IDNO));
+    chart->OnDelete();
+    EXPECT_EQ(question, "Are you sure to delete 4 selected symbol(s)?");
+    EXPECT_NE(font->GlyphAtSlot(65), nullptr);
+    EXPECT_FALSE(chartFont->modified);
+    ui.dialogs.push_back(answer(IDYES));
+    chart->OnDelete();
+    EXPECT_EQ(font->GlyphAtSlot(65), nullptr);
+    EXPECT_EQ(font->GlyphAtSlot(66), nullptr);
+    EXPECT_NE(font->GlyphAtSlot(67), nullptr);
+    EXPECT_EQ(font->GlyphCount(), 6);
+    EXPECT_TRUE(chartFont->modified);
+    EXPECT_EQ(view().SelectionStart(), 63);
+    EXPECT_EQ(view().SelectionEnd(), 63);
+    EXPECT_EQ(view().FocusItem(), 63);
+    // F moved down two indices and took its history along.
+    EXPECT_EQ(font->GlyphIndexAtSlot(70), f - 2);
+    EXPECT_GT(font->undoRing.CanUndo(f - 2), 0);
+    EXPECT_EQ(font->undoRing.CanUndo(f), 0);
+    // Nothing is enabled without a glyph in the selection.
+    CCmdUI state(ID_CHART_DELETE);
+    chart->UpdateDelete(state);
+    EXPECT_FALSE(state.Enabled());
+}
+
+TEST_F(Chart, SwitchingTheEncodingLaysTheCellsOutAgain)
+{
+    OpenChart(1);
+    ASSERT_EQ(std::string(font->GlyphAtSlot(39)->Name()), "quoteright");
+    const CGlyph* quote = font->GlyphAtSlot(39);
+    chart->hooks.applyEncoding = [this](int32_t id) {
+        font->SetEncodingKind(id);
+        font->RebuildSlots();
+        chart->RefreshCells();
+    };
+    QComboBox* combo = chart->EncodingBar().Combo();
+    EXPECT_EQ(combo->currentIndex(), CEncodingBar::EntryOfId(1));
+    const int32_t winAnsi = CEncodingBar::EntryOfId(8);
+    ASSERT_GT(winAnsi, 0);
+    emit combo->activated(winAnsi);
+    EXPECT_EQ(font->GlyphAtSlot(39), nullptr);
+    EXPECT_EQ(font->GlyphAtSlot(146), quote);
+    view().EnsureVisible(146, 146);
+    view().UpdateWindow();
+    IntRect cell;
+    view().GetCellRect(146, cell);
+    const int32_t top = cell.top + 1 + view().CaptionHeight() + 1;
+    // The cell now frames a glyph image: white, not the grey of an empty slot.
+    EXPECT_EQ(view().Surface().GetPixelColor(cell.left + 2, top), RGB(255, 255, 255));
+    view().GetCellRect(39, cell);
+    view().EnsureVisible(39, 39);
+    view().UpdateWindow();
+    view().GetCellRect(39, cell);
+    EXPECT_EQ(view().Surface().GetPixelColor(cell.left + 2, cell.top + 1 + view().CaptionHeight() + 2),
+              RGB(192, 192, 192));
+    EXPECT_EQ(chart->windowTitle().toStdString(), "Font - ChartTest");
+}
+
+// ---- Printing -----------------------------------------------------------------
+
+class CountingProgress : public IPrintProgress {
+public:
+    int32_t cancelAt = -1;
+    int32_t pages = 0;
+    std::vector<int32_t> seen;
+    bool ended = false;
+    void Begin(const std::string&, int32_t n) override { pages = n; }
+    bool Page(int32_t page) override
+    {
+        seen.push_back(page);
+        return page != cancelAt;
+    }
+    void End() override { ended = true; }
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int PdfPages(const std::string& pdf)
+{
+    std::regex page("/Type\\s*/Page[^s]");
+    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
+// The text of a PDF through Ghostscript; empty when it is not installed.
+std::string PdfText(const std::string& path)
+{
+    std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {};
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    // Words come apart with tabs.
+    for (char& ch : out)
+        if (ch == '\t')
+            ch = ' ';
+    return out;
+}
+
+TEST_F(Chart, ThePrintJobLaysItemsOutOverPages)
+{
+    CPrintJob job;
+    job.SetItemCount(10);
+    job.SetCellSize(100, 100);
+    job.SetHeaderHeight(0);
+    job.SetPrintableForLayout(IntRect{0, 0, 350, 200});
+    job.ComputeLayout();
+    EXPECT_EQ(job.Columns(), 3);
+    EXPECT_EQ(job.RowsPerPage(), 2);
+    EXPECT_EQ(job.Rows(), 4);
+    EXPECT_EQ(job.Pages(), 2);
+    job.SetCellSize(1000, 100);  // wider than the page
+    job.SetHeaderHeight(500);    // taller than the page
+    job.ComputeLayout();
+    EXPECT_EQ(job.Columns(), 1);
+    EXPECT_EQ(job.RowsPerPage(), 1);
+    job.SetItemCount(0);
+    job.ComputeLayout();
+    EXPECT_EQ(job.Pages(), 0);
+}
+
+TEST_F(Chart, TheChartPrintsFromTheRowOfItsFirstGlyphWithPageHeaders)
+{
+    const std::string pdf = (std::filesystem::temp_directory_path() / "morvane_chart_print.pdf").string();
+    std::filesystem::remove(pdf);
+    CScriptedModalUi ui;
+    ui.printers.push_back(PrintDialogResult{"", pdf});
+    font->DeleteSlotRange(39, 39, 2);  // quoteright: A is now the first glyph
+    CountingProgress progress;
+    CChartPrintJob job(*font);
+    job.SetProgress(&progress);
+    job.PrepareItems();
+    EXPECT_EQ(job.FirstSlot(), 60);  // A is the first glyph, in slot 65
+    EXPECT_EQ(job.ItemCount(), font->LastSlot() - 60 + 1);
+    ASSERT_TRUE(job.PrintGrid(nullptr));
+    EXPECT_EQ(job.Columns(), 12);
+    EXPECT_TRUE(progress.ended);
+    const int pages = job.Pages();
+    EXPECT_EQ(job.PagesPrinted(), pages);
+    EXPECT_EQ(PdfPages(ReadFile(pdf)), pages);
+    const std::string text = PdfText(pdf);
+    if (text.empty())
+        GTEST_SKIP() << "Ghostscript is needed to read the printout's text";
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_NE(text.find("Page " + std::to_string(p) + "/" + std::to_string(pages)), std::string::npos) << p;
+    EXPECT_NE(text.find("MORVANE FONT PRINTOUT"), std::string::npos);
+    EXPECT_NE(text.find("ChartTest"), std::string::npos);
+    for (int32_t slot : {60, 64, 65, 100, 255, font->LastSlot()})
+        EXPECT_NE(text.find(std::to_string(slot)), std::string::npos) << slot;
+    EXPECT_NE(text.find("extra1"), std::string::npos);
+    EXPECT_EQ(text.find(" 59 "), std::string::npos);
+    if (!HasFailure())
+        std::filesystem::remove(pdf);
+}
+
+TEST_F(Chart, CancellingOnPageTwoOfFivePrintsNoFurtherPageAndEndsTheDocument)
+{
+    // Glyphs up to slot 256 + 12 x rows give five pages.
+    CScriptedModalUi ui;
+    CPrintJob probe;
+    const std::string pdf = (std::filesystem::temp_directory_path() / "morvane_chart_cancel.pdf").string();
+    std::filesystem::remove(pdf);
+    ui.printers.push_back(PrintDialogResult{"", pdf});
+    for (int i = 0; i < 450; ++i)
+        font->glyphs.Append(BoxGlyph(("more" + std::to_string(i)).c_str(), 300));
+    font->RebuildSlots();
+    CountingProgress progress;
+    progress.cancelAt = 1;
+    CChartPrintJob job(*font);
+    job.SetProgress(&progress);
+    job.PrepareItems();
+    EXPECT_TRUE(job.PrintGrid(nullptr));
+    ASSERT_EQ(job.Pages(), 5) << "the test font should fill five pages";
+    EXPECT_TRUE(job.Cancelled());
+    EXPECT_EQ(job.PagesPrinted(), 2);
+    EXPECT_EQ(progress.seen, (std::vector<int32_t>{0, 1}));
+    EXPECT_TRUE(progress.ended);
+    const std::string bytes = ReadFile(pdf);
+    EXPECT_EQ(PdfPages(bytes), 2);
+    EXPECT_NE(bytes.find("%%EOF"), std::string::npos);  // a whole document
+    std::filesystem::remove(pdf);
+    // A cancelled print dialog prints nothing.
+    ui.printers.push_back(std::nullopt);
+    CChartPrintJob again(*font);
+    again.PrepareItems();
+    EXPECT_FALSE(again.PrintGrid(nullptr));
+}
+
+}  // namespace
+}  // namespace morvane
