@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -16,13 +17,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "app/chartcellview.h"
 #include "app/chartfont.h"
 #include "app/chartprintjob.h"
 #include "app/chartwnd.h"
+#include "app/mainframe.h"
 #include "app/msgbox.h"
+#include "app/progress.h"
 #include "model/encoding.h"
 #include "model/programfolder.h"
 #include "platform/commands.h"
@@ -451,7 +456,7 @@ TEST_F(Chart, TheChartPrintsFromTheRowOfItsFirstGlyphWithPageHeaders)
         EXPECT_NE(text.find(std::to_string(slot)), std::string::npos) << slot;
     EXPECT_NE(text.find("extra1"), std::string::npos);
     EXPECT_EQ(text.find(" 59 "), std::string::npos);
-    if (!HasFailure())
+    if (!HasFailure() && std::getenv("MORVANE_KEEP_ARTEFACTS") == nullptr)
         std::filesystem::remove(pdf);
 }
 
@@ -486,6 +491,36 @@ TEST_F(Chart, CancellingOnPageTwoOfFivePrintsNoFurtherPageAndEndsTheDocument)
     CChartPrintJob again(*font);
     again.PrepareItems();
     EXPECT_FALSE(again.PrintGrid(nullptr));
+}
+
+TEST_F(Chart, PrintingFromTheChartIsModalAndAFailedPrinterIsReported)
+{
+    CMainFrame frame;  // makes the shared progress dialog
+    OpenChart(1);
+    const std::string pdf = (std::filesystem::temp_directory_path() / "morvane_chart_modal.pdf").string();
+    CScriptedModalUi ui;
+    ui.printers.push_back(PrintDialogResult{"", pdf});
+    QWidget* modal = nullptr;
+    QTimer::singleShot(0, [&] { modal = QApplication::activeModalWidget(); });
+    chart->OnPrint();
+    // While the job ran, only its progress dialog took input.
+    EXPECT_EQ(modal, g_ProgressDlg);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(g_ProgressDlg->isVisible());
+    EXPECT_GT(PdfPages(ReadFile(pdf)), 0);
+    EXPECT_EQ(ui.dialogsRun, 0);
+    std::filesystem::remove(pdf);
+    // A document the printer cannot start is reported, not passed over.
+    ui.printers.push_back(PrintDialogResult{"", "/nonexistent-folder/chart.pdf"});
+    std::string report;
+    ui.dialogs.push_back([&](QDialog& d) {
+        report = dynamic_cast<CMessageBoxDlg&>(d).TextLabel()->text().toStdString();
+        return static_cast<int>(IDOK);
+    });
+    chart->OnPrint();
+    EXPECT_EQ(ui.dialogsRun, 1);
+    EXPECT_FALSE(report.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace
