@@ -197,9 +197,10 @@ CChartWnd::CChartWnd(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget*
             hooks.applyEncoding(CEncodingBar::IdOfEntry(entry));
     });
     setFocusProxy(m_view);
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { ShowFocusInProperties(); });
 }
 
-CChartWnd::~CChartWnd() = default;
+CChartWnd::~CChartWnd() { SaveWindowPlacement(this, "FontChart", "Window", 7); }
 
 void CChartWnd::closeEvent(QCloseEvent* event)
 {
