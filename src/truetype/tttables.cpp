@@ -1,5 +1,6 @@
 // Which class each registry index is read into.
 #include "truetype/ttcmap.h"
+#include "truetype/ttdevice.h"
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
 #include "truetype/tthead.h"
@@ -32,6 +33,9 @@ std::unique_ptr<TTF_TABLE> CreateTableObject(int index, TTF* font, uint32_t leng
         case TT_OS2: return std::make_unique<OS2TABLE>(font, length, checksum, offset);
         case TT_post: return std::make_unique<postTABLE>(font, length, checksum, offset);
         case TT_PCLT: return std::make_unique<pcltTABLE>(font, length, checksum, offset);
+        case TT_hdmx: return std::make_unique<hdmxTABLE>(font, length, checksum, offset);
+        case TT_LTSH: return std::make_unique<ltshTABLE>(font, length, checksum, offset);
+        case TT_VDMX: return std::make_unique<vdmxTABLE>(font, length, checksum, offset);
         default: break;
     }
     const TTKeyName* row = TableRegistryEntry(index);
