@@ -10,6 +10,7 @@
 #include "truetype/ttname.h"
 #include "truetype/ttos2.h"
 #include "truetype/ttpost.h"
+#include "truetype/ttvert.h"
 
 namespace morvane {
 
@@ -36,6 +37,8 @@ std::unique_ptr<TTF_TABLE> CreateTableObject(int index, TTF* font, uint32_t leng
         case TT_hdmx: return std::make_unique<hdmxTABLE>(font, length, checksum, offset);
         case TT_LTSH: return std::make_unique<ltshTABLE>(font, length, checksum, offset);
         case TT_VDMX: return std::make_unique<vdmxTABLE>(font, length, checksum, offset);
+        case TT_vhea: return std::make_unique<vheaTABLE>(font, length, checksum, offset);
+        case TT_vmtx: return std::make_unique<vmtxTABLE>(font, length, checksum, offset);
         default: break;
     }
     const TTKeyName* row = TableRegistryEntry(index);

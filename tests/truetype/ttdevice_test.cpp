@@ -1,5 +1,7 @@
-// The device metrics tables (hdmx, LTSH, VDMX): their records read and
-// written, device widths against FreeType's, and malformed tables.
+// The device metrics tables (hdmx, LTSH, VDMX), the vertical tables (vhea,
+// vmtx) and the embedded bitmap tables (EBDT, EBLC, EBSC): their records
+// read and written, device widths against FreeType's, a fixture font
+// decoded by fontTools before and after a write, and malformed tables.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
 #include "truetype/tthead.h"
+#include "truetype/ttvert.h"
 #include "tt_helpers.h"
 
 using namespace morvane;
@@ -376,7 +379,115 @@ void ExpectTablesSurviveRoundTrip(const std::string& path, const std::string& ta
 TEST(TTDeviceTest, FixtureTablesDecodeEqualInFontToolsAfterAWrite)
 {
     if (!HaveFontTools()) GTEST_SKIP() << "python3-fonttools is not installed";
-    ExpectTablesSurviveRoundTrip(DeviceFixture(), "hdmx,LTSH,VDMX");
+    ExpectTablesSurviveRoundTrip(DeviceFixture(), "hdmx,LTSH,VDMX,vhea,vmtx");
+}
+
+// Glyphs with (advance height, top side bearing, yMin, yMax); an empty
+// glyph when yMin == yMax == 0.
+void SetVertical(glyfTABLE* glyf, const std::vector<std::array<int, 4>>& glyphs)
+{
+    glyf->MakeGlyphs(static_cast<int>(glyphs.size()));
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        TTGLYPH* g = glyf->Glyph(static_cast<int>(i));
+        g->advanceHeight = static_cast<uint16_t>(glyphs[i][0]);
+        g->topSideBearing = static_cast<int16_t>(glyphs[i][1]);
+        g->yMin = static_cast<int16_t>(glyphs[i][2]);
+        g->yMax = static_cast<int16_t>(glyphs[i][3]);
+        const bool empty = glyphs[i][2] == 0 && glyphs[i][3] == 0;
+        g->kind = empty ? TT_GLYPH_EMPTY : TT_GLYPH_SIMPLE;
+        g->numberOfContours = empty ? 0 : 1;
+    }
+}
+
+TEST(TTVerticalTest, LongMetricsCountEndsBeforeTheTrailingRun)
+{
+    struct Case {
+        std::vector<int> heights;
+        int longMetrics;
+    } cases[] = {
+        {{1000, 1000, 1000}, 1}, {{500, 1000, 1000}, 2}, {{1000, 500, 700}, 3}, {{1000}, 1}, {{}, 0},
+    };
+    for (const Case& c : cases) {
+        DeviceFont f(0);
+        std::vector<std::array<int, 4>> glyphs;
+        for (int h : c.heights) glyphs.push_back({h, 0, 0, 0});
+        SetVertical(f.glyf, glyphs);
+        auto* vhea = static_cast<vheaTABLE*>(f.font.EnsureTable(TT_vhea));
+        vhea->Recalculate();
+        EXPECT_EQ(vhea->numOfLongVerMetrics, c.longMetrics) << c.heights.size();
+    }
+}
+
+TEST(TTVerticalTest, ExtremesComeFromTheOutlinedGlyphs)
+{
+    DeviceFont f(0);
+    // Bottom bearing 1000 - 100 - 750 = 150, extent 100 + 750 = 850; the
+    // empty glyph counts for its advance only.
+    SetVertical(f.glyf, {{1000, 100, -50, 700}, {900, 300, 0, 200}, {1200, -40, 0, 0}});
+    auto* vhea = static_cast<vheaTABLE*>(f.font.EnsureTable(TT_vhea));
+    vhea->Recalculate();
+    EXPECT_EQ(vhea->advanceHeightMax, 1200);
+    EXPECT_EQ(vhea->minTopSideBearing, 100);
+    EXPECT_EQ(vhea->minBottomSideBearing, 150);
+    EXPECT_EQ(vhea->yMaxExtent, 850);
+    EXPECT_EQ(vhea->State(), TT_SOURCE_CALCULATED);
+
+    DeviceFont none(0);
+    auto* empty = static_cast<vheaTABLE*>(none.font.EnsureTable(TT_vhea));
+    empty->Recalculate();
+    EXPECT_EQ(empty->advanceHeightMax, 0);
+    EXPECT_EQ(empty->minTopSideBearing, 32767);
+    EXPECT_EQ(empty->minBottomSideBearing, 32767);
+    EXPECT_EQ(empty->yMaxExtent, 0);
+}
+
+TEST(TTVerticalTest, VmtxSharesTheLastLongAdvance)
+{
+    DeviceFont f(4);
+    BeBuilder h;
+    h.U32(0x00011000).I16(500).I16(-500).I16(0).I16(0).I16(0).I16(0).I16(0).I16(1).I16(0).I16(0);
+    h.I16(1).I16(2).I16(3).I16(4).I16(0).U16(2);
+    const std::vector<uint8_t> vheaBytes = h.Release();
+    auto* vhea = f.Read<vheaTABLE>(TT_vhea, vheaBytes);
+    EXPECT_EQ(vhea->version, 0x00011000u);
+    EXPECT_EQ(vhea->reserved[3], 4);
+    BeBuilder m;
+    m.U16(900).I16(10).U16(1000).I16(20).I16(30).I16(-40);
+    const std::vector<uint8_t> vmtxBytes = m.Release();
+    auto* vmtx = f.Read<vmtxTABLE>(TT_vmtx, vmtxBytes);
+    const int heights[4] = {900, 1000, 1000, 1000}, bearings[4] = {10, 20, 30, -40};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.glyf->Glyph(i)->advanceHeight, heights[i]) << i;
+        EXPECT_EQ(f.glyf->Glyph(i)->topSideBearing, bearings[i]) << i;
+    }
+    // Written back unchanged: the count was already the smallest, and the
+    // reserved words are carried.
+    EXPECT_EQ(DeviceFont::Write(*vmtx), vmtxBytes);
+    const std::vector<uint8_t> vheaOut = DeviceFont::Write(*vhea);
+    EXPECT_EQ(std::vector<uint8_t>(vheaOut.begin(), vheaOut.begin() + 8),
+              std::vector<uint8_t>(vheaBytes.begin(), vheaBytes.begin() + 8));
+    EXPECT_EQ(std::vector<uint8_t>(vheaOut.begin() + 20, vheaOut.end()),
+              std::vector<uint8_t>(vheaBytes.begin() + 20, vheaBytes.end()));
+
+    // Metrics past the table fail with the glyphs read so far kept.
+    DeviceFont g(4);
+    g.Read<vheaTABLE>(TT_vhea, vheaBytes);
+    auto* cut = g.Read<vmtxTABLE>(TT_vmtx, std::vector<uint8_t>(vmtxBytes.begin(), vmtxBytes.begin() + 9), 0);
+    EXPECT_EQ(cut->Error(), TT_ERR_SHORT_READ);
+    EXPECT_EQ(g.glyf->Glyph(1)->advanceHeight, 1000);
+    EXPECT_EQ(g.glyf->Glyph(2)->topSideBearing, 0);
+
+    // No long metric at all for glyphs that need one.
+    DeviceFont z(2);
+    std::vector<uint8_t> zero = vheaBytes;
+    zero[34] = zero[35] = 0;
+    z.Read<vheaTABLE>(TT_vhea, zero);
+    EXPECT_EQ(z.Read<vmtxTABLE>(TT_vmtx, vmtxBytes, 0)->Error(), TT_ERR_BAD_DATA);
+
+    // Without a vertical header vmtx reads nothing and fails nothing.
+    DeviceFont alone(4);
+    alone.Read<vmtxTABLE>(TT_vmtx, vmtxBytes);
+    EXPECT_EQ(alone.glyf->Glyph(0)->advanceHeight, 0);
 }
 
 }  // namespace
