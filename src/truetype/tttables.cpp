@@ -1,4 +1,5 @@
 // Which class each registry index is read into.
+#include "truetype/ttbitmap.h"
 #include "truetype/ttcmap.h"
 #include "truetype/ttdevice.h"
 #include "truetype/ttfont.h"
@@ -37,6 +38,9 @@ std::unique_ptr<TTF_TABLE> CreateTableObject(int index, TTF* font, uint32_t leng
         case TT_hdmx: return std::make_unique<hdmxTABLE>(font, length, checksum, offset);
         case TT_LTSH: return std::make_unique<ltshTABLE>(font, length, checksum, offset);
         case TT_VDMX: return std::make_unique<vdmxTABLE>(font, length, checksum, offset);
+        case TT_EBDT: return std::make_unique<ebdtTABLE>(font, length, checksum, offset);
+        case TT_EBLC: return std::make_unique<eblcTABLE>(font, length, checksum, offset);
+        case TT_EBSC: return std::make_unique<ebscTABLE>(font, length, checksum, offset);
         case TT_vhea: return std::make_unique<vheaTABLE>(font, length, checksum, offset);
         case TT_vmtx: return std::make_unique<vmtxTABLE>(font, length, checksum, offset);
         default: break;

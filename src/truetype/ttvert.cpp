@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <vector>
 
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
+#include "truetype/ttlongmetrics.h"
 
 namespace morvane {
 
@@ -142,19 +142,7 @@ int vmtxTABLE::Read()
     if (!glyf || !vhea) return 1;
     BeCursor c;
     if (!OpenData(c)) return 0;
-    const int n = glyf->GlyphCount();
-    const int full = vhea->numOfLongVerMetrics;
-    if (n > 0 && full == 0) return Fail(TT_ERR_BAD_DATA, "vhea gives no vertical metrics (numOfLongVerMetrics 0)");
-    uint16_t advance = 0;
-    for (int i = 0; i < n; ++i) {
-        TTGLYPH* g = glyf->Glyph(i);
-        if (i < full) advance = c.U16();
-        const int16_t bearing = c.I16();
-        if (c.Failed()) return Fail(TT_ERR_SHORT_READ, "the metrics of glyph " + std::to_string(i) + " run past the table");
-        g->advanceHeight = advance;
-        g->topSideBearing = bearing;
-    }
-    return 1;
+    return VerticalMetrics::Read(*this, c, *glyf, vhea->numOfLongVerMetrics, "vhea");
 }
 
 int vmtxTABLE::Write()
@@ -165,12 +153,7 @@ int vmtxTABLE::Write()
     if (!glyf || !vhea) return 0;
     if (!BeginWrite()) return 0;
     vhea->Recalculate();
-    BeBuilder& b = *Output();
-    for (int i = 0; i < glyf->GlyphCount(); ++i) {
-        const TTGLYPH* g = glyf->Glyph(i);
-        if (i < vhea->numOfLongVerMetrics) b.U16(g->advanceHeight);
-        b.I16(g->topSideBearing);
-    }
+    VerticalMetrics::Write(*Output(), *glyf, vhea->numOfLongVerMetrics);
     return 1;
 }
 
@@ -181,13 +164,7 @@ void vmtxTABLE::WriteFieldsText(IndentingTextStream& s) const
     vheaTABLE* vhea = VheaOf(font);
     if (!glyf || !vhea) return;
     vhea->Recalculate();
-    std::vector<int64_t> heights, bearings;
-    for (int i = 0; i < glyf->GlyphCount(); ++i) {
-        if (i < vhea->numOfLongVerMetrics) heights.push_back(glyf->Glyph(i)->advanceHeight);
-        bearings.push_back(glyf->Glyph(i)->topSideBearing);
-    }
-    WriteArrayText(s, "advanceHeight", heights, 10, 5);
-    WriteArrayText(s, "topSideBearing", bearings, 10, 5);
+    VerticalMetrics::WriteText(s, *glyf, vhea->numOfLongVerMetrics, "advanceHeight", "topSideBearing");
 }
 
 void vmtxTABLE::Dump(std::FILE* f) const
@@ -197,18 +174,7 @@ void vmtxTABLE::Dump(std::FILE* f) const
     glyfTABLE* glyf = GlyfOf(font);
     vheaTABLE* vhea = VheaOf(font);
     if (!glyf || !vhea) return;
-    auto list = [&](int count, auto value) {
-        for (int i = 0; i < count; ++i) {
-            std::fprintf(f, "%6d ", value(i));
-            if ((i + 1) % 10 == 0 && i + 1 < count) std::fprintf(f, "\n  %3d:", i + 1);
-        }
-    };
-    std::fprintf(f, "    advance height\n    0:");
-    list(std::min<int>(vhea->numOfLongVerMetrics, glyf->GlyphCount()),
-         [&](int i) { return static_cast<int>(glyf->Glyph(i)->advanceHeight); });
-    std::fprintf(f, "\n    topside bearing\n    0:");
-    list(glyf->GlyphCount(), [&](int i) { return static_cast<int>(glyf->Glyph(i)->topSideBearing); });
-    std::fprintf(f, "\n");
+    VerticalMetrics::Dump(f, *glyf, vhea->numOfLongVerMetrics, "advance height", "topside bearing");
 }
 
 }  // namespace morvane

@@ -198,6 +198,29 @@ def ftadvances(ppems, path):
         print("ppem %d %s" % (p, " ".join(widths)))
 
 
+def ftbitmaps(path):
+    """FreeType's embedded bitmaps: per strike and glyph, whether FreeType
+    found a bitmap for it, and the bitmap's size, metrics and rows."""
+    import hashlib
+    import freetype
+    face = freetype.Face(path)
+    print("font %s" % path)
+    for k in range(face.num_fixed_sizes):
+        face.select_size(k)
+        for gi in range(face.num_glyphs):
+            try:
+                face.load_glyph(gi, freetype.FT_LOAD_DEFAULT | freetype.FT_LOAD_NO_HINTING)
+            except freetype.FT_Exception as e:
+                print("strike %d glyph %d error %s" % (k, gi, e))
+                continue
+            g = face.glyph
+            b = g.bitmap
+            kind = "bitmap" if g.format == freetype.FT_GLYPH_FORMAT_BITMAP else "outline"
+            digest = hashlib.md5(bytes(b.buffer)).hexdigest() if kind == "bitmap" else "-"
+            print("strike %d glyph %d %s %dx%d %d,%d %d %s" % (k, gi, kind, b.width, b.rows, g.bitmap_left,
+                  g.bitmap_top, g.advance.x, digest))
+
+
 def ttxdiff(tags, a, b):
     import io
     import difflib
@@ -227,6 +250,9 @@ def main():
     cmd, args = sys.argv[1], sys.argv[2:]
     if cmd == "ttxdiff":
         ttxdiff(*args)
+    elif cmd == "ftbitmaps":
+        for p in args:
+            ftbitmaps(p)
     elif cmd == "ftadvances":
         ftadvances(*args)
     elif cmd == "glyphs":

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "truetype/ttbitmap.h"
 #include "truetype/ttdevice.h"
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
@@ -368,6 +369,13 @@ void ExpectTablesSurviveRoundTrip(const std::string& path, const std::string& ta
     for (const std::string& l : lines) same += l.rfind("same ", 0) == 0;
     EXPECT_EQ(same, static_cast<size_t>(std::count(tags.begin(), tags.end(), ',') + 1)) << report;
 
+    // FreeType finds the same bitmaps in both, strike by strike.
+    if (std::system((Python() + " -c 'import freetype' >/dev/null 2>&1").c_str()) == 0) {
+        auto bitmaps = RunOracle("ftbitmaps", {path, out});
+        ASSERT_FALSE(bitmaps[path].empty());
+        EXPECT_EQ(bitmaps[path], bitmaps[out]);
+    }
+
     TTF back(kTTModeOnDemand);
     back.SetFixedTime(1700000000);
     ASSERT_TRUE(back.OpenFile(out).Ok()) << back.Status().Message();
@@ -379,7 +387,7 @@ void ExpectTablesSurviveRoundTrip(const std::string& path, const std::string& ta
 TEST(TTDeviceTest, FixtureTablesDecodeEqualInFontToolsAfterAWrite)
 {
     if (!HaveFontTools()) GTEST_SKIP() << "python3-fonttools is not installed";
-    ExpectTablesSurviveRoundTrip(DeviceFixture(), "hdmx,LTSH,VDMX,vhea,vmtx");
+    ExpectTablesSurviveRoundTrip(DeviceFixture(), "hdmx,LTSH,VDMX,vhea,vmtx,EBDT,EBLC,EBSC");
 }
 
 // Glyphs with (advance height, top side bearing, yMin, yMax); an empty
@@ -488,6 +496,200 @@ TEST(TTVerticalTest, VmtxSharesTheLastLongAdvance)
     DeviceFont alone(4);
     alone.Read<vmtxTABLE>(TT_vmtx, vmtxBytes);
     EXPECT_EQ(alone.glyf->Glyph(0)->advanceHeight, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<IndexSubTableArray> Subtable(uint16_t format, uint16_t first, uint16_t last)
+{
+    auto sub = std::make_unique<IndexSubTableArray>();
+    sub->indexFormat = format;
+    sub->imageFormat = format == 2 || format == 5 ? 5 : 1;
+    sub->firstGlyphIndex = first;
+    sub->lastGlyphIndex = last;
+    sub->imageDataOffset = 4;
+    return sub;
+}
+
+uint32_t Be32At(const std::vector<uint8_t>& b, size_t at)
+{
+    return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+           static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+
+TEST(TTBitmapTest, IndexSubtableSizes)
+{
+    auto f3 = Subtable(3, 10, 13);
+    f3->offsetArray = {0, 5, 10, 15, 20};
+    EXPECT_EQ(f3->ByteSize(), 28u);
+    BeBuilder b;
+    f3->WriteBody(b);
+    // Five 16-bit offsets and one padding word after the 8-byte header.
+    EXPECT_EQ(b.Size() + 8, 20u);
+    EXPECT_EQ(Subtable(1, 10, 13)->ByteSize(), 36u);
+    EXPECT_EQ(Subtable(2, 10, 13)->ByteSize(), 28u);
+    EXPECT_EQ(Subtable(9, 10, 13)->ByteSize(), 16u);
+    auto f5 = Subtable(5, 0, 0);
+    f5->glyphCodeArray = {3, 7, 9};
+    EXPECT_EQ(f5->ByteSize(), 16u + 4 + 8 + 4 + 6);
+}
+
+TEST(TTBitmapTest, EblcIsLaidOutAfresh)
+{
+    DeviceFont f(20);
+    auto* eblc = static_cast<eblcTABLE*>(f.font.EnsureTable(TT_EBLC));
+    for (int k = 0; k < 2; ++k) {
+        auto strike = std::make_unique<TTbitmapSizeTable>();
+        strike->ppemX = strike->ppemY = static_cast<uint8_t>(10 + k);
+        strike->startGlyphIndex = 1;
+        strike->endGlyphIndex = 7;
+        strike->hori.ascender = 9;
+        strike->vert.pad2 = 7;
+        auto f2 = Subtable(2, 1, 3);
+        f2->imageSize = 12;
+        f2->bigMetrics.height = 5;
+        auto f4 = Subtable(4, 4, 7);
+        f4->glyphArray = {{4, 0}, {6, 12}, {7, 24}, {0, 36}};
+        strike->AddChild(std::move(f2));
+        strike->AddChild(std::move(f4));
+        eblc->AddChild(std::move(strike));
+    }
+    const std::vector<uint8_t> out = DeviceFont::Write(*eblc);
+    const TTbitmapSizeTable* s0 = eblc->Strike(0);
+    EXPECT_EQ(s0->indexSubTableArrayOffset, 104u);  // 8 + 2 x 48
+    EXPECT_EQ(s0->indexTablesSize, 64u);            // 28 + 36
+    EXPECT_EQ(s0->Subtable(0)->additionalOffsetToIndexSubtable, 16u);
+    EXPECT_EQ(s0->Subtable(1)->additionalOffsetToIndexSubtable, 36u);
+    EXPECT_EQ(eblc->Strike(1)->indexSubTableArrayOffset, 168u);
+    EXPECT_EQ(out.size(), 168u + 64);
+    EXPECT_EQ(Be32At(out, 8 + 8), 2u);  // numberOfIndexSubTables of strike 0
+
+    // Read back, it has the same strikes and subtables, and writes the
+    // same bytes.
+    DeviceFont g(20);
+    auto* back = g.Read<eblcTABLE>(TT_EBLC, out);
+    ASSERT_EQ(back->StrikeCount(), 2);
+    const TTbitmapSizeTable* b1 = back->Strike(1);
+    EXPECT_EQ(b1->ppemX, 11);
+    EXPECT_EQ(b1->hori.ascender, 9);
+    EXPECT_EQ(b1->vert.pad2, 7);
+    ASSERT_EQ(b1->SubtableCount(), 2);
+    EXPECT_EQ(b1->Subtable(0)->imageSize, 12u);
+    EXPECT_EQ(b1->Subtable(0)->bigMetrics.height, 5);
+    EXPECT_EQ(b1->Subtable(1)->NumGlyphs(), 3u);
+    EXPECT_EQ(b1->Subtable(1)->glyphArray[2].offset, 24);
+    EXPECT_EQ(DeviceFont::Write(*back), out);
+
+    // A copy owns its strikes and subtables.
+    auto copy = back->Clone();
+    auto* c = dynamic_cast<eblcTABLE*>(copy.get());
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->StrikeCount(), 2);
+    c->Strike(0)->Subtable(1)->glyphArray[0].offset = 99;
+    EXPECT_EQ(back->Strike(0)->Subtable(1)->glyphArray[0].offset, 0);
+    EXPECT_EQ(c->Strike(1)->ppemY, 11);
+}
+
+// An EBLC of one strike whose one subtable (format, first, last, body)
+// follows its array element.
+std::vector<uint8_t> OneSubtableEblc(uint16_t format, uint16_t first, uint16_t last, const std::vector<uint8_t>& body,
+                                     uint32_t numSizes = 1, uint32_t numSubtables = 1)
+{
+    BeBuilder b;
+    b.U32(0x00020000).U32(numSizes);
+    b.U32(56).U32(static_cast<uint32_t>(16 + body.size())).U32(numSubtables).U32(0).Zeros(24);
+    b.U16(first).U16(last).U8(1).U8(1).U8(1).I8(1);
+    b.U16(first).U16(last).U32(8);
+    b.U16(format).U16(1).U32(0);
+    b.Bytes(body.data(), body.size());
+    return b.Release();
+}
+
+TEST(TTBitmapTest, Format3KeepsAFirstOffsetThatIsNotZero)
+{
+    // Glyphs 2 to 4 at offsets 6, 9, 12 of their image data, ending at 15.
+    BeBuilder body;
+    body.U16(6).U16(9).U16(12).U16(15);
+    const std::vector<uint8_t> bytes = OneSubtableEblc(3, 2, 4, body.Release());
+    DeviceFont f(8);
+    auto* eblc = f.Read<eblcTABLE>(TT_EBLC, bytes);
+    ASSERT_EQ(eblc->StrikeCount(), 1);
+    EXPECT_EQ(eblc->Strike(0)->Subtable(0)->offsetArray, (std::vector<uint32_t>{6, 9, 12, 15}));
+    EXPECT_EQ(DeviceFont::Write(*eblc), bytes);
+}
+
+TEST(TTBitmapTest, HostileCountsFailWithoutLargeAllocations)
+{
+    BeBuilder huge4;
+    huge4.U32(0xFFFFFFFF).U16(1).U16(0);
+    BeBuilder huge5;
+    huge5.U32(4).Zeros(8).U32(0xFFFFFFFE).U16(3);
+    BeBuilder f1;
+    f1.U32(0).U32(4);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int error;
+    } cases[] = {
+        {"numGlyphs 2^32 - 1 in format 4", OneSubtableEblc(4, 1, 1, huge4.Release()), TT_ERR_SHORT_READ},
+        {"numGlyphs 2^32 - 2 in format 5", OneSubtableEblc(5, 1, 1, huge5.Release()), TT_ERR_SHORT_READ},
+        {"last glyph before the first", OneSubtableEblc(1, 9, 3, f1.Vector()), TT_ERR_BAD_DATA},
+        {"a range of 65536 glyphs in format 1", OneSubtableEblc(1, 0, 0xFFFF, f1.Vector()), TT_ERR_SHORT_READ},
+        {"strike count past the table", OneSubtableEblc(1, 1, 1, f1.Vector(), 0x40000000), TT_ERR_SHORT_READ},
+        {"strike count 2^32 - 1", OneSubtableEblc(1, 1, 1, f1.Vector(), 0xFFFFFFFF), TT_ERR_SHORT_READ},
+        {"subtable count past the table", OneSubtableEblc(1, 1, 1, f1.Vector(), 1, 0x20000000), TT_ERR_SHORT_READ},
+        {"header cut short", {0, 2, 0, 0, 0, 0}, TT_ERR_SHORT_READ},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceFont f(8);
+        auto* eblc = f.Read<eblcTABLE>(TT_EBLC, c.bytes, 0);
+        EXPECT_EQ(eblc->Error(), c.error);
+        EXPECT_FALSE(eblc->ErrorReason().empty());
+    }
+
+    // A subtable past the table, and many array elements naming one
+    // subtable over and over.
+    std::vector<uint8_t> past = OneSubtableEblc(1, 1, 1, f1.Vector());
+    past[59] = 0xF0;
+    DeviceFont g(8);
+    EXPECT_EQ(g.Read<eblcTABLE>(TT_EBLC, past, 0)->Error(), TT_ERR_SHORT_READ);
+
+    BeBuilder loop;
+    const uint32_t n = 4000;
+    loop.U32(0x00020000).U32(1).U32(56).U32(0).U32(n).U32(0).Zeros(24).U16(0).U16(100).U8(1).U8(1).U8(1).I8(1);
+    const uint32_t bodyAt = 8 * n;
+    for (uint32_t j = 0; j < n; ++j) loop.U16(0).U16(100).U32(bodyAt);
+    loop.U16(1).U16(1).U32(0);
+    for (int k = 0; k <= 101; ++k) loop.U32(static_cast<uint32_t>(k));
+    DeviceFont h(8);
+    auto* eblc = h.Read<eblcTABLE>(TT_EBLC, loop.Release(), 0);
+    EXPECT_EQ(eblc->Error(), TT_ERR_BAD_DATA) << eblc->ErrorReason();
+}
+
+TEST(TTBitmapTest, EbdtAndEbscCarryTheirData)
+{
+    DeviceFont f(2);
+    auto* ebdt = f.Read<ebdtTABLE>(TT_EBDT, {0, 2, 0, 0});
+    EXPECT_TRUE(ebdt->Data().empty());
+    EXPECT_EQ(DeviceFont::Write(*ebdt), (std::vector<uint8_t>{0, 2, 0, 0}));
+    EXPECT_EQ(f.Read<ebdtTABLE>(TT_EBDT, {0, 2}, 0)->Error(), TT_ERR_SHORT_READ);
+
+    BeBuilder b;
+    b.U32(0x00020000).U32(2);
+    for (int i = 0; i < 56; ++i) b.U8(static_cast<uint8_t>(i * 3));
+    const std::vector<uint8_t> bytes = b.Release();
+    auto* ebsc = f.Read<ebscTABLE>(TT_EBSC, bytes);
+    ASSERT_EQ(ebsc->records.size(), 2u);
+    EXPECT_EQ(ebsc->records[0].vert.ascender, 36);
+    EXPECT_EQ(ebsc->records[1].substitutePpemY, static_cast<uint8_t>(55 * 3));
+    EXPECT_EQ(DeviceFont::Write(*ebsc), bytes);
+
+    std::vector<uint8_t> many = bytes;
+    many[4] = 0x10;  // 2^28 + 2 records
+    EXPECT_EQ(f.Read<ebscTABLE>(TT_EBSC, many, 0)->Error(), TT_ERR_SHORT_READ);
 }
 
 }  // namespace
