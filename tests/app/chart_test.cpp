@@ -200,6 +200,54 @@ TEST_F(Chart, TheFocusCellIsSunkenAndASelectedFocusHasANavyFrame)
     EXPECT_EQ(view().Surface().GetPixelColor(cell.left + 2, frameY), RGB(0, 128, 128));
 }
 
+TEST_F(Chart, OnlyANewSampleSizeDropsTheCachedImages)
+{
+    OpenChart(1);
+    ASSERT_FALSE(font->GlyphAtSlot(65)->ChartImage().empty());
+    ChartCellOptions options = view().Options();
+    options.captionFont.height = -15;
+    chart->OptionsChanged(options);
+    EXPECT_FALSE(font->GlyphAtSlot(65)->ChartImage().empty());
+    options.sampleSize = 3;
+    chart->OptionsChanged(options);
+    EXPECT_TRUE(font->GlyphAtSlot(65)->ChartImage().empty());
+    EXPECT_EQ(view().CellWidth(), 54);
+    view().EnsureVisible(65, 65);
+    view().UpdateWindow();
+    EXPECT_EQ(font->GlyphAtSlot(65)->ChartImageWidth(), 48);
+}
+
+TEST_F(Chart, EmptySlotsShowTheTemplateCharacterOnlyWhenEncoded)
+{
+    OpenChart(4);
+    auto greyPixels = [this](int32_t slot) {
+        view().EnsureVisible(slot, slot);
+        view().UpdateWindow();
+        IntRect cell;
+        view().GetCellRect(slot, cell);
+        int32_t grey = 0, other = 0;
+        for (int32_t y = cell.top + view().CaptionHeight() + 3; y < cell.bottom - 2; ++y)
+            for (int32_t x = cell.left + 2; x < cell.right - 2; ++x) {
+                const COLORREF c = view().Surface().GetPixelColor(x, y);
+                grey += c == RGB(192, 192, 192);
+                other += c != RGB(192, 192, 192) && c != RGB(255, 255, 0);
+            }
+        return std::pair<int32_t, int32_t>(grey, other);
+    };
+    // Slot 72 ("H") is empty and encoded: grey with the letter on it.
+    auto [grey, letter] = greyPixels(72);
+    EXPECT_GT(grey, 0);
+    EXPECT_GT(letter, 0);
+    // Past the encoded slots an empty cell is plain grey.
+    // (A slot whose glyph entry is empty shows as an empty slot.)
+    const int32_t slot = font->LastSlot();
+    font->glyphs.Take(font->GlyphIndexAtSlot(slot));
+    view().InvalidateItem(slot);
+    auto [plainGrey, marks] = greyPixels(slot);
+    EXPECT_GT(plainGrey, 0);
+    EXPECT_EQ(marks, 0);
+}
+
 // Runs a drag of the selected cells from one slot to another through the
 // mouse, as the user does it.
 void DragCells(CChartCellView& v, int32_t from, int32_t to)
