@@ -28,13 +28,6 @@ namespace morvane {
 
 namespace {
 
-template <class W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
 QLineEdit* NumberEdit(QWidget* parent, int id) { return Named(new QLineEdit(parent), id); }
 
 void SetCheck(QCheckBox* box, int32_t value) { box->setChecked(value != 0); }

@@ -21,6 +21,14 @@ namespace morvane {
 
 class CPropertySheet;
 
+// A control named by its dialog id, so scripts and tests find it by that id.
+template <class W>
+W* Named(W* widget, int id)
+{
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
 class CPropertyPage : public QWidget {
 public:
     // The caption is the tab text (bytes in the Windows ANSI code page).

@@ -27,10 +27,15 @@
 #include "model/profile.h"
 #include "platform/iniprofile.h"
 #include "platform/modal.h"
+#include "app/sheet_helpers.h"
 #include "platform/window.h"
 
 namespace morvane {
 namespace {
+
+using testing::ClickOk;
+using testing::Control;
+using testing::ExpectMessage;
 
 // A profile in memory that logs every write.
 class MemoryProfile : public IProfile {
@@ -153,20 +158,6 @@ TEST(FontChartOptions, LoadsDefaultsClampsAndRoundTrips)
 }
 
 // --- The sheet ------------------------------------------------------------------------------
-
-template <class W>
-W* Control(QDialog& d, int id)
-{
-    W* w = d.findChild<W*>(QString::number(id));
-    EXPECT_NE(w, nullptr) << "control " << id;
-    return w;
-}
-
-int ClickOk(QDialog& d)
-{
-    d.findChild<QPushButton*>("IDOK")->click();
-    return d.result();
-}
 
 class OptionsSheetTest : public ::testing::Test {
 protected:
@@ -338,10 +329,7 @@ TEST_F(OptionsSheetTest, FieldsAreValidatedBeforeAnythingIsKept)
     ui.dialogs.push_back([&](QDialog& d) {
         static_cast<COptionsSheet&>(d).SetActivePage(1);
         Control<QLineEdit>(d, 1251)->setText("40000");
-        ui.dialogs.push_front([&](QDialog& box) {
-            refusal = static_cast<CMessageBoxDlg&>(box).TextLabel()->text().toStdString();
-            return IDOK;
-        });
+        ExpectMessage(ui, refusal);
         d.findChild<QPushButton*>("IDOK")->click();
         EXPECT_TRUE(d.result() != QDialog::Accepted);
         // Leaving the page is refused too.
@@ -360,10 +348,7 @@ TEST_F(OptionsSheetTest, FieldsAreValidatedBeforeAnythingIsKept)
         static_cast<COptionsSheet&>(d).SetActivePage(2);
         Control<QLineEdit>(d, 1008)->setText("1.5");
         Control<QLineEdit>(d, 1009)->setText("1000.5");
-        ui.dialogs.push_front([&](QDialog& box) {
-            refusal = static_cast<CMessageBoxDlg&>(box).TextLabel()->text().toStdString();
-            return IDOK;
-        });
+        ExpectMessage(ui, refusal);
         d.findChild<QPushButton*>("IDOK")->click();
         Control<QLineEdit>(d, 1009)->setText(" 0.25 ");
         Control<QLineEdit>(d, 1254)->setText("-7");
