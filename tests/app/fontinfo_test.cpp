@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +25,8 @@
 #include "model/font_helpers.h"
 #include "model/glyph_helpers.h"
 #include "platform/modal.h"
+#include "type1/type1_helpers.h"
+#include "type1/type1reader.h"
 #include "app/sheet_helpers.h"
 
 namespace morvane {
@@ -550,6 +556,65 @@ TEST(FontInfoSheet, WithoutAFontNothingRuns)
     });
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_FALSE(sheet.StoredChanges());
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// Recalculate on a real Type 1 font against FreeType's exact boxes of the
+// same glyphs (composites drawn whole).
+TEST_F(FontInfoFont, RecalculateAgreesWithFreeTypeOnARealFont)
+{
+    namespace fs = std::filesystem;
+    const std::string path = t1test::kNimbusSans;
+    if (!fs::exists(path))
+        GTEST_SKIP() << path << " is not installed";
+    if (!t1test::HaveCommand("/usr/bin/python3 -c 'import freetype'"))
+        GTEST_SKIP() << "python3-freetype is not installed";
+    CFontObject font(1);
+    CType1Reader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.Failure().Message();
+    ASSERT_EQ(reader.ReadFont(font, nullptr), 1) << reader.Failure().Message();
+    if (!font.SlotsBuilt())
+        font.RebuildSlots();
+
+    std::string names;
+    for (int32_t slot = 32; slot <= std::min(font.LastSlot(), 255); ++slot) {
+        if (const CGlyph* g = font.GlyphAtSlot(slot); g != nullptr && g->Name() != nullptr)
+            names += std::string(g->Name()) + "\n";
+    }
+    ASSERT_FALSE(names.empty());
+    const fs::path list = fs::temp_directory_path() / ("morvane-vmetrics-" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream out(list);
+        out << names;
+    }
+    const std::string script =
+        "import freetype,sys\n"
+        "f=freetype.Face(sys.argv[1]);a=0;d=0\n"
+        "for n in open(sys.argv[2]).read().split():\n"
+        "  f.load_glyph(f.get_name_index(n.encode()),freetype.FT_LOAD_NO_SCALE)\n"
+        "  if f.glyph.outline.n_points==0: continue\n"
+        "  b=f.glyph.outline.get_bbox();a=max(a,b.yMax);d=max(d,-b.yMin)\n"
+        "print(a,d)\n";
+    bool ok = false;
+    const std::string answer =
+        t1test::RunCommand("/usr/bin/python3 -c '" + script + "' '" + path + "' '" + list.string() + "'", ok);
+    fs::remove(list);
+    ASSERT_TRUE(ok) << answer;
+    int a = 0, d = 0;
+    std::istringstream(answer) >> a >> d;
+    ASSERT_GT(a, 0);
+
+    FontVMetricsFields f;
+    LoadVMetrics(font, f);
+    ASSERT_TRUE(RecalculateVMetrics(font, f));
+    EXPECT_NEAR(f.ascender, a, 1);
+    EXPECT_NEAR(f.descender, -d, 1);
+    EXPECT_EQ(f.lineGap, static_cast<int32_t>(std::ceil((f.ascender - f.descender) * 0.038 - 0.5)));
 }
 
 }  // namespace
