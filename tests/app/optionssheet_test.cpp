@@ -126,6 +126,17 @@ TEST(FontChartOptions, LoadsDefaultsClampsAndRoundTrips)
     EXPECT_EQ(options.templateFont.lfHeight, -22);
     EXPECT_EQ(options.templateFont.lfQuality, PROOF_QUALITY);
 
+    // The stored caption font at start-up.
+    MemoryProfile courier;
+    courier.values["Options/FontChart_CaptionFont"] = "Courier New, -12, 700, 255, 0, 0, 0";
+    options.Load(courier, "Options");
+    EXPECT_EQ(Face(options.captionFont), "Courier New");
+    EXPECT_EQ(options.captionFont.lfHeight, -12);
+    EXPECT_EQ(options.captionFont.lfWeight, 700);
+    EXPECT_EQ(options.captionFont.lfItalic, 255);
+    EXPECT_EQ(options.captionFont.lfUnderline + options.captionFont.lfStrikeOut + options.captionFont.lfCharSet, 0);
+    EXPECT_EQ(Face(options.templateFont), "Arial");
+
     for (auto [stored, loaded] : {std::pair{9, 4}, {-3, 0}, {3, 3}}) {
         MemoryProfile p;
         p.values["Options/FontChart_SampleSize"] = std::to_string(stored);
