@@ -28,7 +28,7 @@ namespace {
 
 QComboBox* EditableCombo(QWidget* parent, int id, const std::vector<std::string>& items)
 {
-    auto* combo = Named(new QComboBox(parent), id);
+    auto* combo = WithControlId(new QComboBox(parent), id);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     for (const std::string& item : items)
@@ -129,18 +129,18 @@ void CFontInfoPage::WatchEdits(QCheckBox* box)
 void CFI_Names::OnInitDialog()
 {
     auto* layout = new QGridLayout(this);
-    m_family = Named(new QLineEdit(this), 1193);
+    m_family = WithControlId(new QLineEdit(this), 1193);
     m_weight = EditableCombo(this, 1227, g_WeightChoices);
-    m_italic = Named(new QCheckBox(QStringLiteral("Font is &italic"), this), 1228);
+    m_italic = WithControlId(new QCheckBox(QStringLiteral("Font is &italic"), this), 1228);
     m_width = EditableCombo(this, 1229, g_WidthChoices);
-    m_style = Named(new QLineEdit(this), 1194);
-    m_buildStyle = Named(new QPushButton(QStringLiteral("Build &Style Name"), this), 1196);
-    m_fontName = Named(new QLineEdit(this), 1195);
-    m_fullName = Named(new QLineEdit(this), 1197);
-    m_menuName = Named(new QLineEdit(this), 1198);
-    m_monospaced = Named(new QCheckBox(QStringLiteral("Font is &monospaced"), this), 1120);
-    m_symbol = Named(new QCheckBox(QStringLiteral("Font has &Symbol encoding"), this), 1121);
-    m_buildNames = Named(new QPushButton(QStringLiteral("Build &Names records"), this), 1310);
+    m_style = WithControlId(new QLineEdit(this), 1194);
+    m_buildStyle = WithControlId(new QPushButton(QStringLiteral("Build &Style Name"), this), 1196);
+    m_fontName = WithControlId(new QLineEdit(this), 1195);
+    m_fullName = WithControlId(new QLineEdit(this), 1197);
+    m_menuName = WithControlId(new QLineEdit(this), 1198);
+    m_monospaced = WithControlId(new QCheckBox(QStringLiteral("Font is &monospaced"), this), 1120);
+    m_symbol = WithControlId(new QCheckBox(QStringLiteral("Font has &Symbol encoding"), this), 1121);
+    m_buildNames = WithControlId(new QPushButton(QStringLiteral("Build &Names records"), this), 1310);
 
     int row = 0;
     auto addRow = [&](const char* label, QWidget* field, QWidget* extra = nullptr) {
@@ -235,11 +235,11 @@ void CFI_Names::Store(CFontObject& font) { StoreNames(m_fields, font); }
 void CFI_Copyright::OnInitDialog()
 {
     auto* layout = new QFormLayout(this);
-    m_createdBy = Named(new QLineEdit(this), 1199);
-    m_year = Named(new QLineEdit(this), 1201);
-    m_copyright = Named(new QPlainTextEdit(this), 1198);
-    m_build = Named(new QPushButton(QStringLiteral("B&uild Copyright record"), this), 1226);
-    m_notice = Named(new QPlainTextEdit(this), 1200);
+    m_createdBy = WithControlId(new QLineEdit(this), 1199);
+    m_year = WithControlId(new QLineEdit(this), 1201);
+    m_copyright = WithControlId(new QPlainTextEdit(this), 1198);
+    m_build = WithControlId(new QPushButton(QStringLiteral("B&uild Copyright record"), this), 1226);
+    m_notice = WithControlId(new QPlainTextEdit(this), 1200);
     layout->addRow(QStringLiteral("Created &By:"), m_createdBy);
     layout->addRow(QStringLiteral("Creation &year:"), m_year);
     layout->addRow(QStringLiteral("&Copyright:"), m_copyright);
@@ -293,15 +293,15 @@ void CFI_Copyright::Store(CFontObject& font) { StoreCopyright(m_fields, font); }
 void CFI_Version::OnInitDialog()
 {
     auto* layout = new QGridLayout(this);
-    m_version = Named(new QLineEdit(this), 1320);
-    m_revision = Named(new QLineEdit(this), 1306);
-    m_versionRecord = Named(new QLabel(this), 1322);
-    m_ttVersion = Named(new QLineEdit(this), 1323);
-    m_ttVersionRecalc = Named(new QPushButton(QStringLiteral("Recalc"), this), 1312);
-    m_ttUniqueId = Named(new QLineEdit(this), 1221);
-    m_ttUniqueIdRecalc = Named(new QPushButton(QStringLiteral("Recalc"), this), 1222);
-    m_type1UniqueId = Named(new QLineEdit(this), 1223);
-    m_xuid = Named(new QLineEdit(this), 1224);
+    m_version = WithControlId(new QLineEdit(this), 1320);
+    m_revision = WithControlId(new QLineEdit(this), 1306);
+    m_versionRecord = WithControlId(new QLabel(this), 1322);
+    m_ttVersion = WithControlId(new QLineEdit(this), 1323);
+    m_ttVersionRecalc = WithControlId(new QPushButton(QStringLiteral("Recalc"), this), 1312);
+    m_ttUniqueId = WithControlId(new QLineEdit(this), 1221);
+    m_ttUniqueIdRecalc = WithControlId(new QPushButton(QStringLiteral("Recalc"), this), 1222);
+    m_type1UniqueId = WithControlId(new QLineEdit(this), 1223);
+    m_xuid = WithControlId(new QLineEdit(this), 1224);
     m_vendor = EditableCombo(this, 1225, kVendorChoices);
 
     int row = 0;
@@ -399,8 +399,8 @@ void CFI_Version::Store(CFontObject& font) { StoreVersion(m_fields, font); }
 void CFI_VMetrics::OnInitDialog()
 {
     auto* layout = new QGridLayout(this);
-    m_automatic = Named(new QRadioButton(QStringLiteral("Calculate values a&utomatically (recommended)"), this), 1669);
-    m_custom = Named(new QRadioButton(QStringLiteral("Set &custom values"), this), 1670);
+    m_automatic = WithControlId(new QRadioButton(QStringLiteral("Calculate values a&utomatically (recommended)"), this), 1669);
+    m_custom = WithControlId(new QRadioButton(QStringLiteral("Set &custom values"), this), 1670);
     auto* choice = new QButtonGroup(this);
     choice->addButton(m_automatic);
     choice->addButton(m_custom);
@@ -413,12 +413,12 @@ void CFI_VMetrics::OnInitDialog()
                   {1677, "Typo A&scender:"},  {1678, "Typo D&escender:"}, {1673, "Typo &LineGap:"},
                   {1675, "Caps &Height:"},    {1679, "&x Height:"}};
     for (int i = 0; i < 8; ++i) {
-        m_edits[i] = Named(new QLineEdit(this), kRows[i].id);
+        m_edits[i] = WithControlId(new QLineEdit(this), kRows[i].id);
         AddLabelledRow(*layout, 2 + i, kRows[i].label, m_edits[i]);
         m_edits[i]->installEventFilter(this);
         WatchEdits(m_edits[i]);
     }
-    m_recalculate = Named(new QPushButton(QStringLiteral("&Recalculate"), this), 1668);
+    m_recalculate = WithControlId(new QPushButton(QStringLiteral("&Recalculate"), this), 1668);
     layout->addWidget(m_recalculate, 10, 1);
     layout->setRowStretch(11, 1);
     connect(m_automatic, &QRadioButton::toggled, this, [this] { Edited(); });

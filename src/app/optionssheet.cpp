@@ -28,7 +28,7 @@ namespace morvane {
 
 namespace {
 
-QLineEdit* NumberEdit(QWidget* parent, int id) { return Named(new QLineEdit(parent), id); }
+QLineEdit* NumberEdit(QWidget* parent, int id) { return WithControlId(new QLineEdit(parent), id); }
 
 void SetCheck(QCheckBox* box, int32_t value) { box->setChecked(value != 0); }
 
@@ -79,19 +79,19 @@ void CFontChartOptionsPage::OnInitDialog()
 {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Each cell image should have &dimensions of"), this));
-    m_sizeCombo = Named(new QComboBox(this), 1093);
+    m_sizeCombo = WithControlId(new QComboBox(this), 1093);
     m_sizeCombo->addItems({"16 x 16", "24 x 24", "32 x 32", "48 x 48", "64 x 64"});
     layout->addWidget(m_sizeCombo);
 
     auto* captionRow = new QHBoxLayout;
-    m_captionCheck = Named(new QCheckBox(QStringLiteral("Each cell should have a &caption"), this), 1090);
-    m_captionFontButton = Named(new QPushButton(QStringLiteral("Choose font"), this), 1091);
+    m_captionCheck = WithControlId(new QCheckBox(QStringLiteral("Each cell should have a &caption"), this), 1090);
+    m_captionFontButton = WithControlId(new QPushButton(QStringLiteral("Choose font"), this), 1091);
     captionRow->addWidget(m_captionCheck);
     captionRow->addWidget(m_captionFontButton);
     layout->addLayout(captionRow);
     auto* textRow = new QHBoxLayout;
-    m_captionTextLabel = Named(new QLabel(QStringLiteral("Caption te&xt:"), this), 1287);
-    m_captionCombo = Named(new QComboBox(this), 1285);
+    m_captionTextLabel = WithControlId(new QLabel(QStringLiteral("Caption te&xt:"), this), 1287);
+    m_captionCombo = WithControlId(new QComboBox(this), 1285);
     m_captionCombo->addItems({"Name", "Decimal Code", "Hex Code", "Octal Code", "ANSI Character"});
     m_captionTextLabel->setBuddy(m_captionCombo);
     textRow->addWidget(m_captionTextLabel);
@@ -99,8 +99,8 @@ void CFontChartOptionsPage::OnInitDialog()
     layout->addLayout(textRow);
 
     auto* templateRow = new QHBoxLayout;
-    m_templateCheck = Named(new QCheckBox(QStringLiteral("Empty cells should have a &template image"), this), 1089);
-    m_templateFontButton = Named(new QPushButton(QStringLiteral("Choose font"), this), 1092);
+    m_templateCheck = WithControlId(new QCheckBox(QStringLiteral("Empty cells should have a &template image"), this), 1089);
+    m_templateFontButton = WithControlId(new QPushButton(QStringLiteral("Choose font"), this), 1092);
     templateRow->addWidget(m_templateCheck);
     templateRow->addWidget(m_templateFontButton);
     layout->addLayout(templateRow);
@@ -189,8 +189,8 @@ void COptEditPage::OnInitDialog()
     m_gridYEdit = NumberEdit(grid, 1253);
     gridForm->addRow(QStringLiteral("&Horizontal:"), m_gridXEdit);
     gridForm->addRow(QStringLiteral("&Vertical:"), m_gridYEdit);
-    m_snapGridCheck = Named(new QCheckBox(QStringLiteral("Snap to &grid"), grid), 1266);
-    m_snapMarginsCheck = Named(new QCheckBox(QStringLiteral("Snap to &margins"), grid), 1264);
+    m_snapGridCheck = WithControlId(new QCheckBox(QStringLiteral("Snap to &grid"), grid), 1266);
+    m_snapMarginsCheck = WithControlId(new QCheckBox(QStringLiteral("Snap to &margins"), grid), 1264);
     gridForm->addRow(m_snapGridCheck);
     gridForm->addRow(m_snapMarginsCheck);
     layout->addWidget(grid);
@@ -205,9 +205,9 @@ void COptEditPage::OnInitDialog()
 
     auto* overlap = new QGroupBox(QStringLiteral("Remove Overlap"), this);
     auto* overlapLayout = new QVBoxLayout(overlap);
-    m_orientationCheck = Named(new QCheckBox(QStringLiteral("Correct contours' &orientation"), overlap), 1118);
-    m_atmRadio = Named(new QRadioButton(QStringLiteral("A&TM fill mode"), overlap), 1120);
-    m_postScriptRadio = Named(new QRadioButton(QStringLiteral("&PostScript fill mode"), overlap), 1121);
+    m_orientationCheck = WithControlId(new QCheckBox(QStringLiteral("Correct contours' &orientation"), overlap), 1118);
+    m_atmRadio = WithControlId(new QRadioButton(QStringLiteral("A&TM fill mode"), overlap), 1120);
+    m_postScriptRadio = WithControlId(new QRadioButton(QStringLiteral("&PostScript fill mode"), overlap), 1121);
     auto* fillGroup = new QButtonGroup(overlap);
     fillGroup->addButton(m_atmRadio);
     fillGroup->addButton(m_postScriptRadio);
@@ -315,14 +315,14 @@ void COptHintsPage::OnInitDialog()
     ratioForm->addRow(QStringLiteral("V:"), m_vRatioEdit);
     layout->addWidget(ratio);
     m_removeHintsCheck =
-        Named(new QCheckBox(QStringLiteral("Remove all existing hints before autohinting"), this), 1111);
+        WithControlId(new QCheckBox(QStringLiteral("Remove all existing hints before autohinting"), this), 1111);
     layout->addWidget(m_removeHintsCheck);
 
     auto* tt = new QGroupBox(QStringLiteral("TrueType Hinting"), this);
     auto* ttLayout = new QVBoxLayout(tt);
-    m_tteHintCheck = Named(new QCheckBox(QStringLiteral("Export hinted TrueType fonts"), tt), 1341);
-    m_tteKeepCheck = Named(new QCheckBox(QStringLiteral("&Keep existing TrueType instructions"), tt), 1339);
-    m_tteAutohintCheck = Named(new QCheckBox(QStringLiteral("&Autohint unhinted characters"), tt), 1340);
+    m_tteHintCheck = WithControlId(new QCheckBox(QStringLiteral("Export hinted TrueType fonts"), tt), 1341);
+    m_tteKeepCheck = WithControlId(new QCheckBox(QStringLiteral("&Keep existing TrueType instructions"), tt), 1339);
+    m_tteAutohintCheck = WithControlId(new QCheckBox(QStringLiteral("&Autohint unhinted characters"), tt), 1340);
     ttLayout->addWidget(m_tteHintCheck);
     ttLayout->addWidget(m_tteKeepCheck);
     ttLayout->addWidget(m_tteAutohintCheck);

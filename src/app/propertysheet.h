@@ -23,7 +23,7 @@ class CPropertySheet;
 
 // A control named by its dialog id, so scripts and tests find it by that id.
 template <class W>
-W* Named(W* widget, int id)
+W* WithControlId(W* widget, int id)
 {
     widget->setObjectName(QString::number(id));
     return widget;
