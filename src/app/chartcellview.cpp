@@ -62,6 +62,18 @@ void CentredText(CDC& dc, const IntRect& r, std::string_view text)
 
 }  // namespace
 
+ChartCellOptions ChartCellOptionsFrom(const CFontChartOptions& options)
+{
+    ChartCellOptions out;
+    out.sampleSize = options.sampleSize;
+    out.showCaptions = options.showCaptions;
+    out.captionMode = options.captionMode;
+    out.showTemplate = options.showTemplate;
+    out.captionFont = GdiFontFromLogFont(options.captionFont);
+    out.templateFont = GdiFontFromLogFont(options.templateFont);
+    return out;
+}
+
 int32_t CellImageSize(int32_t sampleSizeIndex)
 {
     switch (sampleSizeIndex) {
@@ -119,13 +131,13 @@ std::string CChartCellView::CellCaption(int32_t slot) const
 {
     char text[32];
     switch (m_options.captionMode) {
-    case CHART_CAPTION_NAME: {
+    case CAPTION_NAME: {
         const char* name = m_font != nullptr ? m_font->Font().SlotName(slot) : nullptr;
         return name != nullptr ? name : "";
     }
-    case CHART_CAPTION_HEX: std::snprintf(text, sizeof text, "%X", slot); break;
-    case CHART_CAPTION_OCTAL: std::snprintf(text, sizeof text, "%o", slot); break;
-    case CHART_CAPTION_ANSI:
+    case CAPTION_HEX: std::snprintf(text, sizeof text, "%X", slot); break;
+    case CAPTION_OCTAL: std::snprintf(text, sizeof text, "%o", slot); break;
+    case CAPTION_ANSI:
         if (slot >= 0 && slot < 256)
             return slot == 0 ? std::string() : std::string(1, static_cast<char>(slot));
         std::snprintf(text, sizeof text, "%d", slot);
@@ -294,6 +306,10 @@ intptr_t CChartCellView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t
     case WM_DRAGDROP:
         if (onDrop)
             onDrop(wParam);
+        return 0;
+    case WM_OPTIONSCHANGED:
+        if (m_optionsSource != nullptr)
+            OptionsChanged(ChartCellOptionsFrom(*m_optionsSource));
         return 0;
     default:
         return CCellGrid::WindowProc(message, wParam, lParam);

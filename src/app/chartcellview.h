@@ -11,30 +11,25 @@
 #include <string>
 
 #include "app/cellgrid.h"
+#include "app/chartoptions.h"
 #include "platform/gdi.h"
 
 namespace morvane {
 
 class IChartFont;
 
-// Caption modes of the cells.
-enum : int32_t {
-    CHART_CAPTION_NAME = 0,
-    CHART_CAPTION_DECIMAL = 1,
-    CHART_CAPTION_HEX = 2,
-    CHART_CAPTION_OCTAL = 3,
-    CHART_CAPTION_ANSI = 4,
-};
-
 // The chart options the cells are laid out with.
 struct ChartCellOptions {
     int32_t sampleSize = 1;  // 0..4: images of 16, 24, 32, 48 and 64 pixels
     int32_t showCaptions = 1;
-    int32_t captionMode = CHART_CAPTION_NAME;
+    int32_t captionMode = CAPTION_NAME;  // CAPTION_...
     int32_t showTemplate = 1;
     CGdiFont captionFont = CGdiFont{-11, 0, 400, false, false, false, 0, "Arial"};
     CGdiFont templateFont = CGdiFont{-16, 0, 400, false, false, false, 0, "Times New Roman"};
 };
+
+// The cell options of the chart options record.
+ChartCellOptions ChartCellOptionsFrom(const CFontChartOptions& options);
 
 // The image size of a sample size index: 16, 24, 32, 48, 64; 32 for any
 // value but 0, 1, 3 and 4.
@@ -57,6 +52,8 @@ public:
     // cells are laid out and the grid re-laid.
     void OptionsChanged(const ChartCellOptions& options);
     const ChartCellOptions& Options() const { return m_options; }
+    // The record WM_OPTIONSCHANGED reads the options from (null: none).
+    void SetOptionsSource(const CFontChartOptions* options) { m_optionsSource = options; }
     int32_t ImageSize() const { return m_imageSize; }
     int32_t CaptionHeight() const { return m_captionHeight; }
 
@@ -86,6 +83,7 @@ protected:
 
 private:
     IChartFont* m_font = nullptr;
+    const CFontChartOptions* m_optionsSource = nullptr;
     ChartCellOptions m_options;
     int32_t m_imageSize = 24;
     int32_t m_captionHeight = 0;

@@ -26,6 +26,7 @@
 #include "app/chartprintjob.h"
 #include "app/chartwnd.h"
 #include "app/mainframe.h"
+#include "app/messages.h"
 #include "app/msgbox.h"
 #include "app/progress.h"
 #include "model/encoding.h"
@@ -215,6 +216,14 @@ TEST_F(Chart, OnlyANewSampleSizeDropsTheCachedImages)
     view().EnsureVisible(65, 65);
     view().UpdateWindow();
     EXPECT_EQ(font->GlyphAtSlot(65)->ChartImageWidth(), 48);
+    // Preferences tell every window; the view reads the chart options.
+    CFontChartOptions stored;
+    stored.sampleSize = 0;
+    stored.showCaptions = 0;
+    view().SetOptionsSource(&stored);
+    SendMessageToDescendants(chart.get(), WM_OPTIONSCHANGED);
+    EXPECT_EQ(view().CellWidth(), 22);
+    EXPECT_EQ(view().CellHeight(), 22);
 }
 
 TEST_F(Chart, EmptySlotsShowTheTemplateCharacterOnlyWhenEncoded)
