@@ -1,0 +1,105 @@
+// Exported fonts through tools we did not write: fontTools loads them with
+// checksum checking and every table decoded, ttx dumps every table, ftvalid
+// passes the kern table, ftlint loads and hints every glyph at 9 to 72 ppem
+// without a failure, and fontTools reads back the model's outlines,
+// advances, components and character map. FreeType's hinted advances equal
+// the device widths the export computes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/font.h"
+#include "model/options.h"
+#include "ttconvert/fixture_font.h"
+#include "ttconvert/tools_helpers.h"
+#include "ttconvert/ttexport.h"
+#include "ttconvert/ttexport_tools.h"
+#include "type1/type1reader.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLmr10 = "/usr/share/texmf/fonts/type1/public/lm/lmr10.pfb";
+
+std::unique_ptr<CFontObject> OpenType1(const char* path)
+{
+    auto font = std::make_unique<CFontObject>();
+    CType1Reader reader;
+    if (!reader.Open(path) || reader.ReadFont(*font, nullptr) != 1) return nullptr;
+    font->RebuildSlots();
+    // The letters' Unicode codes, for the code-order road.
+    for (int32_t i = 0; i < font->GlyphCount(); ++i) {
+        CGlyph* g = font->GlyphAt(i);
+        const char* name = g ? g->Name() : nullptr;
+        if (name && name[0] && !name[1] && std::isalpha(static_cast<unsigned char>(name[0])))
+            g->AddCode(static_cast<uint16_t>(name[0]));
+    }
+    return font;
+}
+
+// Kerning pairs between the named glyphs (ftvalid needs a kern table).
+void AddKerning(CFontObject& font)
+{
+    const char* pairs[][2] = {{"A", "V"}, {"V", "A"}, {"T", "o"}, {"L", "T"}, {"P", "A"}, {"Y", "a"}};
+    int32_t value = -30;
+    for (const auto& p : pairs) {
+        int32_t left = -1, right = -1;
+        if (font.FindGlyphIndex(p[0], left) && font.FindGlyphIndex(p[1], right))
+            font.GlyphAt(left)->SetKernValue(right, value -= 7, 0, 1);
+    }
+}
+
+TEST(TTExportTools, Type1FontAutohinted)
+{
+    if (!fs::exists(kLmr10) || !testing::HaveFontToolsAndFtlint())
+        GTEST_SKIP() << "needs lmodern, python3-fonttools and freetype2-demos";
+    std::unique_ptr<CFontObject> font = OpenType1(kLmr10);
+    ASSERT_NE(font, nullptr);
+    AddKerning(*font);
+    font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+
+    testing::ScratchDir dir("ttexport_t1");
+    const fs::path out = dir.path / "lmr10.ttf";
+    CTrueTypeExporter e(out.string());
+    // The whole font (a few seconds).
+    ASSERT_EQ(e.Export(*font, nullptr, TrueTypeExportFlags(g_Options)), TTE_OK) << e.Status().Message();
+    testing::CheckWithTools(out, true);
+    testing::CompareWithModel(*font, e, out, TrueTypeExportFlags(g_Options));
+    testing::CompareDeviceWidths(e, out);
+}
+
+TEST(TTExportTools, InMemoryFontInEveryMode)
+{
+    if (!testing::HaveFontToolsAndFtlint()) GTEST_SKIP() << "needs python3-fonttools and freetype2-demos";
+    std::unique_ptr<CFontObject> font = OpenType1(kLmr10);
+    if (!font) GTEST_SKIP() << "needs lmodern";
+    const std::vector<int32_t> list = testing::SampleGlyphs(*font, false);
+    struct Mode {
+        const char* name;
+        uint32_t flags;
+    };
+    const Mode modes[] = {{"unhinted", 0}, {"code order", TTE_CODE_ORDER | TTE_HINT | TTE_AUTOHINT},
+                          {"plain", TTE_PLAIN | TTE_AUTOHINT}};
+    testing::ScratchDir dir("ttexport_modes");
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        const fs::path out = dir.path / "mode.ttf";
+        CTrueTypeExporter e(out.string());
+        ASSERT_EQ(e.Export(*font, nullptr, m.flags, nullptr, &list), TTE_OK) << e.Status().Message();
+        testing::CheckWithTools(out, false);
+        if (!(m.flags & TTE_PLAIN)) testing::CompareWithModel(*font, e, out, m.flags);
+    }
+}
+
+}  // namespace
+}  // namespace morvane
