@@ -22,7 +22,7 @@ class CFontObject;
 class CGlyph;
 class CHintCompiler;
 class CHintEngine;
-class CProgramOptions;
+struct CProgramOptions;
 class TTF;
 class TTGLYPH;
 
