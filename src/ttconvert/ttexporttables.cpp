@@ -10,6 +10,7 @@
 #include "model/font.h"
 #include "model/options.h"
 #include "truetype/ttcmap.h"
+#include "truetype/ttdevice.h"
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
 #include "truetype/tthead.h"
@@ -310,12 +311,28 @@ void CTrueTypeExporter::ComputeDeviceWidths(const CFontObject& font, TTF& ttf)
                                             HintValueToPixels(RoundHintValue(origin->x, ROUND_TO_GRID))
                                       : 0;
             } else {
-                w = ((a * p * 64 + u / 2) / u + 32) / 64;
+                w = DeviceAdvanceWidth(static_cast<uint32_t>(std::max<int64_t>(a, 0)), static_cast<uint32_t>(p),
+                                       static_cast<uint32_t>(u));
             }
             deviceWidths_.widths[j][static_cast<size_t>(i)] = static_cast<uint8_t>(std::clamp<int64_t>(w, 0, 255));
         }
         if (stored) engine_->ClearCommands();
     }
+
+    // The tables: one device record per size, the linear thresholds from
+    // the glyph records.
+    if (auto* hdmx = dynamic_cast<hdmxTABLE*>(ttf.EnsureTable(TT_hdmx))) {
+        hdmx->Reset();
+        for (size_t j = 0; j < sizes; ++j) {
+            HdmxDeviceRecord r;
+            r.pixelSize = deviceWidths_.sizes[j];
+            r.widths = deviceWidths_.widths[j];
+            r.maxWidth = r.widths.empty() ? 0 : *std::max_element(r.widths.begin(), r.widths.end());
+            hdmx->records.push_back(std::move(r));
+        }
+        hdmx->SetState(TT_SOURCE_CALCULATED);
+    }
+    ttf.EnsureTable(TT_LTSH)->SetState(TT_SOURCE_CALCULATED);
 }
 
 // ---- cmap ------------------------------------------------------------------------------

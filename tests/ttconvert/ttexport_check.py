@@ -6,6 +6,7 @@
                (simple), "C index advance count glyph dx dy xx yy ..."
                (composite), then "M code glyph" for the best cmap
   advances FONT PPEM...   FreeType's hinted advances (python3-freetype)
+  hdmx FONT    the hdmx device records
 """
 import sys
 
@@ -68,6 +69,18 @@ def advances(path, sizes):
             widths.append(str((face.glyph.advance.x + 32) // 64))
         print("A", ppem, " ".join(widths))
 
+
+def hdmx(path):
+    """The device records of the hdmx table: "H ppem w0 w1 ..." in glyph
+    order."""
+    font = TTFont(path)
+    order = font.getGlyphOrder()
+    for ppem, widths in sorted(font["hdmx"].hdmx.items()):
+        print("H", ppem, " ".join(str(widths[name]) for name in order))
+
+
+if __name__ == "__main__" and sys.argv[1] == "hdmx":
+    hdmx(sys.argv[2])
 
 if __name__ == "__main__" and sys.argv[1] == "advances":
     advances(sys.argv[2], [int(s) for s in sys.argv[3:]])

@@ -16,6 +16,7 @@
 #include "model/font.h"
 #include "model/options.h"
 #include "truetype/ttcmap.h"
+#include "truetype/ttdevice.h"
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
 #include "truetype/tthead.h"
@@ -293,11 +294,22 @@ TEST(TTExport, AutohintedGlyphsGetPrograms)
     // The device widths: linear where no program moves the advance.
     ASSERT_EQ(e.DeviceWidths().sizes.size(), 16u);
     EXPECT_EQ(e.DeviceWidths().widths[3][2], 7);  // 600 units at 12 ppem: 7.2 pixels
+    auto* hdmx = r.ttf.GetTableAs<hdmxTABLE>(TT_hdmx);
+    ASSERT_NE(hdmx, nullptr);
+    ASSERT_EQ(hdmx->NumRecords(), 16);
+    EXPECT_EQ(hdmx->records[3].pixelSize, 12);
+    EXPECT_EQ(hdmx->records[3].widths[2], 7);
+    ASSERT_NE(r.ttf.GetTable(TT_LTSH), nullptr);
+    EXPECT_EQ(r.glyph(6).yPels, 25);
+    EXPECT_EQ(r.glyph(1).yPels, 1);
 
     // Hinting off: no programs at all.
     ReadBack off(Export(*font, TTE_AUTOHINT));
     EXPECT_EQ(off.glyph(6).instructions.size(), 0u);
     EXPECT_EQ(off.ttf.GetTable(TT_fpgm), nullptr);
+    EXPECT_EQ(off.ttf.GetTable(TT_hdmx), nullptr);
+    EXPECT_EQ(off.ttf.GetTable(TT_LTSH), nullptr);
+    EXPECT_FALSE(off.ttf.GetTableAs<headTABLE>(TT_head)->flags & 0x10);
 }
 
 TEST(TTExport, NamesPostAndOS2)

@@ -234,14 +234,20 @@ inline void CompareWithModel(const CFontObject& font, const CTrueTypeExporter& e
     EXPECT_GT(mapped, 0);
 }
 
-// FreeType's hinted advances equal the device widths the export computed.
+// The hdmx table as fontTools reads it holds the device widths the export
+// computed, and FreeType's hinted advances equal them.
 inline void CompareDeviceWidths(const CTrueTypeExporter& e, const std::filesystem::path& path)
 {
     const TTDeviceWidths& w = e.DeviceWidths();
     ASSERT_FALSE(w.sizes.empty());
     std::string command = ExportCheckScript() + " advances " + path.string();
     for (uint8_t s : w.sizes) command += " " + std::to_string(s);
-    std::istringstream in(RunCommand(command + " 2>&1"));
+    std::string table = RunCommand(ExportCheckScript() + " hdmx " + path.string() + " 2>&1");
+    for (char& c : table)
+        if (c == 'H') c = 'A';
+    const std::string advances = RunCommand(command + " 2>&1");
+    EXPECT_EQ(table, advances);
+    std::istringstream in(advances);
     size_t j = 0;
     for (std::string line; std::getline(in, line); ++j) {
         std::istringstream l(line);
