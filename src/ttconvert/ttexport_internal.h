@@ -29,8 +29,7 @@ inline bool FitsF2Dot14(double s) { return FitsInt16(RoundHalfAway(s * 16384.0))
 
 // The Macintosh Roman code of a Unicode value, or -1.
 int32_t MacRomanCodeOf(uint32_t unicode);
-// The Unicode value of a Windows 1252 code (the euro sign and the two
-// carons included), or 0xFFFF.
+// The Unicode value of a Windows 1252 code, or 0xFFFF.
 uint16_t Windows1252Unicode(uint32_t code);
 
 // The fpgm, prep and cvt tables (each made only when its bytes are not

@@ -57,13 +57,6 @@ int32_t MacRomanCodeOf(uint32_t unicode)
 
 uint16_t Windows1252Unicode(uint32_t code)
 {
-    // The code page's euro sign and the two carons the built-in map lacks.
-    switch (code) {
-        case 0x80: return 0x20AC;
-        case 0x8E: return 0x017D;
-        case 0x9E: return 0x017E;
-        default: break;
-    }
     const CodePageMap* map = GetCodePageMap(kWindows1252CodePage);
     return map && code < 256 ? map->unicode[code] : 0xFFFF;
 }
@@ -368,11 +361,25 @@ void CTrueTypeExporter::BuildCharMap(const CFontObject& font, TTF& ttf, const ui
                 if (k < 256) {
                     code = symbol_ ? 0xF000u + static_cast<uint32_t>(k) : Windows1252Unicode(static_cast<uint32_t>(k));
                     if (!symbol_ && k == 0xB7) win->MapCode(0x2219) = pos;
+                } else if (font.GlyphAt(g)->CodeCount() > 0) {
+                    code = 0xFFFF;  // its own codes follow
                 } else {
+                    while (next <= 0xEFFF && win->MapCode(next)) ++next;
                     code = next <= 0xEFFF ? next++ : 0xFFFF;
                 }
                 if (code != 0xFFFF && !(noPrivate && privateCode(code))) win->MapCode(code) = pos;
                 if (k < 256) mac->MapCode(static_cast<uint32_t>(k)) = pos;
+            }
+            // Every glyph keeps its own Unicode codes where the slots left
+            // them free: a glyph beyond the encoded slots is reached by its
+            // code, not only by a private one.
+            for (int32_t i = 1; i < count; ++i) {
+                const CGlyph* g = GlyphOfPosition(font, i);
+                for (int32_t k = 0; g && k < g->CodeCount(); ++k) {
+                    const uint32_t c = g->CodeAt(k);
+                    if (c == 0xFFFF || (noPrivate && privateCode(c)) || win->MapCode(c)) continue;
+                    win->MapCode(c) = static_cast<uint16_t>(i);
+                }
             }
         }
     } else {

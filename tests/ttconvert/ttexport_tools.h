@@ -230,6 +230,18 @@ inline void CompareWithModel(const CFontObject& font, const CTrueTypeExporter& e
             EXPECT_EQ(it->second, position[static_cast<size_t>(g)]) << "slot " << k;
             ++mapped;
         }
+        // The glyphs' own codes beyond the Windows 1252 range are theirs.
+        for (size_t i = 1; i < order.size(); ++i) {
+            const CGlyph* g = order[i] >= 0 ? font.GlyphAt(order[i]) : nullptr;
+            for (int32_t k = 0; g && k < g->CodeCount(); ++k) {
+                if (g->CodeAt(k) < 0x2200) continue;
+                const auto it = d.cmap.find(g->CodeAt(k));
+                ASSERT_NE(it, d.cmap.end()) << "code " << g->CodeAt(k);
+                const CGlyph* there = font.GlyphAt(order[static_cast<size_t>(it->second)]);
+                EXPECT_GE(there->FindCode(g->CodeAt(k)), 0) << "code " << g->CodeAt(k);
+                ++mapped;
+            }
+        }
     }
     EXPECT_GT(mapped, 0);
 }

@@ -22,6 +22,7 @@
 #include "ttconvert/tools_helpers.h"
 #include "ttconvert/ttexport.h"
 #include "ttconvert/ttexport_tools.h"
+#include "ttconvert/ttimport.h"
 #include "type1/type1reader.h"
 
 namespace morvane {
@@ -101,5 +102,49 @@ TEST(TTExportTools, InMemoryFontInEveryMode)
     }
 }
 
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+// The font as the document opens a .ttf file and prepares it for a
+// TrueType save.
+std::unique_ptr<CFontObject> ImportFont(const char* path)
+{
+    std::unique_ptr<CFontObject> font;
+    CTrueTypeImporter importer(path);
+    if (importer.Import(font, nullptr, TTIMPORT_DOCUMENT) != TTIMPORT_OK) return nullptr;
+    font->RebuildSlots();
+    font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+    return font;
+}
+
+class ImportedFont : public ::testing::TestWithParam<const char*> {};
+
+// Autohinted (the kept programs not used): a sample of the glyphs, the whole
+// font with MORVANE_FULL_SWEEP=1.
+TEST_P(ImportedFont, Autohinted)
+{
+    if (!fs::exists(GetParam()) || !testing::HaveFontToolsAndFtlint())
+        GTEST_SKIP() << "needs " << GetParam() << ", python3-fonttools and freetype2-demos";
+    std::unique_ptr<CFontObject> font = ImportFont(GetParam());
+    ASSERT_NE(font, nullptr);
+    const bool full = std::getenv("MORVANE_FULL_SWEEP") != nullptr;
+    const std::vector<int32_t> list = testing::SampleGlyphs(*font, full);
+    testing::ScratchDir dir("ttexport_imported");
+    const fs::path out = dir.path / "font.ttf";
+    CTrueTypeExporter e(out.string());
+    const uint32_t flags = TTE_HINT | TTE_AUTOHINT | TTE_STORED;
+    ASSERT_EQ(e.Export(*font, nullptr, flags, nullptr, full ? nullptr : &list), TTE_OK) << e.Status().Message();
+    testing::CheckWithTools(out, font->HasKerning() != 0);
+    testing::CompareWithModel(*font, e, out, flags);
+    testing::CompareDeviceWidths(e, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(TTExportTools, ImportedFont, ::testing::Values(kDejaVuSans, kLiberationSans));
 }  // namespace
 }  // namespace morvane
