@@ -351,6 +351,7 @@ void CTrueTypeExporter::BuildCharMap(const CFontObject& font, TTF& ttf, const ui
             for (int32_t k = 0; k < count && k < 256; ++k) mac->MapCode(static_cast<uint32_t>(k)) = static_cast<uint16_t>(k);
         } else {
             uint32_t next = 0xE000;
+            uint16_t middleDot = 0;
             for (int32_t k = 0; k <= font.LastSlot(); ++k) {
                 const int32_t g = font.GlyphIndexAtSlot(k);
                 if (g < 1 || !font.GlyphAt(g)) continue;
@@ -360,7 +361,7 @@ void CTrueTypeExporter::BuildCharMap(const CFontObject& font, TTF& ttf, const ui
                 uint32_t code;
                 if (k < 256) {
                     code = symbol_ ? 0xF000u + static_cast<uint32_t>(k) : Windows1252Unicode(static_cast<uint32_t>(k));
-                    if (!symbol_ && k == 0xB7) win->MapCode(0x2219) = pos;
+                    if (!symbol_ && k == 0xB7) middleDot = pos;
                 } else if (font.GlyphAt(g)->CodeCount() > 0) {
                     code = 0xFFFF;  // its own codes follow
                 } else {
@@ -381,6 +382,9 @@ void CTrueTypeExporter::BuildCharMap(const CFontObject& font, TTF& ttf, const ui
                     win->MapCode(c) = static_cast<uint16_t>(i);
                 }
             }
+            // The middle dot also answers for the bullet operator, unless a
+            // glyph of the font is that.
+            if (middleDot && !win->MapCode(0x2219)) win->MapCode(0x2219) = middleDot;
         }
     } else {
         uint32_t next = 0xE000;

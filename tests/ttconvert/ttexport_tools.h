@@ -37,10 +37,16 @@ inline int32_t LintFailures(const std::filesystem::path& font, std::string* repo
 {
     const std::string text = Lint(font, LintSizes());
     if (report) *report = text;
+    // "N fails." closes each size's report when glyphs failed.
     int32_t failures = 0;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("fail") != std::string::npos) ++failures;
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" fail");
+        if (at == std::string::npos) continue;
+        int32_t n = 1;
+        std::istringstream(line.substr(0, at)) >> n;
+        failures += n;
+    }
     return failures;
 }
 

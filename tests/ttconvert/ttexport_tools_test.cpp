@@ -146,5 +146,32 @@ TEST_P(ImportedFont, Autohinted)
 }
 
 INSTANTIATE_TEST_SUITE_P(TTExportTools, ImportedFont, ::testing::Values(kDejaVuSans, kLiberationSans));
+
+// Keep mode (the options' default flags): the imported programs, control
+// values and glyph instructions go back out with the kept units per em. The
+// whole font lints no worse than the source at every size.
+TEST(TTExportTools, KeepModeLintsNoWorseThanTheSource)
+{
+    if (!fs::exists(kDejaVuSans) || !testing::HaveFontToolsAndFtlint())
+        GTEST_SKIP() << "needs fonts-dejavu-core, python3-fonttools and freetype2-demos";
+    std::unique_ptr<CFontObject> font = ImportFont(kDejaVuSans);
+    ASSERT_NE(font, nullptr);
+    testing::ScratchDir dir("ttexport_keep");
+    const fs::path out = dir.path / "keep.ttf";
+    CTrueTypeExporter e(out.string());
+    const uint32_t flags = TrueTypeExportFlags(g_Options);
+    ASSERT_TRUE(flags & TTE_KEEP);
+    ASSERT_EQ(e.Export(*font, nullptr, flags), TTE_OK) << e.Status().Message();
+    EXPECT_DOUBLE_EQ(e.Scale(), 2.048);
+    std::string source, ours;
+    const int32_t sourceFailures = testing::LintFailures(kDejaVuSans, &source);
+    const int32_t ourFailures = testing::LintFailures(out, &ours);
+    EXPECT_LE(ourFailures, sourceFailures) << ours << "\nsource:\n" << source;
+    ::testing::Test::RecordProperty("source_failures", sourceFailures);
+    ::testing::Test::RecordProperty("export_failures", ourFailures);
+    const std::string load = testing::RunCommand(testing::ExportCheckScript() + " load " + out.string() + " 2>&1");
+    EXPECT_EQ(load.rfind("ok ", 0), 0u) << load;
+    testing::CompareWithModel(*font, e, out, flags);
+}
 }  // namespace
 }  // namespace morvane
