@@ -1,8 +1,10 @@
 // The hinted TrueType export (every glyph given PostScript hints when it has
 // none, autohinted, ordered and compiled, then the font-wide tables and the
 // file) beside ttfautohint, which also hints every glyph, on the same source
-// font in the same run: lmr10 read from Type 1, and ttfautohint on the
-// unhinted TrueType export of it (the same glyphs).
+// fonts in the same run: DejaVu Sans and Liberation Sans imported as the
+// document opens them (ttfautohint on the source files), and lmr10 read
+// from Type 1 (ttfautohint on the unhinted TrueType export of it, the same
+// glyphs).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "model/font.h"
 #include "model/options.h"
 #include "tt_peers.h"
+#include "ttconvert/ttimport.h"
 #include "ttconvert/ttexport.h"
 #include "type1/type1reader.h"
 
@@ -97,5 +100,74 @@ void BM_TTFAutohintPeer(benchmark::State& state)
     std::filesystem::remove(hinted);
 }
 BENCHMARK(BM_TTFAutohintPeer)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+const char* const kFonts[][2] = {{"dejavu", "DejaVuSans.ttf"}, {"liberation2", "LiberationSans-Regular.ttf"}};
+
+const CFontObject* Imported(int i)
+{
+    static std::unique_ptr<CFontObject> fonts[2];
+    static bool tried[2] = {};
+    if (!tried[i]) {
+        tried[i] = true;
+        CTrueTypeImporter importer(SystemFont(kFonts[i][0], kFonts[i][1]));
+        std::unique_ptr<CFontObject> font;
+        if (importer.Import(font, nullptr, TTIMPORT_DOCUMENT) == TTIMPORT_OK) {
+            font->RebuildSlots();
+            font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+            fonts[i] = std::move(font);
+        }
+    }
+    return fonts[i].get();
+}
+
+// Autohinting every glyph (the kept programs not used).
+void BM_TTExportImportedAutohint(benchmark::State& state)
+{
+    const int i = static_cast<int>(state.range(0));
+    const CFontObject* font = Imported(i);
+    if (!font) {
+        state.SkipWithError("font not installed");
+        return;
+    }
+    state.SetLabel(std::string(kFonts[i][1]) + ", " + std::to_string(font->GlyphCount()) + " glyphs");
+    for (auto _ : state) {
+        CTrueTypeExporter e("unused.ttf");
+        std::vector<uint8_t> out;
+        if (e.ExportToBytes(*font, nullptr, TTE_HINT | TTE_AUTOHINT | TTE_STORED, out) != TTE_OK)
+            state.SkipWithError("export failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_TTExportImportedAutohint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Keep mode: the imported programs go back out.
+void BM_TTExportImportedKeep(benchmark::State& state)
+{
+    const int i = static_cast<int>(state.range(0));
+    const CFontObject* font = Imported(i);
+    if (!font) {
+        state.SkipWithError("font not installed");
+        return;
+    }
+    state.SetLabel(kFonts[i][1]);
+    for (auto _ : state) {
+        CTrueTypeExporter e("unused.ttf");
+        std::vector<uint8_t> out;
+        if (e.ExportToBytes(*font, nullptr, TrueTypeExportFlags(g_Options), out) != TTE_OK)
+            state.SkipWithError("export failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_TTExportImportedKeep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TTFAutohintImportedPeer(benchmark::State& state)
+{
+    const int i = static_cast<int>(state.range(0));
+    const std::string source = SystemFont(kFonts[i][0], kFonts[i][1]), hinted = ScratchPath("peer.ttf");
+    state.SetLabel(kFonts[i][1]);
+    RunPeer(state, [&] { return CommandSeconds("ttfautohint " + source + " " + hinted); });
+    std::filesystem::remove(hinted);
+}
+BENCHMARK(BM_TTFAutohintImportedPeer)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
