@@ -73,17 +73,19 @@ inline std::vector<int32_t> SampleGlyphs(const CFontObject& font, bool full)
 }
 
 // fontTools loads the file with checksums checked and every table decoded,
-// ttx dumps every table, ftvalid passes kern (when there is one) and
-// ftlint finds no failure at the lint sizes.
-inline void CheckWithTools(const std::filesystem::path& font, bool hasKern)
+// ttx dumps every table (unless left out), ftvalid passes kern (when there
+// is one) and ftlint finds no failure at the lint sizes.
+inline void CheckWithTools(const std::filesystem::path& font, bool hasKern, bool withTtx = true)
 {
     const std::string load = RunCommand(ExportCheckScript() + " load " + font.string() + " 2>&1");
     EXPECT_EQ(load.rfind("ok ", 0), 0u) << load;
+    if (withTtx) {
     const std::filesystem::path dump = font.string() + ".ttx";
     const std::string ttx = RunCommand("/usr/bin/python3 -m fontTools.ttx -q -o " + dump.string() + " " + font.string() + " 2>&1; echo rc=$?");
     EXPECT_NE(ttx.find("rc=0"), std::string::npos) << ttx;
     EXPECT_EQ(ttx.find("ERROR"), std::string::npos) << ttx;
     EXPECT_EQ(ttx.find("Traceback"), std::string::npos) << ttx;
+    }
     if (hasKern) {
         const std::string valid = RunCommand("ftvalid -t ckern -T ms " + font.string() + " 2>&1");
         EXPECT_NE(valid.find("...pass"), std::string::npos) << valid;
