@@ -146,7 +146,9 @@ TEST_P(ImportedFont, Autohinted)
     CTrueTypeExporter e(out.string());
     const uint32_t flags = TTE_HINT | TTE_AUTOHINT | TTE_STORED;
     ASSERT_EQ(e.Export(*font, nullptr, flags, nullptr, full ? nullptr : &list), TTE_OK) << e.Status().Message();
-    testing::CheckWithTools(out, font->HasKerning() != 0);
+    // Both fonts carry a kern table, so ftvalid has one to check.
+    EXPECT_TRUE(font->HasKerning());
+    testing::CheckWithTools(out, true);
     testing::CompareWithModel(*font, e, out, flags);
     testing::CompareDeviceWidths(e, out);
 }
