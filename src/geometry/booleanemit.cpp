@@ -38,6 +38,11 @@ constexpr double kClearance = 0.6;
 // the clearance (their tangents are checked there instead).
 constexpr double kVertexRadius = 1.0;
 constexpr int kMaxSamples = 128;
+// Within this distance of a piece's ends, where only crossings count, its
+// samples keep within the fine tolerance (a twentieth of the sampling
+// tolerance), finer than a check of the written curves samples them.
+constexpr double kFineRadius = 2.0 * kVertexRadius;
+constexpr double kFineTolerance = 0.01;
 
 struct RealBox {
     double xMin, yMin, xMax, yMax;
@@ -111,17 +116,25 @@ RealPoint EndTangent(const BoolSegment& g)
     return RealPoint();
 }
 
-// Two pieces leaving a vertex (along a and b) that turn the same way by
-// their tangents (ta, tb) as by their first samples (sa, sb). Where the
-// turn changes side through a straight angle the pieces do not meet; where
-// it changes through a zero angle, or the pieces leave together, they do.
+// The signed angle that turns direction a into direction b, in (-pi, pi].
+double TurnAngle(RealPoint a, RealPoint b) { return std::atan2(Cross(a, b), Dot(a, b)); }
+
+// Two pieces leaving a vertex (along a and b) that keep their order around
+// it from their tangents (ta, tb) to their first samples (sa, sb). The
+// angle from a to b starts strictly between 0 and a full turn; each piece's
+// direction from the vertex turns continuously from its tangent to its
+// sample, by less than half a turn, and where the angle between the pieces
+// reaches 0 or a full turn on the way they cross (or leave together). Pieces
+// leaving in opposite directions are no exception: they cross where both
+// bend to the same side far enough.
 bool SameTurn(RealPoint ta, RealPoint tb, RealPoint sa, RealPoint sb)
 {
-    const double ct = Cross(ta, tb), cs = Cross(sa, sb);
-    if ((ct == 0.0 && Dot(ta, tb) >= 0.0) || (cs == 0.0 && Dot(sa, sb) >= 0.0)) return false;
-    const int turnByTangents = (ct > 0.0) - (ct < 0.0), turnBySamples = (cs > 0.0) - (cs < 0.0);
-    if (turnByTangents != turnBySamples) return Dot(ta, tb) < 0.0 && Dot(sa, sb) < 0.0;
-    return true;
+    constexpr double kFullTurn = 6.283185307179586;
+    double between = TurnAngle(ta, tb);
+    if (between == 0.0) return false;
+    if (between < 0.0) between += kFullTurn;
+    between += TurnAngle(tb, sb) - TurnAngle(ta, sa);
+    return between > 0.0 && between < kFullTurn;
 }
 
 // The cubic's share of a contour's signed area.
@@ -323,14 +336,25 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
                 bend = std::max(bend, SquaredLength(p1 - p2 * 2.0 + RealPoint(g.p[3])));
                 scale = 0.75;
             }
-            const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(scale * std::sqrt(bend) / kSampleTolerance))), 2,
-                                     kMaxSamples);
+            const double error = scale * std::sqrt(bend);  // the chord error of one step
+            const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(error / kSampleTolerance))), 2, kMaxSamples);
+            // Steps near the ends are divided further, down to the fine
+            // tolerance.
+            const int fine = std::clamp(static_cast<int>(std::ceil(std::sqrt(error / (kFineTolerance * n * n)))), 1, 16);
+            const RealPoint p3 = RealPoint(g.kind == BoolSegment::kQuad ? g.p[2] : g.p[3]);
+            auto pointAt = [&](double t) { return g.kind == BoolSegment::kQuad ? g.Quad().PointAt(t) : g.Cubic().PointAt(t); };
+            auto nearEnd = [&](RealPoint q) {
+                return SquaredLength(q - p0) <= kFineRadius * kFineRadius || SquaredLength(q - p3) <= kFineRadius * kFineRadius;
+            };
             samples.push_back(p0);
-            for (int k = 1; k < n; ++k) {
-                const double t = static_cast<double>(k) / n;
-                samples.push_back(g.kind == BoolSegment::kQuad ? g.Quad().PointAt(t) : g.Cubic().PointAt(t));
+            RealPoint previous = p0;
+            for (int k = 1; k <= n; ++k) {
+                const RealPoint q = k == n ? p3 : pointAt(static_cast<double>(k) / n);
+                if (fine > 1 && (nearEnd(previous) || nearEnd(q)))
+                    for (int j = 1; j < fine; ++j) samples.push_back(pointAt((k - 1 + static_cast<double>(j) / fine) / n));
+                samples.push_back(q);
+                previous = q;
             }
-            samples.push_back(RealPoint(g.kind == BoolSegment::kQuad ? g.p[2] : g.p[3]));
         }
         p.samples = static_cast<int32_t>(samples.size()) - p.sample0;
         RealBox box{samples[p.sample0].x, samples[p.sample0].y, samples[p.sample0].x, samples[p.sample0].y};
@@ -355,10 +379,16 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
 
     // Whether the sampled pieces a and b cross (a piece and itself: its
     // segments that do not follow each other).
+    std::vector<double> along;  // a piece's length up to each sample
     auto piecesConflict = [&](const OutPiece& a, const OutPiece& b) {
         const RealPoint* sa = samples.data() + a.sample0;
         const RealPoint* sb = samples.data() + b.sample0;
         const bool self = &a == &b;
+        if (self) {
+            along.resize(static_cast<size_t>(a.samples));
+            along[0] = 0.0;
+            for (int32_t k = 1; k < a.samples; ++k) along[k] = along[k - 1] + std::sqrt(SquaredLength(sa[k] - sa[k - 1]));
+        }
         // The points the two pieces share: near them the pieces come close
         // by nature, and only a crossing counts.
         RealPoint shared[4];
@@ -382,11 +412,13 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
                 const double gap = std::max(std::max(ba.xMin - sb[j].x, sb[j].x - ba.xMax),
                                             std::max(ba.yMin - sb[j].y, sb[j].y - ba.yMax)) - kClearance;
                 if (gap > b.step) {
-                    j += static_cast<int32_t>(gap / b.step) - 1;
+                    j += static_cast<int32_t>(std::min(gap / b.step, static_cast<double>(b.samples))) - 1;
                     continue;
                 }
                 if (!ba.Near(SegmentBox(sb[j], sb[j + 1]))) continue;
-                const bool vertex = sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1]);
+                // Parts of one piece close along it come close by nature too.
+                const bool vertex = (sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1])) ||
+                                    (self && along[j] - along[i + 1] < 2.0 * kClearance);
                 if (SegmentsConflict(sa[i], sa[i + 1], sb[j], sb[j + 1], vertex ? 0.0 : kClearance)) return true;
             }
         }
