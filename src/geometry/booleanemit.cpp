@@ -188,8 +188,15 @@ struct OutPiece {
 
 void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
 {
-    std::vector<OutPiece> pieces;
-    std::vector<RealPoint> samples;
+    // Work storage kept per thread for its capacity (an engine runs once per
+    // glyph).
+    thread_local std::vector<OutPiece> pieces;
+    thread_local std::vector<RealPoint> samples;
+    thread_local std::vector<int32_t> use, heads, byX, touched;
+    thread_local std::vector<double> along;  // a piece's length up to each sample
+    thread_local std::vector<uint8_t> loopDirty;
+    pieces.clear();
+    samples.clear();
     const int32_t loopCount = static_cast<int32_t>(set.loops.size());
     if (loopCount == 0) return;
 
@@ -216,13 +223,13 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
     };
 
     // How many loops pass each vertex.
-    std::vector<int32_t> use(hot_.size(), 0);
+    use.assign(hot_.size(), 0);
     for (const BoolContour& loop : set.loops)
         for (int32_t k = 0; k < loop.edgeCount; ++k) ++use[set.edges[set.order[loop.firstEdge + k]].startVertex];
 
     // The runs: edges joined as one source segment's pieces, or along one
     // line; a run never passes a vertex another loop touches.
-    std::vector<int32_t> heads(static_cast<size_t>(loopCount), -1);
+    heads.assign(static_cast<size_t>(loopCount), -1);
     for (int32_t li = 0; li < loopCount; ++li) {
         const BoolContour& loop = set.loops[li];
         const int32_t m = loop.edgeCount;
@@ -379,7 +386,6 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
 
     // Whether the sampled pieces a and b cross (a piece and itself: its
     // segments that do not follow each other).
-    std::vector<double> along;  // a piece's length up to each sample
     auto piecesConflict = [&](const OutPiece& a, const OutPiece& b) {
         const RealPoint* sa = samples.data() + a.sample0;
         const RealPoint* sb = samples.data() + b.sample0;
@@ -425,15 +431,14 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         return false;
     };
 
-    std::vector<int32_t> byX, touched;
     struct End {
         int32_t vertex;
         IntPoint loopDir;
         RealPoint tangent, secant;
         int32_t piece;
     };
-    std::vector<End> ends;
-    std::vector<uint8_t> loopDirty(static_cast<size_t>(loopCount));
+    thread_local std::vector<End> ends;
+    loopDirty.resize(static_cast<size_t>(loopCount));
     for (int32_t round = 0;; ++round) {
         // Pieces near each other, one of them changed and one a curve.
         byX.resize(pieces.size());
