@@ -38,6 +38,8 @@ constexpr double kClearance = 0.6;
 // the clearance (their tangents are checked there instead).
 constexpr double kVertexRadius = 1.0;
 constexpr int kMaxSamples = 128;
+// Sampled segments per box of the pair test's first pass.
+constexpr int32_t kChunk = 8;
 // Within this distance of a piece's ends, where only crossings count, its
 // samples keep within the fine tolerance (a twentieth of the sampling
 // tolerance), finer than a check of the written curves samples them.
@@ -180,7 +182,7 @@ struct OutPiece {
     IntPoint start;         // doubled output point of its start
     BoolSegment g{};        // the written segment
     int32_t sample0 = 0, samples = 0;
-    double step = 0.0;  // the longest sampled segment (its x and y extent)
+    int32_t chunk0 = 0;  // the boxes of its runs of kChunk sampled segments
     RealBox box{};
 };
 
@@ -192,11 +194,13 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
     // glyph).
     thread_local std::vector<OutPiece> pieces;
     thread_local std::vector<RealPoint> samples;
+    thread_local std::vector<RealBox> chunks;
     thread_local std::vector<int32_t> use, heads, byX, touched;
     thread_local std::vector<double> along;  // a piece's length up to each sample
     thread_local std::vector<uint8_t> loopDirty;
     pieces.clear();
     samples.clear();
+    chunks.clear();
     const int32_t loopCount = static_cast<int32_t>(set.loops.size());
     if (loopCount == 0) return;
 
@@ -364,15 +368,22 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             }
         }
         p.samples = static_cast<int32_t>(samples.size()) - p.sample0;
-        RealBox box{samples[p.sample0].x, samples[p.sample0].y, samples[p.sample0].x, samples[p.sample0].y};
-        p.step = 0.0;
-        for (int32_t k = 1; k < p.samples; ++k) {
-            const RealPoint q = samples[p.sample0 + k], d = q - samples[p.sample0 + k - 1];
-            p.step = std::max({p.step, std::abs(d.x), std::abs(d.y)});
-            box.xMin = std::min(box.xMin, q.x);
-            box.yMin = std::min(box.yMin, q.y);
-            box.xMax = std::max(box.xMax, q.x);
-            box.yMax = std::max(box.yMax, q.y);
+        p.chunk0 = static_cast<int32_t>(chunks.size());
+        const RealPoint* q = samples.data() + p.sample0;
+        RealBox box{q[0].x, q[0].y, q[0].x, q[0].y};
+        for (int32_t c = 0; c + 1 < p.samples; c += kChunk) {
+            RealBox chunk{q[c].x, q[c].y, q[c].x, q[c].y};
+            for (int32_t k = c + 1; k <= std::min(c + kChunk, p.samples - 1); ++k) {
+                chunk.xMin = std::min(chunk.xMin, q[k].x);
+                chunk.yMin = std::min(chunk.yMin, q[k].y);
+                chunk.xMax = std::max(chunk.xMax, q[k].x);
+                chunk.yMax = std::max(chunk.yMax, q[k].y);
+            }
+            chunks.push_back(chunk);
+            box.xMin = std::min(box.xMin, chunk.xMin);
+            box.yMin = std::min(box.yMin, chunk.yMin);
+            box.xMax = std::max(box.xMax, chunk.xMax);
+            box.yMax = std::max(box.yMax, chunk.yMax);
         }
         p.box = box;
     };
@@ -409,24 +420,29 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             }
             return false;
         };
-        for (int32_t i = 0; i + 1 < a.samples; ++i) {
+        // A segment of a against the segments of b near it, found through
+        // the boxes of runs of b's segments first.
+        const int32_t segmentsA = a.samples - 1, segmentsB = b.samples - 1;
+        auto segmentConflicts = [&](int32_t i) {
             const RealBox ba = SegmentBox(sa[i], sa[i + 1]);
-            if (!ba.Near(b.box)) continue;
-            for (int32_t j = self ? i + 2 : 0; j + 1 < b.samples; ++j) {
-                // Far from this segment of a, b's samples need several steps
-                // (each at most b.step long) to come near.
-                const double gap = std::max(std::max(ba.xMin - sb[j].x, sb[j].x - ba.xMax),
-                                            std::max(ba.yMin - sb[j].y, sb[j].y - ba.yMax)) - kClearance;
-                if (gap > b.step) {
-                    j += static_cast<int32_t>(std::min(gap / b.step, static_cast<double>(b.samples))) - 1;
-                    continue;
+            if (!ba.Near(b.box)) return false;
+            const int32_t from = self ? i + 2 : 0;
+            for (int32_t c = from / kChunk; c * kChunk < segmentsB; ++c) {
+                if (!ba.Near(chunks[b.chunk0 + c])) continue;
+                for (int32_t j = std::max(c * kChunk, from); j < std::min((c + 1) * kChunk, segmentsB); ++j) {
+                    if (!ba.Near(SegmentBox(sb[j], sb[j + 1]))) continue;
+                    // Parts of one piece close along it come close by nature too.
+                    const bool vertex = (sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1])) ||
+                                        (self && along[j] - along[i + 1] < 2.0 * kClearance);
+                    if (SegmentsConflict(sa[i], sa[i + 1], sb[j], sb[j + 1], vertex ? 0.0 : kClearance)) return true;
                 }
-                if (!ba.Near(SegmentBox(sb[j], sb[j + 1]))) continue;
-                // Parts of one piece close along it come close by nature too.
-                const bool vertex = (sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1])) ||
-                                    (self && along[j] - along[i + 1] < 2.0 * kClearance);
-                if (SegmentsConflict(sa[i], sa[i + 1], sb[j], sb[j + 1], vertex ? 0.0 : kClearance)) return true;
             }
+            return false;
+        };
+        for (int32_t c = 0; c * kChunk < segmentsA; ++c) {
+            if (!chunks[a.chunk0 + c].Near(b.box)) continue;
+            for (int32_t i = c * kChunk; i < std::min((c + 1) * kChunk, segmentsA); ++i)
+                if (segmentConflicts(i)) return true;
         }
         return false;
     };
