@@ -372,8 +372,23 @@ struct CellGrid {
     int64_t x0 = 0, y0 = 0, size = 1;
     int32_t cols = 1, rows = 1;
 
-    int32_t Col(int64_t x) const { return static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(x - x0, size), 0, cols - 1)); }
-    int32_t Row(int64_t y) const { return static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(y - y0, size), 0, rows - 1)); }
+    // Coordinates lie within +-8192 and the grid starts below them, so
+    // that the divisions below are of small non-negative numbers (32-bit
+    // divisions: far quicker than 64-bit ones).
+    static int32_t Index(int64_t offset, int64_t size, int32_t count)
+    {
+        if (offset <= 0) return 0;
+        return std::min(static_cast<int32_t>(static_cast<uint32_t>(offset) / static_cast<uint32_t>(size)), count - 1);
+    }
+    int32_t Col(int64_t x) const { return Index(x - x0, size, cols); }
+    int32_t Row(int64_t y) const { return Index(y - y0, size, rows); }
+    // The row of floor(num / den), den > 0 (num / den lies within the grid).
+    int32_t RowOf(int64_t num, int64_t den) const
+    {
+        const int64_t offset = num - y0 * den;
+        if (offset <= 0) return 0;
+        return Index(static_cast<uint32_t>(offset) / static_cast<uint32_t>(den), size, rows);
+    }
 
     // Calls f(cell) for every cell the closed segment a-b touches (and
     // perhaps a few more).
@@ -395,7 +410,7 @@ struct CellGrid {
             // y at left and right as numerators over dx.
             int64_t nl = int64_t{a.y} * dx + (left - a.x) * dy, nr = int64_t{a.y} * dx + (right - a.x) * dy;
             if (nl > nr) std::swap(nl, nr);
-            const int32_t r0 = Row(FloorDiv(nl, dx)), r1 = Row(FloorDiv(nr + dx - 1, dx));
+            const int32_t r0 = RowOf(nl, dx), r1 = RowOf(nr + dx - 1, dx);
             for (int32_t r = r0; r <= r1; ++r) f(r * cols + c);
         }
     }
@@ -404,10 +419,8 @@ struct CellGrid {
     template <typename F>
     void ForEachPixelCell(IntPoint p, F&& f) const
     {
-        const int32_t c0 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.x - x0) - 1, 2 * size), 0, cols - 1));
-        const int32_t c1 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.x - x0) + 1, 2 * size), 0, cols - 1));
-        const int32_t r0 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.y - y0) - 1, 2 * size), 0, rows - 1));
-        const int32_t r1 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.y - y0) + 1, 2 * size), 0, rows - 1));
+        const int32_t c0 = Index(2 * (p.x - x0) - 1, 2 * size, cols), c1 = Index(2 * (p.x - x0) + 1, 2 * size, cols);
+        const int32_t r0 = Index(2 * (p.y - y0) - 1, 2 * size, rows), r1 = Index(2 * (p.y - y0) + 1, 2 * size, rows);
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) f(r * cols + c);
     }

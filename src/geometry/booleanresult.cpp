@@ -94,7 +94,6 @@ void CContourBooleanEngine::ComputeWindings()
         const size_t pos = static_cast<size_t>(at - active.begin());
         size_t r = pos;
         while (r < active.size() && bundles_[active[r]].hiVertex == h) ++r;
-        if (r > pos) active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos), active.begin() + static_cast<std::ptrdiff_t>(r));
 
         starting.clear();
         for (; i < nb && bundles_[i].loVertex == h; ++i) starting.push_back(i);
@@ -116,7 +115,18 @@ void CContourBooleanEngine::ComputeWindings()
                 w[o] += b.net[o];
             }
         }
-        active.insert(active.begin() + static_cast<std::ptrdiff_t>(pos), starting.begin(), starting.end());
+        // The bundles ending here give way to those starting here (mostly
+        // one for one, in place).
+        const size_t ending = r - pos, count = starting.size(), common = std::min(ending, count);
+        std::copy(starting.begin(), starting.begin() + static_cast<std::ptrdiff_t>(common),
+                  active.begin() + static_cast<std::ptrdiff_t>(pos));
+        if (ending > count) {
+            active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos + count),
+                         active.begin() + static_cast<std::ptrdiff_t>(r));
+        } else if (count > ending) {
+            active.insert(active.begin() + static_cast<std::ptrdiff_t>(r), starting.begin() + static_cast<std::ptrdiff_t>(common),
+                          starting.end());
+        }
         // The region above the vertex must agree with what the bundle above
         // it (or the outside) already says.
         const size_t above = pos + starting.size();
