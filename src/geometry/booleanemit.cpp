@@ -178,6 +178,7 @@ struct OutPiece {
     bool straight = false;  // a curve run written as its straight loop edge
     bool dirty = true;      // changed since the last check
     bool conflict = false;
+    bool loose = false;     // a curve run written as a straight line (not along its loop edges)
     int32_t stamp = -1;     // the last round that recomputed it
     IntPoint start;         // doubled output point of its start
     BoolSegment g{};        // the written segment
@@ -332,6 +333,7 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             }
         }
         p.g = g;
+        p.loose = isCurve(p) && g.kind == BoolSegment::kLine;
     };
     auto sample = [&](OutPiece& p) {
         const BoolSegment& g = p.g;
@@ -387,6 +389,9 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         }
         p.box = box;
     };
+
+    // Straight pieces along their loop edges, which never cross.
+    auto onLoop = [](const OutPiece& p) { return p.g.kind == BoolSegment::kLine && !p.loose; };
 
     const int32_t total = static_cast<int32_t>(pieces.size());
     for (int32_t i = 0; i < total; ++i) pieces[i].start = vertexPoint(i);
@@ -456,7 +461,8 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
     thread_local std::vector<End> ends;
     loopDirty.resize(static_cast<size_t>(loopCount));
     for (int32_t round = 0;; ++round) {
-        // Pieces near each other, one of them changed and one a curve.
+        // Pieces near each other, one of them changed and one not along its
+        // loop edges.
         byX.resize(pieces.size());
         for (size_t i = 0; i < pieces.size(); ++i) byX[i] = static_cast<int32_t>(i);
         std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pieces[a].box.xMin < pieces[b].box.xMin; });
@@ -465,7 +471,7 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && piecesConflict(a, a)) a.conflict = true;
             for (size_t j = i + 1; j < byX.size() && pieces[byX[j]].box.xMin <= a.box.xMax + kClearance; ++j) {
                 OutPiece& b = pieces[byX[j]];
-                if (!(a.dirty || b.dirty) || (a.g.kind == BoolSegment::kLine && b.g.kind == BoolSegment::kLine)) continue;
+                if (!(a.dirty || b.dirty) || (onLoop(a) && onLoop(b))) continue;
                 if (!a.box.Near(b.box)) continue;
                 if (piecesConflict(a, b)) a.conflict = b.conflict = true;
             }
@@ -503,7 +509,7 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             const OutPiece& p = pieces[i];
             const OutPiece& q = pieces[p.prev];
             const int32_t v = firstEdge(p).startVertex;
-            const bool lines = p.g.kind == BoolSegment::kLine && q.g.kind == BoolSegment::kLine;
+            const bool lines = onLoop(p) && onLoop(q);
             if (use[v] < 2 && (!(p.dirty || q.dirty) || lines)) continue;
             const RealPoint* sp = samples.data() + p.sample0;
             const RealPoint* sq = samples.data() + q.sample0;

@@ -200,10 +200,11 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
         // Picks a piece of the bundle for a direction, preferring the given
         // operand and a piece that already runs that way; the earliest
         // recorded one, so that runs of one curve stay together.
-        taken.assign(static_cast<size_t>(b.count), 0);
+        // (A bundle of one piece has no choice.)
+        if (b.count > 1) taken.assign(static_cast<size_t>(b.count), 0);
         auto pick = [&](int32_t dir, int32_t operand) {
             int32_t best = -1, bestScore = -1;
-            for (int32_t k = 0; k < b.count; ++k) {
+            for (int32_t k = 0; k < b.count && b.count > 1; ++k) {
                 if (taken[k]) continue;
                 const BoolEdge& f = fragments_[order_[b.first + k]];
                 const int32_t fdir = f.start == b.lo ? 1 : -1;
@@ -214,7 +215,7 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
                 }
             }
             if (best < 0) best = 0;
-            taken[best] = 1;
+            if (b.count > 1) taken[best] = 1;
             BoolEdge e = fragments_[order_[b.first + best]];
             e.flags &= static_cast<uint8_t>(~(EDGE_REVERSED | EDGE_USED | kEdgeAgainstInput));
             const bool forward = e.start == b.lo;

@@ -312,6 +312,10 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     // Two quadratics meeting at (0, 0) whose samples at a tenth of a unit
     // pass each other, while the curves cross a quarter unit from the point.
     const COutline narrow = Outline({Move(-17, -1), Off(1, -1), Off(-1, 1), Off(26, -116), Line(-1, -116)});
+    // A cubic whose run of loop edges beside a spike comes out flat: written
+    // as its chord, it doubled back over a vertex of the spike.
+    const COutline chord = Outline({Move(0, -50), Curve({-4, -26}, {-42, -52}, {-47, 41}), Line(49, 49), Line(0, 41),
+                                    Line(50, 51), Line(26, 26), Line(-27, -27)});
     struct Case {
         const char* name;
         std::function<int32_t(CContourBooleanEngine&)> run;
@@ -323,6 +327,7 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
         {"a quadratic turning back into its end", unionWith(hairpin, spline)},
         {"quadratics crossing beside a head-on vertex", removeOverlap(cusp, 0)},
         {"quadratics crossing near their common point", removeOverlap(narrow, OVERLAP_EVEN_ODD)},
+        {"a curve run written as its chord", removeOverlap(chord, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
