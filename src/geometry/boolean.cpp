@@ -427,7 +427,7 @@ struct CellGrid {
 };
 
 // Items listed per cell, in cell order (a counting sort of (cell, item)
-// pairs).
+// pairs); within a cell, in the reverse of the order they were given in.
 template <typename ForEachPair>
 void BuildCellLists(int32_t cells, std::vector<int32_t>& start, std::vector<int32_t>& items,
                     std::vector<int64_t>& scratch, ForEachPair&& forEachPair)
@@ -651,9 +651,12 @@ void CContourBooleanEngine::Sweep()
         const int64_t squaredLength = ex * ex + ey * ey;
         hits.clear();
         grid.ForEachCell(e.start, e.end, [&](int32_t cell) {
+            // A cell lists its pixels in descending key order (they are
+            // given in ascending order).
             for (int32_t k = pixelStart_[cell]; k < pixelStart_[cell + 1]; ++k) {
                 const IntPoint p = hot_[pixelItems_[k]];
-                if (p.x < box.xMin || p.x > box.xMax || p.y < box.yMin || p.y > box.yMax) continue;
+                if (p.x < box.xMin) break;
+                if (p.x > box.xMax || p.y < box.yMin || p.y > box.yMax) continue;
                 if (p == e.start || p == e.end) continue;
                 // Farther than half a pixel's diagonal from the line: missed.
                 const int64_t o = Orient(e.start, e.end, p);
