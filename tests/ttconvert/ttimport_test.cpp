@@ -66,7 +66,9 @@ std::pair<std::string, std::string> Split(const std::string& line)
 // Real fonts against fontTools.
 
 // The outline lines agree: the area within what rounding each point to whole
-// units (and the cubic conversion) can move, the box within 2 units.
+// units (and the cubic conversion) can move, the box within 3 units (a
+// component's points and its offset are each rounded, and the curves
+// converted to cubics).
 void CompareOutline(const std::string& font, const std::string& ours, const std::string& theirs)
 {
     std::istringstream a(ours), b(theirs);
@@ -86,7 +88,7 @@ void CompareOutline(const std::string& font, const std::string& ours, const std:
     for (int k = 0; k < 5; ++k) ra >> va[k], rb >> vb[k];
     const double perimeter = 2 * ((vb[3] - vb[1]) + (vb[4] - vb[2])) + 1;
     EXPECT_NEAR(va[0], vb[0], 0.01 * std::fabs(vb[0]) + 2 * perimeter) << font << " glyph " << ia << " area";
-    for (int k = 1; k < 5; ++k) EXPECT_NEAR(va[k], vb[k], 2.0) << font << " glyph " << ia << " box " << k;
+    for (int k = 1; k < 5; ++k) EXPECT_NEAR(va[k], vb[k], 3.0) << font << " glyph " << ia << " box " << k;
 }
 
 void CompareWithFontTools(const std::string& path, int step, uint32_t flags)
@@ -308,6 +310,48 @@ TEST(TrueTypeImport, PathOfAThousandCharacters)
     ASSERT_TRUE(font);
     EXPECT_GT(font->GlyphCount(), 1000);
     std::filesystem::remove_all(std::filesystem::path(::testing::TempDir()) / std::string(200, 'd'));
+}
+
+TEST(TrueTypeImport, DeviceWidthsThresholdsAndAdvanceHeightsAreKept)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    const std::string path = std::string(MORVANE_TEST_DATA) + "/truetype/device_tables.ttf";
+    CTrueTypeImporter importer(path);
+    std::unique_ptr<CFontObject> font;
+    ASSERT_EQ(importer.Import(font, nullptr, TTIMPORT_KEEP_TT_DATA | TTIMPORT_CUBIC), TTIMPORT_OK)
+        << importer.Status().Message();
+    // fontTools: the pixel sizes, then per glyph its yPels, advance height
+    // and device widths.
+    const std::vector<std::string> expected = Lines(RunCommand(
+        "/usr/bin/python3 -c \"\n"
+        "import sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "f = TTFont(sys.argv[1])\n"
+        "sizes = sorted(f['hdmx'].hdmx)\n"
+        "print('sizes ' + ' '.join(map(str, sizes)))\n"
+        "for g in f.getGlyphOrder():\n"
+        "    print('%s %d %d %s' % (g, f['LTSH'].yPels[g], f['vmtx'][g][0],"
+        " ' '.join(str(f['hdmx'].hdmx[s][g]) for s in sizes)))\n"
+        "\" " + path));
+    ASSERT_FALSE(expected.empty());
+    std::string sizes = "sizes";
+    for (uint8_t s : font->ttParams.hdmxSizes) sizes += " " + std::to_string(s);
+    EXPECT_EQ(sizes, expected[0]);
+    std::vector<std::string> ours;
+    for (int32_t i = 0; i < font->GlyphCount(); ++i) {
+        const CGlyph* g = font->GlyphAt(i);
+        ASSERT_TRUE(g && g->TTData()) << i;
+        std::string line = std::string(g->Name()) + " " + std::to_string(g->TTData()->glyphByte) + " " +
+                           std::to_string(g->Advance(0).y);
+        for (uint8_t w : g->TTData()->deviceWidths) line += " " + std::to_string(w);
+        ours.push_back(line);
+    }
+    EXPECT_EQ(ours, std::vector<std::string>(expected.begin() + 1, expected.end()));
+    // The embedded bitmaps and VDMX have no place in the model.
+    for (const char* tag : {"EBDT", "EBLC", "EBSC", "VDMX"})
+        EXPECT_NE(std::find(importer.UncarriedTables().begin(), importer.UncarriedTables().end(), tag),
+                  importer.UncarriedTables().end())
+            << tag;
 }
 
 // ---------------------------------------------------------------------------
