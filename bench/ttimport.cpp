@@ -83,15 +83,7 @@ void BM_FontToolsLoadExpand(benchmark::State& state)
 {
     const std::string path = SystemFont(kFonts[state.range(0)][0], kFonts[state.range(0)][1]);
     state.SetLabel(kFonts[state.range(0)][1]);
-    RunPeer(state, [&] {
-        return FontToolsSeconds(path,
-                                "s = time.perf_counter()\n"
-                                "font = TTFont(f)\n"
-                                "glyf = font[\"glyf\"]\n"
-                                "for name in font.getGlyphOrder():\n"
-                                "    glyf[name].getCoordinates(glyf)\n"
-                                "t = time.perf_counter() - s");
-    });
+    RunPeer(state, [&] { return FontToolsLoadExpandSeconds(path); });
 }
 BENCHMARK(BM_FontToolsLoadExpand)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -7,33 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "doc_roundtrip.h"
 #include "model/font.h"
-#include "native/docreader.h"
-#include "native/docwriter.h"
 #include "ttconvert/ttimport.h"
 
 using namespace morvane;
-
-namespace {
-
-std::vector<uint8_t> Write(CFontObject& font)
-{
-    std::vector<uint8_t> bytes;
-    CFontDocWriter writer(&bytes, 2);
-    if (writer.Write(font) != 1) std::abort();
-    return bytes;
-}
-
-std::unique_ptr<CFontObject> Read(const std::vector<uint8_t>& bytes)
-{
-    CFontDocReader reader(bytes.data(), bytes.size(), 1);
-    auto font = std::make_unique<CFontObject>();
-    std::unique_ptr<CFontObject> second;
-    if (reader.Read(*font, second) != 1) return nullptr;
-    return font;
-}
-
-}  // namespace
+using morvane::fuzz::ReadDocument;
+using morvane::fuzz::WriteDocument;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -58,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    const std::vector<uint8_t> first = Write(*font);
-    std::unique_ptr<CFontObject> back = Read(first);
-    if (!back || back->GlyphCount() != count || Write(*back) != first) std::abort();
+    const std::vector<uint8_t> first = WriteDocument(*font);
+    std::unique_ptr<CFontObject> back = ReadDocument(first.data(), first.size());
+    if (!back || back->GlyphCount() != count || WriteDocument(*back) != first) std::abort();
     return 0;
 }
