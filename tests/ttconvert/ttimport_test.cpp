@@ -146,7 +146,7 @@ void CompareWithFontTools(const std::string& path, int step, uint32_t flags)
 TEST(TrueTypeImport, RealFontsMatchFontTools)
 {
     if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
-    const std::vector<std::string> fonts = tttest::SampledFonts(8);
+    const std::vector<std::string> fonts = tttest::SampledFonts(12);
     if (fonts.empty()) GTEST_SKIP() << "no DejaVu, Liberation or FreeFont fonts installed";
     const int step = tttest::FullSweep() ? 1 : 61;
     for (const std::string& path : fonts) CompareWithFontTools(path, step, TTIMPORT_DOCUMENT & ~TTIMPORT_AUTOHINT);
@@ -298,8 +298,7 @@ TEST(TrueTypeImport, AnsiCodeOfUnicodeUsesTheCurrentWindowsTable)
 
 TEST(TrueTypeImport, PathOfAThousandCharacters)
 {
-    const std::string source = tttest::FontPath("dejavu", "DejaVuSansMono.ttf");
-    if (!HaveFile(source)) GTEST_SKIP() << source;
+    const std::string source = std::string(MORVANE_TEST_DATA) + "/truetype/dejavu_subset.ttf";
     std::filesystem::path dir = ::testing::TempDir();
     while (dir.string().size() < 1000) dir /= std::string(200, 'd');
     std::filesystem::create_directories(dir);
@@ -308,7 +307,7 @@ TEST(TrueTypeImport, PathOfAThousandCharacters)
     ASSERT_GE(file.string().size(), 1000u);
     std::unique_ptr<CFontObject> font = ImportFile(file.string(), TTIMPORT_CUBIC);
     ASSERT_TRUE(font);
-    EXPECT_GT(font->GlyphCount(), 1000);
+    EXPECT_EQ(font->GlyphCount(), 6);
     std::filesystem::remove_all(std::filesystem::path(::testing::TempDir()) / std::string(200, 'd'));
 }
 
