@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
+
+#include <unistd.h>
 #include <sstream>
 
 #include "base/safesave.h"
@@ -26,8 +29,18 @@ using tttest::RunCommand;
 
 std::string Fixture(const std::string& kind)
 {
-    const std::string out = ::testing::TempDir() + "ttimport_" + kind + ".ttf";
-    if (!HaveFile(out)) {
+    // Built once per test process (tests may run as parallel processes) and
+    // removed when it ends.
+    struct Built {
+        std::set<std::string> files;
+        ~Built()
+        {
+            for (const std::string& f : files) std::remove(f.c_str());
+        }
+    };
+    static Built built;
+    const std::string out = ::testing::TempDir() + "ttimport_" + std::to_string(getpid()) + "_" + kind + ".ttf";
+    if (built.files.insert(out).second) {
         const std::string script = std::string(MORVANE_TEST_DATA) + "/../ttconvert/ttimport_fixture.py";
         int status = 0;
         RunCommand("/usr/bin/python3 " + script + " " + kind + " " + out + " 2>&1", &status);
