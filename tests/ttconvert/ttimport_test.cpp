@@ -159,7 +159,15 @@ void CompareWithFontTools(const std::string& path, int step, uint32_t flags)
 TEST(TrueTypeImport, RealFontsMatchFontTools)
 {
     if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
-    const std::vector<std::string> fonts = tttest::SampledFonts(12);
+    // Under the sanitizers one font of each package (the middle one of its
+    // sorted files); every font with MORVANE_TT_FULL_SWEEP.
+    std::vector<std::string> fonts = tttest::InstalledFonts();
+    if (!tttest::FullSweep()) {
+        std::map<std::string, std::vector<std::string>> byPackage;
+        for (const std::string& f : fonts) byPackage[std::filesystem::path(f).parent_path().string()].push_back(f);
+        fonts.clear();
+        for (const auto& [dir, files] : byPackage) fonts.push_back(files[files.size() / 2]);
+    }
     if (fonts.empty()) GTEST_SKIP() << "no DejaVu, Liberation or FreeFont fonts installed";
     const int step = tttest::FullSweep() ? 1 : 61;
     for (const std::string& path : fonts) CompareWithFontTools(path, step, TTIMPORT_DOCUMENT & ~TTIMPORT_AUTOHINT);
