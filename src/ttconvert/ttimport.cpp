@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "base/safesave.h"
@@ -186,7 +187,10 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     }
     ImportNames(*font);
     if (const auto* os2 = ttf_->GetTableAs<OS2TABLE>(TT_OS2); os2 && os2->State() == TT_SOURCE_IMPORTED)
-        std::copy(std::begin(os2->vendor), std::end(os2->vendor), font->fontInfo.vendorCode);
+    {
+        static_assert(sizeof os2->vendor == sizeof font->fontInfo.vendorCode);
+        std::memcpy(font->fontInfo.vendorCode, os2->vendor, sizeof font->fontInfo.vendorCode);
+    }
     if (flags & TTIMPORT_KEEP_TT_DATA) KeepTrueTypeParams(*font);
 
     // Creation year and version.
