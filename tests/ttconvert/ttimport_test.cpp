@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "base/safesave.h"
+#include "model/codepages.h"
 #include "model/font.h"
 #include "truetype/tt_helpers.h"
 #include "truetype/ttfont.h"
@@ -305,6 +306,14 @@ TEST(TrueTypeImport, EncodingSlotsFromTheWindowsAndSymbolMaps)
     EXPECT_STREQ(symbol->encoding->NameAt(0x41), "A");
     EXPECT_STREQ(symbol->encoding->NameAt(0x80), "box");
     EXPECT_EQ(symbol->FindGlyph("A")->CodeAt(0), 0xF041);
+
+    // A Macintosh map: slots by the Macintosh codes, Unicode through Mac Roman.
+    std::unique_ptr<CFontObject> mac = ImportFile(Fixture("mac"), TTIMPORT_DOCUMENT);
+    ASSERT_TRUE(mac);
+    EXPECT_STREQ(mac->encoding->NameAt(0x80), "Adieresis");
+    EXPECT_EQ(mac->FindGlyph("Adieresis")->CodeAt(0), 0x00C4);
+    EXPECT_EQ(mac->FindGlyph("A")->CodeAt(0), 0x0041);
+    EXPECT_EQ(mac->codePageIndex, GetMacRomanCodePageIndex());
 }
 
 TEST(TrueTypeImport, AnsiCodeOfUnicodeUsesTheCurrentWindowsTable)
