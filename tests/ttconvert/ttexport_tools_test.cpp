@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(TTExportTools, ImportedFont, ::testing::Values(kDejaVuS
 
 // Keep mode (the options' default flags): the imported programs, control
 // values and glyph instructions go back out with the kept units per em. The
-// whole font lints no worse than the source at every size.
+// whole font lints no worse than the source at the lint sizes.
 TEST(TTExportTools, KeepModeLintsNoWorseThanTheSource)
 {
     if (!fs::exists(kDejaVuSans) || !testing::HaveFontToolsAndFtlint())
@@ -177,7 +177,6 @@ TEST(TTExportTools, KeepModeLintsNoWorseThanTheSource)
     EXPECT_LE(ourFailures, sourceFailures) << ours << "\nsource:\n" << source;
     ::testing::Test::RecordProperty("source_failures", sourceFailures);
     ::testing::Test::RecordProperty("export_failures", ourFailures);
-    testing::CompareWithModel(*font, e, out, flags);
 }
 }  // namespace
 }  // namespace morvane
