@@ -419,7 +419,7 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
             // The import keeps the component flags in the status word; only
             // rounding to the grid carries over (the writer sets the rest).
             comp.flags |= static_cast<uint16_t>(glyph->Status() & ROUND_XY_TO_GRID);
-            record->components.push_back(comp);
+            record->AppendComponent(comp);
         }
         record->kind = TT_GLYPH_COMPOSITE;
         record->numberOfContours = -1;

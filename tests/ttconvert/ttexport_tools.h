@@ -32,15 +32,6 @@ inline const std::vector<int32_t>& LintSizes()
     return sizes;
 }
 
-// ftlint's reports at the lint sizes (pedantic loading), one "== PPEM"
-// line before each, file names left out.
-inline std::string LintCommand(const std::filesystem::path& font)
-{
-    std::string command = "for s in";
-    for (int32_t ppem : LintSizes()) command += " " + std::to_string(ppem);
-    return command + "; do echo \"== $s\"; ftlint -f 80 $s " + font.string() + "; done 2>&1";
-}
-
 // The failures of ftlint's reports ("N fails." closes a size's report when
 // glyphs failed).
 inline int32_t LintFailuresIn(const std::string& text)
@@ -59,7 +50,7 @@ inline int32_t LintFailuresIn(const std::string& text)
 
 inline int32_t LintFailures(const std::filesystem::path& font, std::string* report = nullptr)
 {
-    const std::string text = RunCommand(LintCommand(font));
+    const std::string text = Lint(font, LintSizes());
     if (report) *report = text;
     return LintFailuresIn(text);
 }
@@ -109,7 +100,7 @@ inline void CheckWithTools(const std::filesystem::path& font, bool hasKern, bool
     if (withTtx)
         command += "echo '=== ttx'; /usr/bin/python3 -m fontTools.ttx -q -o " + f + ".ttx " + f + " 2>&1; echo rc=$?; ";
     if (hasKern) command += "echo '=== kern'; ftvalid -t ckern -T ms " + f + " 2>&1; ";
-    command += "echo '=== lint'; " + LintCommand(font);
+    command += "echo '=== lint'; " + LintCommand(font, LintSizes());
     std::string report = RunCommand(command);
     for (size_t at; (at = report.find(f)) != std::string::npos;) report.erase(at, f.size());
 
