@@ -112,6 +112,10 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
         madeNotdef_->SetAdvance(0, ShortPoint(static_cast<int16_t>(RoundHalfDown(font.fontInfo.unitsPerEm * 0.5)), 0));
     }
     BuildGlyphOrder(font, glyphList);
+    if (order_.size() > 0xFFFF)
+        return Fail(TTE_NOT_WRITTEN, "the font has " + std::to_string(order_.size()) +
+                                         " glyphs; a TrueType file holds at most 65535"),
+               error_;
     if (ProgressRange(progress, 0, static_cast<int32_t>(order_.size())) != 0)
         return Fail(TTE_CANCELLED, "the export was cancelled"), error_;
 

@@ -544,6 +544,19 @@ TEST(TTExport, CancelAndFailuresLeaveThePreviousFile)
     EXPECT_EQ(back.GetTableAs<glyfTABLE>(TT_glyf)->GlyphCount(), 16);
 }
 
+TEST(TTExport, MoreGlyphsThanAFileHoldsIsRefused)
+{
+    CFontObject font;
+    font.glyphs.Reserve(0xFFFF);
+    for (int32_t i = 0; i < 0xFFFF; ++i) font.glyphs.Append(std::make_unique<CGlyph>(1));
+    CTrueTypeExporter e("unused.ttf");
+    std::vector<uint8_t> bytes;
+    // The made-up .notdef makes 65536.
+    EXPECT_EQ(e.ExportToBytes(font, nullptr, TTE_PLAIN, bytes), TTE_NOT_WRITTEN);
+    EXPECT_NE(e.Status().reason.find("65535"), std::string::npos);
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST(TTExport, PlainModeAndGlyphList)
 {
     auto font = SmallFont();
