@@ -705,6 +705,13 @@ void CDC::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
     for (int32_t y = r.top; y < r.bottom; ++y)
         mask.FillSpan(y, r.left, r.right);
     ApplyMask(mask, m_state.brush, pen);
+    if (PenDraws() && m_state.pen->width > 1) {
+        // A wide pen straddles the outline of the one-pixel pen.
+        DrawWideLine(r.left, r.top, r.right - 1, r.top);
+        DrawWideLine(r.right - 1, r.top, r.right - 1, r.bottom - 1);
+        DrawWideLine(r.right - 1, r.bottom - 1, r.left, r.bottom - 1);
+        DrawWideLine(r.left, r.bottom - 1, r.left, r.top);
+    }
 }
 
 void CDC::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)

@@ -430,6 +430,115 @@ TEST_F(PainterTest, GlyphStringPastTheClipFillsVisibleGlyphsAndReportsAll)
     EXPECT_FALSE(Inked(25, 50));
 }
 
+TEST_F(PainterTest, ContourDirectionDrawsArrowheadsOnly)
+{
+    auto draw = [&](bool reversed) {
+        MakeSurface(300, 300, 0, 300, 1.0);
+        CGlyph glyph;
+        AddRect(glyph, 50, 50, 250, 250);
+        if (reversed)
+            glyph.ReverseContour(0);
+        CGlyphPainter(&glyph, 1).DrawContourDirection(m_context, *m_draw, nullptr);
+        return Pixels();
+    };
+    const std::vector<uint32_t> forward = draw(false);
+    // No segment: the bottom edge (view y 250) is blank away from its
+    // middle, where the arrowhead straddles it.
+    int nearMiddle = 0;
+    for (int32_t x = 60; x < 240; ++x) {
+        if (x < 135 || x > 165) {
+            EXPECT_FALSE(Inked(x, 250)) << x;
+        }
+        for (int32_t y = 240; y <= 260; ++y)
+            nearMiddle += x >= 135 && x <= 165 && Inked(x, y);
+    }
+    EXPECT_GT(nearMiddle, 6);
+    // The closing segment (left edge) gets its mark too.
+    int left = 0;
+    for (int32_t y = 135; y <= 165; ++y)
+        for (int32_t x = 40; x <= 60; ++x)
+            left += Inked(x, y);
+    EXPECT_GT(left, 6);
+    EXPECT_NE(draw(true), forward);
+}
+
+TEST_F(PainterTest, NodeRangeDrawsTheShiftedRangeOnly)
+{
+    MakeSurface(300, 300, 0, 300, 1.0);
+    CGlyph glyph;
+    AddRect(glyph, 50, 50, 250, 250);
+    CGlyphPainter(&glyph, 1).DrawNodeRange(m_context, *m_draw, 1, 2, 0, 10, nullptr);
+    EXPECT_TRUE(Inked(150, 260));   // node 0 to 1, ten pixels down
+    EXPECT_TRUE(Inked(250, 150));   // node 1 to 2
+    EXPECT_FALSE(Inked(150, 250));  // not where the outline is
+    EXPECT_FALSE(Inked(150, 60));   // node 2 to 3 is outside the range
+    EXPECT_FALSE(Inked(50, 150));   // and so is the closing segment
+    // The range's last node ending the contour closes it.
+    MakeSurface(300, 300, 0, 300, 1.0);
+    CGlyphPainter(&glyph, 1).DrawNodeRange(m_context, *m_draw, 2, 3, 0, 0, nullptr);
+    EXPECT_TRUE(Inked(50, 150));
+    EXPECT_FALSE(Inked(150, 250));
+}
+
+TEST_F(PainterTest, PrintedNodesAreShapesOfTheUnitsSize)
+{
+    MakeSurface(300, 300, 0, 300, 1.0);
+    m_context.viewFlags = VIEW_NODES | VIEW_CONTROL_VECTORS;
+    CGlyph glyph;
+    AddNode(glyph, NODE_MOVE, {ShortPoint(50, 50)});
+    AddNode(glyph, NODE_CURVE, {ShortPoint(250, 150), ShortPoint(150, 50), ShortPoint(250, 100)});
+    CGlyphPainter(&glyph, 1).PrintNodes(m_context, *m_draw, 60, GlyphList());
+    // Squares of 21 pixels with a 3-pixel black pen, white inside.
+    EXPECT_EQ(m_surface->GetPixelColor(40, 250), 0u);
+    EXPECT_EQ(m_surface->GetPixelColor(50, 250), 0xFFFFFFu);
+    EXPECT_EQ(m_surface->GetPixelColor(240, 150), 0u);
+    // A round shape at each control point, and the vector to it.
+    EXPECT_EQ(m_surface->GetPixelColor(150, 240), 0u);
+    EXPECT_EQ(m_surface->GetPixelColor(155, 253), 0xFFFFFFu);
+    EXPECT_EQ(m_surface->GetPixelColor(120, 250), 0u);
+}
+
+TEST_F(PainterTest, ComponentsAreDrawnInGreyUnlessHidden)
+{
+    CGlyph base;
+    AddRect(base, 0, 0, 100, 100);
+    std::vector<CGlyph*> glyphs{&base};
+    CGlyph composite;
+    CGlyphComponent component;
+    component.glyphIndex = 0;
+    component.offsets[0] = ShortPoint(150, 50);
+    composite.EnsureComponents().AppendValue(component);
+    for (bool hidden : {false, true}) {
+        MakeSurface(300, 300, 0, 300, 1.0);
+        m_context.viewFlags = hidden ? uint32_t{VIEW_NO_COMPONENTS} : 0u;
+        CGlyphPainter(&composite, 1).DrawOutline(m_context, *m_draw, nullptr, GlyphList(glyphs), true);
+        int grey = 0;
+        for (int32_t x = 150; x <= 250; ++x)
+            grey += m_surface->GetPixelColor(x, 250) == 0x808080u;
+        EXPECT_EQ(grey > 20, !hidden);
+        EXPECT_LT(grey, 80);  // dotted
+    }
+}
+
+TEST_F(PainterTest, ContourStartsGetNumberedLabels)
+{
+    MakeSurface(300, 300, 0, 300, 1.0);
+    CGlyph glyph;
+    AddRect(glyph, 50, 50, 250, 250);
+    AddRect(glyph, 100, 100, 200, 200);
+    CGlyphPainter(&glyph, 1).DrawContourStarts(m_context, *m_draw);
+    // A red ring round each start, a light yellow label up and right.
+    for (IntPoint p : {IntPoint(50, 250), IntPoint(100, 200)}) {
+        EXPECT_EQ(m_surface->GetPixelColor(p.x - 4, p.y), 0x0000FFu);
+        EXPECT_EQ(m_surface->GetPixelColor(p.x, p.y), 0xFFFFFFu);
+        int yellow = 0;
+        for (int32_t y = p.y - 17; y < p.y - 9; ++y)
+            for (int32_t x = p.x + 9; x < p.x + 22; ++x)
+                yellow += m_surface->GetPixelColor(x, y) == 0x80FFFFu;
+        EXPECT_GT(yellow, 30);
+    }
+}
+
 TEST_F(PainterTest, GoldenTwoContourOutline)
 {
     MakeSurface(220, 220, 20, 200, 0.25);
