@@ -17,6 +17,16 @@ enum : uint32_t {
     IDS_PROGRAM = 61301,
     IDS_UNKNOWN_EXTENSION = 61332,
     IDS_PRESS_ESC = 61264,
+    IDS_FONT_INFO = 61293,
+    IDS_UNTITLED = 59299,
+    // The standard validation messages of dialog fields; %1 and %2 stand
+    // for the bounds or the length.
+    IDS_PARSE_INT = 61712,
+    IDS_PARSE_REAL = 61713,
+    IDS_PARSE_INT_RANGE = 61714,
+    IDS_PARSE_REAL_RANGE = 61715,
+    IDS_PARSE_STRING_SIZE = 61716,
+    IDS_PARSE_UINT = 61719,
 };
 
 // The text of an id (bytes in the Windows ANSI code page); empty for an id
