@@ -539,6 +539,26 @@ TEST_F(PainterTest, ContourStartsGetNumberedLabels)
     }
 }
 
+TEST_F(PainterTest, BackgroundImageFillsItsRectangleFromTheBottomRow)
+{
+    CGlyph glyph;
+    glyph.Background().Allocate(16, 8);
+    for (int32_t x = 0; x < 16; ++x)
+        glyph.Background().SetPixel(x, 0, true);
+    glyph.BackgroundRect() = ShortBox{0, 0, 160, 80};
+    for (bool shown : {true, false}) {
+        MakeSurface(200, 120, 10, 100, 1.0);
+        m_context.viewFlags = shown ? uint32_t{VIEW_BACKGROUND} : 0u;
+        CGlyphPainter(&glyph, 1).DrawBackgroundImage(m_context, *m_draw);
+        // 0 bits light grey, 1 bits white; image row 0 at the rectangle's
+        // lowest ten view rows.
+        EXPECT_EQ(m_surface->GetPixelColor(50, 40), shown ? 0xC0C0C0u : 0xFFFFFFu);
+        EXPECT_EQ(m_surface->GetPixelColor(50, 95), 0xFFFFFFu);
+        EXPECT_EQ(m_surface->GetPixelColor(50, 85), shown ? 0xC0C0C0u : 0xFFFFFFu);
+        EXPECT_EQ(m_surface->GetPixelColor(175, 40), 0xFFFFFFu);
+    }
+}
+
 TEST_F(PainterTest, GoldenTwoContourOutline)
 {
     MakeSurface(220, 220, 20, 200, 0.25);
