@@ -1,13 +1,19 @@
 #include "app/mainframe.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
 
 #include "app/messages.h"
 #include "app/progress.h"
+#include "app/standin.h"
+#include "app/strings.h"
+#include "app/document.h"
 #include "platform/commands.h"
 #include "platform/cursors.h"
 
@@ -28,6 +34,19 @@ const MenuItem kFileItems[] = {
     {57607, "Print\tCtrl+P"}, {0, nullptr}, {57616, "Recent File"}, {0, nullptr}, {57665, "E&xit"},
 };
 const MenuItem kWindowItems[] = {{32875, "&Font"}, {32861, "&Glyph"}, {32919, "&Metrics"}};
+const MenuItem kChildWindowItems[] = {{57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}, {0, nullptr},
+                                      {32875, "&Font"},    {32861, "&Glyph"}, {32919, "&Metrics"}};
+const MenuItem kToolbarItems[] = {{32809, "St&andard"}, {0, nullptr}, {59393, "&Status Bar"}};
+
+constexpr uint32_t kRecentFirst = 57616;
+constexpr int32_t kRecentCount = 6;
+constexpr uint32_t kExit = 57665;
+
+// The sections the tool windows keep their placement in, by kind.
+const char* PlacementSection(int32_t kind)
+{
+    return kind == KIND_GLYPH ? "GlyphEdit" : kind == KIND_CHART ? "FontChart" : "Metrics";
+}
 const MenuItem kHelpItems[] = {{57666, "&Index"}, {57668, "&Using Help"}, {0, nullptr}, {57664, "&About Morvane..."}};
 
 // Swallows the user's input while a font is read or written, so nothing can
@@ -71,7 +90,116 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateProgressDialog(this);
     m_statusBar = new CProgressStatusBar(this);
     setStatusBar(m_statusBar);
+    m_factory = StandInChildFactory();
+    CreateToolBar();
+    AddWindowCommands();
     InstallMenu(128);
+}
+
+void CMainFrame::CreateToolBar()
+{
+    struct Button {
+        uint32_t id;
+        const char* text;
+        QStyle::StandardPixmap icon;
+    };
+    static const Button kButtons[] = {
+        {32878, "New Font", QStyle::SP_FileIcon},
+        {32876, "Open Font", QStyle::SP_DialogOpenButton},
+        {32877, "Save Font", QStyle::SP_DialogSaveButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57607, "Print", QStyle::SP_FileDialogDetailedView},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57635, "Cut", QStyle::SP_DialogDiscardButton},
+        {57634, "Copy", QStyle::SP_FileDialogNewFolder},
+        {57637, "Paste", QStyle::SP_DialogApplyButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57643, "Undo", QStyle::SP_ArrowBack},
+        {57644, "Redo", QStyle::SP_ArrowForward},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57664, "About", QStyle::SP_MessageBoxInformation},
+        {57669, "Help", QStyle::SP_TitleBarContextHelpButton},
+    };
+    m_toolBar = new QToolBar(QString::fromStdString(LoadString(IDS_STANDARD)), this);
+    m_toolBar->setObjectName(QStringLiteral("Standard"));
+    m_toolBar->setIconSize(QSize(16, 15));
+    for (const Button& b : kButtons) {
+        if (b.id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_router->Action(b.id, b.text);
+        if (action->icon().isNull())
+            action->setIcon(style()->standardIcon(b.icon));
+        m_toolBar->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+}
+
+void CMainFrame::AddWindowCommands()
+{
+    struct Toggle {
+        uint32_t id;
+        int32_t kind;
+    };
+    for (Toggle t : {Toggle{32861, KIND_GLYPH}, Toggle{32875, KIND_CHART}, Toggle{32919, KIND_METRICS}}) {
+        const int32_t kind = t.kind;
+        m_router->Add(
+            t.id,
+            [this, kind] {
+                if (ChildVisible(kind)) {
+                    if (kind == KIND_CHART)
+                        MinimizeFontChart();
+                    else
+                        HideChild(kind);
+                } else if (kind == KIND_CHART) {
+                    ShowFontChart();
+                } else {
+                    ShowChild(kind, true);
+                }
+            },
+            [this, kind](CCmdUI& ui) { ui.SetCheck(ChildVisible(kind) ? 1 : 0); });
+    }
+    m_router->Add(57650, [this] { m_mdi->cascadeSubWindows(); });
+    m_router->Add(57651, [this] { m_mdi->tileSubWindows(); });
+    m_router->Add(57649, [] {});
+    m_router->Add(
+        32809, [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); },
+        [this](CCmdUI& ui) { ui.SetCheck(m_toolBar->isVisible() ? 1 : 0); });
+    m_router->Add(
+        59393, [this] { m_statusBar->setVisible(!m_statusBar->isVisible()); },
+        [this](CCmdUI& ui) { ui.SetCheck(m_statusBar->isVisible() ? 1 : 0); });
+    m_router->Add(kExit, [this] { close(); });
+    for (QAction* action : {m_router->Action(32861), m_router->Action(32875), m_router->Action(32919),
+                            m_router->Action(32809), m_router->Action(59393)})
+        action->setCheckable(true);
+}
+
+void CMainFrame::FillRecentFiles(QMenu* popup)
+{
+    for (int32_t i = 0; i < kRecentCount; ++i)
+        popup->removeAction(m_router->Action(kRecentFirst + static_cast<uint32_t>(i)));
+    // The list goes before the separator that precedes Exit.
+    QList<QAction*> actions = popup->actions();
+    QAction* before = nullptr;
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (CCommandRouter::CommandId(actions[i]) == kExit)
+            before = i > 0 ? actions[i - 1] : actions[i];
+    std::vector<std::string> files = m_recentFiles ? m_recentFiles() : std::vector<std::string>{};
+    if (files.empty()) {
+        QAction* placeholder = m_router->Action(kRecentFirst);
+        placeholder->setText(QStringLiteral("Recent File"));
+        popup->insertAction(before, placeholder);
+        popup->insertSeparator(before);
+    } else {
+        for (size_t i = 0; i < files.size() && i < static_cast<size_t>(kRecentCount); ++i) {
+            QAction* action = m_router->Action(kRecentFirst + static_cast<uint32_t>(i));
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i])));
+            popup->insertAction(before, action);
+        }
+        popup->insertSeparator(before);
+    }
+    m_router->UpdateActions();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -110,13 +238,24 @@ void CMainFrame::InstallMenu(int32_t menuId)
                 popup->addSeparator();
                 continue;
             }
+            if (items[i].id == kRecentFirst)
+                continue;  // the recent-file list, filled in when the popup opens
             QString text = QString::fromUtf8(items[i].text);
             QAction* action = m_router->Action(items[i].id, text.section('\t', 0, 0).toStdString());
             popup->addAction(action);
         }
         return popup;
     };
-    addPopup("&File", kFileItems, std::size(kFileItems));
+    QMenu* file = addPopup("&File", kFileItems, std::size(kFileItems));
+    // Drop the doubled separator left where the recent-file list goes.
+    QList<QAction*> fileActions = file->actions();
+    for (qsizetype i = 1; i < fileActions.size(); ++i)
+        if (fileActions[i]->isSeparator() && fileActions[i - 1]->isSeparator()) {
+            file->removeAction(fileActions[i]);
+            break;
+        }
+    FillRecentFiles(file);
+    connect(file, &QMenu::aboutToShow, this, [this, file] { FillRecentFiles(file); });
     switch (menuId) {
     case 294:
         bar->addMenu(QStringLiteral("&Edit"));
@@ -133,11 +272,24 @@ void CMainFrame::InstallMenu(int32_t menuId)
         bar->addMenu(QStringLiteral("&View"));
         bar->addMenu(QStringLiteral("O&peration"));
         break;
-    default:
-        bar->addMenu(QStringLiteral("&View"));
+    default: {
+        QMenu* view = bar->addMenu(QStringLiteral("&View"));
+        QMenu* toolbars = view->addMenu(QStringLiteral("Toolbars"));
+        m_router->WatchMenu(view);
+        m_router->WatchMenu(toolbars);
+        for (const MenuItem& item : kToolbarItems) {
+            if (item.id == 0)
+                toolbars->addSeparator();
+            else
+                toolbars->addAction(m_router->Action(item.id, item.text));
+        }
         break;
     }
-    addPopup("&Window", kWindowItems, std::size(kWindowItems));
+    }
+    if (menuId == 128)
+        addPopup("&Window", kWindowItems, std::size(kWindowItems));
+    else
+        addPopup("&Window", kChildWindowItems, std::size(kChildWindowItems));
     addPopup("&Help", kHelpItems, std::size(kHelpItems));
     setMenuBar(bar);
 }
@@ -176,6 +328,174 @@ void CMainFrame::UpdateStatusPaneWidths()
         else if (ids[i] == 115)
             m_statusBar->SetPaneWidth(static_cast<int32_t>(i), m_statusBar->GetTextWidth("Symbol: wwwwwwwwww"));
     }
+}
+
+CPTMDIChildWnd* CMainFrame::ChildWindow(int32_t kind) const
+{
+    return kind >= 0 && kind < 5 ? m_children[kind] : nullptr;
+}
+
+IGlyphWindow* CMainFrame::GlyphWindow() const { return dynamic_cast<IGlyphWindow*>(m_children[KIND_GLYPH]); }
+IFontChartWindow* CMainFrame::FontChart() const { return dynamic_cast<IFontChartWindow*>(m_children[KIND_CHART]); }
+IMetricsWindow* CMainFrame::MetricsWindow() const
+{
+    return dynamic_cast<IMetricsWindow*>(m_children[KIND_METRICS]);
+}
+
+CPTMDIChildWnd* CMainFrame::EnsureChild(int32_t kind)
+{
+    if (m_children[kind] != nullptr)
+        return m_children[kind];
+    CPTMDIChildWnd* child = m_factory ? m_factory(*this, kind) : nullptr;
+    if (child == nullptr)
+        return nullptr;
+    m_children[kind] = child;
+    child->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_mdi->addSubWindow(child);
+    child->hide();
+    IntRect r = ChildRectangle(kind, m_mdi->width(), m_mdi->height());
+    if (r.right > r.left)
+        child->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    CDocumentFont* font = GetActiveFont();
+    if (kind == KIND_GLYPH)
+        child->setWindowTitle(QString::fromStdString(LoadString(IDS_GLYPH)));
+    else if (kind == KIND_METRICS)
+        child->setWindowTitle(QString::fromStdString(LoadString(IDS_METRICS)));
+    else if (font != nullptr && font->DisplayName() != nullptr)
+        child->setWindowTitle(QString::fromLatin1(font->DisplayName()));
+    LoadWindowPlacement(child, PlacementSection(kind), "Window", PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
+    auto* target = dynamic_cast<CMessageTarget*>(child);
+    if (kind == KIND_GLYPH && m_glyphWindow == nullptr)
+        m_glyphWindow = target;
+    if (kind == KIND_METRICS && m_metricsWindow == nullptr)
+        m_metricsWindow = target;
+    if (kind == KIND_CHART && FontChart() != nullptr)
+        FontChart()->SetFont(font);
+    if (kind == KIND_METRICS && MetricsWindow() != nullptr)
+        MetricsWindow()->SetFont(font);
+    return child;
+}
+
+bool CMainFrame::ChildVisible(int32_t kind) const
+{
+    CPTMDIChildWnd* child = m_children[kind];
+    return child != nullptr && child->isVisible() && !child->isMinimized();
+}
+
+void CMainFrame::ShowChild(int32_t kind, bool activate)
+{
+    const bool created = m_children[kind] == nullptr;
+    CPTMDIChildWnd* child = EnsureChild(kind);
+    if (child == nullptr)
+        return;
+    if (created)
+        activate = true;
+    if (activate) {
+        if (child->isMinimized())
+            child->showNormal();
+        else
+            child->show();
+        m_mdi->setActiveSubWindow(child);
+        PostMessage(WM_CHILDWINDOWSHOWN, static_cast<uintptr_t>(kind), 0);
+    } else if (child->isHidden()) {
+        child->show();
+    }
+}
+
+void CMainFrame::HideChild(int32_t kind)
+{
+    CPTMDIChildWnd* child = m_children[kind];
+    if (child == nullptr)
+        return;
+    child->hide();
+    PostMessage(WM_CHILDWINDOWHIDDEN, static_cast<uintptr_t>(kind), 0);
+}
+
+void CMainFrame::ShowGlyphWindow(bool activate) { ShowChild(KIND_GLYPH, activate); }
+void CMainFrame::HideGlyphWindow() { HideChild(KIND_GLYPH); }
+void CMainFrame::ShowMetricsWindow(bool activate) { ShowChild(KIND_METRICS, activate); }
+void CMainFrame::HideMetricsWindow() { HideChild(KIND_METRICS); }
+
+void CMainFrame::ShowFontChart()
+{
+    if (GetActiveFont() == nullptr)
+        return;
+    CPTMDIChildWnd* child = EnsureChild(KIND_CHART);
+    if (child == nullptr)
+        return;
+    if (child->isMinimized())
+        child->showNormal();
+    else
+        child->show();
+    child->raise();
+    m_mdi->setActiveSubWindow(child);
+    PostMessage(WM_CHILDWINDOWSHOWN, KIND_CHART, 0);
+}
+
+void CMainFrame::MinimizeFontChart()
+{
+    if (CPTMDIChildWnd* child = m_children[KIND_CHART])
+        child->showMinimized();
+}
+
+void CMainFrame::EditGlyph(int32_t glyphIndex, bool activate)
+{
+    if (GetActiveFont() == nullptr)
+        return;
+    ShowGlyphWindow(activate);
+    if (IGlyphWindow* window = GlyphWindow()) {
+        if (glyphIndex == -1)
+            window->CloseGlyph();
+        else
+            window->OpenGlyph(glyphIndex);
+    }
+}
+
+void CMainFrame::ClearEditedGlyph()
+{
+    if (IGlyphWindow* window = GlyphWindow())
+        window->CloseGlyph();
+}
+
+int32_t CMainFrame::GetEditedGlyphIndex() const
+{
+    IGlyphWindow* window = GlyphWindow();
+    return window != nullptr ? window->EditedGlyphIndex() : -1;
+}
+
+void CMainFrame::SetFontToWindows(CDocumentFont* font)
+{
+    if (font == nullptr)
+        return;
+    if (IGlyphWindow* window = GlyphWindow())
+        window->CloseFont();
+    if (IFontChartWindow* chart = FontChart())
+        chart->SetFont(font);
+    if (IMetricsWindow* metrics = MetricsWindow())
+        metrics->SetFont(font);
+}
+
+void CMainFrame::ShowSlotInFontChart(int32_t slot)
+{
+    if (slot == -1)
+        return;
+    ShowFontChart();
+    if (IFontChartWindow* chart = FontChart(); chart != nullptr && GetActiveFont() != nullptr)
+        chart->SelectSlot(slot);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_document != nullptr && !m_document->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    for (int32_t kind : {KIND_GLYPH, KIND_CHART, KIND_METRICS})
+        if (m_children[kind] != nullptr)
+            SaveWindowPlacement(m_children[kind], PlacementSection(kind), "Window",
+                                PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
+    SaveWindowPlacement(this, "General", "MainWnd", PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
+    event->accept();
 }
 
 void CMainFrame::FinishStartup()

@@ -17,6 +17,27 @@ std::string LoadString(uint32_t id)
         {IDS_PROGRAM, "Morvane"},
         {IDS_UNKNOWN_EXTENSION, "Unknown file extension.\nDon't know how to handle this type of file."},
         {IDS_PRESS_ESC, "Press ESC to abort"},
+        {IDS_READING_FONT, "Reading font"},
+        {IDS_SAVING_FONT, "Saving font"},
+        {IDS_STANDARD, "Standard"},
+        {IDS_GLYPH, "Glyph"},
+        {IDS_FONT_INFO, "Font Info"},
+        {IDS_METRICS, "Metrics"},
+        {IDS_MM_CONVERTED,
+         "You have imported a Multiple Master Type 1 font. Morvane cannot edit Multiple Master fonts, so this font "
+         "was automatically converted to the single master font.\nPlease, be careful when saving this font."},
+        {IDS_SAVE_CHANGES, "Save changes to %1?"},
+        {IDS_FONT_FILES, "Font Files"},
+        {IDS_ALL_FILES, "All Files (*.*)"},
+        {IDS_OPEN, "Open"},
+        {IDS_SAVE_AS, "Save As"},
+        {IDS_UNTITLED, "Untitled"},
+        {IDS_IDLE_PROMPT, "For Help, press F1"},
+        {IDS_CANNOT_OPEN, "Cannot open %1:\n%2."},
+        {IDS_CANNOT_SAVE, "Cannot save %1:\n%2.\nThe file that was there is unchanged."},
+        {IDS_CANNOT_READ_METRICS, "The font %1 was opened, but the metrics file beside it could not be read:\n%2."},
+        {IDS_CANNOT_WRITE_METRICS, "The font %1 was saved, but its metrics files could not be written:\n%2."},
+        {IDS_HELP_MISSING, "The help page %1 could not be found."},
     };
     auto it = kTable.find(id);
     return it != kTable.end() ? it->second : std::string();

@@ -17,6 +17,26 @@ enum : uint32_t {
     IDS_PROGRAM = 61301,
     IDS_UNKNOWN_EXTENSION = 61332,
     IDS_PRESS_ESC = 61264,
+    IDS_READING_FONT = 61267,
+    IDS_SAVING_FONT = 61268,
+    IDS_STANDARD = 61286,
+    IDS_GLYPH = 61290,
+    IDS_FONT_INFO = 61293,
+    IDS_METRICS = 61295,
+    IDS_MM_CONVERTED = 61333,
+    IDS_SAVE_CHANGES = 61335,
+    IDS_FONT_FILES = 61340,
+    IDS_ALL_FILES = 61341,
+    IDS_OPEN = 61440,
+    IDS_SAVE_AS = 61441,
+    IDS_UNTITLED = 61443,
+    IDS_IDLE_PROMPT = 57345,
+    // Reports of failed reads and writes: %1 the file, %2 the reason.
+    IDS_CANNOT_OPEN = 61950,
+    IDS_CANNOT_SAVE = 61951,
+    IDS_CANNOT_READ_METRICS = 61952,
+    IDS_CANNOT_WRITE_METRICS = 61953,
+    IDS_HELP_MISSING = 61954,
 };
 
 // The text of an id (bytes in the Windows ANSI code page); empty for an id
