@@ -7,6 +7,7 @@
 
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
+#include "truetype/ttlongmetrics.h"
 
 namespace morvane {
 
@@ -278,18 +279,7 @@ int hmtxTABLE::Read()
     if (!glyf || !hhea || hhea->State() == TT_SOURCE_NONE) return 1;
     BeCursor c;
     if (!OpenData(c)) return 0;
-    const int n = glyf->GlyphCount();
-    const int full = hhea->numberOfHMetrics;
-    if (n > 0 && full == 0) return Fail(TT_ERR_BAD_DATA, "hhea gives no horizontal metrics (numberOfHMetrics 0)");
-    uint16_t advance = 0;
-    for (int i = 0; i < n; ++i) {
-        TTGLYPH* g = glyf->Glyph(i);
-        if (i < full) advance = c.U16();
-        g->advanceWidth = advance;
-        g->leftSideBearing = c.I16();
-    }
-    if (c.Failed()) return Fail(TT_ERR_SHORT_READ, "the metrics run past the table");
-    return 1;
+    return HorizontalMetrics::Read(*this, c, *glyf, hhea->numberOfHMetrics, "hhea");
 }
 
 int hmtxTABLE::Write()
@@ -300,12 +290,7 @@ int hmtxTABLE::Write()
     if (!glyf || !hhea || hhea->State() == TT_SOURCE_NONE) return 0;
     if (!BeginWrite()) return 0;
     hhea->Recalculate();
-    BeBuilder& b = *Output();
-    for (int i = 0; i < glyf->GlyphCount(); ++i) {
-        const TTGLYPH* g = glyf->Glyph(i);
-        if (i < hhea->numberOfHMetrics) b.U16(g->advanceWidth);
-        b.I16(g->leftSideBearing);
-    }
+    HorizontalMetrics::Write(*Output(), *glyf, hhea->numberOfHMetrics);
     return 1;
 }
 
@@ -316,13 +301,7 @@ void hmtxTABLE::WriteFieldsText(IndentingTextStream& s) const
     auto* hhea = font ? font->GetTableAs<hheaTABLE>(TT_hhea) : nullptr;
     if (!glyf || !hhea || hhea->State() == TT_SOURCE_NONE) return;
     hhea->Recalculate();
-    std::vector<int64_t> widths, bearings;
-    for (int i = 0; i < glyf->GlyphCount(); ++i) {
-        if (i < hhea->numberOfHMetrics) widths.push_back(glyf->Glyph(i)->advanceWidth);
-        bearings.push_back(glyf->Glyph(i)->leftSideBearing);
-    }
-    WriteArrayText(s, "advanceWidth", widths, 10, 5);
-    WriteArrayText(s, "leftSideBearing", bearings, 10, 5);
+    HorizontalMetrics::WriteText(s, *glyf, hhea->numberOfHMetrics, "advanceWidth", "leftSideBearing");
 }
 
 void hmtxTABLE::Dump(std::FILE* f) const
@@ -330,13 +309,7 @@ void hmtxTABLE::Dump(std::FILE* f) const
     if (!DumpHeader(f)) return;
     glyfTABLE* glyf = GlyfOf(Font());
     if (!glyf) return;
-    std::fprintf(f, "    advance width\n    0:");
-    for (int i = 0; i < glyf->GlyphCount(); ++i)
-        std::fprintf(f, (i + 1) % 10 == 0 ? "%6d\n" : "%6d", static_cast<int>(glyf->Glyph(i)->advanceWidth));
-    std::fprintf(f, "\n    leftside bearing\n    0:");
-    for (int i = 0; i < glyf->GlyphCount(); ++i)
-        std::fprintf(f, (i + 1) % 10 == 0 ? "%6d\n" : "%6d", static_cast<int>(glyf->Glyph(i)->leftSideBearing));
-    std::fprintf(f, "\n");
+    HorizontalMetrics::Dump(f, *glyf, glyf->GlyphCount(), "advance width", "leftside bearing");
 }
 
 // ---- loca ----------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Which class each registry index is read into.
+#include "truetype/ttbitmap.h"
 #include "truetype/ttcmap.h"
+#include "truetype/ttdevice.h"
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
 #include "truetype/tthead.h"
@@ -9,6 +11,7 @@
 #include "truetype/ttname.h"
 #include "truetype/ttos2.h"
 #include "truetype/ttpost.h"
+#include "truetype/ttvert.h"
 
 namespace morvane {
 
@@ -32,6 +35,14 @@ std::unique_ptr<TTF_TABLE> CreateTableObject(int index, TTF* font, uint32_t leng
         case TT_OS2: return std::make_unique<OS2TABLE>(font, length, checksum, offset);
         case TT_post: return std::make_unique<postTABLE>(font, length, checksum, offset);
         case TT_PCLT: return std::make_unique<pcltTABLE>(font, length, checksum, offset);
+        case TT_hdmx: return std::make_unique<hdmxTABLE>(font, length, checksum, offset);
+        case TT_LTSH: return std::make_unique<ltshTABLE>(font, length, checksum, offset);
+        case TT_VDMX: return std::make_unique<vdmxTABLE>(font, length, checksum, offset);
+        case TT_EBDT: return std::make_unique<ebdtTABLE>(font, length, checksum, offset);
+        case TT_EBLC: return std::make_unique<eblcTABLE>(font, length, checksum, offset);
+        case TT_EBSC: return std::make_unique<ebscTABLE>(font, length, checksum, offset);
+        case TT_vhea: return std::make_unique<vheaTABLE>(font, length, checksum, offset);
+        case TT_vmtx: return std::make_unique<vmtxTABLE>(font, length, checksum, offset);
         default: break;
     }
     const TTKeyName* row = TableRegistryEntry(index);

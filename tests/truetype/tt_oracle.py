@@ -8,6 +8,9 @@ table layer's tests to compare with their own reading.
   tt_oracle.py glyphs STEP FONT... every STEP-th glyph record, composites flattened
   tt_oracle.py metrics FONT...     head, hhea, advances and side bearings
   tt_oracle.py maxp FONT...        maxp outline statistics recalculated
+  tt_oracle.py ttxdiff TAGS A B    per table of TAGS (comma-separated): "same TAG" when
+                                   fontTools decodes it equally from A and B, else
+                                   "differs TAG" and the first differing lines
 """
 import struct
 import sys
@@ -179,9 +182,80 @@ def os2(path):
 COMMANDS = {"cmap": cmap, "names": names, "post": post, "kern": kern, "os2": os2, "directory": directory, "check": check, "instr": instr, "metrics": metrics, "maxp": maxp}
 
 
+def ftadvances(ppems, path):
+    """FreeType's hinted advance of every glyph in whole pixels, one line per
+    pixel size: "ppem P w0 w1 ...". The interpreter version comes from the
+    environment (FREETYPE_PROPERTIES)."""
+    import freetype
+    face = freetype.Face(path)
+    print("font %s" % path)
+    for p in (int(v) for v in ppems.split(",")):
+        face.set_pixel_sizes(0, p)
+        widths = []
+        for gi in range(face.num_glyphs):
+            face.load_glyph(gi, freetype.FT_LOAD_DEFAULT)
+            widths.append(str(face.glyph.advance.x // 64))
+        print("ppem %d %s" % (p, " ".join(widths)))
+
+
+def ftbitmaps(path):
+    """FreeType's embedded bitmaps: per strike and glyph, whether FreeType
+    found a bitmap for it, and the bitmap's size, metrics and rows."""
+    import hashlib
+    import freetype
+    face = freetype.Face(path)
+    print("font %s" % path)
+    for k in range(face.num_fixed_sizes):
+        face.select_size(k)
+        for gi in range(face.num_glyphs):
+            try:
+                face.load_glyph(gi, freetype.FT_LOAD_DEFAULT | freetype.FT_LOAD_NO_HINTING)
+            except freetype.FT_Exception as e:
+                print("strike %d glyph %d error %s" % (k, gi, e))
+                continue
+            g = face.glyph
+            b = g.bitmap
+            kind = "bitmap" if g.format == freetype.FT_GLYPH_FORMAT_BITMAP else "outline"
+            digest = hashlib.md5(bytes(b.buffer)).hexdigest() if kind == "bitmap" else "-"
+            print("strike %d glyph %d %s %dx%d %d,%d %d %s" % (k, gi, kind, b.width, b.rows, g.bitmap_left,
+                  g.bitmap_top, g.advance.x, digest))
+
+
+def ttxdiff(tags, a, b):
+    import io
+    import difflib
+    fonts = [TTFont(a), TTFont(b)]
+    print("font %s" % b)
+    for tag in tags.split(","):
+        tag = tag.ljust(4)
+        dumps = []
+        for f in fonts:
+            if tag not in f:
+                dumps.append("missing")
+                continue
+            out = io.StringIO()
+            f.saveXML(out, tables=[tag])
+            # The first lines name the fontTools version and the source.
+            dumps.append("\n".join(l for l in out.getvalue().splitlines() if "ttLibVersion" not in l))
+        if dumps[0] == dumps[1]:
+            print("same %s" % tag.strip())
+        else:
+            print("differs %s" % tag.strip())
+            diff = difflib.unified_diff(dumps[0].splitlines(), dumps[1].splitlines(), lineterm="", n=1)
+            for line in list(diff)[:40]:
+                print("  " + line)
+
+
 def main():
     cmd, args = sys.argv[1], sys.argv[2:]
-    if cmd == "glyphs":
+    if cmd == "ttxdiff":
+        ttxdiff(*args)
+    elif cmd == "ftbitmaps":
+        for p in args:
+            ftbitmaps(p)
+    elif cmd == "ftadvances":
+        ftadvances(*args)
+    elif cmd == "glyphs":
         step = int(args[0])
         for p in args[1:]:
             glyphs(p, step)
