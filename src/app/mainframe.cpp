@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "app/messages.h"
+#include "app/msgbox.h"
 #include "app/progress.h"
 #include "app/standin.h"
 #include "app/strings.h"
@@ -134,6 +135,24 @@ void CMainFrame::CreateToolBar()
         m_toolBar->addAction(action);
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+    for (QWidget* bar : {static_cast<QWidget*>(m_toolBar), static_cast<QWidget*>(m_statusBar)}) {
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QWidget::customContextMenuRequested, this,
+                [this, bar](const QPoint& pos) { ShowControlBarMenu(bar->mapToGlobal(pos)); });
+    }
+}
+
+void CMainFrame::ShowControlBarMenu(QPoint globalPos)
+{
+    QMenu menu(QStringLiteral("ToolBars"), this);
+    for (const MenuItem& item : kToolbarItems) {
+        if (item.id == 0)
+            menu.addSeparator();
+        else
+            menu.addAction(m_router->Action(item.id, item.text));
+    }
+    m_router->UpdateActions();
+    m_router->TrackPopupMenu(menu, globalPos, true);
 }
 
 void CMainFrame::AddWindowCommands()
@@ -482,6 +501,49 @@ void CMainFrame::ShowSlotInFontChart(int32_t slot)
     ShowFontChart();
     if (IFontChartWindow* chart = FontChart(); chart != nullptr && GetActiveFont() != nullptr)
         chart->SelectSlot(slot);
+}
+
+void CMainFrame::EditGlyphAtSlot(int32_t slot, bool activate)
+{
+    CDocumentFont* font = GetActiveFont();
+    if (font == nullptr)
+        return;
+    int32_t index = -1;
+    if (font->GlyphAtSlot(slot) != nullptr) {
+        index = font->GlyphIndexAtSlot(slot);
+    } else {
+        if (MsgBoxIds(this, IDS_CREATE_SYMBOL, IDS_PROGRAM, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+        char generated[kGeneratedNameSize] = {};
+        const char* name = slot < font->slotCount ? font->SlotName(slot) : nullptr;
+        const bool madeUp = name == nullptr;
+        if (madeUp) {
+            font->MakeUniqueGlyphName(font->LastSlot() + 1, generated);
+            name = generated;
+        }
+        index = font->AddNewGlyph(name);
+        if (index < 0)
+            return;
+        font->GlyphChanged(index, 1);
+        if (madeUp)
+            font->RefreshChart();
+    }
+    EditGlyph(index, activate);
+}
+
+void CMainFrame::ApplyEncoding(int32_t encodingId)
+{
+    CDocumentFont* font = GetActiveFont();
+    if (font == nullptr)
+        return;
+    font->SetEncodingKind(encodingId);
+    font->RebuildSlots();
+    if (IFontChartWindow* chart = FontChart())
+        chart->RefreshCells();
+    if (IMetricsWindow* metrics = MetricsWindow())
+        metrics->SetFont(font);
+    if (IGlyphWindow* glyph = GlyphWindow())
+        glyph->RefreshTitle();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

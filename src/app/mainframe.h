@@ -100,6 +100,11 @@ public:
     int32_t GetEditedGlyphIndex() const;
     void SetFontToWindows(CDocumentFont* font);
     void ShowSlotInFontChart(int32_t slot);
+    // Edits the glyph of a chart slot; for an empty slot asks whether to
+    // create the glyph first.
+    void EditGlyphAtSlot(int32_t slot, bool activate);
+    // Shows the font through another encoding (0: the font's own).
+    void ApplyEncoding(int32_t encodingId);
     // The recent files shown in the File menus (the document manager's list).
     void SetRecentFilesSource(std::function<std::vector<std::string>()> source) { m_recentFiles = std::move(source); }
 
@@ -127,6 +132,8 @@ private:
     void InstallMenu(int32_t menuId);
     void FillRecentFiles(QMenu* popup);
     void CreateToolBar();
+    // The "ToolBars" menu of the tool bar and the status bar.
+    void ShowControlBarMenu(QPoint globalPos);
     void AddWindowCommands();
     // Makes the window of a kind when it is not there yet; null when the
     // factory has none.

@@ -17,6 +17,7 @@ std::string LoadString(uint32_t id)
         {IDS_PROGRAM, "Morvane"},
         {IDS_UNKNOWN_EXTENSION, "Unknown file extension.\nDon't know how to handle this type of file."},
         {IDS_PRESS_ESC, "Press ESC to abort"},
+        {IDS_CREATE_SYMBOL, "Do you want to create a new symbol?"},
         {IDS_READING_FONT, "Reading font"},
         {IDS_SAVING_FONT, "Saving font"},
         {IDS_STANDARD, "Standard"},
