@@ -32,8 +32,8 @@ struct Scene {
     std::string path;
     Scene()
     {
-        document.SetFrame(&frame);
         frame.SetDocument(&document);
+        document.SetFrame(&frame);
         document.OnNewDocument();
         std::unique_ptr<CFontObject> model = bench::MakeMultipleMasterFont(1, 5000, 24, 0);
         CDocumentFont& font = *document.Font();

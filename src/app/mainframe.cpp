@@ -1,5 +1,7 @@
 #include "app/mainframe.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -636,12 +638,22 @@ intptr_t CMainFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
 intptr_t CMainFrame::OnProgress(uint32_t code, intptr_t value)
 {
     switch (code) {
-    case 1:
-        m_statusBar->Meter().SetPos(static_cast<int32_t>(value));
+    case 1: {
+        CProgressMeter& meter = m_statusBar->Meter();
+        meter.SetPos(static_cast<int32_t>(value));
+        // Readers report every few hundred bytes; the pump runs when the
+        // meter has moved a hundredth of its range or 50 ms have passed,
+        // which keeps Escape and painting prompt at a small cost.
+        const int64_t span = static_cast<int64_t>(meter.High()) - meter.Low();
+        const int64_t moved = std::abs(static_cast<int64_t>(meter.Pos()) - m_pumpedPos);
+        if (span > 0 && moved * 100 < span && m_pumpClock.isValid() && m_pumpClock.elapsed() < 50)
+            return 0;
         break;
+    }
     case 2:
         if (const auto* range = reinterpret_cast<const int32_t*>(value))
             m_statusBar->Meter().SetRange(range[0], range[1]);
+        m_pumpClock.invalidate();
         break;
     case 3:
         ++m_waitCursors;
@@ -675,6 +687,8 @@ intptr_t CMainFrame::OnProgress(uint32_t code, intptr_t value)
 
 intptr_t CMainFrame::PumpProgress()
 {
+    m_pumpedPos = m_statusBar->Meter().Pos();
+    m_pumpClock.start();
     CProgressInputFilter filter;
     QCoreApplication::instance()->installEventFilter(&filter);
     QCoreApplication::processEvents(QEventLoop::AllEvents);

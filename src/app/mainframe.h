@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include "app/childwindows.h"
@@ -158,6 +159,9 @@ private:
     int32_t m_lockCount = 0;
     int32_t m_pendingKind = -1;
     int32_t m_waitCursors = 0;
+    // Where the meter stood at the last pump, and when that was.
+    int32_t m_pumpedPos = 0;
+    QElapsedTimer m_pumpClock;
 };
 
 // The progress of a reader or writer, reported to the main frame.

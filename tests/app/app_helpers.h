@@ -14,6 +14,8 @@
 
 #include <QLabel>
 
+#include "app/document.h"
+#include "app/mainframe.h"
 #include "app/msgbox.h"
 #include "platform/modal.h"
 
@@ -83,6 +85,18 @@ public:
         for (const std::string& t : texts)
             n += t.find(part) != std::string::npos ? 1 : 0;
         return n;
+    }
+};
+
+// A document with its main frame, holding a new font.
+struct FramedDocument {
+    CMainFrame frame;
+    CFontDocument document;
+    FramedDocument()
+    {
+        document.SetFrame(&frame);
+        frame.SetDocument(&document);
+        document.OnNewDocument();
     }
 };
 

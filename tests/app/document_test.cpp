@@ -21,6 +21,7 @@ namespace morvane {
 namespace {
 
 using test::MessageRecorder;
+using test::FramedDocument;
 using test::ScratchFolder;
 
 // A small font written by the native writer: three glyphs with outlines.
@@ -38,18 +39,6 @@ std::string WriteNativeFixture(const ScratchFolder& scratch, const std::string& 
     EXPECT_TRUE(document.OnSaveDocument(path)) << document.LastFailure();
     return path;
 }
-
-// A document with its main frame, holding a new font.
-struct FramedDocument {
-    CMainFrame frame;
-    CFontDocument document;
-    FramedDocument()
-    {
-        document.SetFrame(&frame);
-        frame.SetDocument(&document);
-        document.OnNewDocument();
-    }
-};
 
 void QueueEscape(QWidget& target)
 {

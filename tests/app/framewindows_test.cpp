@@ -21,14 +21,9 @@ namespace {
 
 using test::MessageRecorder;
 
-struct Scene {
-    CMainFrame frame;
-    CFontDocument document;
+struct Scene : test::FramedDocument {
     Scene()
     {
-        document.SetFrame(&frame);
-        frame.SetDocument(&document);
-        document.OnNewDocument();
         frame.resize(1100, 800);
         frame.show();
         frame.FinishStartup();
