@@ -13,7 +13,6 @@
 #include "app/strings.h"
 #include "app/truetyperoad.h"
 #include "model/glyphnames.h"
-#include "model/options.h"
 #include "model/profile.h"
 #include "model/rounding.h"
 #include "native/docreader.h"
@@ -315,7 +314,8 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
         return font;
     }
     case FontFileType::TrueType:
-        status = ImportTrueTypeFont(path, *font, Progress());
+        font.reset();
+        status = ImportTrueTypeFont(path, font, Progress());
         return status.Ok() ? std::move(font) : nullptr;
     case FontFileType::Type1Binary:
     case FontFileType::Type1Text: {
@@ -425,18 +425,9 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
         return true;
     }
     case FontFileType::TrueType: {
-        int32_t flags = 0;
-        if (g_Options.tteHint != 0)
-            flags |= TTEXPORT_HINT;
-        if (g_Options.tteAutohint != 0)
-            flags |= TTEXPORT_AUTOHINT;
-        if (g_Options.tteKeep != 0)
-            flags |= TTEXPORT_KEEP;
-        if (g_Options.tteVisual != 0)
-            flags |= TTEXPORT_VISUAL;
         if (OptionSet("CreateUnexistingCharacters"))
             font.PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
-        status = ExportTrueTypeFont(path, font, Progress(), flags);
+        status = ExportTrueTypeFont(path, font, Progress());
         return status.Ok();
     }
     case FontFileType::Unknown:

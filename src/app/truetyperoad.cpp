@@ -2,12 +2,12 @@
 
 namespace morvane {
 
-IoStatus ImportTrueTypeFont(const std::string&, CFontObject&, ProgressCallback*)
+IoStatus ImportTrueTypeFont(const std::string&, std::unique_ptr<CDocumentFont>&, ProgressCallback*)
 {
     return IoStatus::Failure("TrueType import is not available in this build");
 }
 
-IoStatus ExportTrueTypeFont(const std::string&, CFontObject&, ProgressCallback*, int32_t)
+IoStatus ExportTrueTypeFont(const std::string&, const CFontObject&, ProgressCallback*)
 {
     return IoStatus::Failure("TrueType export is not available in this build");
 }

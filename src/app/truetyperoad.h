@@ -1,8 +1,8 @@
 #pragma once
 // The document's road to and from TrueType files: the importer builds a font
-// from a .ttf, the exporter writes one.
+// from a .ttf, the exporter writes one with the export flags of the options.
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/progress.h"
@@ -10,21 +10,14 @@
 
 namespace morvane {
 
+class CDocumentFont;
 class CFontObject;
 
-// Export flags from the options.
-enum : int32_t {
-    TTEXPORT_HINT = 0x100,
-    TTEXPORT_KEEP = 0x200,
-    TTEXPORT_VISUAL = 0x400,
-    TTEXPORT_AUTOHINT = 0x800,
-};
-
-// Reads the TrueType file into the new, empty font. Code kProgressCancel
-// when the progress callback stopped it.
-IoStatus ImportTrueTypeFont(const std::string& path, CFontObject& font, ProgressCallback* progress);
-// Writes the font as a TrueType file (through the safe save: a failure
-// leaves the old file as it was).
-IoStatus ExportTrueTypeFont(const std::string& path, CFontObject& font, ProgressCallback* progress, int32_t flags);
+// Reads the TrueType file into a new document font, set only on success.
+// Code kProgressCancel when the progress callback stopped it.
+IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFont>& font, ProgressCallback* progress);
+// Writes the font as a TrueType file (a failure or a cancel leaves the file
+// that was there as it was). Code kProgressCancel when cancelled.
+IoStatus ExportTrueTypeFont(const std::string& path, const CFontObject& font, ProgressCallback* progress);
 
 }  // namespace morvane

@@ -108,13 +108,38 @@ TEST(FontDocument, TrueTypeFontsOpenThroughTheImporter)
 {
     CFontDocument document;
     document.OnNewDocument();
-    CDocumentFont scratchFont(1);
-    if (!ImportTrueTypeFont(test::kDejaVu, scratchFont, nullptr).Ok() &&
-        ImportTrueTypeFont("/nonexistent.ttf", scratchFont, nullptr).reason.find("not available") != std::string::npos)
+    std::unique_ptr<CDocumentFont> probe;
+    if (ImportTrueTypeFont("/nonexistent.ttf", probe, nullptr).reason.find("not available") != std::string::npos)
         GTEST_SKIP() << "the TrueType importer is not in this build";
     MessageRecorder ui;
     ASSERT_TRUE(document.OnOpenDocument(test::kDejaVu)) << document.LastFailure();
     EXPECT_GT(document.Font()->GlyphCount(), 1000);
+}
+
+TEST(FontDocument, AFontSavedAsTrueTypeReadsInFontToolsAndOpensAgain)
+{
+    ScratchFolder scratch;
+    const std::string gsd = WriteNativeFixture(scratch);
+    CFontDocument document;
+    document.OnNewDocument();
+    MessageRecorder ui;
+    ASSERT_TRUE(document.OnOpenDocument(gsd));
+    const std::string ttf = scratch.File("Fixture.TTF");
+    if (!document.OnSaveDocument(ttf)) {
+        if (document.LastFailure().find("not available") != std::string::npos)
+            GTEST_SKIP() << "the TrueType exporter is not in this build";
+        FAIL() << document.LastFailure();
+    }
+    if (test::RunCommand("/usr/bin/python3 -c 'import fontTools'")) {
+        EXPECT_TRUE(test::RunCommand("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+                                     "f = TTFont(sys.argv[1]); assert 'A' in f.getGlyphOrder(); f['glyf']\" " +
+                                     test::Quote(ttf)));
+    }
+    std::unique_ptr<CDocumentFont> probe;
+    if (ImportTrueTypeFont("/nonexistent.ttf", probe, nullptr).reason.find("not available") != std::string::npos)
+        return;
+    ASSERT_TRUE(document.OnOpenDocument(ttf)) << document.LastFailure();
+    EXPECT_NE(document.Font()->FindGlyph("B"), nullptr);
 }
 
 TEST(FontDocument, AnUnknownExtensionIsRefusedWithItsMessageOnOpenAndSave)
