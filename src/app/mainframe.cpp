@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
@@ -18,6 +19,7 @@
 #include "app/strings.h"
 #include "app/document.h"
 #include "platform/commands.h"
+#include "render/gdiresources.h"
 #include "platform/cursors.h"
 
 namespace morvane {
@@ -338,6 +340,38 @@ void CMainFrame::SetActiveWindowKind(int32_t kind)
     else
         m_statusBar->SetExtraPanes(nullptr, 0);
     UpdateStatusPaneWidths();
+    SendMessage(WM_SETMESSAGESTRING, IDS_IDLE_PROMPT, 0);
+}
+
+intptr_t CMainFrame::OnMessageString(uint32_t message, uint32_t id, intptr_t text)
+{
+    if (message != WM_SETMESSAGESTRING && id != 0 && id == m_lastPrompt)
+        return 0;
+    if (id == IDS_IDLE_PROMPT) {
+        // The active child may have a prompt of its own.
+        QMdiSubWindow* active = m_mdi->activeSubWindow();
+        CMessageTarget* asked = active != nullptr ? dynamic_cast<CMessageTarget*>(active) : this;
+        intptr_t own = asked != nullptr ? asked->SendMessage(WM_GETIDLEPROMPT, 0, 0) : 0;
+        if (own != 0) {
+            id = static_cast<uint32_t>(own);
+            text = 0;
+        }
+    }
+    m_lastPrompt = id;
+    if (m_statusBar->InProgressMode())
+        return 0;
+    std::string shown = id != 0 ? LoadString(id) : text != 0 ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    m_statusBar->SetPaneText(0, shown);
+    return 0;
+}
+
+std::string CMainFrame::MessageText() const { return m_statusBar->PaneText(0); }
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && g_GdiResources != nullptr)
+        g_GdiResources->OnSysColorChange();
 }
 
 void CMainFrame::UpdateStatusPaneWidths()
@@ -611,6 +645,10 @@ intptr_t CMainFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
     case WM_UPDATESTATUS:
         Forward(m_glyphWindow, message, 0, 0);
         return 0;
+    case WM_SETMESSAGESTRING:
+    case WM_SHOWTOOLPROMPT:
+    case WM_SHOWCHARTPROMPT:
+        return OnMessageString(message, static_cast<uint32_t>(wParam), lParam);
     case WM_CHILDWINDOWHIDDEN:
         if (index == m_kind)
             SetActiveWindowKind(KIND_NONE);

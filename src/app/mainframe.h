@@ -115,6 +115,8 @@ public:
     void SetActiveWindowKind(int32_t kind) override;
     intptr_t OnCommandHelp(uintptr_t wParam, intptr_t lParam) override;
     void UpdateStatusPaneWidths();
+    // The message pane's text now.
+    std::string MessageText() const;
     void FinishStartup();
 
     // The rectangle of a new child of a kind in an MDI client area of
@@ -125,9 +127,12 @@ protected:
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     // Asks the document to save; then every window stores its placement.
     void closeEvent(QCloseEvent* event) override;
+    // The system's colours changed: the drawing resources follow.
+    void changeEvent(QEvent* event) override;
 
 private:
     intptr_t OnProgress(uint32_t code, intptr_t value);
+    intptr_t OnMessageString(uint32_t message, uint32_t id, intptr_t text);
     // Paint only, and Escape: answers kProgressCancel when Escape was pressed.
     intptr_t PumpProgress();
     void InstallMenu(int32_t menuId);
@@ -159,6 +164,7 @@ private:
     int32_t m_lockCount = 0;
     int32_t m_pendingKind = -1;
     int32_t m_waitCursors = 0;
+    uint32_t m_lastPrompt = 0;
     // Where the meter stood at the last pump, and when that was.
     int32_t m_pumpedPos = 0;
     QElapsedTimer m_pumpClock;

@@ -13,7 +13,9 @@
 #include "app/document.h"
 #include "app/mainframe.h"
 #include "app/progress.h"
+#include "app/messages.h"
 #include "app/standin.h"
+#include "app/strings.h"
 #include "platform/commands.h"
 
 namespace morvane {
@@ -140,6 +142,20 @@ TEST(FrameWindows, AnotherEncodingRelaysTheSlots)
     auto* chart = dynamic_cast<CStandInChildWnd*>(scene.frame.ChildWindow(KIND_CHART));
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->SelectedSlot(), 5);
+}
+
+TEST(FrameWindows, TheMessagePaneShowsPromptsAndTheIdlePrompt)
+{
+    Scene scene;
+    CMainFrame& frame = scene.frame;
+    EXPECT_EQ(frame.MessageText(), "For Help, press F1");
+    frame.SendMessage(WM_SHOWCHARTPROMPT, IDS_READING_FONT, 0);
+    EXPECT_EQ(frame.MessageText(), "Reading font");
+    const char* text = "Slot 65";
+    frame.SendMessage(WM_SHOWTOOLPROMPT, 0, reinterpret_cast<intptr_t>(text));
+    EXPECT_EQ(frame.MessageText(), "Slot 65");
+    frame.SetActiveWindowKind(KIND_CHART);
+    EXPECT_EQ(frame.MessageText(), "For Help, press F1");
 }
 
 }  // namespace
