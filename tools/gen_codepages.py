@@ -35,11 +35,10 @@ def run(first, last, start):
 
 
 # index: (codec, OS/2 range bit, Windows rules, differences from the codec)
-# Windows rules: a code the code page leaves unassigned maps to its own value,
-# and so does the euro position (0x80; 0x88 in 1251), as in the tables that
-# predate the euro.
+# Windows rules: a code the code page leaves unassigned maps to its own value;
+# the euro position (0x80; 0x88 in 1251) keeps the euro sign U+20AC.
 MAPS = [
-    ("cp1252", 0, 0x80, own(0x8E, 0x9E)),
+    ("cp1252", 0, 0x80, {}),
     ("cp1250", 1, 0x80, {}),
     ("cp1251", 2, 0x88, {}),
     ("cp1253", 3, 0x80, {0xAA: 0xF8F9, 0xD2: 0xF8FA, 0xFF: 0xF8FB}),
@@ -85,7 +84,8 @@ def build_map(index):
         for c in range(256):
             if values[c] is None:
                 values[c] = c
-        values[euro] = euro
+        if values[euro] != 0x20AC:
+            raise SystemExit("map %d (%s): no euro sign at 0x%02X" % (index, codec, euro))
     for c, u in differences.items():
         values[c] = u
     unassigned = [c for c in range(256) if values[c] is None]

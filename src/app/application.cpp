@@ -6,8 +6,10 @@
 
 #include "app/appprofile.h"
 #include "app/docmanager.h"
+#include "app/fontinfo.h"
 #include "app/help.h"
 #include "app/messages.h"
+#include "app/optionssheet.h"
 #include "app/splash.h"
 #include "model/encoding.h"
 #include "model/glyphnames.h"
@@ -89,6 +91,8 @@ bool CFontEditorApp::InitInstance(const std::vector<std::string>& arguments)
     InitProgramFolder();
     g_EncodingFiles.ScanProgramFolder();
     // 9: the Type 1 keyword table is sorted when the program is built.
+    // 10: the font chart's options.
+    m_chartOptions.Load(*m_profile, "Options");
     // 11, 12: the document manager with the one document, the recent files.
     m_docManager = std::make_unique<CPTDocManager>();
     m_docManager->RecentFiles().Load();
@@ -121,6 +125,7 @@ int CFontEditorApp::ExitInstance(int exitCode)
     if (!m_started)
         return exitCode;
     m_started = false;
+    m_chartOptions.Save(*m_profile, "Options");
     if (g_SplashWnd != nullptr)
         g_SplashWnd->Hide();
     if (m_splashFilter && QCoreApplication::instance() != nullptr)
@@ -194,37 +199,31 @@ void CFontEditorApp::OnSaveFontAs()
 void CFontEditorApp::OnFontInfo()
 {
     CDocumentFont* font = GetFont();
-    if (font == nullptr || !runFontInfoSheet)
+    if (font == nullptr)
         return;
-    const std::string before = font->DisplayName() != nullptr ? font->DisplayName() : "";
-    if (!runFontInfoSheet(*font))
-        return;
-    const std::string after = font->DisplayName() != nullptr ? font->DisplayName() : "";
-    if (after == before || !m_frame)
-        return;
-    if (IFontChartWindow* chart = m_frame->FontChart())
-        chart->UpdateTitle();
-    if (IGlyphWindow* glyph = m_frame->GlyphWindow())
-        glyph->RefreshTitle();
-    if (IMetricsWindow* metrics = m_frame->MetricsWindow())
-        metrics->SetFont(font);
+    FontInfoHost host;
+    host.nameChanged = [this, font] {
+        if (!m_frame)
+            return;
+        if (IFontChartWindow* chart = m_frame->FontChart())
+            chart->UpdateTitle();
+        if (IGlyphWindow* glyph = m_frame->GlyphWindow())
+            glyph->RefreshTitle();
+        if (IMetricsWindow* metrics = m_frame->MetricsWindow())
+            metrics->SetFont(font);
+    };
+    host.fontChanged = [font] { font->SetModified(true); };
+    RunFontInfo(font, host);
 }
 
 void CFontEditorApp::OnPreferences()
 {
-    if (!runPreferencesSheet || !runPreferencesSheet())
-        return;
-    if (CDocumentFont* font = GetFont())
-        font->ResetNamePattern();
-    if (IProfile* profile = AppProfile())
-        g_Options.Save(*profile);
-    if (savePreferences)
-        savePreferences();
-    if (!m_frame)
-        return;
-    for (QObject* child : m_frame->findChildren<QObject*>())
-        if (auto* window = dynamic_cast<CMessageTarget*>(child))
-            window->SendMessage(WM_OPTIONSCHANGED, 0, 0);
+    PreferencesHost host;
+    host.resetNamePattern = [this] {
+        if (CDocumentFont* font = GetFont())
+            font->ResetNamePattern();
+    };
+    RunPreferences(m_frame.get(), m_chartOptions, AppProfile(), host);
 }
 
 void CFontEditorApp::OnAppAbout()

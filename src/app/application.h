@@ -7,10 +7,11 @@
 // that act on the one document, and Font Info and Preferences.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "app/chartoptions.h"
 
 namespace morvane {
 
@@ -44,13 +45,9 @@ public:
     // Whether start-up shows the main window (tests leave it hidden).
     bool showMainWindow = true;
 
-    // The Preferences and Font Info sheets: each runs its sheet and answers
-    // whether it closed with OK. Unset, the commands do nothing.
-    std::function<bool()> runPreferencesSheet;
-    std::function<bool(CDocumentFont& font)> runFontInfoSheet;
-    // Called after Preferences closed with OK, to save the sheet's own
-    // settings (the font chart options).
-    std::function<void()> savePreferences;
+    // The font chart's options: loaded at start-up, saved at shut-down and
+    // when Preferences closes with OK.
+    CFontChartOptions& ChartOptions() { return m_chartOptions; }
 
     void OnNewFont();
     void OnOpenFont();
@@ -63,6 +60,7 @@ public:
 private:
     void AddCommands();
 
+    CFontChartOptions m_chartOptions;
     std::unique_ptr<CIniProfile> m_profile;
     std::unique_ptr<CPTDocManager> m_docManager;
     std::unique_ptr<CMainFrame> m_frame;

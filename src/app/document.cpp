@@ -481,7 +481,7 @@ bool CFontDocument::SaveModified()
 {
     if (!m_modified)
         return true;
-    std::string name = !m_path.empty() ? FileNameOf(m_path) : !m_title.empty() ? m_title : LoadString(IDS_UNTITLED);
+    std::string name = !m_path.empty() ? FileNameOf(m_path) : !m_title.empty() ? m_title : LoadString(IDS_UNTITLED_DOCUMENT);
     std::string text = ReplaceArg(LoadString(IDS_SAVE_CHANGES), "%1", name);
     int32_t answer = MsgBoxCaptionId(m_frame, text, IDS_PROGRAM, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     if (answer == IDCANCEL)

@@ -1,5 +1,10 @@
 #include "app/messages.h"
 
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
 #include "platform/messagetarget.h"
 
 namespace morvane {
@@ -11,6 +16,22 @@ intptr_t DeliverMessage(CMessageTarget& window, uint32_t message, uintptr_t wPar
         return 0;
     }
     return window.SendMessage(message, wParam, lParam);
+}
+
+void SendMessageToDescendants(QWidget* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (window == nullptr)
+        return;
+    // A handler may create or close windows: the list is taken first, and a
+    // window gone by its turn is passed over.
+    const QList<QWidget*> found = window->findChildren<QWidget*>();
+    std::vector<QPointer<QWidget>> targets(found.begin(), found.end());
+    for (const QPointer<QWidget>& w : targets) {
+        if (w.isNull())
+            continue;
+        if (auto* target = dynamic_cast<CMessageTarget*>(w.data()))
+            target->SendMessage(message, wParam, lParam);
+    }
 }
 
 }  // namespace morvane

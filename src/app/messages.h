@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class QWidget;
+
 namespace morvane {
 
 enum : uint32_t {
@@ -84,5 +86,9 @@ class CMessageTarget;
 // Delivers a private message by its rule: a sent message answers the
 // handler's answer; a posted one answers 0 at once.
 intptr_t DeliverMessage(CMessageTarget& window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+// Sends a message to every window below the given one, at every depth
+// (tool windows it owns included); the window itself gets none.
+void SendMessageToDescendants(QWidget* window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
 
 }  // namespace morvane

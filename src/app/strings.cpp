@@ -22,7 +22,6 @@ std::string LoadString(uint32_t id)
         {IDS_SAVING_FONT, "Saving font"},
         {IDS_STANDARD, "Standard"},
         {IDS_GLYPH, "Glyph"},
-        {IDS_FONT_INFO, "Font Info"},
         {IDS_METRICS, "Metrics"},
         {IDS_MM_CONVERTED,
          "You have imported a Multiple Master Type 1 font. Morvane cannot edit Multiple Master fonts, so this font "
@@ -32,13 +31,21 @@ std::string LoadString(uint32_t id)
         {IDS_ALL_FILES, "All Files (*.*)"},
         {IDS_OPEN, "Open"},
         {IDS_SAVE_AS, "Save As"},
-        {IDS_UNTITLED, "Untitled"},
+        {IDS_UNTITLED_DOCUMENT, "Untitled"},
         {IDS_IDLE_PROMPT, "For Help, press F1"},
         {IDS_CANNOT_OPEN, "Cannot open %1:\n%2."},
         {IDS_CANNOT_SAVE, "Cannot save %1:\n%2.\nThe file that was there is unchanged."},
         {IDS_CANNOT_READ_METRICS, "The font %1 was opened, but the metrics file beside it could not be read:\n%2."},
         {IDS_CANNOT_WRITE_METRICS, "The font %1 was saved, but its metrics files could not be written:\n%2."},
         {IDS_HELP_MISSING, "The help page %1 could not be found."},
+        {IDS_FONT_INFO, "Font Info"},
+        {IDS_UNTITLED, "Untitled"},
+        {IDS_PARSE_INT, "Please enter an integer."},
+        {IDS_PARSE_REAL, "Please enter a number."},
+        {IDS_PARSE_INT_RANGE, "Please enter an integer between %1 and %2."},
+        {IDS_PARSE_REAL_RANGE, "Please enter a number between %1 and %2."},
+        {IDS_PARSE_STRING_SIZE, "Please enter no more than %1 characters."},
+        {IDS_PARSE_UINT, "Please enter a positive integer."},
     };
     auto it = kTable.find(id);
     return it != kTable.end() ? it->second : std::string();

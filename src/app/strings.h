@@ -22,7 +22,6 @@ enum : uint32_t {
     IDS_SAVING_FONT = 61268,
     IDS_STANDARD = 61286,
     IDS_GLYPH = 61290,
-    IDS_FONT_INFO = 61293,
     IDS_METRICS = 61295,
     IDS_MM_CONVERTED = 61333,
     IDS_SAVE_CHANGES = 61335,
@@ -30,7 +29,7 @@ enum : uint32_t {
     IDS_ALL_FILES = 61341,
     IDS_OPEN = 61440,
     IDS_SAVE_AS = 61441,
-    IDS_UNTITLED = 61443,
+    IDS_UNTITLED_DOCUMENT = 61443,
     IDS_IDLE_PROMPT = 57345,
     // Reports of failed reads and writes: %1 the file, %2 the reason.
     IDS_CANNOT_OPEN = 61950,
@@ -38,6 +37,16 @@ enum : uint32_t {
     IDS_CANNOT_READ_METRICS = 61952,
     IDS_CANNOT_WRITE_METRICS = 61953,
     IDS_HELP_MISSING = 61954,
+    IDS_FONT_INFO = 61293,
+    IDS_UNTITLED = 59299,
+    // The standard validation messages of dialog fields; %1 and %2 stand
+    // for the bounds or the length.
+    IDS_PARSE_INT = 61712,
+    IDS_PARSE_REAL = 61713,
+    IDS_PARSE_INT_RANGE = 61714,
+    IDS_PARSE_REAL_RANGE = 61715,
+    IDS_PARSE_STRING_SIZE = 61716,
+    IDS_PARSE_UINT = 61719,
 };
 
 // The text of an id (bytes in the Windows ANSI code page); empty for an id

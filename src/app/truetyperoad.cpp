@@ -1,10 +1,27 @@
 #include "app/truetyperoad.h"
 
+#include "app/document.h"
+#include "ttconvert/ttimport.h"
+
 namespace morvane {
 
-IoStatus ImportTrueTypeFont(const std::string&, std::unique_ptr<CDocumentFont>&, ProgressCallback*)
+IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFont>& font, ProgressCallback* progress)
 {
-    return IoStatus::Failure("TrueType import is not available in this build");
+    CTrueTypeImporter importer(path);
+    importer.SetFontFactory([] { return std::make_unique<CDocumentFont>(1); });
+    std::unique_ptr<CFontObject> built;
+    const int32_t result = importer.Import(built, progress, TTIMPORT_DOCUMENT);
+    IoStatus status = importer.Status();
+    importer.Close();
+    if (result == TTIMPORT_OK && built) {
+        font.reset(static_cast<CDocumentFont*>(built.release()));
+        return IoStatus::Success();
+    }
+    if (result == TTIMPORT_STOPPED)
+        return IoStatus::Failure("reading was cancelled", -1, kProgressCancel);
+    if (status.Ok())
+        status = IoStatus::Failure("the file is not a TrueType font that can be read");
+    return status;
 }
 
 IoStatus ExportTrueTypeFont(const std::string&, const CFontObject&, ProgressCallback*)

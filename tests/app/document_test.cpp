@@ -15,6 +15,7 @@
 #include "app/progress.h"
 #include "app/strings.h"
 #include "app/truetyperoad.h"
+#include "model/font_helpers.h"
 #include "model/glyph.h"
 
 namespace morvane {
@@ -23,6 +24,10 @@ namespace {
 using test::MessageRecorder;
 using test::FramedDocument;
 using test::ScratchFolder;
+
+// The shipped encoding files are in place for each test.
+class FontDocument : public testing::ShippedEncodings {};
+class DocumentFont : public testing::ShippedEncodings {};
 
 // A small font written by the native writer: three glyphs with outlines.
 std::string WriteNativeFixture(const ScratchFolder& scratch, const std::string& name = "fixture.gsd")
@@ -55,7 +60,7 @@ TEST(FontFileType, IsToldByTheLastExtensionWhateverItsCase)
     EXPECT_EQ(FontFileTypeOfPath("x.otf"), FontFileType::Unknown);
 }
 
-TEST(FontDocument, TheNativeDocumentOpensAndSavesInPlace)
+TEST_F(FontDocument, TheNativeDocumentOpensAndSavesInPlace)
 {
     ScratchFolder scratch;
     const std::string path = WriteNativeFixture(scratch);
@@ -78,7 +83,7 @@ TEST(FontDocument, TheNativeDocumentOpensAndSavesInPlace)
     EXPECT_TRUE(ui.texts.empty());
 }
 
-TEST(FontDocument, Type1FontsOpenWithTheMetricsBesideThemInBothFormsAndAnyCase)
+TEST_F(FontDocument, Type1FontsOpenWithTheMetricsBesideThemInBothFormsAndAnyCase)
 {
     if (!std::filesystem::exists(test::kLmr10) || !test::RunCommand("t1ascii --version"))
         GTEST_SKIP() << "needs lmodern's lmr10.pfb with its AFM and t1utils";
@@ -104,7 +109,7 @@ TEST(FontDocument, Type1FontsOpenWithTheMetricsBesideThemInBothFormsAndAnyCase)
     EXPECT_TRUE(ui.texts.empty());
 }
 
-TEST(FontDocument, TrueTypeFontsOpenThroughTheImporter)
+TEST_F(FontDocument, TrueTypeFontsOpenThroughTheImporter)
 {
     CFontDocument document;
     document.OnNewDocument();
@@ -116,7 +121,7 @@ TEST(FontDocument, TrueTypeFontsOpenThroughTheImporter)
     EXPECT_GT(document.Font()->GlyphCount(), 1000);
 }
 
-TEST(FontDocument, AFontSavedAsTrueTypeReadsInFontToolsAndOpensAgain)
+TEST_F(FontDocument, AFontSavedAsTrueTypeReadsInFontToolsAndOpensAgain)
 {
     ScratchFolder scratch;
     const std::string gsd = WriteNativeFixture(scratch);
@@ -142,7 +147,7 @@ TEST(FontDocument, AFontSavedAsTrueTypeReadsInFontToolsAndOpensAgain)
     EXPECT_NE(document.Font()->FindGlyph("B"), nullptr);
 }
 
-TEST(FontDocument, AnUnknownExtensionIsRefusedWithItsMessageOnOpenAndSave)
+TEST_F(FontDocument, AnUnknownExtensionIsRefusedWithItsMessageOnOpenAndSave)
 {
     ScratchFolder scratch;
     test::WriteText(scratch.File("font.xyz"), "whatever");
@@ -161,18 +166,19 @@ TEST(FontDocument, AnUnknownExtensionIsRefusedWithItsMessageOnOpenAndSave)
     EXPECT_FALSE(std::filesystem::exists(scratch.File("font.otf")));
 }
 
-TEST(FontDocument, AnUnreadableFontKeepsTheOldOneAndNamesTheFileAndTheReason)
+TEST_F(FontDocument, AnUnreadableFontKeepsTheOldOneAndNamesTheFileAndTheReason)
 {
     ScratchFolder scratch;
     const std::string gsd = WriteNativeFixture(scratch);
     std::string bytes = test::ReadText(gsd);
     test::WriteText(scratch.File("cut.gsd"), bytes.substr(0, bytes.size() / 2));
     test::WriteText(scratch.File("bad.pfb"), "\x80\x01 not a font at all");
+    test::WriteText(scratch.File("cut.ttf"), test::ReadText(test::kDejaVu).substr(0, 5000));
     CFontDocument document;
     document.OnNewDocument();
     CDocumentFont* old = document.Font();
     MessageRecorder ui;
-    for (const std::string name : {"cut.gsd", "bad.pfb", "missing.pfa"}) {
+    for (const std::string name : {"cut.gsd", "bad.pfb", "missing.pfa", "cut.ttf"}) {
         const std::string path = scratch.File(name);
         EXPECT_FALSE(document.OnOpenDocument(path)) << name;
         EXPECT_EQ(document.Font(), old);
@@ -182,7 +188,7 @@ TEST(FontDocument, AnUnreadableFontKeepsTheOldOneAndNamesTheFileAndTheReason)
     }
 }
 
-TEST(FontDocument, AFailedWriterNamesTheFileAndKeepsTheModifiedFlag)
+TEST_F(FontDocument, AFailedWriterNamesTheFileAndKeepsTheModifiedFlag)
 {
     ScratchFolder scratch;
     CFontDocument document;
@@ -196,7 +202,7 @@ TEST(FontDocument, AFailedWriterNamesTheFileAndKeepsTheModifiedFlag)
     EXPECT_NE(ui.texts[0].find(path), std::string::npos);
 }
 
-TEST(FontDocument, AMultipleMasterFontOpensAsItsInstanceAndTheNextSaveAsksForAName)
+TEST_F(FontDocument, AMultipleMasterFontOpensAsItsInstanceAndTheNextSaveAsksForAName)
 {
     if (!test::RunCommand("t1asm --version"))
         GTEST_SKIP() << "needs t1asm (t1utils)";
@@ -235,7 +241,7 @@ TEST(FontDocument, AMultipleMasterFontOpensAsItsInstanceAndTheNextSaveAsksForANa
     EXPECT_EQ(prompts, 1);
 }
 
-TEST(FontDocument, EscapeWhileReadingOrWritingCancelsAndKeepsTheOldFontAndFile)
+TEST_F(FontDocument, EscapeWhileReadingOrWritingCancelsAndKeepsTheOldFontAndFile)
 {
     if (!std::filesystem::exists(test::kLmr10))
         GTEST_SKIP() << "needs lmodern's lmr10.pfb";
@@ -272,7 +278,7 @@ TEST(FontDocument, EscapeWhileReadingOrWritingCancelsAndKeepsTheOldFontAndFile)
     EXPECT_TRUE(std::filesystem::exists(scratch.File("out.inf")));
 }
 
-TEST(FontDocument, CompanionMetricsFilesThatFailAreReported)
+TEST_F(FontDocument, CompanionMetricsFilesThatFailAreReported)
 {
     ScratchFolder scratch;
     CFontDocument document;
@@ -288,7 +294,7 @@ TEST(FontDocument, CompanionMetricsFilesThatFailAreReported)
     EXPECT_NE(ui.texts[0].find(scratch.File("font.pfb")), std::string::npos);
 }
 
-TEST(FontDocument, DerivedVerticalMetricsRoundHalvesDown)
+TEST_F(FontDocument, DerivedVerticalMetricsRoundHalvesDown)
 {
     CFontObject font(0);
     font.masterParams.masters[0].ascender = 700;
@@ -302,7 +308,7 @@ TEST(FontDocument, DerivedVerticalMetricsRoundHalvesDown)
     EXPECT_EQ(font.ttParams.lineGap, 47);      // round(47.5)
 }
 
-TEST(FontDocument, SavingAsTrueTypeCreatesTheMissingGlyphs)
+TEST_F(FontDocument, SavingAsTrueTypeCreatesTheMissingGlyphs)
 {
     ScratchFolder scratch;
     CFontDocument document;
@@ -318,7 +324,7 @@ TEST(FontDocument, SavingAsTrueTypeCreatesTheMissingGlyphs)
     EXPECT_EQ(document.Font()->GlyphAt(2)->NodeCount(), 0);
 }
 
-TEST(FontDocument, SaveModifiedAsksWithTheFileNameAndFollowsTheAnswer)
+TEST_F(FontDocument, SaveModifiedAsksWithTheFileNameAndFollowsTheAnswer)
 {
     ScratchFolder scratch;
     CFontDocument document;
@@ -338,7 +344,7 @@ TEST(FontDocument, SaveModifiedAsksWithTheFileNameAndFollowsTheAnswer)
     EXPECT_TRUE(std::filesystem::exists(scratch.File("my font.gsd")));
 }
 
-TEST(DocumentFont, AGlyphImageIsRenderedOnceAndDroppedByAChange)
+TEST_F(DocumentFont, AGlyphImageIsRenderedOnceAndDroppedByAChange)
 {
     CFontDocument document;
     document.OnNewDocument();
@@ -359,7 +365,7 @@ TEST(DocumentFont, AGlyphImageIsRenderedOnceAndDroppedByAChange)
     EXPECT_TRUE(document.IsModified());
 }
 
-TEST(DocumentFont, RenamingAndMovingMarkTheDocumentModified)
+TEST_F(DocumentFont, RenamingAndMovingMarkTheDocumentModified)
 {
     CFontDocument document;
     document.OnNewDocument();
@@ -381,7 +387,7 @@ TEST(DocumentFont, RenamingAndMovingMarkTheDocumentModified)
     EXPECT_STREQ(font.fontInfo.fontName.Text(), "Untitled");
 }
 
-TEST(DocumentFont, DeletingAGlyphBeforeTheEditedOneRenumbersTheWindowAndTheUndoHistory)
+TEST_F(DocumentFont, DeletingAGlyphBeforeTheEditedOneRenumbersTheWindowAndTheUndoHistory)
 {
     FramedDocument framed;
     CMainFrame& frame = framed.frame;
@@ -411,7 +417,7 @@ TEST(DocumentFont, DeletingAGlyphBeforeTheEditedOneRenumbersTheWindowAndTheUndoH
     EXPECT_EQ(frame.GetEditedGlyphIndex(), -1);
 }
 
-TEST(DocumentFont, TheHubMarksTheDocumentAndReachesTheWindows)
+TEST_F(DocumentFont, TheHubMarksTheDocumentAndReachesTheWindows)
 {
     FramedDocument framed;
     CMainFrame& frame = framed.frame;

@@ -16,12 +16,16 @@
 #include "app/messages.h"
 #include "app/standin.h"
 #include "app/strings.h"
+#include "model/font_helpers.h"
 #include "platform/commands.h"
 
 namespace morvane {
 namespace {
 
 using test::MessageRecorder;
+
+// The shipped encoding files are in place for each test.
+class FrameWindows : public testing::ShippedEncodings {};
 
 struct Scene : test::FramedDocument {
     Scene()
@@ -33,7 +37,7 @@ struct Scene : test::FramedDocument {
     }
 };
 
-TEST(FrameWindows, ToolWindowsAreMadeOnFirstUseAndToggledFromTheWindowMenu)
+TEST_F(FrameWindows, ToolWindowsAreMadeOnFirstUseAndToggledFromTheWindowMenu)
 {
     Scene scene;
     CMainFrame& frame = scene.frame;
@@ -75,7 +79,7 @@ TEST(FrameWindows, ToolWindowsAreMadeOnFirstUseAndToggledFromTheWindowMenu)
     EXPECT_FALSE(chart->isMinimized());
 }
 
-TEST(FrameWindows, TheControlBarsMenuShowsAndHidesThem)
+TEST_F(FrameWindows, TheControlBarsMenuShowsAndHidesThem)
 {
     Scene scene;
     MessageRecorder ui;
@@ -88,7 +92,7 @@ TEST(FrameWindows, TheControlBarsMenuShowsAndHidesThem)
     EXPECT_FALSE(scene.frame.Router().Query(32809).Checked());
 }
 
-TEST(FrameWindows, AnEmptySlotIsFilledOnlyWhenTheUserSaysYes)
+TEST_F(FrameWindows, AnEmptySlotIsFilledOnlyWhenTheUserSaysYes)
 {
     Scene scene;
     CDocumentFont& font = *scene.document.Font();
@@ -110,7 +114,7 @@ TEST(FrameWindows, AnEmptySlotIsFilledOnlyWhenTheUserSaysYes)
     EXPECT_EQ(ui.texts.size(), 2u);
 }
 
-TEST(FrameWindows, ANewGlyphBeyondTheEncodingTakesTheNextGeneratedName)
+TEST_F(FrameWindows, ANewGlyphBeyondTheEncodingTakesTheNextGeneratedName)
 {
     Scene scene;
     CDocumentFont& font = *scene.document.Font();
@@ -128,7 +132,7 @@ TEST(FrameWindows, ANewGlyphBeyondTheEncodingTakesTheNextGeneratedName)
     EXPECT_STREQ(font.GlyphAt(scene.frame.GetEditedGlyphIndex())->Name(), "mv302");
 }
 
-TEST(FrameWindows, AnotherEncodingRelaysTheSlots)
+TEST_F(FrameWindows, AnotherEncodingRelaysTheSlots)
 {
     Scene scene;
     CDocumentFont& font = *scene.document.Font();
@@ -144,7 +148,7 @@ TEST(FrameWindows, AnotherEncodingRelaysTheSlots)
     EXPECT_EQ(chart->SelectedSlot(), 5);
 }
 
-TEST(FrameWindows, TheMessagePaneShowsPromptsAndTheIdlePrompt)
+TEST_F(FrameWindows, TheMessagePaneShowsPromptsAndTheIdlePrompt)
 {
     Scene scene;
     CMainFrame& frame = scene.frame;

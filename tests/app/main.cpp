@@ -10,9 +10,6 @@
 
 #include <QApplication>
 
-#include "model/encoding.h"
-#include "model/programfolder.h"
-
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -23,9 +20,6 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(folder);
         setenv(name, folder.c_str(), 1);
     }
-    // The encoding files, as the program finds them in its folder.
-    morvane::SetProgramFolder(MORVANE_TEST_DATA "/../../data");
-    morvane::g_EncodingFiles.ScanProgramFolder();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();

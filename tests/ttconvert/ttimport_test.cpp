@@ -1,0 +1,425 @@
+// TrueType import: real fonts against what fontTools predicts from the same
+// files, fixtures built with fontTools for the edge cases, damaged files and
+// cancels that leave the caller's font alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "base/safesave.h"
+#include "model/font.h"
+#include "truetype/tt_helpers.h"
+#include "truetype/ttfont.h"
+#include "truetype/ttglyf.h"
+#include "ttconvert/import_dump.h"
+#include "ttconvert/ttimport.h"
+
+namespace morvane {
+namespace {
+
+using tttest::HaveFile;
+using tttest::HaveFontTools;
+using tttest::RunCommand;
+
+std::string Fixture(const std::string& kind)
+{
+    const std::string out = ::testing::TempDir() + "ttimport_" + kind + ".ttf";
+    if (!HaveFile(out)) {
+        const std::string script = std::string(MORVANE_TEST_DATA) + "/../ttconvert/ttimport_fixture.py";
+        int status = 0;
+        RunCommand("/usr/bin/python3 " + script + " " + kind + " " + out + " 2>&1", &status);
+        if (status != 0) return {};
+    }
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::unique_ptr<CFontObject> ImportFile(const std::string& path, uint32_t flags, int32_t* result = nullptr)
+{
+    CTrueTypeImporter importer(path);
+    std::unique_ptr<CFontObject> font;
+    const int32_t r = importer.Import(font, nullptr, flags);
+    if (result) *result = r;
+    EXPECT_TRUE(r == TTIMPORT_OK || result) << path << ": " << importer.Status().Message();
+    return font;
+}
+
+// The first word of a line, and the line without it.
+std::pair<std::string, std::string> Split(const std::string& line)
+{
+    const size_t sp = line.find(' ');
+    return {line.substr(0, sp), sp == std::string::npos ? "" : line.substr(sp + 1)};
+}
+
+// ---------------------------------------------------------------------------
+// Real fonts against fontTools.
+
+// The outline lines agree: the area within what rounding each point to whole
+// units (and the cubic conversion) can move, the box within 2 units.
+void CompareOutline(const std::string& font, const std::string& ours, const std::string& theirs)
+{
+    std::istringstream a(ours), b(theirs);
+    std::string tag;
+    int ia = 0, ib = 0;
+    a >> tag >> ia;
+    b >> tag >> ib;
+    std::string restA, restB;
+    std::getline(a, restA);
+    std::getline(b, restB);
+    if (restA == " -" || restB == " -") {
+        EXPECT_EQ(restA, restB) << font << " glyph " << ia;
+        return;
+    }
+    double va[5], vb[5];
+    std::istringstream ra(restA), rb(restB);
+    for (int k = 0; k < 5; ++k) ra >> va[k], rb >> vb[k];
+    const double perimeter = 2 * ((vb[3] - vb[1]) + (vb[4] - vb[2])) + 1;
+    EXPECT_NEAR(va[0], vb[0], 0.01 * std::fabs(vb[0]) + 2 * perimeter) << font << " glyph " << ia << " area";
+    for (int k = 1; k < 5; ++k) EXPECT_NEAR(va[k], vb[k], 2.0) << font << " glyph " << ia << " box " << k;
+}
+
+void CompareWithFontTools(const std::string& path, int step, uint32_t flags)
+{
+    CTrueTypeImporter importer(path);
+    std::unique_ptr<CFontObject> font;
+    ASSERT_EQ(importer.Import(font, nullptr, flags), TTIMPORT_OK) << path << ": " << importer.Status().Message();
+    const std::vector<std::string> ours = importtest::DumpFont(*font, step, flags & TTIMPORT_REVERSE);
+    const std::vector<std::string> theirs = Lines(RunCommand(
+        "/usr/bin/python3 " MORVANE_TTIMPORT_ORACLE " " + std::to_string(step) + " " +
+        std::to_string((flags & TTIMPORT_1000_UNITS) ? 1000 : 0) + " " + path));
+    ASSERT_FALSE(theirs.empty()) << path;
+
+    std::map<std::string, std::vector<std::string>> byKind;
+    for (const std::string& l : ours) byKind[Split(l).first].push_back(l);
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const std::string& l : theirs) expected[Split(l).first].push_back(l);
+
+    for (const char* kind : {"font", "name", "glyph", "instr", "cvt", "fpgm", "prep", "gasp", "maxp"}) {
+        const auto& e = expected[kind];
+        const auto& o = byKind[kind];
+        // The PostScript name is composed when the file has none.
+        if (std::string(kind) == "name" && e.size() + 1 == o.size()) continue;
+        ASSERT_EQ(o.size(), e.size()) << path << " " << kind;
+        for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(o[i], e[i]) << path;
+    }
+    const auto& ek = expected["kern"];
+    const auto& ok = byKind["kern"];
+    EXPECT_EQ(ok.size(), ek.size()) << path << " kerning pairs";
+    for (size_t i = 0; i < std::min(ek.size(), ok.size()); ++i) {
+        if (ok[i] != ek[i]) {
+            ADD_FAILURE() << path << ": kern " << ok[i] << " vs " << ek[i];
+            break;
+        }
+    }
+    const auto& eo = expected["outline"];
+    const auto& oo = byKind["outline"];
+    ASSERT_EQ(oo.size(), eo.size()) << path;
+    for (size_t i = 0; i < eo.size(); ++i) CompareOutline(path, oo[i], eo[i]);
+
+    // Every table outside the registry is reported by name.
+    const std::vector<std::string>& uncarried = importer.UncarriedTables();
+    std::istringstream tags(Split(expected["tables"].at(0)).second);
+    for (std::string tag; tags >> tag;) {
+        if (tag == "OS/2") continue;
+        std::string padded = tag;
+        padded.resize(4, ' ');
+        uint32_t key = 0;
+        for (char ch : padded) key = key << 8 | static_cast<uint8_t>(ch);
+        if (FindTableIndex(key, TableRegistryEntry) >= 0) continue;
+        EXPECT_NE(std::find(uncarried.begin(), uncarried.end(), padded), uncarried.end()) << path << " " << tag;
+    }
+}
+
+TEST(TrueTypeImport, RealFontsMatchFontTools)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    const std::vector<std::string> fonts = tttest::SampledFonts(8);
+    if (fonts.empty()) GTEST_SKIP() << "no DejaVu, Liberation or FreeFont fonts installed";
+    const int step = tttest::FullSweep() ? 1 : 61;
+    for (const std::string& path : fonts) CompareWithFontTools(path, step, TTIMPORT_DOCUMENT & ~TTIMPORT_AUTOHINT);
+}
+
+TEST(TrueTypeImport, DocumentFlagsKeepTheFileUnitsWithoutTheScalingFlag)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    const std::string path = tttest::FontPath("liberation2", "LiberationSans-Regular.ttf");
+    if (!HaveFile(path)) GTEST_SKIP() << path;
+    CompareWithFontTools(path, 53, TTIMPORT_KEEP_TT_DATA | TTIMPORT_CUBIC);
+}
+
+TEST(TrueTypeImport, AutohintingGivesHintsAndStems)
+{
+    const std::string path = tttest::FontPath("liberation2", "LiberationSans-Regular.ttf");
+    if (!HaveFile(path)) GTEST_SKIP() << path;
+    std::unique_ptr<CFontObject> font = ImportFile(path, TTIMPORT_DOCUMENT);
+    ASSERT_TRUE(font);
+    const CGlyph* o = font->FindGlyph("o");
+    ASSERT_TRUE(o && o->Hints());
+    EXPECT_GT(font->fontInfo.stemSnapVCount, 0);
+    // sTypoAscender 1491 and sTypoDescender -431 at 1000 / 2048.
+    EXPECT_EQ(font->masterParams.masters[0].ascender, 728);
+    EXPECT_EQ(font->masterParams.masters[0].descender, -210);
+    EXPECT_EQ(font->masterParams.masters[0].forceBold, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Edge cases from fixtures.
+
+TEST(TrueTypeImport, BigGlyphOffCurveContourComponentsAndKerning)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    const std::string path = Fixture("shapes");
+    ASSERT_FALSE(path.empty());
+    std::unique_ptr<CFontObject> font = ImportFile(path, TTIMPORT_DOCUMENT & ~TTIMPORT_AUTOHINT);
+    ASSERT_TRUE(font);
+    ASSERT_EQ(font->GlyphCount(), 7);
+
+    // 10 500 points: every one kept. The curve peaks half way between the
+    // on-curve radius 900 and the off-curve 960: at 930.
+    const CGlyph* big = font->FindGlyph("big");
+    ASSERT_TRUE(big);
+    ShortBox box;
+    big->GetMasterBounds(0, box);
+    EXPECT_NEAR(box.xMax, (1000 + 930) * 1000 / 2048.0, 2);
+    EXPECT_NEAR(box.xMin, (1000 - 930) * 1000 / 2048.0, 2);
+    EXPECT_GT(big->NodeCount(), 2000);
+
+    // Off-curve points only: the contour starts at the midpoint of its first
+    // and last points, (100 + 500) / 2, (500 + 100) / 2 in file units.
+    const CGlyph* ring = font->FindGlyph("ring");
+    ASSERT_TRUE(ring && ring->NodeCount() > 1);
+    const OutlineNode* first = ring->NodeAt(0);
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(first->Points()[0].x, 300 * 1000 / 2048.0, 1);
+    EXPECT_NEAR(first->Points()[0].y, 300 * 1000 / 2048.0, 1);
+    double area = 0;
+    ASSERT_TRUE(importtest::GlyphShape(*font, font->glyphs.FindName("ring"), area, box));
+    EXPECT_GT(std::fabs(area), 0.5 * 400 * 400 * (1000 / 2048.0) * (1000 / 2048.0));
+
+    // A composite whose second component is placed by matching points keeps
+    // both references, the second with the offset the points give; with
+    // the components placed it covers both boxes.
+    const int32_t accent = font->glyphs.FindName("accent");
+    ASSERT_TRUE(importtest::GlyphShape(*font, accent, area, box));
+    EXPECT_NEAR(std::fabs(area), 2 * 400 * 400 * (1000 / 2048.0) * (1000 / 2048.0), 800);
+    const CGlyph* accentGlyph = font->GlyphAt(accent);
+    ASSERT_EQ(accentGlyph->ComponentCount(), 2);
+    // Point 2 of box is (600, 400); point 0 is (200, 0): offset (400, 400).
+    EXPECT_EQ(accentGlyph->Components()->Row(1)->offsets[0].x, 195);
+    EXPECT_EQ(accentGlyph->Components()->Row(1)->offsets[0].y, 195);
+
+    // A mirrored component: flattened only for a 2x2 with a rotation part;
+    // a negative x scale stays a reference.
+    const CGlyph* flip = font->FindGlyph("flip");
+    ASSERT_TRUE(flip);
+    EXPECT_EQ(flip->ComponentCount(), 1);
+    EXPECT_DOUBLE_EQ(flip->Components()->Row(0)->scales[0].x, -1.0);
+
+    // Kerning: the pair to a glyph that is not there is dropped.
+    const CGlyph* a = font->FindGlyph("A");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->KernPairCount(), 1);
+    EXPECT_EQ(a->KernKeys().Get(0), font->glyphs.FindName("box"));
+    EXPECT_EQ(a->KernValueAt(0, 0), -24);  // -50 x 1000 / 2048 = -24.4
+
+    // With the flatten flag the composites are outlines.
+    std::unique_ptr<CFontObject> flat = ImportFile(path, TTIMPORT_CUBIC | TTIMPORT_FLATTEN);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->FindGlyph("accent")->ComponentCount(), 0);
+    EXPECT_EQ(flat->FindGlyph("accent")->NodeCount(), 8);
+}
+
+TEST(TrueTypeImport, NamesFollowTheFamilyNamesRecord)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    struct Case {
+        const char* kind;
+        const char* family;
+        const char* fontName;
+        const char* style;
+    } cases[] = {
+        {"names0809", "My Font", "MyFont-Bold", "Bold"},
+        {"nofamily", "UntitledTrueType", "UntitledTrueType", nullptr},
+        {"nopsname", "My Font", "MyFont-Bold", "Bold"},
+        {"greek", "????? Sans", "?????Sans-Bold", "Bold"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Fixture(c.kind);
+        ASSERT_FALSE(path.empty()) << c.kind;
+        std::unique_ptr<CFontObject> font = ImportFile(path, TTIMPORT_DOCUMENT);
+        ASSERT_TRUE(font) << c.kind;
+        EXPECT_STREQ(font->fontInfo.familyName.Text(), c.family) << c.kind;
+        EXPECT_STREQ(font->fontInfo.menuName.Text(), c.family) << c.kind;
+        EXPECT_STREQ(font->fontInfo.fontName.Text(), c.fontName) << c.kind;
+        EXPECT_STREQ(font->fontInfo.styleName.Get(), c.style) << c.kind;
+    }
+}
+
+TEST(TrueTypeImport, EncodingSlotsFromTheWindowsAndSymbolMaps)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    std::unique_ptr<CFontObject> greek = ImportFile(Fixture("greek"), TTIMPORT_DOCUMENT);
+    ASSERT_TRUE(greek);
+    EXPECT_EQ(greek->encodingKind, 0);
+    EXPECT_STREQ(greek->encoding->NameAt(0x80), "Euro");
+    EXPECT_STREQ(greek->encoding->NameAt(0x41), "A");
+    EXPECT_EQ(greek->FindGlyph("Euro")->CodeAt(0), 0x20AC);
+
+    std::unique_ptr<CFontObject> symbol = ImportFile(Fixture("symbol"), TTIMPORT_DOCUMENT);
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->fontInfo.charsetKind, 1);
+    EXPECT_STREQ(symbol->encoding->NameAt(0x41), "A");
+    EXPECT_STREQ(symbol->encoding->NameAt(0x80), "box");
+    EXPECT_EQ(symbol->FindGlyph("A")->CodeAt(0), 0xF041);
+}
+
+TEST(TrueTypeImport, AnsiCodeOfUnicodeUsesTheCurrentWindowsTable)
+{
+    const std::pair<uint16_t, int> cases[] = {
+        {0x0041, 0x41}, {0x20AC, 0x80}, {0x017D, 0x8E}, {0x017E, 0x9E}, {0x0178, 0x9F},
+        {0x00FF, 0xFF}, {0x0100, -1},   {0x0081, 0x81}, {0x0000, 0x00},
+    };
+    for (const auto& [u, code] : cases) EXPECT_EQ(AnsiCodeOfUnicode(u), code) << std::hex << u;
+    EXPECT_EQ(Utf16ToAnsi(u"A\u20AC\u0394\U0001F600z"), "A\x80??z");
+}
+
+TEST(TrueTypeImport, PathOfAThousandCharacters)
+{
+    const std::string source = tttest::FontPath("dejavu", "DejaVuSansMono.ttf");
+    if (!HaveFile(source)) GTEST_SKIP() << source;
+    std::filesystem::path dir = ::testing::TempDir();
+    while (dir.string().size() < 1000) dir /= std::string(200, 'd');
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "font.ttf";
+    std::filesystem::copy_file(source, file, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_GE(file.string().size(), 1000u);
+    std::unique_ptr<CFontObject> font = ImportFile(file.string(), TTIMPORT_CUBIC);
+    ASSERT_TRUE(font);
+    EXPECT_GT(font->GlyphCount(), 1000);
+    std::filesystem::remove_all(std::filesystem::path(::testing::TempDir()) / std::string(200, 'd'));
+}
+
+// ---------------------------------------------------------------------------
+// Failures leave the caller's font alone.
+
+class CancelAt : public ProgressCallback {
+public:
+    explicit CancelAt(int32_t at) : at_(at) {}
+    int32_t SetRange(int32_t low, int32_t high) override
+    {
+        range = {low, high};
+        return 0;
+    }
+    int32_t SetPosition(int32_t position) override
+    {
+        positions.push_back(position);
+        return position >= at_ ? kProgressCancel : 0;
+    }
+    std::pair<int32_t, int32_t> range{-1, -1};
+    std::vector<int32_t> positions;
+
+private:
+    int32_t at_;
+};
+
+std::unique_ptr<CFontObject> Marked()
+{
+    auto font = std::make_unique<CFontObject>();
+    AssignString(font->fontInfo.familyName, "Untouched");
+    font->AddNewGlyph("kept");
+    return font;
+}
+
+void ExpectUntouched(const std::unique_ptr<CFontObject>& font, const CFontObject* before)
+{
+    ASSERT_EQ(font.get(), before);
+    EXPECT_STREQ(font->fontInfo.familyName.Text(), "Untouched");
+    EXPECT_EQ(font->GlyphCount(), 1);
+}
+
+TEST(TrueTypeImport, CancelReturnsStoppedAndKeepsTheFont)
+{
+    const std::string path = tttest::FontPath("dejavu", "DejaVuSansMono.ttf");
+    if (!HaveFile(path)) GTEST_SKIP() << path;
+    CTrueTypeImporter importer(path);
+    std::unique_ptr<CFontObject> font = Marked();
+    const CFontObject* before = font.get();
+    CancelAt cancel(10);
+    EXPECT_EQ(importer.Import(font, &cancel, TTIMPORT_DOCUMENT), TTIMPORT_STOPPED);
+    ExpectUntouched(font, before);
+    EXPECT_EQ(cancel.range.first, 0);
+    EXPECT_GT(cancel.range.second, 1000);
+    EXPECT_EQ(cancel.positions, (std::vector<int32_t>{0, 5, 10}));
+    EXPECT_EQ(importer.Status().reason, "cancelled");
+
+    // The same importer then imports the whole font.
+    CancelAt never(1 << 30);
+    EXPECT_EQ(importer.Import(font, &never, TTIMPORT_CUBIC), TTIMPORT_OK);
+    EXPECT_NE(font.get(), before);
+    EXPECT_EQ(font->GlyphCount(), cancel.range.second);
+}
+
+TEST(TrueTypeImport, DamagedFilesFailAndKeepTheFont)
+{
+    const std::string path = tttest::FontPath("dejavu", "DejaVuSansMono.ttf");
+    if (!HaveFile(path)) GTEST_SKIP() << path;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    TTF probe(kTTModeOnDemand);
+    ASSERT_TRUE(probe.ReadFromBytes(bytes));
+    const TTF_TABLE* glyf = probe.GetTable(TT_glyf);
+    ASSERT_TRUE(glyf);
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        {"cut in half", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }},
+        {"only the header", [](std::vector<uint8_t>& b) { b.resize(12); }},
+        {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
+        {"not a font", [](std::vector<uint8_t>& b) { b.assign(1000, 'x'); }},
+        {"glyph data overwritten", [&](std::vector<uint8_t>& b) {
+             // Contour counts and end points of the first glyphs become 0x7F7F.
+             for (size_t i = glyf->Offset(); i < glyf->Offset() + 4096 && i < b.size(); ++i) b[i] = 0x7F;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = bytes;
+        c.damage(damaged);
+        CTrueTypeImporter importer(damaged, c.what);
+        std::unique_ptr<CFontObject> font = Marked();
+        const CFontObject* before = font.get();
+        EXPECT_EQ(importer.Import(font, nullptr, TTIMPORT_DOCUMENT), TTIMPORT_FAILED) << c.what;
+        ExpectUntouched(font, before);
+        EXPECT_FALSE(importer.Status().reason.empty()) << c.what;
+    }
+
+    CTrueTypeImporter missing("/nonexistent/font.ttf");
+    std::unique_ptr<CFontObject> none;
+    EXPECT_EQ(missing.Import(none, nullptr, TTIMPORT_DOCUMENT), TTIMPORT_FAILED);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(TrueTypeImport, GlyphLimitRefusesBigFonts)
+{
+    const std::string path = tttest::FontPath("dejavu", "DejaVuSansMono.ttf");
+    if (!HaveFile(path)) GTEST_SKIP() << path;
+    CTrueTypeImporter importer(path);
+    std::unique_ptr<CFontObject> font;
+    EXPECT_EQ(importer.Import(font, nullptr, TTIMPORT_LIMIT_GLYPHS), TTIMPORT_STOPPED);
+    EXPECT_EQ(font, nullptr);
+}
+
+}  // namespace
+}  // namespace morvane
