@@ -504,7 +504,10 @@ void WriteFormat4Body(const std::vector<uint16_t>& e, BeBuilder& b)
     for (const CmapSegment& s : segs) b.U16(static_cast<uint16_t>(s.first));
     b.U16(0xFFFF);
     for (const CmapSegment& s : segs) b.U16(s.delta ? static_cast<uint16_t>(e[s.first] - s.first) : uint16_t{0});
-    b.U16(1);
+    // The closing segment maps 0xFFFF by its delta: to the glyph the code
+    // has, the missing glyph when it has none.
+    const uint16_t last = e.size() > 0xFFFF ? e[0xFFFF] : uint16_t{0};
+    b.U16(static_cast<uint16_t>(last - 0xFFFF));
     uint32_t before = 0;
     for (uint32_t k = 0; k < n; ++k) {
         if (segs[k].delta) {

@@ -100,6 +100,19 @@ void CHintEngine::SetFont(const CFontObject* font)
     fontVStems_.Assign(vStems_);
 }
 
+void CHintEngine::ScaleFontValues(double factor)
+{
+    if (factor == 1.0) return;
+    auto scaled = [factor](int32_t v) { return RoundHalfDown(v * factor); };
+    for (CDynArray<HintPair>* zones : {&fontTopZones_, &fontBottomZones_})
+        for (int32_t i = 0; i < zones->Count(); ++i) {
+            HintPair& z = *zones->Row(i);
+            z = HintPair(Low16(scaled(z.position)), Low16(scaled(z.width)));
+        }
+    for (CDynArray<int32_t>* stems : {&fontHStems_, &fontVStems_})
+        for (int32_t i = 0; i < stems->Count(); ++i) *stems->Row(i) = scaled(*stems->Row(i));
+}
+
 void CHintEngine::SetGlyph(const CGlyph* glyph)
 {
     glyph_ = glyph;

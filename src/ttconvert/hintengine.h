@@ -97,6 +97,10 @@ public:
     // the glyph binding. Without a font: units per em 1000, the zone and
     // stem lists stay as they were.
     void SetFont(const CFontObject* font);
+    // Multiplies the font-unit zones and stems by factor (to the units of a
+    // file written at another units per em), each rounded as ceil(v - 0.5);
+    // SetFont restores them.
+    void ScaleFontValues(double factor);
     // Binds the glyph and reloads the points in font units x 64.
     void SetGlyph(const CGlyph* glyph);
     void ResetPoints();

@@ -66,6 +66,15 @@ TEST(TTCmapTest, SegmentsFollowTheRunsOfGlyphIndices)
     // A gap of 4 unmapped codes stays inside a segment; one of 5 separates.
     EXPECT_EQ(BuildCmapSegments(Entries({{10, 5}, {11, 9}, {16, 3}, {17, 1}})).size(), 1u);
     EXPECT_EQ(BuildCmapSegments(Entries({{10, 5}, {11, 9}, {17, 3}, {18, 1}})).size(), 2u);
+    // A glyph of 0xFFFF itself goes into the closing segment's delta.
+    BeBuilder closing;
+    WriteFormat4Body(Entries({{0x41, 7}, {0xFFFE, 9}, {0xFFFF, 0x174}}), closing);
+    BeCursor cc(closing.Vector());
+    std::vector<uint16_t> cw;
+    while (!cc.AtEnd()) cw.push_back(cc.U16());
+    const std::vector<uint16_t> closingExpect = {6,      4,      1, 2,      0x41, 0xFFFE, 0xFFFF, 0, 0x41,
+                                                 0xFFFE, 0xFFFF, 0xFFC6, 0, 0x0175, 0,    4,      0,      9};
+    EXPECT_EQ(cw, closingExpect);
     BeBuilder empty;
     WriteFormat4Body(std::vector<uint16_t>(65536, 0), empty);
     EXPECT_EQ(std::vector<uint8_t>(empty.Vector().begin(), empty.Vector().begin() + 8),

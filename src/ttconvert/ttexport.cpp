@@ -1,0 +1,462 @@
+// TrueType export: the glyph order, the glyph loop with its hinting, the
+// glyph records and the kern table. The font-wide tables are in
+// ttexporttables.cpp.
+#include "ttconvert/ttexport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "base/safesave.h"
+#include "geometry/autohint.h"
+#include "model/codepages.h"
+#include "model/errors.h"
+#include "model/font.h"
+#include "model/options.h"
+#include "truetype/ttfont.h"
+#include "truetype/ttglyf.h"
+#include "truetype/tthead.h"
+#include "truetype/ttkern.h"
+#include "ttconvert/hintcompiler.h"
+#include "ttconvert/hintengine.h"
+#include "ttconvert/ttexport_internal.h"
+#include "ttconvert/ttpointsink.h"
+
+namespace morvane {
+
+uint32_t TrueTypeExportFlags(const CProgramOptions& options)
+{
+    uint32_t flags = 0;
+    if (options.tteHint) flags |= TTE_HINT;
+    if (options.tteAutohint) flags |= TTE_AUTOHINT;
+    if (options.tteKeep) flags |= TTE_KEEP;
+    if (options.tteVisual) flags |= TTE_STORED;
+    return flags;
+}
+
+CTrueTypeExporter::CTrueTypeExporter(std::string path) : path_(std::move(path)) {}
+
+CTrueTypeExporter::~CTrueTypeExporter() = default;
+
+bool CTrueTypeExporter::Fail(int32_t code, std::string reason)
+{
+    if (error_ == TTE_OK) {
+        error_ = code;
+        status_ = IoStatus::Failure(std::move(reason), -1, code);
+    }
+    return false;
+}
+
+int32_t CTrueTypeExporter::Export(const CFontObject& font, ProgressCallback* progress, uint32_t flags,
+                                  const uint16_t* codes, const std::vector<int32_t>* glyphList)
+{
+    std::vector<uint8_t> bytes;
+    if (ExportToBytes(font, progress, flags, bytes, codes, glyphList) != TTE_OK) return error_;
+    // The previous file is replaced only once the whole new one is written.
+    IoStatus st = WriteFileSafely(path_, bytes);
+    if (!st) {
+        error_ = TTE_NOT_WRITTEN;
+        status_ = st;
+        status_.code = TTE_NOT_WRITTEN;
+    }
+    return error_;
+}
+
+int32_t CTrueTypeExporter::ExportToBytes(const CFontObject& font, ProgressCallback* progress, uint32_t flags,
+                                         std::vector<uint8_t>& out, const uint16_t* codes,
+                                         const std::vector<int32_t>* glyphList)
+{
+    error_ = TTE_OK;
+    status_ = IoStatus::Success();
+    out.clear();
+    try {
+        Build(font, progress, flags, codes, glyphList, out);
+    } catch (const std::bad_alloc&) {
+        Fail(TTE_NOT_WRITTEN, "out of memory");
+    } catch (int code) {
+        // The geometry and hinting code throws its error numbers.
+        Fail(TTE_NOT_WRITTEN, code == ERR_BITMAP_NO_MEMORY || code == GEOM_ERR_NO_MEMORY
+                                  ? "out of memory"
+                                  : "a glyph could not be converted (error " + std::to_string(code) + ")");
+    }
+    engine_.reset();
+    compiler_.reset();
+    madeNotdef_.reset();
+    positions_.clear();
+    if (error_ != TTE_OK) out.clear();
+    return error_;
+}
+
+int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* progress, uint32_t flags,
+                                 const uint16_t* codes, const std::vector<int32_t>* glyphList,
+                                 std::vector<uint8_t>& out)
+{
+    flags_ = flags;
+    scale_ = 1.0;
+    instructionsChangeAdvance_ = false;
+    deviceWidths_ = TTDeviceWidths();
+    symbol_ = font.fontInfo.charsetKind == 1;
+    msEncoding_ = symbol_ && !(flags & TTE_PLAIN) ? 0 : 1;
+
+    TTF ttf(0);
+    if (hasFixedTime_) ttf.SetFixedTime(fixedTime_);
+    auto* head = ttf.GetTableAs<headTABLE>(TT_head);
+    head->unitsPerEm = font.ttParams.unitsPerEm ? font.ttParams.unitsPerEm : 2048;
+    ttf.EnsureTable(TT_hhea)->Reset();
+
+    if (flags & TTE_PLAIN) {
+        madeNotdef_ = std::make_unique<CGlyph>(1);
+        madeNotdef_->SetName(".notdef");
+        madeNotdef_->SetAdvance(0, ShortPoint(static_cast<int16_t>(RoundHalfDown(font.fontInfo.unitsPerEm * 0.5)), 0));
+    }
+    BuildGlyphOrder(font, glyphList);
+    if (ProgressRange(progress, 0, static_cast<int32_t>(order_.size())) != 0)
+        return Fail(TTE_CANCELLED, "the export was cancelled"), error_;
+
+    ComputeSwitches(font);
+    const double fontUpm = font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000;
+    if (!on_.keep) head->unitsPerEm = static_cast<uint16_t>(fontUpm);
+    scale_ = head->unitsPerEm / fontUpm;
+
+    engine_ = std::make_unique<CHintEngine>();
+    engine_->Bind(nullptr, nullptr);
+    compiler_ = std::make_unique<CHintCompiler>();
+    if (!BuildFontPrograms(font, ttf)) return error_;
+    if (!ExportGlyphs(font, ttf, progress)) return error_;
+
+    auto* glyf = ttf.GetTableAs<glyfTABLE>(TT_glyf);
+    for (int i = 0; i < glyf->GlyphCount(); ++i) {
+        TTGLYPH* g = glyf->Glyph(i);
+        g->ComputeBounds();
+        g->leftSideBearing = g->xMin;
+        g->topSideBearing = 0;
+    }
+    BuildFontTables(font, ttf, codes);
+
+    if (!ttf.WriteToBytes(out)) {
+        const IoStatus st = ttf.Status();
+        return Fail(TTE_NOT_WRITTEN, st.Message()), error_;
+    }
+    return error_;
+}
+
+// ---- glyph order ------------------------------------------------------------
+
+void CTrueTypeExporter::BuildGlyphOrder(const CFontObject& font, const std::vector<int32_t>* glyphList)
+{
+    const int32_t count = font.GlyphCount();
+    order_.clear();
+    positions_.assign(static_cast<size_t>(std::max(count, 0)), -1);
+    auto place = [&](int32_t glyph) {
+        if (glyph >= 0 && glyph < count && positions_[static_cast<size_t>(glyph)] < 0) {
+            positions_[static_cast<size_t>(glyph)] = static_cast<int32_t>(order_.size());
+            order_.push_back(glyph);
+        }
+    };
+
+    if (flags_ & TTE_PLAIN) {
+        // Position 0 is the made-up .notdef.
+        order_.push_back(-1);
+        if (glyphList) {
+            for (int32_t g : *glyphList) place(g);
+        } else {
+            for (int32_t g = 0; g < count; ++g) place(g);
+        }
+        return;
+    }
+    if (glyphList) {
+        for (int32_t g : *glyphList) place(g);
+        return;
+    }
+    if (count == 0) return;
+    place(0);
+    if (!(flags_ & TTE_CODE_ORDER)) {
+        if (font.SlotsBuilt()) {
+            const int32_t last = std::min(font.LastSlot(), kEncodedSlots - 1);
+            for (int32_t slot = 0; slot <= last; ++slot) {
+                const int32_t g = font.GlyphIndexAtSlot(slot);
+                if (g > 1) place(g);
+            }
+        }
+    } else {
+        for (int32_t g = 1; g < count; ++g) {
+            const CGlyph* glyph = font.GlyphAt(g);
+            if (!glyph) continue;
+            for (int32_t k = 0; k < glyph->CodeCount(); ++k) {
+                uint32_t code = glyph->CodeAt(k);
+                if (symbol_ && code >= 0xF000) code -= 0xF000;
+                if (MacRomanCodeOf(code) >= 0) {
+                    place(g);
+                    break;
+                }
+            }
+        }
+    }
+    for (int32_t g = 1; g < count; ++g)
+        if (font.GlyphAt(g)) place(g);
+}
+
+const CGlyph* CTrueTypeExporter::GlyphOfPosition(const CFontObject& font, int32_t position) const
+{
+    if (position < 0 || position >= static_cast<int32_t>(order_.size())) return nullptr;
+    const int32_t g = order_[static_cast<size_t>(position)];
+    return g < 0 ? madeNotdef_.get() : font.GlyphAt(g);
+}
+
+void CTrueTypeExporter::ComputeSwitches(const CFontObject& font)
+{
+    on_ = Switches();
+    on_.hint = (flags_ & (TTE_HINT | TTE_PLAIN)) != 0;
+    on_.keep = on_.hint && (flags_ & TTE_KEEP);
+    on_.stored = on_.hint && (flags_ & (TTE_PLAIN | TTE_STORED));
+    on_.autohint = on_.hint && (flags_ & TTE_AUTOHINT);
+    bool anyKept = false, anyStored = false, anyToAutohint = false;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const CGlyph* g = GlyphOfPosition(font, static_cast<int32_t>(i));
+        if (!g) continue;
+        const bool kept = g->TTData() && !g->TTData()->instructions.empty();
+        const bool stored = g->HintCommands() && !g->HintCommands()->empty();
+        anyKept |= kept;
+        anyStored |= stored;
+        anyToAutohint |= g->NodeCount() > 1 && !(on_.keep && kept) && !(on_.stored && stored);
+    }
+    on_.keep = on_.keep && anyKept;
+    on_.stored = on_.stored && anyStored;
+    on_.autohint = on_.autohint && anyToAutohint;
+}
+
+// ---- the glyph loop ------------------------------------------------------------
+
+bool CTrueTypeExporter::ComponentsWritable(const CGlyph& glyph) const
+{
+    for (int32_t k = 0; k < glyph.ComponentCount(); ++k) {
+        const CGlyphComponent& c = glyph.Components()->Get(k);
+        if (PositionOf(c.glyphIndex) < 0) return false;
+        if (!FitsF2Dot14(c.scales[0].x) || !FitsF2Dot14(c.scales[0].y)) return false;
+        if (!FitsInt16(c.offsets[0].x * scale_) || !FitsInt16(c.offsets[0].y * scale_)) return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CGlyph> CTrueTypeExporter::WorkingCopy(const CFontObject& font, const CGlyph& glyph) const
+{
+    std::unique_ptr<CGlyph> copy;
+    if (glyph.MasterCount() <= 1) {
+        copy = CGlyph::ConstructCopy(&glyph);
+    } else {
+        // Master 0 of a Multiple Master glyph, with what the export reads.
+        copy = CGlyph::ConstructInstance(&glyph, 0, nullptr);
+        copy->SetName(glyph.Name());
+        copy->CopyCodesFrom(&glyph);
+        copy->SetStatus(glyph.Status());
+        if (glyph.TTData()) copy->EnsureTTData().CopyFrom(*glyph.TTData());
+        if (const std::vector<uint8_t>* h = glyph.HintCommands())
+            copy->SetHintCommands(h->data(), static_cast<int32_t>(h->size()));
+    }
+    // A glyph with both outline and components, or with a component the file
+    // cannot hold as one, becomes outline.
+    if (copy->ComponentCount() > 0 && (copy->NodeCount() > 0 || !ComponentsWritable(*copy))) {
+        copy->DecomposeAll(font.glyphs.List());
+        // What could not be resolved names no glyph: it goes.
+        if (copy->ComponentCount() > 0) copy->DeleteComponents();
+    }
+    return copy;
+}
+
+bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, ProgressCallback* progress)
+{
+    auto* glyf = ttf.GetTableAs<glyfTABLE>(TT_glyf);
+    const double fontUpm = font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000;
+    const int32_t count = static_cast<int32_t>(order_.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const CGlyph* source = GlyphOfPosition(font, i);
+        std::unique_ptr<CGlyph> copy;
+        if (source) {
+            copy = WorkingCopy(font, *source);
+            if (!on_.keep) copy->DeleteTTData();
+            const CGlyphTTData* tt = copy->TTData();
+            const bool keptProgram = on_.keep && tt && !tt->instructions.empty();
+            if (!keptProgram && copy->HasCurveNodes() && copy->ConvertToQuadratic() < 0)
+                return Fail(TTE_NOT_WRITTEN, std::string("glyph '") + (source->Name() ? source->Name() : "") +
+                                                 "' could not be made quadratic");
+        }
+        std::unique_ptr<TTGLYPH> record = ConvertGlyph(fontUpm, ttf, copy.get(), font);
+        if (record->Error() != 0)
+            return Fail(TTE_NOT_WRITTEN, "glyph " + std::to_string(i) + ": " + record->ErrorReason());
+        if (!(on_.hint && on_.keep)) record->instructions.clear();
+        if (copy) HintGlyph(font, *copy, *record);
+        copy.reset();
+        ttf.SetState(TT_SOURCE_CALCULATED);
+        if (record->yPels > 1) instructionsChangeAdvance_ = true;
+        glyf->AddGlyph(std::move(record));
+
+        if (i % 5 == 0 && ProgressPosition(progress, i) != 0) return Fail(TTE_CANCELLED, "the export was cancelled");
+    }
+    return true;
+}
+
+void CTrueTypeExporter::HintGlyph(const CFontObject& font, CGlyph& copy, TTGLYPH& record)
+{
+    const bool simpleBare = record.kind == TT_GLYPH_SIMPLE && record.instructions.empty();
+    const bool hasStored = copy.HintCommands() && !copy.HintCommands()->empty();
+    const bool useAutohinter = on_.autohint && (!on_.stored || !hasStored) && simpleBare && copy.NodeCount() > 1;
+    if (useAutohinter && !copy.HasContent(GLYPH_HAS_H_HINTS | GLYPH_HAS_V_HINTS | GLYPH_HAS_H_LINKS |
+                                          GLYPH_HAS_V_LINKS)) {
+        // The TrueType autohinter works from PostScript hints: the outline
+        // autohinter supplies them first.
+        copy.DeleteHints();
+        copy.BuildIndex();
+        AlignmentZone zones[kMaxFontZones];
+        int32_t zoneCount = 0;
+        font.GetAlignmentZones(zones, zoneCount, 0);
+        zoneCount = std::min(zoneCount, kMaxAlignmentZones);
+        Autohint(copy, 0, zones, zoneCount, font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000,
+                 AutohintSettings::FromOptions(g_Options));
+    }
+    if (!on_.hint || !(useAutohinter || on_.stored) || !simpleBare) return;
+    if (!useAutohinter && !hasStored) return;
+
+    CHintEngine& engine = *engine_;
+    engine.SetGlyph(&copy);
+    engine.SetPpem(48);
+    if (useAutohinter) {
+        engine.AutohintGlyph(&copy);
+        if (engine.ExecuteCommands() != 0) throw static_cast<int>(ERR_BITMAP_NO_MEMORY);
+    } else {
+        // Commands naming points the glyph does not have are refused; the
+        // others are compiled.
+        engine.LoadGlyphCommands(&copy);
+    }
+    engine.RebuildCommandList();
+    compiler_->SetEngine(&engine);
+    if (compiler_->Compile() == 0 && compiler_->GlyphProgram()) {
+        record.instructions = compiler_->GlyphProgram()->CopyOutOptimized();
+    } else {
+        record.instructions.clear();
+    }
+    if (!record.instructions.empty()) record.yPels = 25;
+    engine.ClearCommands();
+}
+
+// ---- one glyph record -----------------------------------------------------------
+
+std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm*/, TTF& ttf, const CGlyph* glyph,
+                                                         const CFontObject& font)
+{
+    auto record = std::make_unique<TTGLYPH>();
+    if (const auto* head = ttf.GetTableAs<headTABLE>(TT_head)) record->unitsPerEm = head->unitsPerEm;
+    if (!glyph) return record;
+
+    // The glyph called "null" takes the standard name of the null glyph,
+    // unless the font has a glyph of that name too.
+    const char* name = glyph->Name();
+    if (name && std::strcmp(name, "null") == 0 && !font.FindGlyph(".null")) name = ".null";
+    if (name) record->name.SetName(name);
+    record->SetState(TT_SOURCE_CALCULATED);
+    record->loaded = 1;
+
+    const CGlyphTTData* tt = glyph->TTData();
+    const bool composite = glyph->ComponentCount() > 0;
+    if (composite) {
+        for (int32_t k = 0; k < glyph->ComponentCount(); ++k) {
+            const CGlyphComponent& c = glyph->Components()->Get(k);
+            TTComponent comp;
+            comp.Set(static_cast<uint16_t>(std::max(PositionOf(c.glyphIndex), 0)),
+                     ClampInt16(RoundHalfAway(c.offsets[0].x * scale_)),
+                     ClampInt16(RoundHalfAway(c.offsets[0].y * scale_)), true, false, false,
+                     ClampInt16(RoundHalfAway(c.scales[0].x * 16384.0)),
+                     ClampInt16(RoundHalfAway(c.scales[0].y * 16384.0)), 0, 0);
+            // The import keeps the component flags in the status word; only
+            // rounding to the grid carries over (the writer sets the rest).
+            comp.flags |= static_cast<uint16_t>(glyph->Status() & ROUND_XY_TO_GRID);
+            record->components.push_back(comp);
+        }
+        record->kind = TT_GLYPH_COMPOSITE;
+        record->numberOfContours = -1;
+    }
+
+    const bool keptSimple = tt && !composite && tt->contourCount >= 1 && !tt->points.empty();
+    const bool keptRoad = on_.keep && tt && !tt->instructions.empty() && (composite || keptSimple);
+    if (!keptRoad) {
+        const ShortPoint advance = glyph->Advance(0);
+        record->advanceWidth = static_cast<uint16_t>(std::clamp(RoundHalfDown(advance.x * scale_), 0, 0xFFFF));
+        record->advanceHeight = static_cast<uint16_t>(std::clamp(RoundHalfDown(advance.y * scale_), 0, 0xFFFF));
+        if (!composite && glyph->NodeCount() > 1) {
+            bool overflow = false;
+            const double s = scale_;
+            CTrueTypePointSink sink([&](std::span<const TTPoint> contour) {
+                if (s == 1.0) {
+                    record->AddContour(contour);
+                    return;
+                }
+                std::vector<TTPoint> scaled(contour.begin(), contour.end());
+                for (TTPoint& p : scaled) {
+                    const int32_t x = RoundHalfDown(p.x * s), y = RoundHalfDown(p.y * s);
+                    overflow |= !FitsInt16(x) || !FitsInt16(y);
+                    p.x = ClampInt16(x);
+                    p.y = ClampInt16(y);
+                }
+                record->AddContour(scaled);
+            });
+            glyph->WalkToPen(sink, 0);
+            if (overflow) record->Fail(TT_ERR_BAD_GLYPH, "the outline does not fit 16-bit coordinates at the file's units per em");
+        }
+    } else {
+        if (keptSimple) {
+            // The kept points, contour by contour (ends checked).
+            size_t from = 0;
+            for (int32_t k = 0; k < tt->contourCount && record->Error() == 0; ++k) {
+                const size_t end = k < static_cast<int32_t>(tt->contourEnds.size()) ? tt->contourEnds[static_cast<size_t>(k)] : 0;
+                if (end < from || end >= tt->points.size()) {
+                    record->Fail(TT_ERR_BAD_GLYPH, "the kept contour ends are malformed");
+                    break;
+                }
+                std::vector<TTPoint> contour(tt->points.begin() + static_cast<std::ptrdiff_t>(from),
+                                             tt->points.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+                for (TTPoint& p : contour) p.flags &= TT_ON_CURVE;
+                record->AddContour(contour);
+                from = end + 1;
+            }
+        }
+        record->instructions = tt->instructions;
+        record->advanceWidth = tt->advanceWidth;
+        record->leftSideBearing = tt->leftSideBearing;
+        record->advanceHeight = tt->advanceHeight;
+        record->topSideBearing = tt->topSideBearing;
+        record->yPels = tt->glyphByte;
+        record->xMin = static_cast<int16_t>(tt->box.xMin);
+        record->yMin = static_cast<int16_t>(tt->box.yMin);
+        record->xMax = static_cast<int16_t>(tt->box.xMax);
+        record->yMax = static_cast<int16_t>(tt->box.yMax);
+    }
+    return record;
+}
+
+// ---- kerning ----------------------------------------------------------------------
+
+void CTrueTypeExporter::BuildKernTable(const CFontObject& font, TTF& ttf)
+{
+    if (!font.HasKerning()) return;
+    auto* kern = dynamic_cast<kernTABLE*>(ttf.EnsureTable(TT_kern));
+    if (!kern) return;
+    kern->Reset();
+    kern->SetState(TT_SOURCE_CALCULATED);
+    for (int32_t g = 0; g < font.GlyphCount(); ++g) {
+        const CGlyph* glyph = font.GlyphAt(g);
+        if (!glyph || glyph->KernPairCount() == 0) continue;
+        const int32_t left = PositionOf(g);
+        if (left < 0) continue;
+        for (int32_t p = 0; p < glyph->KernPairCount(); ++p) {
+            const int32_t value = glyph->KernValueAt(p, 0);
+            // A pair whose glyph is not in the file, and a pair still waiting
+            // for automatic kerning, is not written.
+            const int32_t right = PositionOf(glyph->KernKeys().Get(p));
+            if (value == 0 || value == KERN_VALUE_AUTOKERN || right < 0) continue;
+            kern->SetPair(0, static_cast<uint16_t>(left), static_cast<uint16_t>(right),
+                          ClampInt16(RoundHalfDown(value * scale_)));
+        }
+    }
+}
+
+}  // namespace morvane

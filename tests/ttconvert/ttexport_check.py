@@ -1,0 +1,86 @@
+"""Outside checks of exported TrueType fonts, through fontTools.
+
+  load FONT    every table decompiled with checksums checked, every glyph
+               expanded: prints "ok GLYPHS" (a traceback on failure)
+  dump FONT    "upm N", then per glyph "G index advance count x y on ..."
+               (simple), "C index advance count glyph dx dy xx yy ..."
+               (composite), then "M code glyph" for the best cmap
+  advances FONT PPEM...   FreeType's hinted advances (python3-freetype)
+  hdmx FONT    the hdmx device records
+"""
+import sys
+
+from fontTools.ttLib import TTFont
+
+
+def load(path):
+    font = TTFont(path, checkChecksums=2)
+    for tag in font.keys():
+        font[tag]
+    glyf = font["glyf"]
+    for name in font.getGlyphOrder():
+        glyf[name].expand(glyf)
+    print("ok", len(font.getGlyphOrder()))
+
+
+def dump(path):
+    font = TTFont(path)
+    print("upm", font["head"].unitsPerEm)
+    glyf = font["glyf"]
+    hmtx = font["hmtx"]
+    order = font.getGlyphOrder()
+    index = {name: i for i, name in enumerate(order)}
+    out = []
+    for i, name in enumerate(order):
+        g = glyf[name]
+        advance = hmtx[name][0]
+        if g.isComposite():
+            parts = []
+            for c in g.components:
+                xx, yy = 1.0, 1.0
+                if hasattr(c, "transform"):
+                    xx, yy = c.transform[0][0], c.transform[1][1]
+                parts.append("%d %d %d %d %d" % (index[c.glyphName], c.x, c.y, round(xx * 16384), round(yy * 16384)))
+            out.append("C %d %d %d %s" % (i, advance, len(parts), " ".join(parts)))
+        else:
+            coords, ends, flags = g.getCoordinates(glyf) if g.numberOfContours else ([], [], [])
+            pts = ["%d %d %d" % (x, y, f & 1) for (x, y), f in zip(coords, flags)]
+            out.append("G %d %d %d %s" % (i, advance, len(pts), " ".join(pts)))
+    for code, name in sorted(font["cmap"].getBestCmap().items()):
+        out.append("M %d %d" % (code, index[name]))
+    print("\n".join(out))
+
+
+if __name__ == "__main__" and sys.argv[1] in ("load", "dump"):
+    {"load": load, "dump": dump}[sys.argv[1]](sys.argv[2])
+
+
+def advances(path, sizes):
+    """Per size, FreeType's hinted advance of every glyph in pixels:
+    "A ppem w0 w1 ..."."""
+    import freetype
+
+    face = freetype.Face(path)
+    for ppem in sizes:
+        face.set_char_size(ppem * 64, 0, 72, 72)
+        widths = []
+        for i in range(face.num_glyphs):
+            face.load_glyph(i, freetype.FT_LOAD_DEFAULT)
+            widths.append(str((face.glyph.advance.x + 32) // 64))
+        print("A", ppem, " ".join(widths))
+
+
+def hdmx(path):
+    """The device records of the hdmx table: "H ppem w0 w1 ..." in glyph
+    order."""
+    font = TTFont(path)
+    order = font.getGlyphOrder()
+    for ppem, widths in sorted(font["hdmx"].hdmx.items()):
+        print("H", ppem, " ".join(str(widths[name]) for name in order))
+
+
+if __name__ == "__main__" and sys.argv[1] == "hdmx":
+    hdmx(sys.argv[2])
+
+if __name__ == "__main__" and sys.argv[1] == "advances":
+    advances(sys.argv[2], [int(s) for s in sys.argv[3:]])

@@ -1,0 +1,183 @@
+// Exported fonts through tools we did not write: fontTools loads them with
+// checksum checking and every table decoded, ttx dumps every table, ftvalid
+// passes the kern table, ftlint loads and hints every glyph at 9 to 72 ppem
+// without a failure, and fontTools reads back the model's outlines,
+// advances, components and character map. FreeType's hinted advances equal
+// the device widths the export computes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/font.h"
+#include "model/options.h"
+#include "ttconvert/fixture_font.h"
+#include "ttconvert/tools_helpers.h"
+#include "ttconvert/ttexport.h"
+#include "ttconvert/ttexport_tools.h"
+#include "ttconvert/ttimport.h"
+#include "type1/type1reader.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLmr10 = "/usr/share/texmf/fonts/type1/public/lm/lmr10.pfb";
+
+std::unique_ptr<CFontObject> OpenType1(const char* path)
+{
+    auto font = std::make_unique<CFontObject>();
+    CType1Reader reader;
+    if (!reader.Open(path) || reader.ReadFont(*font, nullptr) != 1) return nullptr;
+    font->RebuildSlots();
+    // The letters' Unicode codes, for the code-order road.
+    for (int32_t i = 0; i < font->GlyphCount(); ++i) {
+        CGlyph* g = font->GlyphAt(i);
+        const char* name = g ? g->Name() : nullptr;
+        if (name && name[0] && !name[1] && std::isalpha(static_cast<unsigned char>(name[0])))
+            g->AddCode(static_cast<uint16_t>(name[0]));
+    }
+    return font;
+}
+
+// Kerning pairs between the named glyphs (ftvalid needs a kern table).
+void AddKerning(CFontObject& font)
+{
+    const char* pairs[][2] = {{"A", "V"}, {"V", "A"}, {"T", "o"}, {"L", "T"}, {"P", "A"}, {"Y", "a"}};
+    int32_t value = -30;
+    for (const auto& p : pairs) {
+        int32_t left = -1, right = -1;
+        if (font.FindGlyphIndex(p[0], left) && font.FindGlyphIndex(p[1], right))
+            font.GlyphAt(left)->SetKernValue(right, value -= 7, 0, 1);
+    }
+}
+
+TEST(TTExportTools, Type1FontAutohinted)
+{
+    if (!fs::exists(kLmr10) || !testing::HaveFontToolsAndFtlint())
+        GTEST_SKIP() << "needs lmodern, python3-fonttools and freetype2-demos";
+    std::unique_ptr<CFontObject> font = OpenType1(kLmr10);
+    ASSERT_NE(font, nullptr);
+    AddKerning(*font);
+    font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+
+    testing::ScratchDir dir("ttexport_t1");
+    const fs::path out = dir.path / "lmr10.ttf";
+    CTrueTypeExporter e(out.string());
+    // A sample of the glyphs; the whole font with MORVANE_FULL_SWEEP=1.
+    const bool full = std::getenv("MORVANE_FULL_SWEEP") != nullptr;
+    const std::vector<int32_t> list = testing::SampleGlyphs(*font, full);
+    ASSERT_EQ(e.Export(*font, nullptr, TrueTypeExportFlags(g_Options), nullptr, full ? nullptr : &list), TTE_OK)
+        << e.Status().Message();
+    testing::CheckWithTools(out, true);
+    testing::CompareWithModel(*font, e, out, TrueTypeExportFlags(g_Options));
+    testing::CompareDeviceWidths(e, out);
+}
+
+TEST(TTExportTools, InMemoryFontInEveryMode)
+{
+    if (!testing::HaveFontToolsAndFtlint()) GTEST_SKIP() << "needs python3-fonttools and freetype2-demos";
+    std::unique_ptr<CFontObject> font = OpenType1(kLmr10);
+    if (!font) GTEST_SKIP() << "needs lmodern";
+    const std::vector<int32_t> list = testing::SampleGlyphs(*font, false);
+    struct Mode {
+        const char* name;
+        uint32_t flags;
+    };
+    const Mode modes[] = {{"code order", TTE_CODE_ORDER | TTE_HINT | TTE_AUTOHINT},
+                          {"plain", TTE_PLAIN | TTE_AUTOHINT}};
+    testing::ScratchDir dir("ttexport_modes");
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        const fs::path out = dir.path / "mode.ttf";
+        CTrueTypeExporter e(out.string());
+        ASSERT_EQ(e.Export(*font, nullptr, m.flags, nullptr, &list), TTE_OK) << e.Status().Message();
+        testing::CheckWithTools(out, false, false);
+        if (!(m.flags & TTE_PLAIN)) testing::CompareWithModel(*font, e, out, m.flags);
+    }
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kLiberationSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+// The font as the document opens a .ttf file and prepares it for a
+// TrueType save; imported once for all tests (the export does not change it).
+const CFontObject* ImportFont(const char* path)
+{
+    static std::map<std::string, std::unique_ptr<CFontObject>> fonts;
+    auto& font = fonts[path];
+    if (!font) {
+        CTrueTypeImporter importer(path);
+        if (importer.Import(font, nullptr, TTIMPORT_DOCUMENT) != TTIMPORT_OK) return nullptr;
+        font->RebuildSlots();
+        font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+    }
+    return font.get();
+}
+
+class ImportedFont : public ::testing::TestWithParam<const char*> {};
+
+// Autohinted (the kept programs not used): a sample of the glyphs, the whole
+// font with MORVANE_FULL_SWEEP=1.
+TEST_P(ImportedFont, Autohinted)
+{
+    if (!fs::exists(GetParam()) || !testing::HaveFontToolsAndFtlint())
+        GTEST_SKIP() << "needs " << GetParam() << ", python3-fonttools and freetype2-demos";
+    const CFontObject* font = ImportFont(GetParam());
+    ASSERT_NE(font, nullptr);
+    const bool full = std::getenv("MORVANE_FULL_SWEEP") != nullptr;
+    const std::vector<int32_t> list = testing::SampleGlyphs(*font, full);
+    testing::ScratchDir dir("ttexport_imported");
+    const fs::path out = dir.path / "font.ttf";
+    CTrueTypeExporter e(out.string());
+    const uint32_t flags = TTE_HINT | TTE_AUTOHINT | TTE_STORED;
+    ASSERT_EQ(e.Export(*font, nullptr, flags, nullptr, full ? nullptr : &list), TTE_OK) << e.Status().Message();
+    // Both fonts carry a kern table, so ftvalid has one to check.
+    EXPECT_TRUE(font->HasKerning());
+    testing::CheckWithTools(out, true);
+    testing::CompareWithModel(*font, e, out, flags);
+    testing::CompareDeviceWidths(e, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(TTExportTools, ImportedFont, ::testing::Values(kDejaVuSans, kLiberationSans));
+
+// Keep mode (the options' default flags): the imported programs, control
+// values and glyph instructions go back out with the kept units per em. The
+// whole font lints no worse than the source at every size.
+TEST(TTExportTools, KeepModeLintsNoWorseThanTheSource)
+{
+    if (!fs::exists(kDejaVuSans) || !testing::HaveFontToolsAndFtlint())
+        GTEST_SKIP() << "needs fonts-dejavu-core, python3-fonttools and freetype2-demos";
+    const CFontObject* font = ImportFont(kDejaVuSans);
+    ASSERT_NE(font, nullptr);
+    testing::ScratchDir dir("ttexport_keep");
+    const fs::path out = dir.path / "keep.ttf";
+    CTrueTypeExporter e(out.string());
+    const uint32_t flags = TrueTypeExportFlags(g_Options);
+    ASSERT_TRUE(flags & TTE_KEEP);
+    ASSERT_EQ(e.Export(*font, nullptr, flags), TTE_OK) << e.Status().Message();
+    EXPECT_DOUBLE_EQ(e.Scale(), 2.048);
+    std::string source, ours;
+    const int32_t sourceFailures = testing::LintFailures(kDejaVuSans, &source);
+    const int32_t ourFailures = testing::LintFailures(out, &ours);
+    EXPECT_LE(ourFailures, sourceFailures) << ours << "\nsource:\n" << source;
+    ::testing::Test::RecordProperty("source_failures", sourceFailures);
+    ::testing::Test::RecordProperty("export_failures", ourFailures);
+    testing::CompareWithModel(*font, e, out, flags);
+}
+}  // namespace
+}  // namespace morvane
