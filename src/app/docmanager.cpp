@@ -279,8 +279,11 @@ void CPTDocManager::PromptAndOpenFont()
         m_document->SetModifiedFlag(false);
     std::string name;
     bool opened = false;
+    // The file already open is answered without reading it: its font, with
+    // the changes, stays, and so does the flag that says so.
+    const CDocumentFont* before = m_document->Font();
     if (DoPromptFileName(name, IDS_OPEN, true))
-        opened = OpenDocumentFile(name) != nullptr;
+        opened = OpenDocumentFile(name) != nullptr && m_document->Font() != before;
     if (!opened && wasModified)
         m_document->SetModifiedFlag(true);
 }

@@ -191,6 +191,13 @@ TEST(DocManager, TheSamePathOpenIsAnsweredWithoutReadingAgain)
     EXPECT_EQ(manager.Template().MatchDocType(scratch.File("a.gsd"), match), CFontDocTemplate::yesAlreadyOpen);
     EXPECT_EQ(manager.OpenDocumentFile(scratch.File("a.gsd")), manager.Document());
     EXPECT_EQ(manager.GetFont(), font);
+    // Choosing the open file again after "No" keeps the changes marked.
+    manager.Document()->SetModifiedFlag(true);
+    ui.answers = {IDNO};
+    ui.files.push_back(FileDialogResult{scratch.File("a.gsd"), 0});
+    manager.PromptAndOpenFont();
+    EXPECT_EQ(manager.GetFont(), font);
+    EXPECT_TRUE(manager.Document()->IsModified());
     EXPECT_EQ(manager.Template().MatchDocType(scratch.File("b.PFA"), match), CFontDocTemplate::yesAttemptNative);
     EXPECT_EQ(manager.Template().MatchDocType(scratch.File("b.otf"), match), CFontDocTemplate::yesAttemptForeign);
 }
