@@ -321,6 +321,8 @@ void CCellGrid::NotifyFocusChanged()
 {
     if (m_notify != nullptr)
         m_notify->SendMessage(WM_CHARTFOCUSCHANGED, 1, 0);
+    if (onFocusChanged)
+        onFocusChanged();
 }
 
 void CCellGrid::SetFocusItem(int32_t item)

@@ -9,6 +9,7 @@
 // it twice restores the cells.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -91,6 +92,8 @@ public:
     // The window told of focus changes (WM_CHARTFOCUSCHANGED); null: none.
     void SetNotifyWindow(CMessageTarget* window) { m_notify = window; }
     CMessageTarget* NotifyWindow() const { return m_notify; }
+    // Called with every focus notice, after the window is told.
+    std::function<void()> onFocusChanged;
     // No cell has the focus (the selection stays).
     void ClearFocus();
 

@@ -186,7 +186,7 @@ int32_t CEncodingBar::EntryOfId(int32_t id)
 // ---- The chart window --------------------------------------------------------
 
 CChartWnd::CChartWnd(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget* parent)
-    : CPTMDIChildWnd(host, parent), m_mainFrame(mainFrame)
+    : CPTMDIChildWnd(host, parent), CMessageTarget(this), m_mainFrame(mainFrame)
 {
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -218,6 +218,7 @@ CChartWnd::CChartWnd(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget*
             mdiArea()->setActiveSubWindow(this);
     };
     m_view->onDrop = [this](uintptr_t kind) { OnDrop(kind); };
+    m_view->onFocusChanged = [this] { UpdateSymbolPane(); };
     connect(m_encodingBar->Combo(), QOverload<int>::of(&QComboBox::activated), this, [this](int entry) {
         if (hooks.applyEncoding)
             hooks.applyEncoding(CEncodingBar::IdOfEntry(entry));
@@ -268,7 +269,21 @@ int32_t CChartWnd::RefreshCells()
 {
     const int32_t before = m_view->ItemCount();
     m_view->Refresh();
+    UpdateSymbolPane();
     return m_view->ItemCount() != before ? 1 : 0;
+}
+
+void CChartWnd::UpdateSymbolPane()
+{
+    if (hooks.showSymbol)
+        hooks.showSymbol(StatusText());
+}
+
+intptr_t CChartWnd::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (message == WM_GETIDLEPROMPT)
+        return IDS_CHART_PROMPT;
+    return CMessageTarget::WindowProc(message, wParam, lParam);
 }
 
 void CChartWnd::InvalidateSlot(int32_t slot) { m_view->InvalidateItem(slot); }
@@ -490,6 +505,12 @@ ChildWindowFactory ChartWindowFactory(ChildWindowFactory others, const CFontChar
         CMainFrame* host = &frame;
         chart->hooks.editGlyphAtSlot = [host](int32_t slot, int32_t flags) { host->EditGlyphAtSlot(slot, flags != 0); };
         chart->hooks.applyEncoding = [host](int32_t id) { host->ApplyEncoding(id); };
+        chart->hooks.showSymbol = [host](const std::string& text) {
+            std::vector<uint32_t> panes = host->StatusBar().PaneIds();
+            for (size_t i = 0; i < panes.size(); ++i)
+                if (panes[i] == 115)
+                    host->StatusBar().SetPaneText(static_cast<int32_t>(i), text);
+        };
         chart->RegisterCommands(frame.Router());
         return chart;
     };

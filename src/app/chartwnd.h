@@ -16,6 +16,7 @@
 #include "app/chartcellview.h"
 #include "app/childwindows.h"
 #include "app/placement.h"
+#include "platform/messagetarget.h"
 
 class QCheckBox;
 class QComboBox;
@@ -82,9 +83,11 @@ struct ChartWindowHooks {
     std::function<void(int32_t glyphIndex)> showInProperties;
     // Saves a glyph as EPS.
     std::function<void(int32_t glyphIndex)> saveGlyphAsEps;
+    // Shows the symbol pane's text (empty: the pane is off).
+    std::function<void(const std::string& text)> showSymbol;
 };
 
-class CChartWnd : public CPTMDIChildWnd, public IFontChartWindow {
+class CChartWnd : public CPTMDIChildWnd, public CMessageTarget, public IFontChartWindow {
 public:
     CChartWnd(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget* parent = nullptr);
     ~CChartWnd() override;
@@ -130,8 +133,13 @@ public:
     // The drop of dragged cells of a kind on the cell view.
     void OnDrop(uintptr_t kind);
 
+    // Brings the symbol pane up to date with the focus cell.
+    void UpdateSymbolPane();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The chart's idle prompt (WM_GETIDLEPROMPT).
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 private:
     void ShowFocusInProperties();

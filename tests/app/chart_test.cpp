@@ -30,6 +30,7 @@
 #include "app/mainframe.h"
 #include "app/messages.h"
 #include "app/msgbox.h"
+#include "app/strings.h"
 #include "app/progress.h"
 #include "model/encoding.h"
 #include "model/programfolder.h"
@@ -235,6 +236,18 @@ TEST_F(Chart, EmptySlotsShowTheTemplateCharacterOnlyWhenEncoded)
     auto [plainGrey, marks] = greyPixels(slot);
     EXPECT_GT(plainGrey, 0);
     EXPECT_EQ(marks, 0);
+}
+
+TEST_F(Chart, TheSymbolPaneFollowsTheFocusAndTheIdlePromptIsTheCharts)
+{
+    OpenChart(1);
+    std::vector<std::string> shown;
+    chart->hooks.showSymbol = [&](const std::string& text) { shown.push_back(text); };
+    view().SetFocusItem(65);
+    QTest::keyClick(&view(), Qt::Key_Right);
+    chart->RefreshCells();  // no focus cell: the pane goes blank
+    EXPECT_EQ(shown, (std::vector<std::string>{"Symbol: A", "Symbol: B", ""}));
+    EXPECT_EQ(chart->SendMessage(WM_GETIDLEPROMPT), static_cast<intptr_t>(IDS_CHART_PROMPT));
 }
 
 // Runs a drag of the selected cells from one slot to another through the
