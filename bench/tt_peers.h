@@ -35,6 +35,18 @@ inline double FontToolsSeconds(const std::string& path, const std::string& snipp
     return got && rc == 0 ? std::atof(buf) : -1;
 }
 
+// fontTools loading the font at path and expanding every glyph (composites
+// resolved into points).
+inline double FontToolsLoadExpandSeconds(const std::string& path)
+{
+    return FontToolsSeconds(path,
+                            "s = time.perf_counter()\n"
+                            "font = TTFont(f)\n"
+                            "glyf = font[\"glyf\"]\n"
+                            "n = sum(len(glyf[g].getCoordinates(glyf)[0]) for g in font.getGlyphOrder())\n"
+                            "t = time.perf_counter() - s");
+}
+
 // Wall-clock seconds of a shell command; negative when it fails.
 inline double CommandSeconds(const std::string& cmd)
 {

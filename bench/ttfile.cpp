@@ -77,14 +77,7 @@ void BM_FontToolsLoadFlatten(benchmark::State& state)
 {
     const std::string path = SystemFont(kFonts[state.range(0)][0], kFonts[state.range(0)][1]);
     state.SetLabel(kFonts[state.range(0)][1]);
-    RunPeer(state, [&] {
-        return FontToolsSeconds(path,
-                                "s = time.perf_counter()\n"
-                                "font = TTFont(f)\n"
-                                "glyf = font[\"glyf\"]\n"
-                                "n = sum(len(glyf[g].getCoordinates(glyf)[0]) for g in font.getGlyphOrder())\n"
-                                "t = time.perf_counter() - s");
-    });
+    RunPeer(state, [&] { return FontToolsLoadExpandSeconds(path); });
 }
 BENCHMARK(BM_FontToolsLoadFlatten)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "base/safesave.h"
@@ -14,6 +15,7 @@
 #include "model/fontutil.h"
 #include "model/glyphnames.h"
 #include "truetype/ttcmap.h"
+#include "truetype/ttdevice.h"
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
 #include "truetype/tthead.h"
@@ -185,7 +187,10 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     }
     ImportNames(*font);
     if (const auto* os2 = ttf_->GetTableAs<OS2TABLE>(TT_OS2); os2 && os2->State() == TT_SOURCE_IMPORTED)
-        std::copy(std::begin(os2->vendor), std::end(os2->vendor), font->fontInfo.vendorCode);
+    {
+        static_assert(sizeof os2->vendor == sizeof font->fontInfo.vendorCode);
+        std::memcpy(font->fontInfo.vendorCode, os2->vendor, sizeof font->fontInfo.vendorCode);
+    }
     if (flags & TTIMPORT_KEEP_TT_DATA) KeepTrueTypeParams(*font);
 
     // Creation year and version.
@@ -230,7 +235,6 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
         font->glyphs.Set(i, std::move(glyph));
         if (i % 5 == 0 && Cancelled(ProgressPosition(progress, i))) return Fail(TTIMPORT_STOPPED, "cancelled");
     }
-    font->glyphs.NamesChanged();
 
     font->MeasureVerticalMetrics(0, VMETRIC_X_HEIGHT | VMETRIC_CAP_HEIGHT);
     ImportEncoding(*font, flags);
@@ -395,12 +399,34 @@ void CTrueTypeImporter::KeepTrueTypeParams(CFontObject& font)
         tt.fontDirectionHint = head->fontDirectionHint;
         tt.createdFirst = static_cast<int32_t>(static_cast<uint64_t>(head->created) >> 32);
         tt.createdSecond = static_cast<int32_t>(static_cast<uint64_t>(head->created) & 0xFFFFFFFFu);
-        // Without device widths kept, instructions may not alter them.
+    }
+    const auto* hdmx = ttf_->GetTableAs<hdmxTABLE>(TT_hdmx);
+    if (hdmx && hdmx->NumRecords() > 0) {
+        std::vector<uint8_t> sizes;
+        for (const HdmxDeviceRecord& r : hdmx->records) sizes.push_back(r.pixelSize);
+        tt.SetHdmxSizes(sizes.data(), static_cast<int32_t>(sizes.size()));
+    } else if (head) {
+        // Without device widths, instructions may not alter the advances.
         tt.headFlags = static_cast<uint16_t>(tt.headFlags & ~0x10u);
     }
 }
 
-void CTrueTypeImporter::KeepHdmxWidths(CFontObject&) {}
+void CTrueTypeImporter::KeepHdmxWidths(CFontObject& font)
+{
+    const auto* hdmx = ttf_->GetTableAs<hdmxTABLE>(TT_hdmx);
+    if (!hdmx || hdmx->NumRecords() == 0 || font.ttParams.hdmxSizes.empty()) return;
+    const size_t records = std::min<size_t>(hdmx->records.size(), kMaxHdmxSizes);
+    for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+        CGlyph* glyph = font.GlyphAt(i);
+        CGlyphTTData* data = glyph ? glyph->TTData() : nullptr;
+        if (!data) continue;
+        data->deviceWidths.assign(records, 0);
+        for (size_t j = 0; j < records; ++j) {
+            const std::vector<uint8_t>& widths = hdmx->records[j].widths;
+            if (static_cast<size_t>(i) < widths.size()) data->deviceWidths[j] = widths[static_cast<size_t>(i)];
+        }
+    }
+}
 
 void CTrueTypeImporter::KeepGlyphData(CGlyph& glyph, const TTGLYPH& record, const TTOutline* flattened)
 {

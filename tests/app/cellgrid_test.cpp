@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include <QApplication>
 #include <QTest>
 
 #include "app/cellgrid.h"
@@ -191,6 +192,27 @@ TEST_F(CellGrid, TheKeyTableKeepsTheFocusInsideTheGrid)
         }
     }
     SetKeyStateForTest(false, false);
+}
+
+TEST_F(CellGrid, TabAndArrowKeysStayInTheGrid)
+{
+    QWidget top;
+    auto* g = new TestGrid;
+    g->setParent(&top);
+    g->SetCellSize(10, 10);
+    g->setGeometry(0, 0, 50, 40);
+    auto* other = new QWidget(&top);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(60, 0, 20, 20);
+    top.show();
+    QApplication::setActiveWindow(&top);
+    g->SetItemCount(30, true);
+    g->setFocus();
+    ASSERT_TRUE(g->hasFocus());
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Down, Qt::Key_Backtab, Qt::Key_End})
+        QTest::keyClick(g, key);
+    EXPECT_TRUE(g->hasFocus());
+    EXPECT_EQ(g->FocusItem(), 9);
 }
 
 TEST_F(CellGrid, KeysDoNothingWithoutItemsOrColumns)

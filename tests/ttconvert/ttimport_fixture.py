@@ -13,6 +13,7 @@ KIND:
   nopsname   family "My Font", style "Bold", no PostScript name
   greek      family "Δέλτα Sans" (outside Windows 1252) and a euro sign
   symbol     a (3,0) symbol cmap: U+F041 'A', U+F080 'box'
+  mac        only a Macintosh (1,0) cmap: 0x41 'A', 0x80 'Adieresis'
 """
 import array
 import sys
@@ -21,7 +22,7 @@ from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import newTable
 from fontTools.ttLib.tables import ttProgram
-from fontTools.ttLib.tables._c_m_a_p import cmap_format_4
+from fontTools.ttLib.tables._c_m_a_p import cmap_format_4, cmap_format_6
 from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphComponent, GlyphCoordinates
 from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
 
@@ -157,12 +158,25 @@ def symbol(out):
     fb.save(out)
 
 
+def mac(out):
+    order = [".notdef", "A", "Adieresis"]
+    glyphs = {".notdef": square(100, 0, 400, 700), "A": square(0, 0, 500, 700), "Adieresis": square(0, 0, 500, 900)}
+    fb = base(1000, order, {0x41: "A"}, glyphs)
+    sub = cmap_format_6(6)
+    sub.platformID, sub.platEncID, sub.language = 1, 0, 0
+    sub.cmap = {0x41: "A", 0x80: "Adieresis"}
+    fb.font["cmap"].tables = [sub]
+    fb.save(out)
+
+
 def main(argv):
     kind, out = argv
     if kind == "shapes":
         shapes(out)
     elif kind == "symbol":
         symbol(out)
+    elif kind == "mac":
+        mac(out)
     else:
         names(kind, out)
 

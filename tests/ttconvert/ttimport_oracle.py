@@ -21,10 +21,12 @@ are given for every STEP-th glyph; names, codes and kerning for all.
   tables TAG ...              every table tag of the file
 """
 import math
+import re
 import sys
 
 from fontTools.pens.areaPen import AreaPen
 from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.pens.transformPen import TransformPen
 from fontTools.ttLib import TTFont
 
@@ -77,6 +79,15 @@ def names(font):
         print("name %d %s" % (name_id, b.hex() or "-"))
 
 
+def degenerate(contour):
+    if contour[0][0] != "moveTo" or len(contour) > 3:
+        return False
+    if len(contour) == 2:
+        return True
+    op, args = contour[1]
+    return op in ("lineTo", "qCurveTo") and len(args) <= 2 and args[-1] == contour[0][1][0]
+
+
 def chosen_cmap(font):
     if "cmap" not in font:
         return None, False
@@ -117,7 +128,9 @@ def main(argv):
         gname = order[i]
         adv, lsb = hmtx[gname]
         cs = ",".join("%x" % c for c in codes.get(i, [])) or "-"
-        print("glyph %d %s %d %s" % (i, gname, scaled(adv, s), cs))
+        # fontTools tells a repeated post name apart by "#1", "#2"...; the
+        # import keeps the name as the file gives it.
+        print("glyph %d %s %d %s" % (i, re.sub(r"#\d+$", "", gname), scaled(adv, s), cs))
         g = glyf[gname]
         if g.numberOfContours == 0:
             print("outline %d -" % i)
@@ -126,8 +139,22 @@ def main(argv):
             shift = g.xMin - lsb if hasattr(g, "xMin") else 0
             area = AreaPen(gs)
             bounds = BoundsPen(gs)
-            gs[gname].draw(TransformPen(area, (s, 0, 0, s, -shift * s, 0)))
-            gs[gname].draw(TransformPen(bounds, (s, 0, 0, s, -shift * s, 0)))
+            rec = DecomposingRecordingPen(gs)
+            gs[gname].draw(TransformPen(rec, (s, 0, 0, s, -shift * s, 0)))
+            # A contour of one point draws nothing, and a quadratic piece out
+            # and back along the same curve encloses nothing: the import
+            # drops both.
+            ops, contour = [], []
+            for op in rec.value:
+                contour.append(op)
+                if op[0] in ("closePath", "endPath"):
+                    if not degenerate(contour):
+                        ops += contour
+                    contour = []
+            ops += contour
+            for op, args in ops:
+                getattr(area, op)(*args)
+                getattr(bounds, op)(*args)
             if bounds.bounds is None:
                 print("outline %d -" % i)
             else:

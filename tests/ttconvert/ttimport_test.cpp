@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
+
+#include <unistd.h>
 #include <sstream>
 
 #include "base/safesave.h"
+#include "model/codepages.h"
 #include "model/font.h"
 #include "truetype/tt_helpers.h"
 #include "truetype/ttfont.h"
@@ -26,8 +30,18 @@ using tttest::RunCommand;
 
 std::string Fixture(const std::string& kind)
 {
-    const std::string out = ::testing::TempDir() + "ttimport_" + kind + ".ttf";
-    if (!HaveFile(out)) {
+    // Built once per test process (tests may run as parallel processes) and
+    // removed when it ends.
+    struct Built {
+        std::set<std::string> files;
+        ~Built()
+        {
+            for (const std::string& f : files) std::remove(f.c_str());
+        }
+    };
+    static Built built;
+    const std::string out = ::testing::TempDir() + "ttimport_" + std::to_string(getpid()) + "_" + kind + ".ttf";
+    if (built.files.insert(out).second) {
         const std::string script = std::string(MORVANE_TEST_DATA) + "/../ttconvert/ttimport_fixture.py";
         int status = 0;
         RunCommand("/usr/bin/python3 " + script + " " + kind + " " + out + " 2>&1", &status);
@@ -66,7 +80,9 @@ std::pair<std::string, std::string> Split(const std::string& line)
 // Real fonts against fontTools.
 
 // The outline lines agree: the area within what rounding each point to whole
-// units (and the cubic conversion) can move, the box within 2 units.
+// units (and the cubic conversion) can move, the box within 3 units (a
+// component's points and its offset are each rounded, and the curves
+// converted to cubics).
 void CompareOutline(const std::string& font, const std::string& ours, const std::string& theirs)
 {
     std::istringstream a(ours), b(theirs);
@@ -86,7 +102,7 @@ void CompareOutline(const std::string& font, const std::string& ours, const std:
     for (int k = 0; k < 5; ++k) ra >> va[k], rb >> vb[k];
     const double perimeter = 2 * ((vb[3] - vb[1]) + (vb[4] - vb[2])) + 1;
     EXPECT_NEAR(va[0], vb[0], 0.01 * std::fabs(vb[0]) + 2 * perimeter) << font << " glyph " << ia << " area";
-    for (int k = 1; k < 5; ++k) EXPECT_NEAR(va[k], vb[k], 2.0) << font << " glyph " << ia << " box " << k;
+    for (int k = 1; k < 5; ++k) EXPECT_NEAR(va[k], vb[k], 3.0) << font << " glyph " << ia << " box " << k;
 }
 
 void CompareWithFontTools(const std::string& path, int step, uint32_t flags)
@@ -144,7 +160,15 @@ void CompareWithFontTools(const std::string& path, int step, uint32_t flags)
 TEST(TrueTypeImport, RealFontsMatchFontTools)
 {
     if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
-    const std::vector<std::string> fonts = tttest::SampledFonts(8);
+    // Under the sanitizers one font of each package (the middle one of its
+    // sorted files); every font with MORVANE_TT_FULL_SWEEP.
+    std::vector<std::string> fonts = tttest::InstalledFonts();
+    if (!tttest::FullSweep()) {
+        std::map<std::string, std::vector<std::string>> byPackage;
+        for (const std::string& f : fonts) byPackage[std::filesystem::path(f).parent_path().string()].push_back(f);
+        fonts.clear();
+        for (const auto& [dir, files] : byPackage) fonts.push_back(files[files.size() / 2]);
+    }
     if (fonts.empty()) GTEST_SKIP() << "no DejaVu, Liberation or FreeFont fonts installed";
     const int step = tttest::FullSweep() ? 1 : 61;
     for (const std::string& path : fonts) CompareWithFontTools(path, step, TTIMPORT_DOCUMENT & ~TTIMPORT_AUTOHINT);
@@ -282,6 +306,14 @@ TEST(TrueTypeImport, EncodingSlotsFromTheWindowsAndSymbolMaps)
     EXPECT_STREQ(symbol->encoding->NameAt(0x41), "A");
     EXPECT_STREQ(symbol->encoding->NameAt(0x80), "box");
     EXPECT_EQ(symbol->FindGlyph("A")->CodeAt(0), 0xF041);
+
+    // A Macintosh map: slots by the Macintosh codes, Unicode through Mac Roman.
+    std::unique_ptr<CFontObject> mac = ImportFile(Fixture("mac"), TTIMPORT_DOCUMENT);
+    ASSERT_TRUE(mac);
+    EXPECT_STREQ(mac->encoding->NameAt(0x80), "Adieresis");
+    EXPECT_EQ(mac->FindGlyph("Adieresis")->CodeAt(0), 0x00C4);
+    EXPECT_EQ(mac->FindGlyph("A")->CodeAt(0), 0x0041);
+    EXPECT_EQ(mac->codePageIndex, GetMacRomanCodePageIndex());
 }
 
 TEST(TrueTypeImport, AnsiCodeOfUnicodeUsesTheCurrentWindowsTable)
@@ -296,8 +328,7 @@ TEST(TrueTypeImport, AnsiCodeOfUnicodeUsesTheCurrentWindowsTable)
 
 TEST(TrueTypeImport, PathOfAThousandCharacters)
 {
-    const std::string source = tttest::FontPath("dejavu", "DejaVuSansMono.ttf");
-    if (!HaveFile(source)) GTEST_SKIP() << source;
+    const std::string source = std::string(MORVANE_TEST_DATA) + "/truetype/dejavu_subset.ttf";
     std::filesystem::path dir = ::testing::TempDir();
     while (dir.string().size() < 1000) dir /= std::string(200, 'd');
     std::filesystem::create_directories(dir);
@@ -306,8 +337,50 @@ TEST(TrueTypeImport, PathOfAThousandCharacters)
     ASSERT_GE(file.string().size(), 1000u);
     std::unique_ptr<CFontObject> font = ImportFile(file.string(), TTIMPORT_CUBIC);
     ASSERT_TRUE(font);
-    EXPECT_GT(font->GlyphCount(), 1000);
+    EXPECT_EQ(font->GlyphCount(), 6);
     std::filesystem::remove_all(std::filesystem::path(::testing::TempDir()) / std::string(200, 'd'));
+}
+
+TEST(TrueTypeImport, DeviceWidthsThresholdsAndAdvanceHeightsAreKept)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    const std::string path = std::string(MORVANE_TEST_DATA) + "/truetype/device_tables.ttf";
+    CTrueTypeImporter importer(path);
+    std::unique_ptr<CFontObject> font;
+    ASSERT_EQ(importer.Import(font, nullptr, TTIMPORT_KEEP_TT_DATA | TTIMPORT_CUBIC), TTIMPORT_OK)
+        << importer.Status().Message();
+    // fontTools: the pixel sizes, then per glyph its yPels, advance height
+    // and device widths.
+    const std::vector<std::string> expected = Lines(RunCommand(
+        "/usr/bin/python3 -c \"\n"
+        "import sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "f = TTFont(sys.argv[1])\n"
+        "sizes = sorted(f['hdmx'].hdmx)\n"
+        "print('sizes ' + ' '.join(map(str, sizes)))\n"
+        "for g in f.getGlyphOrder():\n"
+        "    print('%s %d %d %s' % (g, f['LTSH'].yPels[g], f['vmtx'][g][0],"
+        " ' '.join(str(f['hdmx'].hdmx[s][g]) for s in sizes)))\n"
+        "\" " + path));
+    ASSERT_FALSE(expected.empty());
+    std::string sizes = "sizes";
+    for (uint8_t s : font->ttParams.hdmxSizes) sizes += " " + std::to_string(s);
+    EXPECT_EQ(sizes, expected[0]);
+    std::vector<std::string> ours;
+    for (int32_t i = 0; i < font->GlyphCount(); ++i) {
+        const CGlyph* g = font->GlyphAt(i);
+        ASSERT_TRUE(g && g->TTData()) << i;
+        std::string line = std::string(g->Name()) + " " + std::to_string(g->TTData()->glyphByte) + " " +
+                           std::to_string(g->Advance(0).y);
+        for (uint8_t w : g->TTData()->deviceWidths) line += " " + std::to_string(w);
+        ours.push_back(line);
+    }
+    EXPECT_EQ(ours, std::vector<std::string>(expected.begin() + 1, expected.end()));
+    // The embedded bitmaps and VDMX have no place in the model.
+    for (const char* tag : {"EBDT", "EBLC", "EBSC", "VDMX"})
+        EXPECT_NE(std::find(importer.UncarriedTables().begin(), importer.UncarriedTables().end(), tag),
+                  importer.UncarriedTables().end())
+            << tag;
 }
 
 // ---------------------------------------------------------------------------
