@@ -1,6 +1,8 @@
 #include "app/truetyperoad.h"
 
 #include "app/document.h"
+#include "model/options.h"
+#include "ttconvert/ttexport.h"
 #include "ttconvert/ttimport.h"
 
 namespace morvane {
@@ -24,9 +26,18 @@ IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFo
     return status;
 }
 
-IoStatus ExportTrueTypeFont(const std::string&, const CFontObject&, ProgressCallback*)
+IoStatus ExportTrueTypeFont(const std::string& path, const CFontObject& font, ProgressCallback* progress)
 {
-    return IoStatus::Failure("TrueType export is not available in this build");
+    CTrueTypeExporter exporter(path);
+    const int32_t result = exporter.Export(font, progress, TrueTypeExportFlags(g_Options));
+    if (result == TTE_OK)
+        return IoStatus::Success();
+    if (result == TTE_CANCELLED)
+        return IoStatus::Failure("saving was cancelled", -1, kProgressCancel);
+    IoStatus status = exporter.Status();
+    if (status.Ok())
+        status = IoStatus::Failure("the TrueType file could not be written");
+    return status;
 }
 
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -96,13 +97,17 @@ TEST(Application, TheSplashGoesAfter750MillisecondsOrAtTheFirstPress)
 {
     ScratchFolder scratch;
     {
+        QElapsedTimer clock;
+        clock.start();
         StartedApp started(scratch, {});
         ASSERT_NE(g_SplashWnd, nullptr);
         EXPECT_TRUE(g_SplashWnd->isVisible());
-        QTest::qWait(300);
-        EXPECT_NE(g_SplashWnd, nullptr);
-        QTest::qWait(700);
+        // Still there while less than 750 ms have passed, gone after (on a
+        // busy machine the ticks may come late, never early).
+        while (g_SplashWnd != nullptr && clock.elapsed() < 5000)
+            QTest::qWait(20);
         EXPECT_EQ(g_SplashWnd, nullptr);
+        EXPECT_GE(clock.elapsed(), 750);
     }
     {
         StartedApp started(scratch, {});

@@ -154,6 +154,30 @@ TEST(DocManager, ACancelledOpenLeavesTheDocumentModified)
     EXPECT_EQ(ui.Count("bad.pfb"), 1);
 }
 
+TEST(DocManager, NewFontAsksFirstAndCancelChangesNothing)
+{
+    ScratchFolder scratch;
+    ProfileInPlace profile(scratch.File("profile.ini"));
+    CPTDocManager manager;
+    CFontDocument& document = *manager.Document();
+    document.Font()->AddNewGlyph("A");
+    document.SetPathName(scratch.File("a.gsd"), false);
+    document.SetModifiedFlag(true);
+    CDocumentFont* old = document.Font();
+    MessageRecorder ui;
+    ui.answers = {IDCANCEL, IDNO};
+    manager.NewFont();
+    EXPECT_EQ(document.Font(), old);
+    EXPECT_TRUE(document.IsModified());
+    manager.NewFont();
+    EXPECT_NE(document.Font(), old);
+    EXPECT_EQ(document.Font()->GlyphCount(), 0);
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(document.PathName(), "");
+    EXPECT_EQ(document.Title(), "Morvane Font");
+    EXPECT_EQ(ui.Count("Save changes to a.gsd?"), 2);
+}
+
 TEST(DocManager, TheSamePathOpenIsAnsweredWithoutReadingAgain)
 {
     ScratchFolder scratch;

@@ -15,6 +15,7 @@
 #include "app/progress.h"
 #include "app/strings.h"
 #include "app/truetyperoad.h"
+#include "base/safesave.h"
 #include "model/font_helpers.h"
 #include "model/glyph.h"
 
@@ -269,7 +270,16 @@ TEST_F(FontDocument, EscapeWhileReadingOrWritingCancelsAndKeepsTheOldFontAndFile
     EXPECT_TRUE(document.IsModified());
     EXPECT_TRUE(ui.texts.empty());
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
-        EXPECT_EQ(entry.path().filename().string(), "out.pfb") << "no temporary file is left";
+        EXPECT_EQ(entry.path().filename().string().find(kSafeSaveMarker), std::string::npos)
+            << "no temporary file is left";
+
+    // The same for a TrueType file.
+    const std::string ttf = scratch.File("out.ttf");
+    test::WriteText(ttf, "the previous TrueType file");
+    QueueEscape(frame);
+    EXPECT_FALSE(document.OnSaveDocument(ttf));
+    EXPECT_EQ(test::ReadText(ttf), "the previous TrueType file");
+    EXPECT_TRUE(ui.texts.empty());
 
     // Without Escape the save goes through, with the metrics files beside it.
     EXPECT_TRUE(document.OnSaveDocument(target));

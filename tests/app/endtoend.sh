@@ -26,7 +26,15 @@ pid=$!
 finish() { kill "$pid" 2>/dev/null || true; }
 trap finish EXIT
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Morvane$' | head -n 1)
+# Windows come and go while the program starts (the splash), so a search
+# can meet one that is gone: ask again until the main window is there.
+window=""
+for _ in $(seq 1 150); do
+  window=$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
 [ -n "$window" ] || { echo "no main window"; cat "$out/program.log"; exit 1; }
 # The splash has gone (750 ms) and the font is read: the chart shows its
 # cells. A big font under the sanitizers takes a while to read.
