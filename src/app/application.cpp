@@ -5,12 +5,14 @@
 #include <QMimeData>
 
 #include "app/appprofile.h"
+#include "app/chartwnd.h"
 #include "app/docmanager.h"
 #include "app/fontinfo.h"
 #include "app/help.h"
 #include "app/messages.h"
 #include "app/optionssheet.h"
 #include "app/splash.h"
+#include "app/standin.h"
 #include "model/encoding.h"
 #include "model/glyphnames.h"
 #include "model/options.h"
@@ -98,6 +100,7 @@ bool CFontEditorApp::InitInstance(const std::vector<std::string>& arguments)
     m_docManager->RecentFiles().Load();
     // 13 to 16: the main frame.
     m_frame = std::make_unique<CMainFrame>();
+    m_frame->SetChildWindowFactory(ChartWindowFactory(StandInChildFactory(), &m_chartOptions));
     m_frame->setWindowTitle(QStringLiteral("Morvane"));
     m_frame->resize(1000, 700);
     m_docManager->SetMainFrame(m_frame.get());

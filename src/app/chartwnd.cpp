@@ -20,6 +20,8 @@
 
 #include "app/chartfont.h"
 #include "app/chartprintjob.h"
+#include "app/document.h"
+#include "app/mainframe.h"
 #include "app/messages.h"
 #include "app/msgbox.h"
 #include "app/progress.h"
@@ -76,6 +78,30 @@ public:
 
 private:
     int32_t m_cancel = 0;
+};
+
+// The document's font as the chart sees it.
+class CDocumentChartFont : public IChartFont {
+public:
+    explicit CDocumentChartFont(CDocumentFont& font) : m_font(font) {}
+    CFontObject& Font() override { return m_font; }
+    const std::vector<uint8_t>* GetGlyphImage(int32_t glyphIndex, int32_t width, int32_t height) override
+    {
+        return m_font.GetGlyphImage(glyphIndex, width, height);
+    }
+    void SetModified(bool modified) override { m_font.SetModified(modified); }
+    bool MoveGlyph(int32_t fromSlot, int32_t toSlot, bool replace) override
+    {
+        return m_font.MoveGlyph(fromSlot, toSlot, replace);
+    }
+    void Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        m_font.Broadcast(message, wParam, lParam);
+    }
+    int32_t RefreshChart() override { return m_font.RefreshChart(); }
+
+private:
+    CDocumentFont& m_font;
 };
 
 }  // namespace
@@ -201,7 +227,8 @@ CChartWnd::CChartWnd(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget*
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { ShowFocusInProperties(); });
 }
 
-CChartWnd::~CChartWnd() { SaveWindowPlacement(this, "FontChart", "Window", 7); }
+// The main frame stores the placement when it closes.
+CChartWnd::~CChartWnd() = default;
 
 void CChartWnd::closeEvent(QCloseEvent* event)
 {
@@ -217,6 +244,17 @@ void CChartWnd::SetFont(IChartFont* font)
     const int32_t kind = font != nullptr ? font->Font().encodingKind : 0;
     m_encodingBar->Combo()->setCurrentIndex(font != nullptr ? CEncodingBar::EntryOfId(kind) : -1);
     UpdateTitle();
+}
+
+void CChartWnd::SetFont(CDocumentFont* font)
+{
+    // The cells let go of the old font before its view goes.
+    SetFont(static_cast<IChartFont*>(nullptr));
+    m_documentFont.reset();
+    if (font != nullptr) {
+        m_documentFont = std::make_unique<CDocumentChartFont>(*font);
+        SetFont(m_documentFont.get());
+    }
 }
 
 void CChartWnd::UpdateTitle()
@@ -450,6 +488,32 @@ void CChartWnd::OnDrop(uintptr_t kind)
     m_view->SetFocusItem(d + n - 1);
     m_view->EnsureVisible(d, d + n - 1);
     ShowFocusInProperties();
+}
+
+// ---- The frame's factory -----------------------------------------------------
+
+ChildWindowFactory ChartWindowFactory(ChildWindowFactory others, const CFontChartOptions* options)
+{
+    return [others, options](CMainFrame& frame, int32_t kind) -> CPTMDIChildWnd* {
+        if (kind != 3)
+            return others ? others(frame, kind) : nullptr;
+        auto* chart = new CChartWnd(&frame, &frame);
+        if (options != nullptr) {
+            chart->OptionsChanged(ChartCellOptionsFrom(*options));
+            chart->CellView().SetOptionsSource(options);
+        }
+        CMainFrame* host = &frame;
+        chart->hooks.editGlyphAtSlot = [host](int32_t slot, int32_t flags) { host->EditGlyphAtSlot(slot, flags != 0); };
+        chart->hooks.applyEncoding = [host](int32_t id) { host->ApplyEncoding(id); };
+        chart->hooks.showSymbol = [host](const std::string& text) {
+            std::vector<uint32_t> panes = host->StatusBar().PaneIds();
+            for (size_t i = 0; i < panes.size(); ++i)
+                if (panes[i] == 115)
+                    host->StatusBar().SetPaneText(static_cast<int32_t>(i), text);
+        };
+        chart->RegisterCommands(frame.Router());
+        return chart;
+    };
 }
 
 }  // namespace morvane

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QDialog>
 
 #include "app/chartcellview.h"
+#include "app/childwindows.h"
 #include "app/placement.h"
 #include "platform/messagetarget.h"
 
@@ -27,6 +29,7 @@ namespace morvane {
 
 class CCommandRouter;
 class CCmdUI;
+class CMainFrame;
 class IChartFont;
 
 // Command ids of the chart.
@@ -84,7 +87,7 @@ struct ChartWindowHooks {
     std::function<void(const std::string& text)> showSymbol;
 };
 
-class CChartWnd : public CPTMDIChildWnd, public CMessageTarget {
+class CChartWnd : public CPTMDIChildWnd, public CMessageTarget, public IFontChartWindow {
 public:
     CChartWnd(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget* parent = nullptr);
     ~CChartWnd() override;
@@ -97,12 +100,14 @@ public:
 
     // The font shown (null: none): the cells, the encoding entry, the title.
     void SetFont(IChartFont* font);
+    // The document's font, through the chart's view of it.
+    void SetFont(CDocumentFont* font) override;
     IChartFont* Font() const { return m_font; }
-    void UpdateTitle();
-    int32_t RefreshCells();
-    void InvalidateSlot(int32_t slot);
+    void UpdateTitle() override;
+    int32_t RefreshCells() override;
+    void InvalidateSlot(int32_t slot) override;
     // The slot alone selected and given the focus.
-    void SelectSlot(int32_t slot);
+    void SelectSlot(int32_t slot) override;
     // The options changed: the cells are laid out anew.
     void OptionsChanged(const ChartCellOptions& options);
 
@@ -142,11 +147,17 @@ private:
 
     CMessageTarget* m_mainFrame;
     IChartFont* m_font = nullptr;
+    std::unique_ptr<IChartFont> m_documentFont;
     CChartCellView* m_view = nullptr;
     QScrollBar* m_scrollBar = nullptr;
     QToolBar* m_toolBar = nullptr;
     CEncodingBar* m_encodingBar = nullptr;
     CCommandRouter* m_router = nullptr;
 };
+
+// The frame's factory with the font chart in it: kind 3 makes a CChartWnd
+// wired to the frame (glyph editing, encodings, commands, the options record);
+// the other kinds come from `others`.
+ChildWindowFactory ChartWindowFactory(ChildWindowFactory others, const CFontChartOptions* options);
 
 }  // namespace morvane

@@ -16,6 +16,8 @@
 
 #include "app/app_helpers.h"
 #include "app/application.h"
+#include "app/chart_helpers.h"
+#include "app/chartwnd.h"
 #include "app/docmanager.h"
 #include "app/help.h"
 #include "app/splash.h"
@@ -71,10 +73,20 @@ TEST(Application, StartsWithTheCommandLineFontShowingTheChart)
     ASSERT_NE(started.app.GetFont(), nullptr);
     EXPECT_EQ(started.app.GetDocument()->PathName(), font);
     EXPECT_EQ(GetActiveFont(), started.app.GetFont());
-    auto* chart = dynamic_cast<CStandInChildWnd*>(frame->ChildWindow(KIND_CHART));
+    auto* chart = dynamic_cast<CChartWnd*>(frame->ChildWindow(KIND_CHART));
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible());
-    EXPECT_EQ(chart->windowTitle().toStdString(), "Fixture Sans");
+    EXPECT_EQ(chart->windowTitle().toStdString(), "Font - Fixture Sans");
+    // Its cells show the glyphs' cached images.
+    CChartCellView& cells = chart->CellView();
+    const CDocumentFont& shown = *started.app.GetFont();
+    int32_t first = 0;
+    while (first < shown.LastSlot() && shown.GlyphAtSlot(first) == nullptr)
+        ++first;
+    cells.EnsureVisible(first, first);
+    EXPECT_GT(ExpectCellsShowCachedImages(cells, *started.app.GetFont()), 0)
+        << cells.ItemCount() << " items, " << cells.Columns() << " columns, " << cells.VisibleRows() << " rows from "
+        << cells.TopRow() << ", " << cells.width() << "x" << cells.height();
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->WindowKind(), KIND_CHART);
     EXPECT_EQ(frame->MenuId(), 295);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include "app/chartcellview.h"
+#include "app/chart_helpers.h"
 #include "app/chartfont.h"
 #include "app/chartprintjob.h"
 #include "app/chartwnd.h"
@@ -101,7 +103,7 @@ protected:
         chartFont->onRefresh = [this] { return chart->RefreshCells(); };
         chart->SetFont(chartFont.get());
         view().Surface();
-        view().EnsureVisible(60, 60);
+        view().ScrollToRow(60 / std::max(1, view().Columns()));
         view().UpdateWindow();
     }
     CChartCellView& view() { return chart->CellView(); }
@@ -158,31 +160,9 @@ TEST_F(Chart, CaptionsInEveryMode)
 TEST_F(Chart, EveryVisibleCellShowsItsGlyphsCachedImage)
 {
     OpenChart(1);
-    const int32_t size = view().ImageSize();
-    int32_t checked = 0;
-    for (int32_t slot = 0; slot < view().ItemCount(); ++slot) {
-        IntRect cell;
-        view().GetCellRect(slot, cell);
-        if (cell.top < 0 || cell.bottom > view().ClientRect().bottom)
-            continue;
-        const CGlyph* glyph = font->GlyphAtSlot(slot);
-        if (glyph == nullptr)
-            continue;
-        const std::vector<uint8_t>& bits = glyph->ChartImage();
-        ASSERT_EQ(bits.size(), static_cast<size_t>(GlyphImageStride(size) * size)) << slot;
-        const int32_t left = cell.left + 3, top = cell.top + 1 + view().CaptionHeight() + 1 + 2;
-        int32_t ink = 0;
-        for (int32_t y = 0; y < size; ++y)
-            for (int32_t x = 0; x < size; ++x) {
-                const bool isInk = !((bits[static_cast<size_t>(y * GlyphImageStride(size) + x / 8)] >> (7 - x % 8)) & 1);
-                ink += isInk;
-                ASSERT_EQ(view().Surface().GetPixelColor(left + x, top + y), isInk ? RGB(0, 0, 0) : RGB(255, 255, 255))
-                    << "slot " << slot << " at " << x << "," << y;
-            }
-        EXPECT_GT(ink, 0) << slot;
-        ++checked;
-    }
-    EXPECT_GE(checked, 5);
+    EXPECT_GE(ExpectCellsShowCachedImages(view(), *font), 5);
+    OpenChart(4);
+    EXPECT_GE(ExpectCellsShowCachedImages(view(), *font), 5);
 }
 
 TEST_F(Chart, TheFocusCellIsSunkenAndASelectedFocusHasANavyFrame)

@@ -16,9 +16,12 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$(dirname "$0")/endtoend.lsa
 # person running the tests is touched.
 for d in XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do mkdir -p "$out/$d"; chmod 700 "$out/$d"; export "$d=$out/$d"; done
 # A font in a folder whose name has a blank, given unquoted.
-mkdir -p "$out/my fonts"; cp "$font" "$out/my fonts/sample.gsd"
+name=$(basename "$font")
+mkdir -p "$out/my fonts"; cp "$font" "$out/my fonts/$name"
+# A Type 1 font's metrics file beside it goes along.
+for metrics in "${font%.*}.afm" "${font%.*}.pfm"; do [ -f "$metrics" ] && cp "$metrics" "$out/my fonts/"; done
 
-"$program" "$out/my" "fonts/sample.gsd" >"$out/program.log" 2>&1 &
+"$program" "$out/my" "fonts/$name" >"$out/program.log" 2>&1 &
 pid=$!
 finish() { kill "$pid" 2>/dev/null || true; }
 trap finish EXIT
@@ -33,11 +36,9 @@ for _ in $(seq 1 150); do
   sleep 0.2
 done
 [ -n "$window" ] || { echo "no main window"; cat "$out/program.log"; exit 1; }
-# The splash has gone (750 ms) and the chart is up.
-sleep 1.5
-xwd -root -silent -out "$out/screen.xwd"
-xwininfo -root -tree >"$out/windows.txt"
-/usr/bin/python3 - "$out/screen.xwd" "$out/windows.txt" <<'PY'
+# The splash has gone (750 ms) and the font is read: the chart shows its
+# cells. A big font under the sanitizers takes a while to read.
+cat >"$out/check.py" <<'PY'
 import re, struct, sys
 data = open(sys.argv[1], 'rb').read()
 fields = struct.unpack('>25I', data[:100])
@@ -58,8 +59,10 @@ for row in range(max(y, 0), min(y + h, height), 4):
     for col in range(max(x, 0), min(x + w, width), 4):
         colours.add(line[col * size:col * size + 3])
 # A drawn window (menu, tool bar, chart, status bar) has many colours; an
-# empty screen has one.
+# empty screen has one. The chart's caption bands are light yellow.
 assert len(colours) >= 8, len(colours)
+if bytes((128, 255, 255)) not in colours and bytes((255, 255, 128)) not in colours:
+    sys.exit(3)  # the chart is not up yet
 print('main window %dx%d at %d,%d with %d colours' % (w, h, x, y, len(colours)))
 # The screenshot as a PNG beside the dump, for a person to look at.
 import zlib
@@ -71,6 +74,14 @@ png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, heigh
 png += chunk(b'IDAT', zlib.compress(rows, 6)) + chunk(b'IEND', b'')
 open(sys.argv[1][:-4] + '.png', 'wb').write(png)
 PY
+shown=0
+for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
+  sleep 1
+  xwd -root -silent -out "$out/screen.xwd"
+  xwininfo -root -tree >"$out/windows.txt"
+  if /usr/bin/python3 "$out/check.py" "$out/screen.xwd" "$out/windows.txt"; then shown=1; break; fi
+done
+[ "$shown" -eq 1 ] || { echo "the chart did not appear"; cat "$out/program.log"; exit 1; }
 
 # File > Exit; the font is not modified, so nothing is asked.
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
