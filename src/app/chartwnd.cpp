@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -193,7 +194,8 @@ CChartWnd::CChartWnd(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_toolBar = new QToolBar(body);
-    m_toolBar->addAction(QStringLiteral("Font Info"));
+    // The Font Info button; the frame's command once the commands are routed.
+    m_fontInfoButton = m_toolBar->addAction(QStringLiteral("Font Info"));
     m_toolBar->addSeparator();
     m_encodingBar = new CEncodingBar(m_toolBar);
     m_toolBar->addWidget(m_encodingBar);
@@ -319,6 +321,10 @@ void CChartWnd::ShowFocusInProperties()
 void CChartWnd::RegisterCommands(CCommandRouter& router)
 {
     m_router = &router;
+    QAction* fontInfo = router.Action(ID_FONT_INFO, "Font Info");
+    m_toolBar->insertAction(m_fontInfoButton, fontInfo);
+    m_toolBar->removeAction(m_fontInfoButton);
+    m_fontInfoButton = fontInfo;
     router.Add(ID_CHART_EDIT, [this] { OnEdit(); }, [this](CCmdUI& ui) { UpdateEdit(ui); });
     router.Add(ID_CHART_DELETE, [this] { OnDelete(); }, [this](CCmdUI& ui) { UpdateDelete(ui); });
     router.Add(ID_CHART_PROPERTIES, [this] { OnProperties(); }, [this](CCmdUI& ui) { UpdateFocusCommand(ui); });

@@ -18,6 +18,7 @@
 #include "app/placement.h"
 #include "platform/messagetarget.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -151,6 +152,7 @@ private:
     CChartCellView* m_view = nullptr;
     QScrollBar* m_scrollBar = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QAction* m_fontInfoButton = nullptr;
     CEncodingBar* m_encodingBar = nullptr;
     CCommandRouter* m_router = nullptr;
 };
