@@ -69,6 +69,20 @@ void CheckEngine(const CContourBooleanEngine& engine)
     }
 }
 
+// The written result (curves sampled) neither crosses itself nor winds
+// against the engine's loops.
+void CheckWritten(const CContourBooleanEngine& engine)
+{
+    COutline result;
+    COutlineBuilderSink builder(&result);
+    engine.Kept().WriteTo(builder);
+    const std::string fault = testing::CheckRebuiltTopology(result, engine.ResultPolygons());
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::abort();
+    }
+}
+
 void Read(const uint8_t* data, size_t size, int shift, COutline& outline)
 {
     size_t i = 0;
@@ -123,6 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             copy.WalkToPen(again, 0);
             if (again.RemoveOverlap(2) != 0) std::abort();
             CheckEngine(again);
+            CheckWritten(again);
+        }
+    }
+    {
+        CContourBooleanEngine engine;
+        engine.KeepResultPolygons(true);
+        a.WalkToPen(engine, 0);
+        if (engine.RemoveOverlap(flags & 3) == 0) {
+            CheckEngine(engine);
+            CheckWritten(engine);
         }
     }
     for (int op = 0; op < 2; ++op) {
@@ -133,17 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t code = op ? ea.Subtract(eb, flags & 3) : ea.Union(eb, flags & 3);
         if (code != 0 && code != GEOM_ERR_COORD_RANGE) std::abort();
         if (code == 0) CheckEngine(ea);
-        COutline result;
-        COutlineBuilderSink builder(&result);
-        ea.Kept().WriteTo(builder);
-        if (code == 0) {
-            // Rebuilt curves of unions and subtractions can still cross near
-            // a shared vertex in rare cases (a known open fault); the check
-            // reports them without stopping the run. Remove Overlap above
-            // must stay clean.
-            const std::string fault = testing::CheckRebuiltTopology(result, ea.ResultPolygons());
-            if (!fault.empty()) std::fprintf(stderr, "%s\n", fault.c_str());
-        }
+        if (code == 0) CheckWritten(ea);
     }
     return 0;
 }

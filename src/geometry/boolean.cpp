@@ -34,6 +34,7 @@ struct CContourBooleanEngine::WorkCache {
     std::vector<const BoolSegment*> segments;
     std::vector<BoolEdge> edges, fragments;
     std::vector<IntPoint> hot;
+    std::vector<uint64_t> hotKeys;
     std::vector<int32_t> cellStart, cellItems, pixelStart, pixelItems, order, active, starting, vertexStart;
     std::vector<Bundle> bundles;
     LoopSet kept, dropped;
@@ -64,6 +65,7 @@ void CContourBooleanEngine::SwapWork(WorkCache& c)
     edges_.swap(c.edges);
     fragments_.swap(c.fragments);
     hot_.swap(c.hot);
+    hotKeys_.swap(c.hotKeys);
     cellStart_.swap(c.cellStart);
     cellItems_.swap(c.cellItems);
     pixelStart_.swap(c.pixelStart);
@@ -370,8 +372,23 @@ struct CellGrid {
     int64_t x0 = 0, y0 = 0, size = 1;
     int32_t cols = 1, rows = 1;
 
-    int32_t Col(int64_t x) const { return static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(x - x0, size), 0, cols - 1)); }
-    int32_t Row(int64_t y) const { return static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(y - y0, size), 0, rows - 1)); }
+    // Coordinates lie within +-8192 and the grid starts below them, so
+    // that the divisions below are of small non-negative numbers (32-bit
+    // divisions: far quicker than 64-bit ones).
+    static int32_t Index(int64_t offset, int64_t size, int32_t count)
+    {
+        if (offset <= 0) return 0;
+        return std::min(static_cast<int32_t>(static_cast<uint32_t>(offset) / static_cast<uint32_t>(size)), count - 1);
+    }
+    int32_t Col(int64_t x) const { return Index(x - x0, size, cols); }
+    int32_t Row(int64_t y) const { return Index(y - y0, size, rows); }
+    // The row of floor(num / den), den > 0 (num / den lies within the grid).
+    int32_t RowOf(int64_t num, int64_t den) const
+    {
+        const int64_t offset = num - y0 * den;
+        if (offset <= 0) return 0;
+        return Index(static_cast<uint32_t>(offset) / static_cast<uint32_t>(den), size, rows);
+    }
 
     // Calls f(cell) for every cell the closed segment a-b touches (and
     // perhaps a few more).
@@ -393,7 +410,7 @@ struct CellGrid {
             // y at left and right as numerators over dx.
             int64_t nl = int64_t{a.y} * dx + (left - a.x) * dy, nr = int64_t{a.y} * dx + (right - a.x) * dy;
             if (nl > nr) std::swap(nl, nr);
-            const int32_t r0 = Row(FloorDiv(nl, dx)), r1 = Row(FloorDiv(nr + dx - 1, dx));
+            const int32_t r0 = RowOf(nl, dx), r1 = RowOf(nr + dx - 1, dx);
             for (int32_t r = r0; r <= r1; ++r) f(r * cols + c);
         }
     }
@@ -402,17 +419,15 @@ struct CellGrid {
     template <typename F>
     void ForEachPixelCell(IntPoint p, F&& f) const
     {
-        const int32_t c0 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.x - x0) - 1, 2 * size), 0, cols - 1));
-        const int32_t c1 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.x - x0) + 1, 2 * size), 0, cols - 1));
-        const int32_t r0 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.y - y0) - 1, 2 * size), 0, rows - 1));
-        const int32_t r1 = static_cast<int32_t>(std::clamp<int64_t>(FloorDiv(2 * (p.y - y0) + 1, 2 * size), 0, rows - 1));
+        const int32_t c0 = Index(2 * (p.x - x0) - 1, 2 * size, cols), c1 = Index(2 * (p.x - x0) + 1, 2 * size, cols);
+        const int32_t r0 = Index(2 * (p.y - y0) - 1, 2 * size, rows), r1 = Index(2 * (p.y - y0) + 1, 2 * size, rows);
         for (int32_t r = r0; r <= r1; ++r)
             for (int32_t c = c0; c <= c1; ++c) f(r * cols + c);
     }
 };
 
 // Items listed per cell, in cell order (a counting sort of (cell, item)
-// pairs).
+// pairs); within a cell, in the reverse of the order they were given in.
 template <typename ForEachPair>
 void BuildCellLists(int32_t cells, std::vector<int32_t>& start, std::vector<int32_t>& items,
                     std::vector<int64_t>& scratch, ForEachPair&& forEachPair)
@@ -478,6 +493,18 @@ bool PassesPixel(IntPoint a, IntPoint b, IntPoint c, Bound& entry)
     return true;
 }
 
+// Grid points as 32-bit keys in the order of Key: coordinates lie within
+// +-8192, offset into 16 bits each.
+constexpr uint64_t PackedKey(IntPoint p)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(p.x + 0x8000)) << 16) | static_cast<uint32_t>(p.y + 0x8000);
+}
+constexpr IntPoint UnpackedKey(uint32_t key)
+{
+    return IntPoint(static_cast<int32_t>(key >> 16) - 0x8000, static_cast<int32_t>(key & 0xFFFF) - 0x8000);
+}
+constexpr uint32_t kNoEdge = 0xFFFFFFFF;
+
 struct EdgeBox {
     int32_t xMin, yMin, xMax, yMax;
 };
@@ -496,7 +523,11 @@ void CContourBooleanEngine::Sweep()
     const int32_t n = static_cast<int32_t>(edges_.size());
     if (n == 0) return;
 
-    std::vector<EdgeBox> boxes;
+    // Scratch storage kept per thread for its capacity (an engine runs once
+    // per glyph).
+    thread_local std::vector<EdgeBox> boxes;
+    thread_local std::vector<int64_t> scratch;
+    boxes.clear();
     boxes.reserve(static_cast<size_t>(n));
     int32_t xMin = edges_[0].start.x, xMax = xMin, yMin = edges_[0].start.y, yMax = yMin;
     int64_t length = 0;
@@ -526,21 +557,23 @@ void CContourBooleanEngine::Sweep()
     grid.rows = static_cast<int32_t>(height / size + 1);
     const int32_t cells = grid.cols * grid.rows;
 
-    std::vector<int64_t> scratch;
     BuildCellLists(cells, cellStart_, cellItems_, scratch, [&](auto&& emit) {
         for (int32_t i = 0; i < n; ++i)
             grid.ForEachCell(edges_[i].start, edges_[i].end, [&](int32_t cell) { emit(cell, i); });
     });
 
     // Hot pixels: the end points, then the crossings, each crossing found
-    // in the one cell that holds its exact point.
-    hot_.reserve(static_cast<size_t>(n) + 16);
-    for (const BoolEdge& e : edges_) hot_.push_back(e.start);
+    // in the one cell that holds its exact point. They are sorted as packed
+    // keys that also carry the edge whose start a pixel is.
+    std::vector<uint64_t>& keys = hotKeys_;
+    keys.clear();
+    keys.reserve(static_cast<size_t>(n) + 16);
+    for (int32_t i = 0; i < n; ++i) keys.push_back(PackedKey(edges_[i].start) << 32 | static_cast<uint32_t>(i));
     struct CellEdge {
         EdgeBox box;
         int32_t edge;
     };
-    std::vector<CellEdge> local;
+    thread_local std::vector<CellEdge> local;
     for (int32_t cell = 0; cell < cells; ++cell) {
         const int32_t* list = cellItems_.data() + cellStart_[cell];
         const int32_t m = cellStart_[cell + 1] - cellStart_[cell];
@@ -577,13 +610,31 @@ void CContourBooleanEngine::Sweep()
                     FloorDiv(ny - grid.y0 * den, grid.size * den) != cellRow)
                     continue;
                 // ceil(v - 1/2) of v = nx / den.
-                hot_.push_back(IntPoint(static_cast<int32_t>(CeilDiv(2 * nx - den, 2 * den)),
-                                        static_cast<int32_t>(CeilDiv(2 * ny - den, 2 * den))));
+                const IntPoint pixel(static_cast<int32_t>(CeilDiv(2 * nx - den, 2 * den)),
+                                     static_cast<int32_t>(CeilDiv(2 * ny - den, 2 * den)));
+                keys.push_back(PackedKey(pixel) << 32 | kNoEdge);
             }
         }
     }
-    std::sort(hot_.begin(), hot_.end(), [](IntPoint p, IntPoint q) { return Key(p) < Key(q); });
-    hot_.erase(std::unique(hot_.begin(), hot_.end()), hot_.end());
+    // The pixels in key order, every edge's start vertex, and its end
+    // vertex: the start of the next edge, or found in the pixels.
+    std::sort(keys.begin(), keys.end());
+    hot_.reserve(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const uint32_t key = static_cast<uint32_t>(keys[k] >> 32), item = static_cast<uint32_t>(keys[k]);
+        if (k == 0 || key != static_cast<uint32_t>(keys[k - 1] >> 32)) hot_.push_back(UnpackedKey(key));
+        if (item != kNoEdge) edges_[item].startVertex = static_cast<int32_t>(hot_.size()) - 1;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        BoolEdge& e = edges_[i];
+        if (i + 1 < n && edges_[i + 1].start == e.end) {
+            e.endVertex = edges_[i + 1].startVertex;
+        } else {
+            const auto at = std::lower_bound(hot_.begin(), hot_.end(), e.end,
+                                             [](IntPoint p, IntPoint q) { return Key(p) < Key(q); });
+            e.endVertex = static_cast<int32_t>(at - hot_.begin());
+        }
+    }
 
     const int32_t hotCount = static_cast<int32_t>(hot_.size());
     BuildCellLists(cells, pixelStart_, pixelItems_, scratch, [&](auto&& emit) {
@@ -592,7 +643,7 @@ void CContourBooleanEngine::Sweep()
 
     // Every edge through the hot pixels it passes.
     fragments_.reserve(edges_.size() + edges_.size() / 4);
-    std::vector<Hit> hits;
+    thread_local std::vector<Hit> hits;
     for (int32_t i = 0; i < n; ++i) {
         const BoolEdge& e = edges_[i];
         const EdgeBox& box = boxes[i];
@@ -600,9 +651,12 @@ void CContourBooleanEngine::Sweep()
         const int64_t squaredLength = ex * ex + ey * ey;
         hits.clear();
         grid.ForEachCell(e.start, e.end, [&](int32_t cell) {
+            // A cell lists its pixels in descending key order (they are
+            // given in ascending order).
             for (int32_t k = pixelStart_[cell]; k < pixelStart_[cell + 1]; ++k) {
                 const IntPoint p = hot_[pixelItems_[k]];
-                if (p.x < box.xMin || p.x > box.xMax || p.y < box.yMin || p.y > box.yMax) continue;
+                if (p.x < box.xMin) break;
+                if (p.x > box.xMax || p.y < box.yMin || p.y > box.yMax) continue;
                 if (p == e.start || p == e.end) continue;
                 // Farther than half a pixel's diagonal from the line: missed.
                 const int64_t o = Orient(e.start, e.end, p);
@@ -641,13 +695,16 @@ void CContourBooleanEngine::Sweep()
                 t = NearestParameter(FlattenedCubic(*e.segment), p, t, lo, hi);
             }
             piece.end = p;
+            piece.endVertex = h.pixel;
             piece.t1 = t;
             fragments_.push_back(piece);
             piece.start = p;
+            piece.startVertex = h.pixel;
             piece.t0 = t;
             piece.flags = static_cast<uint8_t>(e.flags & ~(EDGE_CONTOUR_FIRST | EDGE_CONTOUR_LAST));
         }
         piece.end = e.end;
+        piece.endVertex = e.endVertex;
         piece.t1 = e.t1;
         piece.flags |= e.flags & EDGE_CONTOUR_LAST;
         fragments_.push_back(piece);

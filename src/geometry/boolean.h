@@ -314,7 +314,8 @@ private:
     std::vector<const BoolSegment*> segments_;
     std::vector<BoolEdge> edges_;      // as built
     std::vector<BoolEdge> fragments_;  // after the sweep
-    std::vector<IntPoint> hot_;        // hot pixels
+    std::vector<IntPoint> hot_;  // hot pixels in key order: the vertices of the swept edges
+    std::vector<uint64_t> hotKeys_;
     std::vector<int32_t> cellStart_, cellItems_, pixelStart_, pixelItems_;
     std::vector<Bundle> bundles_;
     std::vector<int32_t> order_;  // fragments, bundle after bundle

@@ -38,6 +38,13 @@ constexpr double kClearance = 0.6;
 // the clearance (their tangents are checked there instead).
 constexpr double kVertexRadius = 1.0;
 constexpr int kMaxSamples = 128;
+// Sampled segments per box of the pair test's first pass.
+constexpr int32_t kChunk = 8;
+// Within this distance of a piece's ends, where only crossings count, its
+// samples keep within the fine tolerance (a twentieth of the sampling
+// tolerance), finer than a check of the written curves samples them.
+constexpr double kFineRadius = 2.0 * kVertexRadius;
+constexpr double kFineTolerance = 0.01;
 
 struct RealBox {
     double xMin, yMin, xMax, yMax;
@@ -111,17 +118,25 @@ RealPoint EndTangent(const BoolSegment& g)
     return RealPoint();
 }
 
-// Two pieces leaving a vertex (along a and b) that turn the same way by
-// their tangents (ta, tb) as by their first samples (sa, sb). Where the
-// turn changes side through a straight angle the pieces do not meet; where
-// it changes through a zero angle, or the pieces leave together, they do.
+// The signed angle that turns direction a into direction b, in (-pi, pi].
+double TurnAngle(RealPoint a, RealPoint b) { return std::atan2(Cross(a, b), Dot(a, b)); }
+
+// Two pieces leaving a vertex (along a and b) that keep their order around
+// it from their tangents (ta, tb) to their first samples (sa, sb). The
+// angle from a to b starts strictly between 0 and a full turn; each piece's
+// direction from the vertex turns continuously from its tangent to its
+// sample, by less than half a turn, and where the angle between the pieces
+// reaches 0 or a full turn on the way they cross (or leave together). Pieces
+// leaving in opposite directions are no exception: they cross where both
+// bend to the same side far enough.
 bool SameTurn(RealPoint ta, RealPoint tb, RealPoint sa, RealPoint sb)
 {
-    const double ct = Cross(ta, tb), cs = Cross(sa, sb);
-    if ((ct == 0.0 && Dot(ta, tb) >= 0.0) || (cs == 0.0 && Dot(sa, sb) >= 0.0)) return false;
-    const int turnByTangents = (ct > 0.0) - (ct < 0.0), turnBySamples = (cs > 0.0) - (cs < 0.0);
-    if (turnByTangents != turnBySamples) return Dot(ta, tb) < 0.0 && Dot(sa, sb) < 0.0;
-    return true;
+    constexpr double kFullTurn = 6.283185307179586;
+    double between = TurnAngle(ta, tb);
+    if (between == 0.0) return false;
+    if (between < 0.0) between += kFullTurn;
+    between += TurnAngle(tb, sb) - TurnAngle(ta, sa);
+    return between > 0.0 && between < kFullTurn;
 }
 
 // The cubic's share of a contour's signed area.
@@ -163,11 +178,12 @@ struct OutPiece {
     bool straight = false;  // a curve run written as its straight loop edge
     bool dirty = true;      // changed since the last check
     bool conflict = false;
+    bool loose = false;     // a curve run written as a straight line (not along its loop edges)
     int32_t stamp = -1;     // the last round that recomputed it
     IntPoint start;         // doubled output point of its start
     BoolSegment g{};        // the written segment
     int32_t sample0 = 0, samples = 0;
-    double step = 0.0;  // the longest sampled segment (its x and y extent)
+    int32_t chunk0 = 0;  // the boxes of its runs of kChunk sampled segments
     RealBox box{};
 };
 
@@ -175,8 +191,17 @@ struct OutPiece {
 
 void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
 {
-    std::vector<OutPiece> pieces;
-    std::vector<RealPoint> samples;
+    // Work storage kept per thread for its capacity (an engine runs once per
+    // glyph).
+    thread_local std::vector<OutPiece> pieces;
+    thread_local std::vector<RealPoint> samples;
+    thread_local std::vector<RealBox> chunks;
+    thread_local std::vector<int32_t> use, heads, byX, touched;
+    thread_local std::vector<double> along;  // a piece's length up to each sample
+    thread_local std::vector<uint8_t> loopDirty;
+    pieces.clear();
+    samples.clear();
+    chunks.clear();
     const int32_t loopCount = static_cast<int32_t>(set.loops.size());
     if (loopCount == 0) return;
 
@@ -203,13 +228,13 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
     };
 
     // How many loops pass each vertex.
-    std::vector<int32_t> use(hot_.size(), 0);
+    use.assign(hot_.size(), 0);
     for (const BoolContour& loop : set.loops)
         for (int32_t k = 0; k < loop.edgeCount; ++k) ++use[set.edges[set.order[loop.firstEdge + k]].startVertex];
 
     // The runs: edges joined as one source segment's pieces, or along one
     // line; a run never passes a vertex another loop touches.
-    std::vector<int32_t> heads(static_cast<size_t>(loopCount), -1);
+    heads.assign(static_cast<size_t>(loopCount), -1);
     for (int32_t li = 0; li < loopCount; ++li) {
         const BoolContour& loop = set.loops[li];
         const int32_t m = loop.edgeCount;
@@ -308,6 +333,7 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             }
         }
         p.g = g;
+        p.loose = isCurve(p) && g.kind == BoolSegment::kLine;
     };
     auto sample = [&](OutPiece& p) {
         const BoolSegment& g = p.g;
@@ -323,28 +349,49 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
                 bend = std::max(bend, SquaredLength(p1 - p2 * 2.0 + RealPoint(g.p[3])));
                 scale = 0.75;
             }
-            const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(scale * std::sqrt(bend) / kSampleTolerance))), 2,
-                                     kMaxSamples);
+            const double error = scale * std::sqrt(bend);  // the chord error of one step
+            const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(error / kSampleTolerance))), 2, kMaxSamples);
+            // Steps near the ends are divided further, down to the fine
+            // tolerance.
+            const int fine = std::clamp(static_cast<int>(std::ceil(std::sqrt(error / (kFineTolerance * n * n)))), 1, 16);
+            const RealPoint p3 = RealPoint(g.kind == BoolSegment::kQuad ? g.p[2] : g.p[3]);
+            auto pointAt = [&](double t) { return g.kind == BoolSegment::kQuad ? g.Quad().PointAt(t) : g.Cubic().PointAt(t); };
+            auto nearEnd = [&](RealPoint q) {
+                return SquaredLength(q - p0) <= kFineRadius * kFineRadius || SquaredLength(q - p3) <= kFineRadius * kFineRadius;
+            };
             samples.push_back(p0);
-            for (int k = 1; k < n; ++k) {
-                const double t = static_cast<double>(k) / n;
-                samples.push_back(g.kind == BoolSegment::kQuad ? g.Quad().PointAt(t) : g.Cubic().PointAt(t));
+            RealPoint previous = p0;
+            for (int k = 1; k <= n; ++k) {
+                const RealPoint q = k == n ? p3 : pointAt(static_cast<double>(k) / n);
+                if (fine > 1 && (nearEnd(previous) || nearEnd(q)))
+                    for (int j = 1; j < fine; ++j) samples.push_back(pointAt((k - 1 + static_cast<double>(j) / fine) / n));
+                samples.push_back(q);
+                previous = q;
             }
-            samples.push_back(RealPoint(g.kind == BoolSegment::kQuad ? g.p[2] : g.p[3]));
         }
         p.samples = static_cast<int32_t>(samples.size()) - p.sample0;
-        RealBox box{samples[p.sample0].x, samples[p.sample0].y, samples[p.sample0].x, samples[p.sample0].y};
-        p.step = 0.0;
-        for (int32_t k = 1; k < p.samples; ++k) {
-            const RealPoint q = samples[p.sample0 + k], d = q - samples[p.sample0 + k - 1];
-            p.step = std::max({p.step, std::abs(d.x), std::abs(d.y)});
-            box.xMin = std::min(box.xMin, q.x);
-            box.yMin = std::min(box.yMin, q.y);
-            box.xMax = std::max(box.xMax, q.x);
-            box.yMax = std::max(box.yMax, q.y);
+        p.chunk0 = static_cast<int32_t>(chunks.size());
+        const RealPoint* q = samples.data() + p.sample0;
+        RealBox box{q[0].x, q[0].y, q[0].x, q[0].y};
+        for (int32_t c = 0; c + 1 < p.samples; c += kChunk) {
+            RealBox chunk{q[c].x, q[c].y, q[c].x, q[c].y};
+            for (int32_t k = c + 1; k <= std::min(c + kChunk, p.samples - 1); ++k) {
+                chunk.xMin = std::min(chunk.xMin, q[k].x);
+                chunk.yMin = std::min(chunk.yMin, q[k].y);
+                chunk.xMax = std::max(chunk.xMax, q[k].x);
+                chunk.yMax = std::max(chunk.yMax, q[k].y);
+            }
+            chunks.push_back(chunk);
+            box.xMin = std::min(box.xMin, chunk.xMin);
+            box.yMin = std::min(box.yMin, chunk.yMin);
+            box.xMax = std::max(box.xMax, chunk.xMax);
+            box.yMax = std::max(box.yMax, chunk.yMax);
         }
         p.box = box;
     };
+
+    // Straight pieces along their loop edges, which never cross.
+    auto onLoop = [](const OutPiece& p) { return p.g.kind == BoolSegment::kLine && !p.loose; };
 
     const int32_t total = static_cast<int32_t>(pieces.size());
     for (int32_t i = 0; i < total; ++i) pieces[i].start = vertexPoint(i);
@@ -359,6 +406,11 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         const RealPoint* sa = samples.data() + a.sample0;
         const RealPoint* sb = samples.data() + b.sample0;
         const bool self = &a == &b;
+        if (self) {
+            along.resize(static_cast<size_t>(a.samples));
+            along[0] = 0.0;
+            for (int32_t k = 1; k < a.samples; ++k) along[k] = along[k - 1] + std::sqrt(SquaredLength(sa[k] - sa[k - 1]));
+        }
         // The points the two pieces share: near them the pieces come close
         // by nature, and only a crossing counts.
         RealPoint shared[4];
@@ -373,37 +425,44 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             }
             return false;
         };
-        for (int32_t i = 0; i + 1 < a.samples; ++i) {
+        // A segment of a against the segments of b near it, found through
+        // the boxes of runs of b's segments first.
+        const int32_t segmentsA = a.samples - 1, segmentsB = b.samples - 1;
+        auto segmentConflicts = [&](int32_t i) {
             const RealBox ba = SegmentBox(sa[i], sa[i + 1]);
-            if (!ba.Near(b.box)) continue;
-            for (int32_t j = self ? i + 2 : 0; j + 1 < b.samples; ++j) {
-                // Far from this segment of a, b's samples need several steps
-                // (each at most b.step long) to come near.
-                const double gap = std::max(std::max(ba.xMin - sb[j].x, sb[j].x - ba.xMax),
-                                            std::max(ba.yMin - sb[j].y, sb[j].y - ba.yMax)) - kClearance;
-                if (gap > b.step) {
-                    j += static_cast<int32_t>(gap / b.step) - 1;
-                    continue;
+            if (!ba.Near(b.box)) return false;
+            const int32_t from = self ? i + 2 : 0;
+            for (int32_t c = from / kChunk; c * kChunk < segmentsB; ++c) {
+                if (!ba.Near(chunks[b.chunk0 + c])) continue;
+                for (int32_t j = std::max(c * kChunk, from); j < std::min((c + 1) * kChunk, segmentsB); ++j) {
+                    if (!ba.Near(SegmentBox(sb[j], sb[j + 1]))) continue;
+                    // Parts of one piece close along it come close by nature too.
+                    const bool vertex = (sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1])) ||
+                                        (self && along[j] - along[i + 1] < 2.0 * kClearance);
+                    if (SegmentsConflict(sa[i], sa[i + 1], sb[j], sb[j + 1], vertex ? 0.0 : kClearance)) return true;
                 }
-                if (!ba.Near(SegmentBox(sb[j], sb[j + 1]))) continue;
-                const bool vertex = sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1]);
-                if (SegmentsConflict(sa[i], sa[i + 1], sb[j], sb[j + 1], vertex ? 0.0 : kClearance)) return true;
             }
+            return false;
+        };
+        for (int32_t c = 0; c * kChunk < segmentsA; ++c) {
+            if (!chunks[a.chunk0 + c].Near(b.box)) continue;
+            for (int32_t i = c * kChunk; i < std::min((c + 1) * kChunk, segmentsA); ++i)
+                if (segmentConflicts(i)) return true;
         }
         return false;
     };
 
-    std::vector<int32_t> byX, touched;
     struct End {
         int32_t vertex;
         IntPoint loopDir;
         RealPoint tangent, secant;
         int32_t piece;
     };
-    std::vector<End> ends;
-    std::vector<uint8_t> loopDirty(static_cast<size_t>(loopCount));
+    thread_local std::vector<End> ends;
+    loopDirty.resize(static_cast<size_t>(loopCount));
     for (int32_t round = 0;; ++round) {
-        // Pieces near each other, one of them changed and one a curve.
+        // Pieces near each other, one of them changed and one not along its
+        // loop edges.
         byX.resize(pieces.size());
         for (size_t i = 0; i < pieces.size(); ++i) byX[i] = static_cast<int32_t>(i);
         std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pieces[a].box.xMin < pieces[b].box.xMin; });
@@ -412,7 +471,7 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && piecesConflict(a, a)) a.conflict = true;
             for (size_t j = i + 1; j < byX.size() && pieces[byX[j]].box.xMin <= a.box.xMax + kClearance; ++j) {
                 OutPiece& b = pieces[byX[j]];
-                if (!(a.dirty || b.dirty) || (a.g.kind == BoolSegment::kLine && b.g.kind == BoolSegment::kLine)) continue;
+                if (!(a.dirty || b.dirty) || (onLoop(a) && onLoop(b))) continue;
                 if (!a.box.Near(b.box)) continue;
                 if (piecesConflict(a, b)) a.conflict = b.conflict = true;
             }
@@ -450,7 +509,7 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             const OutPiece& p = pieces[i];
             const OutPiece& q = pieces[p.prev];
             const int32_t v = firstEdge(p).startVertex;
-            const bool lines = p.g.kind == BoolSegment::kLine && q.g.kind == BoolSegment::kLine;
+            const bool lines = onLoop(p) && onLoop(q);
             if (use[v] < 2 && (!(p.dirty || q.dirty) || lines)) continue;
             const RealPoint* sp = samples.data() + p.sample0;
             const RealPoint* sq = samples.data() + q.sample0;

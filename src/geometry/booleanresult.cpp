@@ -28,31 +28,46 @@ void CContourBooleanEngine::ComputeWindings()
     const int32_t n = static_cast<int32_t>(fragments_.size());
     if (n == 0) return;
 
-    struct Item {
-        int64_t lo, hi;
-        int32_t index;
-    };
-    std::vector<Item> items;
-    items.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        const int64_t a = Key(fragments_[i].start), b = Key(fragments_[i].end);
-        items.push_back(a < b ? Item{a, b, i} : Item{b, a, i});
-    }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.lo != b.lo) return a.lo < b.lo;
-        if (a.hi != b.hi) return a.hi < b.hi;
-        return a.index < b.index;
-    });
+    // The pieces by their lower vertex (vertices are numbered in key
+    // order), then by the upper one and their index: a counting sort, then
+    // the few pieces at each vertex in place. Coincident pieces form one
+    // bundle.
+    const int32_t vertices = static_cast<int32_t>(hot_.size());
+    std::vector<int32_t>& start = vertexStart_;
+    start.assign(static_cast<size_t>(vertices) + 1, 0);
+    for (const BoolEdge& f : fragments_) ++start[std::min(f.startVertex, f.endVertex) + 1];
+    for (int32_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
     order_.resize(static_cast<size_t>(n));
+    {
+        std::vector<int32_t>& fill = active_;
+        fill.assign(start.begin(), start.end() - 1);
+        for (int32_t i = 0; i < n; ++i) order_[fill[std::min(fragments_[i].startVertex, fragments_[i].endVertex)]++] = i;
+    }
+    auto upper = [&](int32_t i) { return std::max(fragments_[i].startVertex, fragments_[i].endVertex); };
+    for (int32_t v = 0; v < vertices; ++v) {
+        if (start[v + 1] - start[v] > 16) {
+            std::stable_sort(order_.begin() + start[v], order_.begin() + start[v + 1],
+                             [&](int32_t a, int32_t b) { return upper(a) < upper(b); });
+            continue;
+        }
+        for (int32_t k = start[v] + 1; k < start[v + 1]; ++k) {
+            const int32_t item = order_[k], hi = upper(item);
+            int32_t j = k;
+            for (; j > start[v] && upper(order_[j - 1]) > hi; --j) order_[j] = order_[j - 1];
+            order_[j] = item;
+        }
+    }
     bundles_.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        order_[i] = items[i].index;
-        const BoolEdge& f = fragments_[items[i].index];
-        const bool forward = Key(f.start) < Key(f.end);
-        if (i == 0 || items[i].lo != items[i - 1].lo || items[i].hi != items[i - 1].hi) {
+        const BoolEdge& f = fragments_[order_[i]];
+        const bool forward = f.startVertex < f.endVertex;
+        const int32_t lo = forward ? f.startVertex : f.endVertex, hi = forward ? f.endVertex : f.startVertex;
+        if (i == 0 || bundles_.back().loVertex != lo || bundles_.back().hiVertex != hi) {
             Bundle b;
             b.lo = forward ? f.start : f.end;
             b.hi = forward ? f.end : f.start;
+            b.loVertex = lo;
+            b.hiVertex = hi;
             b.first = i;
             bundles_.push_back(b);
         }
@@ -72,21 +87,16 @@ void CContourBooleanEngine::ComputeWindings()
     int32_t i = 0;
     for (int32_t h = 0; h < static_cast<int32_t>(hot_.size()); ++h) {
         const IntPoint vp = hot_[h];
-        const int64_t v = Key(vp);
         // The first active bundle that does not pass below the vertex.
         const auto at = std::partition_point(active.begin(), active.end(), [&](int32_t k) {
             return Orient(bundles_[k].lo, bundles_[k].hi, vp) > 0;
         });
         const size_t pos = static_cast<size_t>(at - active.begin());
         size_t r = pos;
-        for (; r < active.size() && bundles_[active[r]].hi == vp; ++r) bundles_[active[r]].hiVertex = h;
-        if (r > pos) active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos), active.begin() + static_cast<std::ptrdiff_t>(r));
+        while (r < active.size() && bundles_[active[r]].hiVertex == h) ++r;
 
         starting.clear();
-        for (; i < nb && Key(bundles_[i].lo) == v; ++i) {
-            bundles_[i].loVertex = h;
-            starting.push_back(i);
-        }
+        for (; i < nb && bundles_[i].loVertex == h; ++i) starting.push_back(i);
         if (starting.empty() && r == pos) continue;
         if (starting.size() > 1) std::sort(starting.begin(), starting.end(), [&](int32_t a, int32_t b) {
             const Bundle &ba = bundles_[a], &bb = bundles_[b];
@@ -105,7 +115,18 @@ void CContourBooleanEngine::ComputeWindings()
                 w[o] += b.net[o];
             }
         }
-        active.insert(active.begin() + static_cast<std::ptrdiff_t>(pos), starting.begin(), starting.end());
+        // The bundles ending here give way to those starting here (mostly
+        // one for one, in place).
+        const size_t ending = r - pos, count = starting.size(), common = std::min(ending, count);
+        std::copy(starting.begin(), starting.begin() + static_cast<std::ptrdiff_t>(common),
+                  active.begin() + static_cast<std::ptrdiff_t>(pos));
+        if (ending > count) {
+            active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos + count),
+                         active.begin() + static_cast<std::ptrdiff_t>(r));
+        } else if (count > ending) {
+            active.insert(active.begin() + static_cast<std::ptrdiff_t>(r), starting.begin() + static_cast<std::ptrdiff_t>(common),
+                          starting.end());
+        }
         // The region above the vertex must agree with what the bundle above
         // it (or the outside) already says.
         const size_t above = pos + starting.size();
@@ -139,7 +160,7 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
         int32_t dir;
         int32_t operand;
     };
-    std::vector<uint8_t> taken;
+    thread_local std::vector<uint8_t> taken;  // kept per thread for its capacity
     keptSet_.edges.reserve(bundles_.size());
     droppedSet_.edges.reserve(bundles_.size());
     for (const Bundle& b : bundles_) {
@@ -179,10 +200,11 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
         // Picks a piece of the bundle for a direction, preferring the given
         // operand and a piece that already runs that way; the earliest
         // recorded one, so that runs of one curve stay together.
-        taken.assign(static_cast<size_t>(b.count), 0);
+        // (A bundle of one piece has no choice.)
+        if (b.count > 1) taken.assign(static_cast<size_t>(b.count), 0);
         auto pick = [&](int32_t dir, int32_t operand) {
             int32_t best = -1, bestScore = -1;
-            for (int32_t k = 0; k < b.count; ++k) {
+            for (int32_t k = 0; k < b.count && b.count > 1; ++k) {
                 if (taken[k]) continue;
                 const BoolEdge& f = fragments_[order_[b.first + k]];
                 const int32_t fdir = f.start == b.lo ? 1 : -1;
@@ -193,7 +215,7 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
                 }
             }
             if (best < 0) best = 0;
-            taken[best] = 1;
+            if (b.count > 1) taken[best] = 1;
             BoolEdge e = fragments_[order_[b.first + best]];
             e.flags &= static_cast<uint8_t>(~(EDGE_REVERSED | EDGE_USED | kEdgeAgainstInput));
             const bool forward = e.start == b.lo;
@@ -238,9 +260,12 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
         ++start[e.endVertex + 1];
     }
     for (int32_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
-    std::vector<End> ends(static_cast<size_t>(2 * n));
+    // Scratch storage kept per thread for its capacity.
+    thread_local std::vector<End> ends;
+    thread_local std::vector<int32_t> fill, stack, seenAt, path;
+    ends.resize(static_cast<size_t>(2 * n));
     {
-        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        fill.assign(start.begin(), start.end() - 1);
         for (int32_t i = 0; i < n; ++i) {
             const BoolEdge& e = edges[i];
             const IntPoint d = e.end - e.start;
@@ -252,7 +277,6 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
     // Pairing at each vertex: an arriving edge is linked to a leaving one
     // next to it once the pairs between them are linked (as brackets
     // match), so that the links never cross.
-    std::vector<int32_t> stack;
     for (int32_t v = 0; v < vertices; ++v) {
         const int32_t g = start[v], h = start[v + 1];
         if (g == h) continue;
@@ -282,8 +306,8 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
 
     // Following the links; a loop that comes back to a vertex it passed is
     // cut there, so that every loop passes each vertex once.
-    std::vector<int32_t> seenAt(static_cast<size_t>(vertices), -1);
-    std::vector<int32_t> path;
+    seenAt.assign(static_cast<size_t>(vertices), -1);
+    path.clear();
     auto emitLoop = [&](size_t from) {
         BoolContour loop;
         loop.firstEdge = static_cast<int32_t>(set.order.size());

@@ -43,6 +43,12 @@ public:
     CDynArray<HintPair>& Guides(int32_t axis) { return axis == 1 ? horizontal_ : vertical_; }
     const CDynArray<HintPair>& Guides(int32_t axis) const { return axis == 1 ? horizontal_ : vertical_; }
 
+    // The guide of each axis a tool is moving ([0] horizontal, [1]
+    // vertical; -1 none), which the painters leave out. Editing state,
+    // neither copied nor stored.
+    int32_t edited[2] = {-1, -1};
+    int32_t Edited(int32_t axis) const { return edited[axis == 1 ? 0 : 1]; }
+
     // The guide's pair for the context: the master's own, or for master -1
     // the blend of positions and of slopes. Returns false (out unchanged)
     // when the context's master cannot be taken from the row.

@@ -109,6 +109,14 @@ public:
     CDynArray<HintReplacementEntry>& Replacement() { return replacement_; }
     const CDynArray<HintReplacementEntry>& Replacement() const { return replacement_; }
     int32_t SavedCount(int32_t axis) const { return axis == HINT_AXIS_H ? savedH_ : savedV_; }
+
+    // The hint and the link of each axis a tool is moving ([0] horizontal,
+    // [1] vertical; -1 none): the painters leave them out while the tool
+    // draws them itself. Editing state, neither copied nor stored.
+    int32_t editedHint[2] = {-1, -1};
+    int32_t editedLink[2] = {-1, -1};
+    int32_t EditedHint(int32_t axis) const { return editedHint[axis == HINT_AXIS_H ? 0 : 1]; }
+    int32_t EditedLink(int32_t axis) const { return editedLink[axis == HINT_AXIS_H ? 0 : 1]; }
     int32_t SaveDepth() const { return depth_; }
 
     // Index of the first hint equal to row (the same band, possibly written

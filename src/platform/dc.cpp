@@ -1,6 +1,7 @@
 #include "platform/dc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 
@@ -57,6 +58,46 @@ IntRect Ordered(int32_t l, int32_t t, int32_t r, int32_t b)
 {
     return IntRect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
+
+// The pixels of one row of a bitmap: a colour row through its scan line,
+// fetched once for the row; a monochrome one pixel by pixel.
+class RowPixels {
+public:
+    RowPixels(CGdiBitmap* bitmap, int32_t y)
+        : m_bitmap(bitmap), m_y(y),
+          m_row(bitmap->IsMonochrome() ? nullptr : reinterpret_cast<uint32_t*>(bitmap->Image().scanLine(y)))
+    {
+    }
+    uint32_t Get(int32_t x) const { return m_row != nullptr ? (m_row[x] & kRgbMask) : m_bitmap->Pixel(x, m_y); }
+    void Set(int32_t x, uint32_t rgb)
+    {
+        if (m_row != nullptr)
+            m_row[x] = 0xFF000000u | rgb;
+        else
+            m_bitmap->SetPixel(x, m_y, rgb);
+    }
+
+private:
+    CGdiBitmap* m_bitmap;
+    int32_t m_y;
+    uint32_t* m_row;
+};
+
+class ConstRowPixels {
+public:
+    ConstRowPixels(const CGdiBitmap* bitmap, int32_t y)
+        : m_bitmap(bitmap), m_y(y),
+          m_row(bitmap->IsMonochrome() ? nullptr
+                                       : reinterpret_cast<const uint32_t*>(bitmap->Image().constScanLine(y)))
+    {
+    }
+    uint32_t Get(int32_t x) const { return m_row != nullptr ? (m_row[x] & kRgbMask) : m_bitmap->Pixel(x, m_y); }
+
+private:
+    const CGdiBitmap* m_bitmap;
+    int32_t m_y;
+    const uint32_t* m_row;
+};
 
 QFont ToQFont(const CGdiFont* font)
 {
@@ -600,7 +641,17 @@ void CDC::ApplyMask(const Mask& mask, const CGdiBrush* brush, bool withPen)
     uint32_t gapBits = DevicePenBits(m_state.bkColor);
     bool opaque = m_state.bkMode == OPAQUE;
     size_t k = 0;
+    CGdiBitmap* target = Target();
+    // A solid brush has one colour; a mask inside the one clip rectangle
+    // needs no test per pixel.
+    const bool solid = brush != nullptr && brush->kind == CGdiBrush::Solid;
+    const uint32_t solidBits = solid ? DevicePenBits(brush->color) : 0;
+    const bool inside = m_clipRects.size() == 1 && mask.box.left >= m_clipBox.left &&
+                        mask.box.right <= m_clipBox.right && mask.box.top >= m_clipBox.top &&
+                        mask.box.bottom <= m_clipBox.bottom;
+    const int rop2 = m_state.rop2;
     for (int32_t y = mask.box.top; y < mask.box.bottom; ++y) {
+        RowPixels row(target, y);
         for (int32_t x = mask.box.left; x < mask.box.right; ++x, ++k) {
             uint8_t m = mask.marks[k];
             if (m == Mask::None)
@@ -610,9 +661,12 @@ void CDC::ApplyMask(const Mask& mask, const CGdiBrush* brush, bool withPen)
                 bits = penBits;
             else if (m == Mask::PenGap)
                 bits = gapBits;
+            else if (solid)
+                bits = solidBits;
             else if (brush == nullptr || !BrushBits(*brush, x, y, opaque, bits))
                 continue;
-            Plot(x, y, bits);
+            if (inside || InClip(x, y))
+                row.Set(x, rop2 == R2_COPYPEN ? bits : ApplyRop2(rop2, bits, row.Get(x)) & kRgbMask);
         }
     }
 }
@@ -651,6 +705,13 @@ void CDC::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
     for (int32_t y = r.top; y < r.bottom; ++y)
         mask.FillSpan(y, r.left, r.right);
     ApplyMask(mask, m_state.brush, pen);
+    if (PenDraws() && m_state.pen->width > 1) {
+        // A wide pen straddles the outline of the one-pixel pen.
+        DrawWideLine(r.left, r.top, r.right - 1, r.top);
+        DrawWideLine(r.right - 1, r.top, r.right - 1, r.bottom - 1);
+        DrawWideLine(r.right - 1, r.bottom - 1, r.left, r.bottom - 1);
+        DrawWideLine(r.left, r.bottom - 1, r.left, r.top);
+    }
 }
 
 void CDC::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -840,15 +901,26 @@ bool CDC::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, RasterOp r
                              m_clipBox);
     CGdiBitmap* target = Target();
     const CGdiBrush* brush = m_state.brush;
+    // Whiteness and blackness of a colour bitmap inside one clip rectangle:
+    // whole rows at once.
+    const uint32_t table = (rop >> 16) & 0xFF;
+    if ((table == 0x00 || table == 0xFF) && !target->IsMonochrome() && m_clipRects.size() == 1 && !IsEmpty(area)) {
+        const uint32_t value = table == 0xFF ? 0xFFFFFFFFu : 0xFF000000u;
+        for (int32_t py = area.top; py < area.bottom; ++py) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(target->Image().scanLine(py));
+            std::fill(row + area.left, row + area.right, value);
+        }
+        return true;
+    }
     for (int32_t py = area.top; py < area.bottom; ++py) {
+        RowPixels row(target, py);
         for (int32_t px = area.left; px < area.right; ++px) {
             if (!InClip(px, py))
                 continue;
             uint32_t p = 0;
             if (brush == nullptr || !BrushBits(*brush, px, py, true, p))
                 p = 0;
-            uint32_t d = target->Pixel(px, py);
-            target->SetPixel(px, py, ApplyRop3(rop, p, 0, d) & kRgbMask);
+            row.Set(px, ApplyRop3(rop, p, 0, row.Get(px)) & kRgbMask);
         }
     }
     return true;
@@ -874,6 +946,23 @@ bool CDC::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const 
         return true;
     bool fromMono = src->IsMonochrome();
     bool toMono = target->IsMonochrome();
+    // A copy between two colour bitmaps inside one clip rectangle: whole
+    // rows at once, clipped to the source.
+    if (rop == SRCCOPY && !fromMono && !toMono && src != target && sourceWidth == width &&
+        sourceHeight == height && m_clipRects.size() == 1) {
+        for (int32_t ty = area.top; ty < area.bottom; ++ty) {
+            const int32_t sy = st + (ty - dt);
+            if (sy < 0 || sy >= src->Height())
+                continue;
+            const int32_t x0 = std::max(area.left, dl - sl), x1 = std::min(area.right, dl - sl + src->Width());
+            if (x0 >= x1)
+                continue;
+            const uint32_t* from = reinterpret_cast<const uint32_t*>(src->Image().constScanLine(sy)) + (sl + x0 - dl);
+            uint32_t* to = reinterpret_cast<uint32_t*>(target->Image().scanLine(ty)) + x0;
+            std::memcpy(to, from, static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+        }
+        return true;
+    }
     uint32_t zeroBits = DevicePenBits(m_state.textColor), oneBits = DevicePenBits(m_state.bkColor);
     uint32_t sourceBk = ColorToPixel(source.m_state.bkColor);
     // Source pixels converted to the target's form; read before any write so
@@ -908,10 +997,13 @@ bool CDC::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const 
             bool any = false;
             uint32_t acc = 0;
             for (int32_t sy = sy0; sy < syEnd; ++sy) {
+                if (sy < 0 || sy >= src->Height())
+                    continue;
+                const ConstRowPixels sourceRow(src, sy);
                 for (int32_t sx = sx0; sx < sxEnd; ++sx) {
-                    if (sx < 0 || sy < 0 || sx >= src->Width() || sy >= src->Height())
+                    if (sx < 0 || sx >= src->Width())
                         continue;
-                    uint32_t s = src->Pixel(sx, sy);
+                    uint32_t s = sourceRow.Get(sx);
                     if (!any)
                         acc = s;
                     else if (m_state.stretchMode == WHITEONBLACK)
@@ -930,6 +1022,7 @@ bool CDC::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const 
     }
     const CGdiBrush* brush = m_state.brush;
     for (int32_t py = 0; py < ah; ++py) {
+        RowPixels row(target, area.top + py);
         for (int32_t px = 0; px < aw; ++px) {
             size_t k = static_cast<size_t>(py) * static_cast<size_t>(aw) + static_cast<size_t>(px);
             int32_t X = area.left + px, Y = area.top + py;
@@ -938,8 +1031,7 @@ bool CDC::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const 
             uint32_t p = 0;
             if (brush == nullptr || !BrushBits(*brush, X, Y, true, p))
                 p = 0;
-            uint32_t d = target->Pixel(X, Y);
-            target->SetPixel(X, Y, ApplyRop3(rop, p, pixels[k], d) & kRgbMask);
+            row.Set(X, ApplyRop3(rop, p, pixels[k], row.Get(X)) & kRgbMask);
         }
     }
     return true;

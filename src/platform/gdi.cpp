@@ -203,13 +203,36 @@ CGdiRegion CGdiRegion::FromPolyPolygon(const IntPoint* points, const int32_t* co
     return region;
 }
 
+void CGdiRegion::BuildBands() const
+{
+    m_banded = true;
+    if (m_edges.empty() || m_box.bottom < m_box.top)
+        return;
+    const int64_t rows = static_cast<int64_t>(m_box.bottom) - m_box.top + 1;
+    m_bands.resize(static_cast<size_t>((rows + kBandRows - 1) / kBandRows));
+    for (size_t i = 0; i < m_edges.size(); ++i) {
+        const Edge& e = m_edges[i];
+        // The rows whose centres the edge crosses: ylo .. yhi - 1.
+        const int64_t first = (static_cast<int64_t>(std::min(e.y0, e.y1)) - m_box.top) / kBandRows;
+        const int64_t last = (static_cast<int64_t>(std::max(e.y0, e.y1)) - 1 - m_box.top) / kBandRows;
+        for (int64_t b = std::max<int64_t>(first, 0); b <= last && b < static_cast<int64_t>(m_bands.size()); ++b)
+            m_bands[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
+    }
+}
+
 void CGdiRegion::RowSpans(int32_t y, std::vector<int32_t>& spans) const
 {
     spans.clear();
     std::vector<Crossing>& crossings = m_scratch;
     crossings.clear();
+    if (!m_banded)
+        BuildBands();
+    const int64_t band = (static_cast<int64_t>(y) - m_box.top) / kBandRows;
+    if (y < m_box.top || band >= static_cast<int64_t>(m_bands.size()))
+        return;
     double yc = y + 0.5;
-    for (const Edge& e : m_edges) {
+    for (uint32_t index : m_bands[static_cast<size_t>(band)]) {
+        const Edge& e = m_edges[index];
         int32_t ylo = std::min(e.y0, e.y1), yhi = std::max(e.y0, e.y1);
         if (yc < ylo || yc >= yhi)
             continue;

@@ -237,7 +237,14 @@ private:
         double x;
         int dir;
     };
+    // The edges crossing each band of kBandRows rows from the region's top,
+    // by index in their original order; made on the first row asked for.
+    static constexpr int32_t kBandRows = 16;
+    void BuildBands() const;
+
     std::vector<Edge> m_edges;
+    mutable std::vector<std::vector<uint32_t>> m_bands;
+    mutable bool m_banded = false;
     mutable std::vector<Crossing> m_scratch;
     int m_fillMode = ALTERNATE;
     IntRect m_box;

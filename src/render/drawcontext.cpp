@@ -24,9 +24,6 @@ struct OffscreenBuffer {
 };
 OffscreenBuffer g_Offscreen;
 
-CGdiPen* PenSlot(int32_t slot) { return g_GdiResources != nullptr ? g_GdiResources->Pen(slot) : nullptr; }
-CGdiBrush* BrushSlot(int32_t slot) { return g_GdiResources != nullptr ? g_GdiResources->Brush(slot) : nullptr; }
-CGdiBitmap* BitmapSlot(int32_t slot) { return g_GdiResources != nullptr ? g_GdiResources->Bitmap(slot) : nullptr; }
 
 }  // namespace
 
@@ -285,8 +282,14 @@ void CDrawContext::SaveState()
 
 void CDrawContext::RestoreState()
 {
-    if (m_dc != nullptr)
-        m_dc->RestoreDC(-1);
+    if (m_dc == nullptr)
+        return;
+    m_dc->RestoreDC(-1);
+    // The objects selected now are those of the restored state; a pen or
+    // brush selected since may no longer exist.
+    m_pen = m_dc->GetPen();
+    m_brush = m_dc->GetBrush();
+    m_font = m_dc->GetFont();
 }
 
 void CDrawContext::OpenMemoryDC()

@@ -91,6 +91,8 @@ bool NodeShape(int32_t column, int32_t x, int32_t y)
         return adx == ady;
     case 7:  // corner brackets
         return (adx == 2 && ady >= 1) || (ady == 2 && adx >= 1);
+    case 13:  // a mask's contour start: a square with its centre
+        return adx == 2 || ady == 2 || (adx == 0 && ady == 0);
     default:  // hollow squares
         return adx == 2 || ady == 2;
     }
@@ -113,6 +115,8 @@ uint32_t NodeColour(int32_t column)
     case 6:
     case 7:
         return PixelOf('m');
+    case 13:
+        return ColorToPixel(0x808000);
     default:
         return 0x000000 | 0x101010;
     }
@@ -130,9 +134,10 @@ CGdiResourceSet::CGdiResourceSet()
 
     // The drawing bitmaps, drawn for this program; cell layouts as their
     // users take them.
-    // 0: node markers, 13 cells of 5 x 5: images (on black), AND masks,
-    // images for coincident nodes.
-    m_bitmaps.push_back(FromCells(13, 5, 5, 3, 32, [](int32_t band, int32_t cell, int32_t x, int32_t y) -> uint32_t {
+    // 0: node markers, 14 cells of 5 x 5: images (on black), AND masks,
+    // images for coincident nodes. The fourteenth marks the mask's contour
+    // starts.
+    m_bitmaps.push_back(FromCells(14, 5, 5, 3, 32, [](int32_t band, int32_t cell, int32_t x, int32_t y) -> uint32_t {
         bool in = NodeShape(cell, x, y);
         if (band == 1)
             return in ? 0x000000 : 0xFFFFFF;

@@ -111,4 +111,13 @@ private:
 // The one resource set, from start-up to exit; null outside that time.
 extern CGdiResourceSet* g_GdiResources;
 
+// A slot of the resource set; null while there is no set.
+inline CGdiPen* PenSlot(int32_t slot) { return g_GdiResources != nullptr ? g_GdiResources->Pen(slot) : nullptr; }
+inline CGdiBrush* BrushSlot(int32_t slot) { return g_GdiResources != nullptr ? g_GdiResources->Brush(slot) : nullptr; }
+inline CGdiBitmap* BitmapSlot(int32_t slot)
+{
+    return g_GdiResources != nullptr ? g_GdiResources->Bitmap(slot) : nullptr;
+}
+inline CGdiFont* FontSlot(int32_t slot) { return g_GdiResources != nullptr ? g_GdiResources->Font(slot) : nullptr; }
+
 }  // namespace morvane

@@ -94,6 +94,8 @@ public:
     void FreeData();
     // Appends a contour of points.
     int AddContour(std::span<const TTPoint> contour);
+    // Appends a component (a composite glyph's next part).
+    void AppendComponent(const TTComponent& component) { components.push_back(component); }
     void ComputeBounds();
     // The outline with composites flattened; the glyph's error code (a
     // malformed composite or component gives TT_ERR_BAD_GLYPH).

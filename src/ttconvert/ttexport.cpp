@@ -84,6 +84,7 @@ int32_t CTrueTypeExporter::ExportToBytes(const CFontObject& font, ProgressCallba
     compiler_.reset();
     madeNotdef_.reset();
     positions_.clear();
+    nesting_.clear();
     if (error_ != TTE_OK) out.clear();
     return error_;
 }
@@ -111,6 +112,10 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
         madeNotdef_->SetAdvance(0, ShortPoint(static_cast<int16_t>(RoundHalfDown(font.fontInfo.unitsPerEm * 0.5)), 0));
     }
     BuildGlyphOrder(font, glyphList);
+    if (order_.size() > 0xFFFF)
+        return Fail(TTE_NOT_WRITTEN, "the font has " + std::to_string(order_.size()) +
+                                         " glyphs; a TrueType file holds at most 65535"),
+               error_;
     if (ProgressRange(progress, 0, static_cast<int32_t>(order_.size())) != 0)
         return Fail(TTE_CANCELLED, "the export was cancelled"), error_;
 
@@ -228,7 +233,51 @@ void CTrueTypeExporter::ComputeSwitches(const CFontObject& font)
 
 // ---- the glyph loop ------------------------------------------------------------
 
-bool CTrueTypeExporter::ComponentsWritable(const CGlyph& glyph) const
+namespace {
+
+constexpr int32_t kBadNesting = INT32_MAX;
+
+// Components of a glyph that the file holds as a composite (one with
+// outline too is written as outline).
+int32_t WrittenComponents(const CGlyph* g) { return g && g->NodeCount() == 0 ? g->ComponentCount() : 0; }
+
+}  // namespace
+
+int32_t CTrueTypeExporter::NestingDepth(const CFontObject& font, int32_t glyph) const
+{
+    const int32_t count = font.GlyphCount();
+    if (glyph < 0 || glyph >= count) return 1;
+    if (nesting_.size() != static_cast<size_t>(count)) nesting_.assign(static_cast<size_t>(count), -1);
+    if (nesting_[static_cast<size_t>(glyph)] >= 0) return nesting_[static_cast<size_t>(glyph)];
+    // Depth first without recursion: (glyph, next component).
+    std::vector<std::pair<int32_t, int32_t>> stack = {{glyph, 0}};
+    nesting_[static_cast<size_t>(glyph)] = -2;
+    while (!stack.empty()) {
+        auto& [n, k] = stack.back();
+        const CGlyph* g = font.GlyphAt(n);
+        if (k < WrittenComponents(g)) {
+            const int32_t c = g->Components()->Get(k++).glyphIndex;
+            if (c >= 0 && c < count && nesting_[static_cast<size_t>(c)] == -1) {
+                nesting_[static_cast<size_t>(c)] = -2;
+                stack.emplace_back(c, 0);
+            }
+            continue;
+        }
+        int32_t depth = 1;
+        for (int32_t j = 0; j < WrittenComponents(g); ++j) {
+            const int32_t c = g->Components()->Get(j).glyphIndex;
+            const int32_t d = c >= 0 && c < count ? nesting_[static_cast<size_t>(c)] : 1;
+            // A component still being measured is one this glyph is inside of.
+            depth = d < 0 || d == kBadNesting ? kBadNesting : std::max(depth, d + 1);
+            if (depth == kBadNesting) break;
+        }
+        nesting_[static_cast<size_t>(n)] = depth;
+        stack.pop_back();
+    }
+    return nesting_[static_cast<size_t>(glyph)];
+}
+
+bool CTrueTypeExporter::ComponentsWritable(const CFontObject& font, const CGlyph& glyph) const
 {
     for (int32_t k = 0; k < glyph.ComponentCount(); ++k) {
         const CGlyphComponent& c = glyph.Components()->Get(k);
@@ -236,6 +285,10 @@ bool CTrueTypeExporter::ComponentsWritable(const CGlyph& glyph) const
         if (!FitsF2Dot14(c.scales[0].x) || !FitsF2Dot14(c.scales[0].y)) return false;
         if (!FitsInt16(c.offsets[0].x * scale_) || !FitsInt16(c.offsets[0].y * scale_)) return false;
     }
+    // The glyph nests one deeper than its deepest component; a cycle or a
+    // nesting deeper than the file allows is decomposed.
+    for (int32_t k = 0; k < glyph.ComponentCount(); ++k)
+        if (NestingDepth(font, glyph.Components()->Get(k).glyphIndex) >= kMaxComponentDepth) return false;
     return true;
 }
 
@@ -256,7 +309,7 @@ std::unique_ptr<CGlyph> CTrueTypeExporter::WorkingCopy(const CFontObject& font, 
     }
     // A glyph with both outline and components, or with a component the file
     // cannot hold as one, becomes outline.
-    if (copy->ComponentCount() > 0 && (copy->NodeCount() > 0 || !ComponentsWritable(*copy))) {
+    if (copy->ComponentCount() > 0 && (copy->NodeCount() > 0 || !ComponentsWritable(font, *copy))) {
         copy->DecomposeAll(font.glyphs.List());
         // What could not be resolved names no glyph: it goes.
         if (copy->ComponentCount() > 0) copy->DeleteComponents();
@@ -370,7 +423,7 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
             // The import keeps the component flags in the status word; only
             // rounding to the grid carries over (the writer sets the rest).
             comp.flags |= static_cast<uint16_t>(glyph->Status() & ROUND_XY_TO_GRID);
-            record->components.push_back(comp);
+            record->AppendComponent(comp);
         }
         record->kind = TT_GLYPH_COMPOSITE;
         record->numberOfContours = -1;

@@ -125,7 +125,10 @@ private:
     // A glyph's one-master working copy, decomposed where its components
     // cannot be written as components.
     std::unique_ptr<CGlyph> WorkingCopy(const CFontObject& font, const CGlyph& glyph) const;
-    bool ComponentsWritable(const CGlyph& glyph) const;
+    bool ComponentsWritable(const CFontObject& font, const CGlyph& glyph) const;
+    // How deep the composite glyph of a font glyph index nests (1 for a
+    // glyph written as outline), or kBadNesting for a cycle.
+    int32_t NestingDepth(const CFontObject& font, int32_t glyph) const;
     void HintGlyph(const CFontObject& font, CGlyph& copy, TTGLYPH& record);
 
     // ttexporttables.cpp
@@ -151,6 +154,8 @@ private:
     bool instructionsChangeAdvance_ = false;
     std::vector<int32_t> order_;
     std::vector<int32_t> positions_;
+    // NestingDepth by font glyph index: -1 not known yet, -2 being measured.
+    mutable std::vector<int32_t> nesting_;
     std::unique_ptr<CGlyph> madeNotdef_;
     std::unique_ptr<CHintEngine> engine_;
     std::unique_ptr<CHintCompiler> compiler_;

@@ -304,6 +304,18 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     // from their common point.
     const COutline hairpin = Outline({Move(0, 0), Line(50, 0), Off(25, 1), Off(75, 1), Line(34, 25)});
     const COutline spline = Outline({Move(-50, 51), Off(51, 49), Off(51, 51), Off(50, 10), Off(1, 25)});
+    // Two quadratics meeting head-on at (-1, 0): one arrives upwards, the
+    // next leaves upwards, and both swing right within a fifth of a unit, so
+    // that they cross just beside their common point though their tangents
+    // there are opposite.
+    const COutline cusp = Outline({Move(86, -116), Off(1, 25), Off(-1, -1), Off(-1, 1)});
+    // Two quadratics meeting at (0, 0) whose samples at a tenth of a unit
+    // pass each other, while the curves cross a quarter unit from the point.
+    const COutline narrow = Outline({Move(-17, -1), Off(1, -1), Off(-1, 1), Off(26, -116), Line(-1, -116)});
+    // A cubic whose run of loop edges beside a spike comes out flat: written
+    // as its chord, it doubled back over a vertex of the spike.
+    const COutline chord = Outline({Move(0, -50), Curve({-4, -26}, {-42, -52}, {-47, 41}), Line(49, 49), Line(0, 41),
+                                    Line(50, 51), Line(26, 26), Line(-27, -27)});
     struct Case {
         const char* name;
         std::function<int32_t(CContourBooleanEngine&)> run;
@@ -313,6 +325,9 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
         {"quadratics beside a sliver, flags 0", removeOverlap(sliver, 0)},
         {"U+035A united with its shifted copy", unionWith(rings, ringsShifted)},
         {"a quadratic turning back into its end", unionWith(hairpin, spline)},
+        {"quadratics crossing beside a head-on vertex", removeOverlap(cusp, 0)},
+        {"quadratics crossing near their common point", removeOverlap(narrow, OVERLAP_EVEN_ODD)},
+        {"a curve run written as its chord", removeOverlap(chord, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

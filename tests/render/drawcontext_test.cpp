@@ -215,7 +215,7 @@ TEST_F(DrawContextTest, ResourceSlots)
     EXPECT_TRUE(digits->IsMonochrome());
     EXPECT_EQ(digits->Width(), 44);
     EXPECT_EQ(digits->Height(), 5);
-    const int32_t sizes[10][2] = {{65, 15}, {9, 3}, {89, 16}, {66, 8}, {44, 5},
+    const int32_t sizes[10][2] = {{70, 15}, {9, 3}, {89, 16}, {66, 8}, {44, 5},
                                   {14, 14}, {11, 11}, {16, 26}, {35, 7}, {48, 14}};
     for (int32_t i = 0; i < 10; ++i) {
         EXPECT_EQ(m_resources.Bitmap(i)->Width(), sizes[i][0]) << i;

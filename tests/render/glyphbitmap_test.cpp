@@ -6,24 +6,14 @@
 #include <initializer_list>
 #include <vector>
 
+#include "render/glyph_fixture.h"
 #include "render/glyphpainter.h"
 #include "render/scanconvert.h"
 
 namespace morvane {
 namespace {
 
-void AddNode(CGlyph& glyph, uint16_t header, std::initializer_list<ShortPoint> points)
-{
-    NodeBuffer b;
-    OutlineNode* node = b.Set(header, glyph.MasterCount());
-    int32_t i = 0;
-    for (ShortPoint p : points) {
-        for (int32_t m = 0; m < glyph.MasterCount(); ++m)
-            node->Points()[i * glyph.MasterCount() + m] = p;
-        ++i;
-    }
-    glyph.AppendNode(node);
-}
+using fixture::AddNode;
 
 void AddSquare(CGlyph& glyph, int16_t l, int16_t b, int16_t r, int16_t t, bool withMove = true)
 {

@@ -84,12 +84,16 @@ inline std::filesystem::path BuildFixtureFont(const std::string& font, CHintComp
 
 // ftlint's reports with pedantic loading at each size, file names left out
 // (one shell for all sizes: starting processes from a sanitized test is slow).
-inline std::string Lint(const std::filesystem::path& font, const std::vector<int32_t>& sizes)
+inline std::string LintCommand(const std::filesystem::path& font, const std::vector<int32_t>& sizes)
 {
     std::string command = "for s in";
     for (int32_t ppem : sizes) command += " " + std::to_string(ppem);
-    command += "; do echo \"== $s\"; ftlint -f 80 $s " + font.string() + "; done 2>&1";
-    std::string out = RunCommand(command);
+    return command + "; do echo \"== $s\"; ftlint -f 80 $s " + font.string() + "; done 2>&1";
+}
+
+inline std::string Lint(const std::filesystem::path& font, const std::vector<int32_t>& sizes)
+{
+    std::string out = RunCommand(LintCommand(font, sizes));
     for (size_t at; (at = out.find(font.string())) != std::string::npos;) out.erase(at, font.string().size());
     return out;
 }

@@ -213,7 +213,29 @@ TEST(TTExport, CompositeValuesRoundHalfAwayFromZero)
     auto dangling = Glyph("dangling", 500);
     dangling->EnsureComponents().AppendValue(Component(99, 0, 0));
     font->glyphs.Append(std::move(dangling));
+    // Components that refer back to their own glyph cannot be written as
+    // components.
+    auto loopA = Glyph("loopA", 500);
+    loopA->EnsureComponents().AppendValue(Component(10, 0, 0));
+    font->glyphs.Append(std::move(loopA));
+    auto loopB = Glyph("loopB", 500);
+    loopB->EnsureComponents().AppendValue(Component(9, 0, 0));
+    loopB->EnsureComponents().AppendValue(Component(2, 0, 0));
+    font->glyphs.Append(std::move(loopB));
+    // A chain deeper than a file allows: the glyphs beyond are not written
+    // as composites.
+    for (int i = 0; i < 40; ++i) {
+        auto link = Glyph(("chain" + std::to_string(i)).c_str(), 500);
+        link->EnsureComponents().AppendValue(Component(i == 0 ? 2 : 10 + i, 0, 0));
+        font->glyphs.Append(std::move(link));
+    }
     ReadBack r(Export(*font, 0));
+    EXPECT_NE(r.glyph(9).kind, TT_GLYPH_COMPOSITE);
+    EXPECT_NE(r.glyph(10).kind, TT_GLYPH_COMPOSITE);
+    EXPECT_EQ(r.glyph(11).kind, TT_GLYPH_COMPOSITE);
+    EXPECT_EQ(r.glyph(41).kind, TT_GLYPH_COMPOSITE);  // 32 deep
+    EXPECT_NE(r.glyph(42).kind, TT_GLYPH_COMPOSITE);
+    EXPECT_LE(r.ttf.GetTableAs<maxpTABLE>(TT_maxp)->maxComponentDepth, kMaxComponentDepth);
     TTGLYPH& h = r.glyph(6);
     ASSERT_EQ(h.components.size(), 1u);
     EXPECT_EQ(h.components[0].xscale, -8192);
@@ -520,6 +542,19 @@ TEST(TTExport, CancelAndFailuresLeaveThePreviousFile)
     TTF back;
     ASSERT_TRUE(back.OpenFile(path).Ok());
     EXPECT_EQ(back.GetTableAs<glyfTABLE>(TT_glyf)->GlyphCount(), 16);
+}
+
+TEST(TTExport, MoreGlyphsThanAFileHoldsIsRefused)
+{
+    CFontObject font;
+    font.glyphs.Reserve(0xFFFF);
+    for (int32_t i = 0; i < 0xFFFF; ++i) font.glyphs.Append(std::make_unique<CGlyph>(1));
+    CTrueTypeExporter e("unused.ttf");
+    std::vector<uint8_t> bytes;
+    // The made-up .notdef makes 65536.
+    EXPECT_EQ(e.ExportToBytes(font, nullptr, TTE_PLAIN, bytes), TTE_NOT_WRITTEN);
+    EXPECT_NE(e.Status().reason.find("65535"), std::string::npos);
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST(TTExport, PlainModeAndGlyphList)

@@ -32,12 +32,10 @@ inline const std::vector<int32_t>& LintSizes()
     return sizes;
 }
 
-// ftlint's failures over the sizes (pedantic loading).
-inline int32_t LintFailures(const std::filesystem::path& font, std::string* report = nullptr)
+// The failures of ftlint's reports ("N fails." closes a size's report when
+// glyphs failed).
+inline int32_t LintFailuresIn(const std::string& text)
 {
-    const std::string text = Lint(font, LintSizes());
-    if (report) *report = text;
-    // "N fails." closes each size's report when glyphs failed.
     int32_t failures = 0;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
@@ -48,6 +46,25 @@ inline int32_t LintFailures(const std::filesystem::path& font, std::string* repo
         failures += n;
     }
     return failures;
+}
+
+inline int32_t LintFailures(const std::filesystem::path& font, std::string* report = nullptr)
+{
+    const std::string text = Lint(font, LintSizes());
+    if (report) *report = text;
+    return LintFailuresIn(text);
+}
+
+// The part of a combined report after the marker line "=== name", up to
+// the next marker.
+inline std::string ReportPart(const std::string& report, const std::string& name)
+{
+    const std::string marker = "=== " + name + "\n";
+    const size_t at = report.find(marker);
+    if (at == std::string::npos) return {};
+    const size_t from = at + marker.size();
+    const size_t next = report.find("=== ", from);
+    return report.substr(from, next == std::string::npos ? std::string::npos : next - from);
 }
 
 // The glyphs of a sample: the first four and the Latin letters, digits and
@@ -77,22 +94,31 @@ inline std::vector<int32_t> SampleGlyphs(const CFontObject& font, bool full)
 // is one) and ftlint finds no failure at the lint sizes.
 inline void CheckWithTools(const std::filesystem::path& font, bool hasKern, bool withTtx = true)
 {
-    const std::string load = RunCommand(ExportCheckScript() + " load " + font.string() + " 2>&1");
+    // One shell for every tool: starting processes from a sanitized test is slow.
+    const std::string f = font.string();
+    std::string command = "echo '=== load'; " + ExportCheckScript() + " load " + f + " 2>&1; ";
+    if (withTtx)
+        command += "echo '=== ttx'; /usr/bin/python3 -m fontTools.ttx -q -o " + f + ".ttx " + f + " 2>&1; echo rc=$?; ";
+    if (hasKern) command += "echo '=== kern'; ftvalid -t ckern -T ms " + f + " 2>&1; ";
+    command += "echo '=== lint'; " + LintCommand(font, LintSizes());
+    std::string report = RunCommand(command);
+    for (size_t at; (at = report.find(f)) != std::string::npos;) report.erase(at, f.size());
+
+    const std::string load = ReportPart(report, "load");
     EXPECT_EQ(load.rfind("ok ", 0), 0u) << load;
     if (withTtx) {
-    const std::filesystem::path dump = font.string() + ".ttx";
-    const std::string ttx = RunCommand("/usr/bin/python3 -m fontTools.ttx -q -o " + dump.string() + " " + font.string() + " 2>&1; echo rc=$?");
-    EXPECT_NE(ttx.find("rc=0"), std::string::npos) << ttx;
-    EXPECT_EQ(ttx.find("ERROR"), std::string::npos) << ttx;
-    EXPECT_EQ(ttx.find("Traceback"), std::string::npos) << ttx;
+        const std::string ttx = ReportPart(report, "ttx");
+        EXPECT_NE(ttx.find("rc=0"), std::string::npos) << ttx;
+        EXPECT_EQ(ttx.find("ERROR"), std::string::npos) << ttx;
+        EXPECT_EQ(ttx.find("Traceback"), std::string::npos) << ttx;
     }
     if (hasKern) {
-        const std::string valid = RunCommand("ftvalid -t ckern -T ms " + font.string() + " 2>&1");
+        const std::string valid = ReportPart(report, "kern");
         EXPECT_NE(valid.find("...pass"), std::string::npos) << valid;
     }
-    std::string report;
-    EXPECT_EQ(LintFailures(font, &report), 0) << report;
-    EXPECT_EQ(CountOf(report, "OK."), static_cast<int32_t>(LintSizes().size())) << report;
+    const std::string lint = ReportPart(report, "lint");
+    EXPECT_EQ(LintFailuresIn(lint), 0) << lint;
+    EXPECT_EQ(CountOf(lint, "OK."), static_cast<int32_t>(LintSizes().size())) << lint;
 }
 
 // The file read back by fontTools.
@@ -260,12 +286,14 @@ inline void CompareDeviceWidths(const CTrueTypeExporter& e, const std::filesyste
 {
     const TTDeviceWidths& w = e.DeviceWidths();
     ASSERT_FALSE(w.sizes.empty());
-    std::string command = ExportCheckScript() + " advances " + path.string();
+    std::string command = "echo '=== hdmx'; " + ExportCheckScript() + " hdmx " + path.string() + " 2>&1; echo '=== advances'; " +
+                          ExportCheckScript() + " advances " + path.string();
     for (uint8_t s : w.sizes) command += " " + std::to_string(s);
-    std::string table = RunCommand(ExportCheckScript() + " hdmx " + path.string() + " 2>&1");
+    const std::string report = RunCommand(command + " 2>&1");
+    std::string table = ReportPart(report, "hdmx");
     for (char& c : table)
         if (c == 'H') c = 'A';
-    const std::string advances = RunCommand(command + " 2>&1");
+    const std::string advances = ReportPart(report, "advances");
     EXPECT_EQ(table, advances);
     std::istringstream in(advances);
     size_t j = 0;
