@@ -1,14 +1,25 @@
 #include "app/mainframe.h"
 
+#include <cstdlib>
+
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
 
 #include "app/messages.h"
+#include "app/msgbox.h"
 #include "app/progress.h"
+#include "app/standin.h"
+#include "app/strings.h"
+#include "app/document.h"
 #include "platform/commands.h"
+#include "render/gdiresources.h"
 #include "platform/cursors.h"
 
 namespace morvane {
@@ -28,6 +39,19 @@ const MenuItem kFileItems[] = {
     {57607, "Print\tCtrl+P"}, {0, nullptr}, {57616, "Recent File"}, {0, nullptr}, {57665, "E&xit"},
 };
 const MenuItem kWindowItems[] = {{32875, "&Font"}, {32861, "&Glyph"}, {32919, "&Metrics"}};
+const MenuItem kChildWindowItems[] = {{57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}, {0, nullptr},
+                                      {32875, "&Font"},    {32861, "&Glyph"}, {32919, "&Metrics"}};
+const MenuItem kToolbarItems[] = {{32809, "St&andard"}, {0, nullptr}, {59393, "&Status Bar"}};
+
+constexpr uint32_t kRecentFirst = 57616;
+constexpr int32_t kRecentCount = 6;
+constexpr uint32_t kExit = 57665;
+
+// The sections the tool windows keep their placement in, by kind.
+const char* PlacementSection(int32_t kind)
+{
+    return kind == KIND_GLYPH ? "GlyphEdit" : kind == KIND_CHART ? "FontChart" : "Metrics";
+}
 const MenuItem kHelpItems[] = {{57666, "&Index"}, {57668, "&Using Help"}, {0, nullptr}, {57664, "&About Morvane..."}};
 
 // Swallows the user's input while a font is read or written, so nothing can
@@ -71,7 +95,134 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateProgressDialog(this);
     m_statusBar = new CProgressStatusBar(this);
     setStatusBar(m_statusBar);
+    m_factory = StandInChildFactory();
+    CreateToolBar();
+    AddWindowCommands();
     InstallMenu(128);
+}
+
+void CMainFrame::CreateToolBar()
+{
+    struct Button {
+        uint32_t id;
+        const char* text;
+        QStyle::StandardPixmap icon;
+    };
+    static const Button kButtons[] = {
+        {32878, "New Font", QStyle::SP_FileIcon},
+        {32876, "Open Font", QStyle::SP_DialogOpenButton},
+        {32877, "Save Font", QStyle::SP_DialogSaveButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57607, "Print", QStyle::SP_FileDialogDetailedView},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57635, "Cut", QStyle::SP_DialogDiscardButton},
+        {57634, "Copy", QStyle::SP_FileDialogNewFolder},
+        {57637, "Paste", QStyle::SP_DialogApplyButton},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57643, "Undo", QStyle::SP_ArrowBack},
+        {57644, "Redo", QStyle::SP_ArrowForward},
+        {0, nullptr, QStyle::SP_CustomBase},
+        {57664, "About", QStyle::SP_MessageBoxInformation},
+        {57669, "Help", QStyle::SP_TitleBarContextHelpButton},
+    };
+    m_toolBar = new QToolBar(QString::fromStdString(LoadString(IDS_STANDARD)), this);
+    m_toolBar->setObjectName(QStringLiteral("Standard"));
+    m_toolBar->setIconSize(QSize(16, 15));
+    for (const Button& b : kButtons) {
+        if (b.id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_router->Action(b.id, b.text);
+        if (action->icon().isNull())
+            action->setIcon(style()->standardIcon(b.icon));
+        m_toolBar->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+    for (QWidget* bar : {static_cast<QWidget*>(m_toolBar), static_cast<QWidget*>(m_statusBar)}) {
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QWidget::customContextMenuRequested, this,
+                [this, bar](const QPoint& pos) { ShowControlBarMenu(bar->mapToGlobal(pos)); });
+    }
+}
+
+void CMainFrame::ShowControlBarMenu(QPoint globalPos)
+{
+    QMenu menu(QStringLiteral("ToolBars"), this);
+    for (const MenuItem& item : kToolbarItems) {
+        if (item.id == 0)
+            menu.addSeparator();
+        else
+            menu.addAction(m_router->Action(item.id, item.text));
+    }
+    m_router->UpdateActions();
+    m_router->TrackPopupMenu(menu, globalPos, true);
+}
+
+void CMainFrame::AddWindowCommands()
+{
+    struct Toggle {
+        uint32_t id;
+        int32_t kind;
+    };
+    for (Toggle t : {Toggle{32861, KIND_GLYPH}, Toggle{32875, KIND_CHART}, Toggle{32919, KIND_METRICS}}) {
+        const int32_t kind = t.kind;
+        m_router->Add(
+            t.id,
+            [this, kind] {
+                if (ChildVisible(kind)) {
+                    if (kind == KIND_CHART)
+                        MinimizeFontChart();
+                    else
+                        HideChild(kind);
+                } else if (kind == KIND_CHART) {
+                    ShowFontChart();
+                } else {
+                    ShowChild(kind, true);
+                }
+            },
+            [this, kind](CCmdUI& ui) { ui.SetCheck(ChildVisible(kind) ? 1 : 0); });
+    }
+    m_router->Add(57650, [this] { m_mdi->cascadeSubWindows(); });
+    m_router->Add(57651, [this] { m_mdi->tileSubWindows(); });
+    m_router->Add(57649, [] {});
+    m_router->Add(
+        32809, [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); },
+        [this](CCmdUI& ui) { ui.SetCheck(m_toolBar->isVisible() ? 1 : 0); });
+    m_router->Add(
+        59393, [this] { m_statusBar->setVisible(!m_statusBar->isVisible()); },
+        [this](CCmdUI& ui) { ui.SetCheck(m_statusBar->isVisible() ? 1 : 0); });
+    m_router->Add(kExit, [this] { close(); });
+    for (QAction* action : {m_router->Action(32861), m_router->Action(32875), m_router->Action(32919),
+                            m_router->Action(32809), m_router->Action(59393)})
+        action->setCheckable(true);
+}
+
+void CMainFrame::FillRecentFiles(QMenu* popup)
+{
+    for (int32_t i = 0; i < kRecentCount; ++i)
+        popup->removeAction(m_router->Action(kRecentFirst + static_cast<uint32_t>(i)));
+    // The list goes before the separator that precedes Exit.
+    QList<QAction*> actions = popup->actions();
+    QAction* before = nullptr;
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (CCommandRouter::CommandId(actions[i]) == kExit)
+            before = i > 0 ? actions[i - 1] : actions[i];
+    std::vector<std::string> files = m_recentFiles ? m_recentFiles() : std::vector<std::string>{};
+    if (files.empty()) {
+        QAction* placeholder = m_router->Action(kRecentFirst);
+        placeholder->setText(QStringLiteral("Recent File"));
+        popup->insertAction(before, placeholder);
+        popup->insertSeparator(before);
+    } else {
+        for (size_t i = 0; i < files.size() && i < static_cast<size_t>(kRecentCount); ++i) {
+            QAction* action = m_router->Action(kRecentFirst + static_cast<uint32_t>(i));
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i])));
+            popup->insertAction(before, action);
+        }
+        popup->insertSeparator(before);
+    }
+    m_router->UpdateActions();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -110,13 +261,24 @@ void CMainFrame::InstallMenu(int32_t menuId)
                 popup->addSeparator();
                 continue;
             }
+            if (items[i].id == kRecentFirst)
+                continue;  // the recent-file list, filled in when the popup opens
             QString text = QString::fromUtf8(items[i].text);
             QAction* action = m_router->Action(items[i].id, text.section('\t', 0, 0).toStdString());
             popup->addAction(action);
         }
         return popup;
     };
-    addPopup("&File", kFileItems, std::size(kFileItems));
+    QMenu* file = addPopup("&File", kFileItems, std::size(kFileItems));
+    // Drop the doubled separator left where the recent-file list goes.
+    QList<QAction*> fileActions = file->actions();
+    for (qsizetype i = 1; i < fileActions.size(); ++i)
+        if (fileActions[i]->isSeparator() && fileActions[i - 1]->isSeparator()) {
+            file->removeAction(fileActions[i]);
+            break;
+        }
+    FillRecentFiles(file);
+    connect(file, &QMenu::aboutToShow, this, [this, file] { FillRecentFiles(file); });
     switch (menuId) {
     case 294:
         bar->addMenu(QStringLiteral("&Edit"));
@@ -133,11 +295,24 @@ void CMainFrame::InstallMenu(int32_t menuId)
         bar->addMenu(QStringLiteral("&View"));
         bar->addMenu(QStringLiteral("O&peration"));
         break;
-    default:
-        bar->addMenu(QStringLiteral("&View"));
+    default: {
+        QMenu* view = bar->addMenu(QStringLiteral("&View"));
+        QMenu* toolbars = view->addMenu(QStringLiteral("Toolbars"));
+        m_router->WatchMenu(view);
+        m_router->WatchMenu(toolbars);
+        for (const MenuItem& item : kToolbarItems) {
+            if (item.id == 0)
+                toolbars->addSeparator();
+            else
+                toolbars->addAction(m_router->Action(item.id, item.text));
+        }
         break;
     }
-    addPopup("&Window", kWindowItems, std::size(kWindowItems));
+    }
+    if (menuId == 128)
+        addPopup("&Window", kWindowItems, std::size(kWindowItems));
+    else
+        addPopup("&Window", kChildWindowItems, std::size(kChildWindowItems));
     addPopup("&Help", kHelpItems, std::size(kHelpItems));
     setMenuBar(bar);
 }
@@ -165,6 +340,38 @@ void CMainFrame::SetActiveWindowKind(int32_t kind)
     else
         m_statusBar->SetExtraPanes(nullptr, 0);
     UpdateStatusPaneWidths();
+    SendMessage(WM_SETMESSAGESTRING, IDS_IDLE_PROMPT, 0);
+}
+
+intptr_t CMainFrame::OnMessageString(uint32_t message, uint32_t id, intptr_t text)
+{
+    if (message != WM_SETMESSAGESTRING && id != 0 && id == m_lastPrompt)
+        return 0;
+    if (id == IDS_IDLE_PROMPT) {
+        // The active child may have a prompt of its own.
+        QMdiSubWindow* active = m_mdi->activeSubWindow();
+        CMessageTarget* asked = active != nullptr ? dynamic_cast<CMessageTarget*>(active) : this;
+        intptr_t own = asked != nullptr ? asked->SendMessage(WM_GETIDLEPROMPT, 0, 0) : 0;
+        if (own != 0) {
+            id = static_cast<uint32_t>(own);
+            text = 0;
+        }
+    }
+    m_lastPrompt = id;
+    if (m_statusBar->InProgressMode())
+        return 0;
+    std::string shown = id != 0 ? LoadString(id) : text != 0 ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+    m_statusBar->SetPaneText(0, shown);
+    return 0;
+}
+
+std::string CMainFrame::MessageText() const { return m_statusBar->PaneText(0); }
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && g_GdiResources != nullptr)
+        g_GdiResources->OnSysColorChange();
 }
 
 void CMainFrame::UpdateStatusPaneWidths()
@@ -176,6 +383,217 @@ void CMainFrame::UpdateStatusPaneWidths()
         else if (ids[i] == 115)
             m_statusBar->SetPaneWidth(static_cast<int32_t>(i), m_statusBar->GetTextWidth("Symbol: wwwwwwwwww"));
     }
+}
+
+CPTMDIChildWnd* CMainFrame::ChildWindow(int32_t kind) const
+{
+    return kind >= 0 && kind < 5 ? m_children[kind] : nullptr;
+}
+
+IGlyphWindow* CMainFrame::GlyphWindow() const { return dynamic_cast<IGlyphWindow*>(m_children[KIND_GLYPH]); }
+IFontChartWindow* CMainFrame::FontChart() const { return dynamic_cast<IFontChartWindow*>(m_children[KIND_CHART]); }
+IMetricsWindow* CMainFrame::MetricsWindow() const
+{
+    return dynamic_cast<IMetricsWindow*>(m_children[KIND_METRICS]);
+}
+
+CPTMDIChildWnd* CMainFrame::EnsureChild(int32_t kind)
+{
+    if (m_children[kind] != nullptr)
+        return m_children[kind];
+    CPTMDIChildWnd* child = m_factory ? m_factory(*this, kind) : nullptr;
+    if (child == nullptr)
+        return nullptr;
+    m_children[kind] = child;
+    child->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_mdi->addSubWindow(child);
+    child->hide();
+    IntRect r = ChildRectangle(kind, m_mdi->width(), m_mdi->height());
+    if (r.right > r.left)
+        child->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    CDocumentFont* font = GetActiveFont();
+    if (kind == KIND_GLYPH)
+        child->setWindowTitle(QString::fromStdString(LoadString(IDS_GLYPH)));
+    else if (kind == KIND_METRICS)
+        child->setWindowTitle(QString::fromStdString(LoadString(IDS_METRICS)));
+    else if (font != nullptr && font->DisplayName() != nullptr)
+        child->setWindowTitle(QString::fromLatin1(font->DisplayName()));
+    LoadWindowPlacement(child, PlacementSection(kind), "Window", PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
+    auto* target = dynamic_cast<CMessageTarget*>(child);
+    if (kind == KIND_GLYPH && m_glyphWindow == nullptr)
+        m_glyphWindow = target;
+    if (kind == KIND_METRICS && m_metricsWindow == nullptr)
+        m_metricsWindow = target;
+    if (kind == KIND_CHART && FontChart() != nullptr)
+        FontChart()->SetFont(font);
+    if (kind == KIND_METRICS && MetricsWindow() != nullptr)
+        MetricsWindow()->SetFont(font);
+    return child;
+}
+
+bool CMainFrame::ChildVisible(int32_t kind) const
+{
+    CPTMDIChildWnd* child = m_children[kind];
+    return child != nullptr && child->isVisible() && !child->isMinimized();
+}
+
+void CMainFrame::ShowChild(int32_t kind, bool activate)
+{
+    const bool created = m_children[kind] == nullptr;
+    CPTMDIChildWnd* child = EnsureChild(kind);
+    if (child == nullptr)
+        return;
+    if (created)
+        activate = true;
+    if (activate) {
+        if (child->isMinimized())
+            child->showNormal();
+        else
+            child->show();
+        m_mdi->setActiveSubWindow(child);
+        PostMessage(WM_CHILDWINDOWSHOWN, static_cast<uintptr_t>(kind), 0);
+    } else if (child->isHidden()) {
+        child->show();
+    }
+}
+
+void CMainFrame::HideChild(int32_t kind)
+{
+    CPTMDIChildWnd* child = m_children[kind];
+    if (child == nullptr)
+        return;
+    child->hide();
+    PostMessage(WM_CHILDWINDOWHIDDEN, static_cast<uintptr_t>(kind), 0);
+}
+
+void CMainFrame::ShowGlyphWindow(bool activate) { ShowChild(KIND_GLYPH, activate); }
+void CMainFrame::HideGlyphWindow() { HideChild(KIND_GLYPH); }
+void CMainFrame::ShowMetricsWindow(bool activate) { ShowChild(KIND_METRICS, activate); }
+void CMainFrame::HideMetricsWindow() { HideChild(KIND_METRICS); }
+
+void CMainFrame::ShowFontChart()
+{
+    if (GetActiveFont() == nullptr)
+        return;
+    CPTMDIChildWnd* child = EnsureChild(KIND_CHART);
+    if (child == nullptr)
+        return;
+    if (child->isMinimized())
+        child->showNormal();
+    else
+        child->show();
+    child->raise();
+    m_mdi->setActiveSubWindow(child);
+    PostMessage(WM_CHILDWINDOWSHOWN, KIND_CHART, 0);
+}
+
+void CMainFrame::MinimizeFontChart()
+{
+    if (CPTMDIChildWnd* child = m_children[KIND_CHART])
+        child->showMinimized();
+}
+
+void CMainFrame::EditGlyph(int32_t glyphIndex, bool activate)
+{
+    if (GetActiveFont() == nullptr)
+        return;
+    ShowGlyphWindow(activate);
+    if (IGlyphWindow* window = GlyphWindow()) {
+        if (glyphIndex == -1)
+            window->CloseGlyph();
+        else
+            window->OpenGlyph(glyphIndex);
+    }
+}
+
+void CMainFrame::ClearEditedGlyph()
+{
+    if (IGlyphWindow* window = GlyphWindow())
+        window->CloseGlyph();
+}
+
+int32_t CMainFrame::GetEditedGlyphIndex() const
+{
+    IGlyphWindow* window = GlyphWindow();
+    return window != nullptr ? window->EditedGlyphIndex() : -1;
+}
+
+void CMainFrame::SetFontToWindows(CDocumentFont* font)
+{
+    if (font == nullptr)
+        return;
+    if (IGlyphWindow* window = GlyphWindow())
+        window->CloseFont();
+    if (IFontChartWindow* chart = FontChart())
+        chart->SetFont(font);
+    if (IMetricsWindow* metrics = MetricsWindow())
+        metrics->SetFont(font);
+}
+
+void CMainFrame::ShowSlotInFontChart(int32_t slot)
+{
+    if (slot == -1)
+        return;
+    ShowFontChart();
+    if (IFontChartWindow* chart = FontChart(); chart != nullptr && GetActiveFont() != nullptr)
+        chart->SelectSlot(slot);
+}
+
+void CMainFrame::EditGlyphAtSlot(int32_t slot, bool activate)
+{
+    CDocumentFont* font = GetActiveFont();
+    if (font == nullptr)
+        return;
+    int32_t index = -1;
+    if (font->GlyphAtSlot(slot) != nullptr) {
+        index = font->GlyphIndexAtSlot(slot);
+    } else {
+        if (MsgBoxIds(this, IDS_CREATE_SYMBOL, IDS_PROGRAM, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+        char generated[kGeneratedNameSize] = {};
+        const char* name = slot < font->slotCount ? font->SlotName(slot) : nullptr;
+        const bool madeUp = name == nullptr;
+        if (madeUp) {
+            font->MakeUniqueGlyphName(font->LastSlot() + 1, generated);
+            name = generated;
+        }
+        index = font->AddNewGlyph(name);
+        if (index < 0)
+            return;
+        font->GlyphChanged(index, 1);
+        if (madeUp)
+            font->RefreshChart();
+    }
+    EditGlyph(index, activate);
+}
+
+void CMainFrame::ApplyEncoding(int32_t encodingId)
+{
+    CDocumentFont* font = GetActiveFont();
+    if (font == nullptr)
+        return;
+    font->SetEncodingKind(encodingId);
+    font->RebuildSlots();
+    if (IFontChartWindow* chart = FontChart())
+        chart->RefreshCells();
+    if (IMetricsWindow* metrics = MetricsWindow())
+        metrics->SetFont(font);
+    if (IGlyphWindow* glyph = GlyphWindow())
+        glyph->RefreshTitle();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_document != nullptr && !m_document->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    for (int32_t kind : {KIND_GLYPH, KIND_CHART, KIND_METRICS})
+        if (m_children[kind] != nullptr)
+            SaveWindowPlacement(m_children[kind], PlacementSection(kind), "Window",
+                                PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
+    SaveWindowPlacement(this, "General", "MainWnd", PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
+    event->accept();
 }
 
 void CMainFrame::FinishStartup()
@@ -227,6 +645,10 @@ intptr_t CMainFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
     case WM_UPDATESTATUS:
         Forward(m_glyphWindow, message, 0, 0);
         return 0;
+    case WM_SETMESSAGESTRING:
+    case WM_SHOWTOOLPROMPT:
+    case WM_SHOWCHARTPROMPT:
+        return OnMessageString(message, static_cast<uint32_t>(wParam), lParam);
     case WM_CHILDWINDOWHIDDEN:
         if (index == m_kind)
             SetActiveWindowKind(KIND_NONE);
@@ -254,12 +676,22 @@ intptr_t CMainFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
 intptr_t CMainFrame::OnProgress(uint32_t code, intptr_t value)
 {
     switch (code) {
-    case 1:
-        m_statusBar->Meter().SetPos(static_cast<int32_t>(value));
+    case 1: {
+        CProgressMeter& meter = m_statusBar->Meter();
+        meter.SetPos(static_cast<int32_t>(value));
+        // Readers report every few hundred bytes; the pump runs when the
+        // meter has moved a hundredth of its range or 50 ms have passed,
+        // which keeps Escape and painting prompt at a small cost.
+        const int64_t span = static_cast<int64_t>(meter.High()) - meter.Low();
+        const int64_t moved = std::abs(static_cast<int64_t>(meter.Pos()) - m_pumpedPos);
+        if (span > 0 && moved * 100 < span && m_pumpClock.isValid() && m_pumpClock.elapsed() < 50)
+            return 0;
         break;
+    }
     case 2:
         if (const auto* range = reinterpret_cast<const int32_t*>(value))
             m_statusBar->Meter().SetRange(range[0], range[1]);
+        m_pumpClock.invalidate();
         break;
     case 3:
         ++m_waitCursors;
@@ -293,6 +725,8 @@ intptr_t CMainFrame::OnProgress(uint32_t code, intptr_t value)
 
 intptr_t CMainFrame::PumpProgress()
 {
+    m_pumpedPos = m_statusBar->Meter().Pos();
+    m_pumpClock.start();
     CProgressInputFilter filter;
     QCoreApplication::instance()->installEventFilter(&filter);
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -5,21 +5,33 @@
 // messages: windows send their change notices to it and it forwards them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
+#include "app/childwindows.h"
 #include "app/placement.h"
 #include "base/progress.h"
 #include "model/viewmapping.h"
 #include "platform/messagetarget.h"
 
 class QMdiArea;
+class QMenu;
+class QToolBar;
 
 namespace morvane {
 
 class CCommandRouter;
+class CDocumentFont;
 class CProgressStatusBar;
+
+// The font of the one open document, or null; every window reaches the font
+// through it.
+CDocumentFont* GetActiveFont();
 
 // Window kinds of the active child.
 enum : int32_t { KIND_NONE = 0, KIND_GLYPH = 2, KIND_CHART = 3, KIND_METRICS = 4 };
@@ -43,6 +55,9 @@ public:
     // Drops the chart image of a glyph (-1: of every glyph) and redraws it.
     virtual void InvalidateGlyphImage(int32_t index) = 0;
     virtual void SetModifiedFlag() = 0;
+    // Asks to save a modified document before the program ends; false
+    // keeps the program running.
+    virtual bool SaveModified() { return true; }
 };
 
 class CMainFrame : public QMainWindow, public CMessageTarget, public IChildWindowHost {
@@ -54,10 +69,45 @@ public:
     CProgressStatusBar& StatusBar() { return *m_statusBar; }
     QMdiArea& MdiArea() { return *m_mdi; }
 
+    QToolBar& ToolBar() { return *m_toolBar; }
+
     void SetDocument(IHubDocument* document) { m_document = document; }
-    // The child windows the hub forwards to (null: none yet).
+    // The child windows the hub forwards to (null: none yet); set when the
+    // frame makes its windows.
     void SetGlyphWindow(CMessageTarget* window) { m_glyphWindow = window; }
     void SetMetricsWindow(CMessageTarget* window) { m_metricsWindow = window; }
+    CMessageTarget* GlyphTarget() const { return m_glyphWindow; }
+    CMessageTarget* MetricsTarget() const { return m_metricsWindow; }
+
+    // The tool windows, made on first use by the factory (stand-ins unless
+    // another factory is set before).
+    void SetChildWindowFactory(ChildWindowFactory factory) { m_factory = std::move(factory); }
+    // The window of a kind, null while it is not made.
+    CPTMDIChildWnd* ChildWindow(int32_t kind) const;
+    IGlyphWindow* GlyphWindow() const;
+    IFontChartWindow* FontChart() const;
+    IMetricsWindow* MetricsWindow() const;
+    void ShowGlyphWindow(bool activate);
+    void HideGlyphWindow();
+    // Nothing without a font.
+    void ShowFontChart();
+    void MinimizeFontChart();
+    void ShowMetricsWindow(bool activate);
+    void HideMetricsWindow();
+    // Opens the glyph in the glyph window (-1 closes its glyph); nothing
+    // without a font.
+    void EditGlyph(int32_t glyphIndex, bool activate);
+    void ClearEditedGlyph();
+    int32_t GetEditedGlyphIndex() const;
+    void SetFontToWindows(CDocumentFont* font);
+    void ShowSlotInFontChart(int32_t slot);
+    // Edits the glyph of a chart slot; for an empty slot asks whether to
+    // create the glyph first.
+    void EditGlyphAtSlot(int32_t slot, bool activate);
+    // Shows the font through another encoding (0: the font's own).
+    void ApplyEncoding(int32_t encodingId);
+    // The recent files shown in the File menus (the document manager's list).
+    void SetRecentFilesSource(std::function<std::vector<std::string>()> source) { m_recentFiles = std::move(source); }
 
     int32_t WindowKind() const { return m_kind; }
     // The menu resource installed: 128, 294, 295 or 296.
@@ -65,6 +115,8 @@ public:
     void SetActiveWindowKind(int32_t kind) override;
     intptr_t OnCommandHelp(uintptr_t wParam, intptr_t lParam) override;
     void UpdateStatusPaneWidths();
+    // The message pane's text now.
+    std::string MessageText() const;
     void FinishStartup();
 
     // The rectangle of a new child of a kind in an MDI client area of
@@ -73,17 +125,37 @@ public:
 
 protected:
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    // Asks the document to save; then every window stores its placement.
+    void closeEvent(QCloseEvent* event) override;
+    // The system's colours changed: the drawing resources follow.
+    void changeEvent(QEvent* event) override;
 
 private:
     intptr_t OnProgress(uint32_t code, intptr_t value);
+    intptr_t OnMessageString(uint32_t message, uint32_t id, intptr_t text);
     // Paint only, and Escape: answers kProgressCancel when Escape was pressed.
     intptr_t PumpProgress();
     void InstallMenu(int32_t menuId);
+    void FillRecentFiles(QMenu* popup);
+    void CreateToolBar();
+    // The "ToolBars" menu of the tool bar and the status bar.
+    void ShowControlBarMenu(QPoint globalPos);
+    void AddWindowCommands();
+    // Makes the window of a kind when it is not there yet; null when the
+    // factory has none.
+    CPTMDIChildWnd* EnsureChild(int32_t kind);
+    void ShowChild(int32_t kind, bool activate);
+    void HideChild(int32_t kind);
+    bool ChildVisible(int32_t kind) const;
     intptr_t Forward(CMessageTarget* to, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
     std::unique_ptr<CCommandRouter> m_router;
     CProgressStatusBar* m_statusBar = nullptr;
     QMdiArea* m_mdi = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    ChildWindowFactory m_factory;
+    CPTMDIChildWnd* m_children[5] = {};
+    std::function<std::vector<std::string>()> m_recentFiles;
     IHubDocument* m_document = nullptr;
     CMessageTarget* m_glyphWindow = nullptr;
     CMessageTarget* m_metricsWindow = nullptr;
@@ -92,6 +164,10 @@ private:
     int32_t m_lockCount = 0;
     int32_t m_pendingKind = -1;
     int32_t m_waitCursors = 0;
+    uint32_t m_lastPrompt = 0;
+    // Where the meter stood at the last pump, and when that was.
+    int32_t m_pumpedPos = 0;
+    QElapsedTimer m_pumpClock;
 };
 
 // The progress of a reader or writer, reported to the main frame.

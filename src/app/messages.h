@@ -28,6 +28,10 @@ enum : uint32_t {
     WM_UPDATESTATUS = 0x817,
     WM_CHARTFOCUSCHANGED = 0x2341,
 
+    // The message-pane text: wParam a string id (0: the text lParam points
+    // to).
+    WM_SETMESSAGESTRING = 0x362,
+
     // To the child windows.
     WM_GETIDLEPROMPT = 0x71b,
     WM_OBJECTSELECTED = 0x800,

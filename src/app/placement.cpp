@@ -106,7 +106,12 @@ CPTMDIChildWnd::CPTMDIChildWnd(IChildWindowHost* host, QWidget* parent) : QMdiSu
     connect(this, &QMdiSubWindow::windowStateChanged, this, &CPTMDIChildWnd::StateChanged);
 }
 
-CPTMDIChildWnd::~CPTMDIChildWnd() = default;
+CPTMDIChildWnd::~CPTMDIChildWnd()
+{
+    // The base still reports state changes while it is destroyed, when this
+    // part is gone.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
+}
 
 intptr_t CPTMDIChildWnd::OnCommandHelp(uintptr_t wParam, intptr_t lParam)
 {

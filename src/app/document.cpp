@@ -1,0 +1,539 @@
+#include "app/document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include <QGuiApplication>
+
+#include "app/appprofile.h"
+#include "app/messages.h"
+#include "app/msgbox.h"
+#include "app/progress.h"
+#include "app/strings.h"
+#include "app/truetyperoad.h"
+#include "model/glyphnames.h"
+#include "model/profile.h"
+#include "model/rounding.h"
+#include "native/docreader.h"
+#include "native/docwriter.h"
+#include "render/glyphpainter.h"
+#include "type1/type1reader.h"
+#include "type1/type1writer.h"
+
+namespace morvane {
+
+namespace {
+
+CFontDocument* g_document = nullptr;
+
+// A profile value of section "Options" that defaults to 1.
+bool OptionSet(const char* key)
+{
+    IProfile* profile = AppProfile();
+    return profile == nullptr || profile->GetInt("Options", key, 1) != 0;
+}
+
+// The wait cursor and the status bar's progress mode while a font is read
+// or written.
+class CBusyFrame {
+public:
+    CBusyFrame(CMainFrame* frame, int32_t textId) : m_frame(frame)
+    {
+        if (m_frame == nullptr)
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_frame->StatusBar().SetProgressById(1, true, textId);
+        m_frame->StatusBar().Meter().SetPos(0);
+    }
+    ~CBusyFrame() { End(); }
+    void End()
+    {
+        if (m_frame == nullptr)
+            return;
+        m_frame->StatusBar().SetProgressById(0, false, -1);
+        QGuiApplication::restoreOverrideCursor();
+        m_frame = nullptr;
+    }
+
+private:
+    CMainFrame* m_frame;
+};
+
+std::string FileNameOf(const std::string& path)
+{
+    std::filesystem::path p(path);
+    std::string name = p.filename().string();
+    return name.empty() ? path : name;
+}
+
+std::string ReplaceArg(std::string text, std::string_view arg, const std::string& value)
+{
+    size_t at = text.find(arg);
+    if (at != std::string::npos)
+        text.replace(at, arg.size(), value);
+    return text;
+}
+
+}  // namespace
+
+FontFileType FontFileTypeOfPath(std::string_view path)
+{
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return FontFileType::Unknown;
+    std::string ext(path.substr(dot + 1));
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == "gsd")
+        return FontFileType::Native;
+    if (ext == "pfb")
+        return FontFileType::Type1Binary;
+    if (ext == "pfa")
+        return FontFileType::Type1Text;
+    if (ext == "ttf")
+        return FontFileType::TrueType;
+    return FontFileType::Unknown;
+}
+
+void DeriveTrueTypeVerticalMetrics(CFontObject& font)
+{
+    const int32_t a = font.masterParams.masters[0].ascender;
+    const int32_t d = font.masterParams.masters[0].descender;
+    CTrueTypeParams& tt = font.ttParams;
+    tt.typoAscender = a;
+    tt.typoDescender = d;
+    tt.typoLineGap = RoundHalfDown(0.075 * (static_cast<double>(a) - d));
+    tt.lineGap = static_cast<uint16_t>(RoundHalfDown(0.038 * (static_cast<double>(tt.ascender) + tt.descender)));
+}
+
+// --- CDocumentFont ------------------------------------------------------------------
+
+CDocumentFont::CDocumentFont(int createVector) : CFontObject(createVector)
+{
+    AssignString(fontInfo.fontName, "Untitled");
+    AssignString(fontInfo.familyName, "Untitled");
+    ResetNamePattern();
+}
+
+CDocumentFont::~CDocumentFont()
+{
+    for (int32_t i = 0; i < GlyphCount(); ++i)
+        OnGlyphRemoved(i);
+}
+
+void CDocumentFont::ResetNamePattern()
+{
+    std::fill(std::begin(namePattern), std::end(namePattern), '\0');
+    std::copy_n("mv%u", 4, namePattern);
+}
+
+CMainFrame* CDocumentFont::Frame() const { return m_document != nullptr ? m_document->Frame() : nullptr; }
+
+const std::vector<uint8_t>* CDocumentFont::GetGlyphImage(int32_t glyphIndex, int32_t width, int32_t height)
+{
+    CGlyph* glyph = GlyphAt(glyphIndex);
+    if (glyph == nullptr)
+        return nullptr;
+    if (glyph->ChartImage().empty()) {
+        CGlyphPainter painter(glyph, MasterCount());
+        painter.BuildCachedImage(ShortPoint{Low16(width), Low16(height)}, glyphs.List(), fontInfo.unitsPerEm);
+    }
+    return glyph->ChartImage().empty() ? nullptr : &glyph->ChartImage();
+}
+
+IFontChartWindow* CDocumentFont::FindChartWindow() const
+{
+    CMainFrame* frame = Frame();
+    return frame != nullptr ? frame->FontChart() : nullptr;
+}
+
+void CDocumentFont::Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    CMainFrame* frame = Frame();
+    if (frame == nullptr)
+        return;
+    if (lParam == 1) {
+        message = WM_FONTCHANGED;
+        lParam = reinterpret_cast<intptr_t>(this);
+    }
+    for (CMessageTarget* window : {frame->GlyphTarget(), frame->MetricsTarget()})
+        if (window != nullptr)
+            window->SendMessage(message, wParam, lParam);
+}
+
+void CDocumentFont::InvalidateGlyphImage(int32_t glyphIndex)
+{
+    if (glyphIndex == -1)
+        return;
+    if (CGlyph* glyph = GlyphAt(glyphIndex))
+        glyph->DropChartImage();
+    if (IFontChartWindow* chart = FindChartWindow()) {
+        int32_t slot = SlotOfGlyph(glyphIndex);
+        if (slot >= 0)
+            chart->InvalidateSlot(slot);
+    }
+    SetModified(true);
+}
+
+void CDocumentFont::SetModified(bool modified)
+{
+    if (m_document != nullptr)
+        m_document->SetModifiedFlag(modified);
+}
+
+void CDocumentFont::GlyphChanged(int32_t glyphIndex, intptr_t lParam)
+{
+    if (glyphIndex == -1)
+        return;
+    InvalidateGlyphImage(glyphIndex);
+    Broadcast(WM_GLYPHCHANGED, static_cast<uintptr_t>(glyphIndex), lParam);
+}
+
+int32_t CDocumentFont::RefreshChart()
+{
+    IFontChartWindow* chart = FindChartWindow();
+    return chart != nullptr ? chart->RefreshCells() : 0;
+}
+
+bool CDocumentFont::RenameGlyph(int32_t glyphIndex, const char* name, bool replace)
+{
+    if (glyphIndex == -1)
+        return false;
+    int32_t flags = replace ? (GLYPH_MOVE_REMOVE_SOURCE | GLYPH_MOVE_REPLACE) : GLYPH_MOVE_REMOVE_SOURCE;
+    if (SetGlyphName(glyphIndex, name, flags) == 0)
+        return false;
+    SetModified(true);
+    return true;
+}
+
+bool CDocumentFont::MoveGlyph(int32_t fromSlot, int32_t toSlot, bool replace)
+{
+    if (fromSlot == toSlot)
+        return false;
+    int32_t flags = replace ? (GLYPH_MOVE_RENAME | GLYPH_MOVE_REPLACE) : GLYPH_MOVE_RENAME;
+    if (MoveGlyphToSlot(fromSlot, toSlot, flags) == 0)
+        return false;
+    SetModified(true);
+    return true;
+}
+
+void CDocumentFont::OnGlyphMoved(int32_t oldIndex, int32_t newIndex)
+{
+    CFontObject::OnGlyphMoved(oldIndex, newIndex);
+    CMainFrame* frame = Frame();
+    if (frame == nullptr || oldIndex == -1 || oldIndex == newIndex || frame->GetEditedGlyphIndex() != oldIndex)
+        return;
+    if (newIndex == -1)
+        frame->ClearEditedGlyph();
+    else
+        frame->EditGlyph(newIndex, false);
+}
+
+void CDocumentFont::OnGlyphRemoved(int32_t glyphIndex)
+{
+    if (glyphIndex < 0)
+        return;
+    if (CGlyph* glyph = GlyphAt(glyphIndex))
+        glyph->DropChartImage();
+    CMainFrame* frame = Frame();
+    if (frame != nullptr && frame->GetEditedGlyphIndex() == glyphIndex)
+        frame->ClearEditedGlyph();
+}
+
+// --- CFontDocument ------------------------------------------------------------------
+
+CFontDocument* ActiveDocument() { return g_document; }
+
+CDocumentFont* GetActiveFont()
+{
+    return g_document != nullptr ? g_document->Font() : nullptr;
+}
+
+CFontDocument::CFontDocument()
+{
+    if (g_document == nullptr)
+        g_document = this;
+}
+
+CFontDocument::~CFontDocument()
+{
+    DeleteContents();
+    if (g_document == this)
+        g_document = nullptr;
+}
+
+void CFontDocument::SetPathName(const std::string& path, bool addToRecent)
+{
+    m_path = path;
+    m_title = FileNameOf(path);
+    if (addToRecent && m_pathListener)
+        m_pathListener(path);
+}
+
+void CFontDocument::DeleteContents() { m_font.reset(); }
+
+bool CFontDocument::OnNewDocument()
+{
+    DeleteContents();
+    m_path.clear();
+    m_modified = false;
+    auto font = std::make_unique<CDocumentFont>(1);
+    font->SetDocument(this);
+    font->RebuildSlots();
+    m_font = std::move(font);
+    return true;
+}
+
+ProgressCallback* CFontDocument::Progress()
+{
+    if (m_progressOverride != nullptr)
+        return m_progressOverride;
+    if (m_frame == nullptr)
+        return nullptr;
+    if (!m_frameProgress)
+        m_frameProgress = std::make_unique<MainFrameProgressCallback>(*m_frame);
+    return m_frameProgress.get();
+}
+
+std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, FontFileType type, bool& converted,
+                                                       IoStatus& status)
+{
+    auto font = std::make_unique<CDocumentFont>(1);
+    switch (type) {
+    case FontFileType::Native: {
+        CFontDocReader reader(path, 1);
+        if (reader.Failed()) {
+            status = reader.Status();
+            return nullptr;
+        }
+        std::unique_ptr<CFontObject> second;
+        if (reader.Read(*font, second, 0) == 0) {
+            status = reader.Status();
+            return nullptr;
+        }
+        return font;
+    }
+    case FontFileType::TrueType:
+        font.reset();
+        status = ImportTrueTypeFont(path, font, Progress());
+        return status.Ok() ? std::move(font) : nullptr;
+    case FontFileType::Type1Binary:
+    case FontFileType::Type1Text: {
+        CType1Reader reader;
+        status = reader.Open(path);
+        if (!status.Ok())
+            return nullptr;
+        if (reader.ReadFont(*font, Progress()) == 0) {
+            status = reader.Failure();
+            if (reader.Status() == T1READ_CANCELLED)
+                status.code = kProgressCancel;
+            return nullptr;
+        }
+        if (font->MasterCount() >= 2) {
+            converted = true;
+            std::unique_ptr<CFontObject> instance = std::make_unique<CDocumentFont>(1);
+            font->CreateInstance(instance, font->fontInfo.defaultWeights, 1);
+            font.reset(static_cast<CDocumentFont*>(instance.release()));
+        }
+        IoStatus metrics;
+        int32_t result = font->ImportMetricsFiles(path.c_str(), 0, &metrics);
+        if (result > 0)
+            m_metricsFailure = metrics.Ok() ? IoStatus::Failure("the file could not be read") : metrics;
+        DeriveTrueTypeVerticalMetrics(*font);
+        return font;
+    }
+    case FontFileType::Unknown:
+        break;
+    }
+    return nullptr;
+}
+
+void CFontDocument::ShowFailure(uint32_t textId, const std::string& path, const IoStatus& status)
+{
+    std::string reason = status.Message();
+    if (reason.empty())
+        reason = "the file could not be read";
+    m_lastFailure = ReplaceArg(ReplaceArg(LoadString(textId), "%1", path), "%2", reason);
+    MsgBoxCaptionId(m_frame, m_lastFailure, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CFontDocument::OnOpenDocument(const std::string& path)
+{
+    const FontFileType type = FontFileTypeOfPath(path);
+    m_lastFailure.clear();
+    m_metricsFailure = IoStatus::Success();
+    CBusyFrame busy(m_frame, IDS_READING_FONT);
+    const bool wasConverted = m_converted;
+    m_converted = false;
+    bool converted = false;
+    IoStatus status;
+    std::unique_ptr<CDocumentFont> font;
+    if (type != FontFileType::Unknown)
+        font = ReadFont(path, type, converted, status);
+    busy.End();
+
+    if (font) {
+        AssignString(font->documentPath, path.c_str());
+        font->RebuildSlots();
+        font->SetDocument(this);
+        m_font = std::move(font);
+        m_converted = converted;
+        RefreshWindows();
+        if (m_converted)
+            MsgBoxIds(m_frame, IDS_MM_CONVERTED, IDS_PROGRAM, MB_ICONEXCLAMATION);
+        if (!m_metricsFailure.Ok())
+            ShowFailure(IDS_CANNOT_READ_METRICS, path, m_metricsFailure);
+        return true;
+    }
+    m_converted = wasConverted;
+    if (type == FontFileType::Unknown)
+        MsgBoxIds(m_frame, IDS_UNKNOWN_EXTENSION, IDS_PROGRAM, MB_ICONEXCLAMATION);
+    else if (status.code != kProgressCancel)
+        ShowFailure(IDS_CANNOT_OPEN, path, status);
+    return false;
+}
+
+bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion)
+{
+    CDocumentFont& font = *m_font;
+    switch (type) {
+    case FontFileType::Native: {
+        CFontDocWriter writer(path, 2);
+        if (writer.Failed()) {
+            status = writer.Status();
+            return false;
+        }
+        if (writer.Write(font, nullptr) == 0) {
+            status = writer.Status();
+            return false;
+        }
+        return true;
+    }
+    case FontFileType::Type1Binary:
+    case FontFileType::Type1Text: {
+        CType1Writer writer(path, type == FontFileType::Type1Text);
+        if (writer.WriteFont(font, Progress()) == 0) {
+            status = writer.Failure();
+            if (status.code == 100)
+                status.code = kProgressCancel;
+            return false;
+        }
+        IoStatus metrics;
+        int32_t result = font.ExportMetricsFiles(path.c_str(), METRICS_EXPORT_AFM, 0, &metrics);
+        if (result != 0 && result != -1)
+            companion = metrics.Ok() ? std::string("the file could not be written") : metrics.Message();
+        return true;
+    }
+    case FontFileType::TrueType: {
+        if (OptionSet("CreateUnexistingCharacters"))
+            font.PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+        status = ExportTrueTypeFont(path, font, Progress());
+        return status.Ok();
+    }
+    case FontFileType::Unknown:
+        break;
+    }
+    return false;
+}
+
+bool CFontDocument::OnSaveDocument(const std::string& path)
+{
+    const FontFileType type = FontFileTypeOfPath(path);
+    m_lastFailure.clear();
+    CBusyFrame busy(m_frame, IDS_SAVING_FONT);
+    PrepareFontForSave();
+    IoStatus status;
+    std::string companion;
+    bool ok = false;
+    if (m_font && type != FontFileType::Unknown)
+        ok = WriteFont(path, type, status, companion);
+    if (m_font)
+        m_font->Broadcast(0, static_cast<uintptr_t>(-1), 1);
+    busy.End();
+    if (ok)
+        m_modified = false;
+    if (m_font)
+        m_font->RefreshChart();
+    if (type == FontFileType::Unknown)
+        MsgBoxIds(m_frame, IDS_UNKNOWN_EXTENSION, IDS_PROGRAM, MB_ICONEXCLAMATION);
+    else if (!ok && status.code != kProgressCancel)
+        ShowFailure(IDS_CANNOT_SAVE, path, status);
+    else if (ok && !companion.empty())
+        ShowFailure(IDS_CANNOT_WRITE_METRICS, path, IoStatus::Failure(companion));
+    return ok;
+}
+
+void CFontDocument::PrepareFontForSave()
+{
+    if (!m_font)
+        return;
+    int32_t space = -1, notdef = -1;
+    const bool hadSpace = m_font->FindGlyphIndex("space", space) != 0;
+    const bool hadNotdef = m_font->FindGlyphIndex(".notdef", notdef) != 0;
+    m_font->PrepareForOutput(OptionSet("CreateUnexistingCharacters") ? 0x3B : 0x33);
+    if (!hadSpace && m_font->FindGlyphIndex("space", space) != 0)
+        m_font->InvalidateGlyphImage(space);
+    if (!hadNotdef && m_font->FindGlyphIndex(".notdef", notdef) != 0)
+        m_font->InvalidateGlyphImage(notdef);
+}
+
+bool CFontDocument::SaveModified()
+{
+    if (!m_modified)
+        return true;
+    std::string name = !m_path.empty() ? FileNameOf(m_path) : !m_title.empty() ? m_title : LoadString(IDS_UNTITLED_DOCUMENT);
+    std::string text = ReplaceArg(LoadString(IDS_SAVE_CHANGES), "%1", name);
+    int32_t answer = MsgBoxCaptionId(m_frame, text, IDS_PROGRAM, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return DoFileSave();
+    return true;
+}
+
+bool CFontDocument::DoFileSave()
+{
+    if (m_converted || m_path.empty())
+        return DoSave(nullptr, true);
+    return DoSave(&m_path, true);
+}
+
+bool CFontDocument::DoSave(const std::string* path, bool replace)
+{
+    std::string name = path != nullptr ? *path : m_path;
+    if (path == nullptr) {
+        if (name.empty())
+            name = m_title;
+        if (!m_prompt || !m_prompt(name))
+            return false;
+    }
+    if (!OnSaveDocument(name))
+        return false;
+    if (replace)
+        SetPathName(name);
+    return true;
+}
+
+void CFontDocument::RefreshWindows()
+{
+    if (m_frame == nullptr)
+        return;
+    m_frame->SetFontToWindows(m_font.get());
+    m_frame->ShowFontChart();
+}
+
+void CFontDocument::InvalidateGlyphImage(int32_t index)
+{
+    if (!m_font)
+        return;
+    if (index != -1) {
+        m_font->InvalidateGlyphImage(index);
+        return;
+    }
+    // A change to the whole font: every image goes and every cell is drawn
+    // anew.
+    m_font->FreeGlyphImages();
+    m_font->RefreshChart();
+}
+
+}  // namespace morvane

@@ -1,0 +1,166 @@
+#pragma once
+// The font document: the one document of the program, which owns the open
+// font and reads and writes it by the file's extension (the native document
+// .gsd, Type 1 .pfb and .pfa, TrueType .ttf), and the document's font, which
+// caches one chart image per glyph and tells the windows about changes.
+//
+// The windows never own font data: they reach the font through
+// GetActiveFont() and send their change notices to the main frame.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/mainframe.h"
+#include "base/status.h"
+#include "model/font.h"
+
+namespace morvane {
+
+class CFontDocument;
+
+// The kinds of font file, told by the text after the path's last dot,
+// whatever its case.
+enum class FontFileType { Unknown, Native, Type1Binary, Type1Text, TrueType };
+FontFileType FontFileTypeOfPath(std::string_view path);
+
+class CDocumentFont : public CFontObject {
+public:
+    // createVector as for CFontObject. The font and family names start as
+    // "Untitled"; generated glyph names are "mv" and a number.
+    explicit CDocumentFont(int createVector = 1);
+    // Drops every glyph's image (telling the windows) before the font goes.
+    ~CDocumentFont() override;
+
+    // The document the font belongs to (null for a font not yet adopted).
+    CFontDocument* Document() const { return m_document; }
+    void SetDocument(CFontDocument* document) { m_document = document; }
+
+    void ResetNamePattern();
+
+    // The glyph's chart image at the size: rows top-down, each padded to a
+    // 16-bit word, ink 0; rendered on first request and kept until the
+    // glyph changes. Null when the index has no glyph or rendering failed.
+    const std::vector<uint8_t>* GetGlyphImage(int32_t glyphIndex, int32_t width, int32_t height);
+    IFontChartWindow* FindChartWindow() const;
+    // Sends to the glyph window, then the metrics window; lParam 1 sends
+    // WM_FONTCHANGED (wParam, this font) instead of the message.
+    void Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    // Drops a glyph's image, redraws its cell and marks the document
+    // modified; nothing for -1.
+    void InvalidateGlyphImage(int32_t glyphIndex);
+    void SetModified(bool modified);
+    void GlyphChanged(int32_t glyphIndex, intptr_t lParam);
+    // The chart lays out its cells anew; its answer, 0 without a chart.
+    int32_t RefreshChart();
+    // Renames a glyph (moving it to the slot of an encoded name); with
+    // replace a glyph already there is deleted. Marks the document modified.
+    bool RenameGlyph(int32_t glyphIndex, const char* name, bool replace);
+    // Moves the glyph of a slot to another; the glyph takes the target
+    // code's name; with replace a glyph already there is deleted.
+    bool MoveGlyph(int32_t fromSlot, int32_t toSlot, bool replace);
+
+    void OnGlyphRemoved(int32_t glyphIndex) override;
+    void OnGlyphMoved(int32_t oldIndex, int32_t newIndex) override;
+
+private:
+    CMainFrame* Frame() const;
+
+    CFontDocument* m_document = nullptr;
+};
+
+// Answers the Save As question: the name in, the chosen path out; false when
+// the user cancelled. The document manager supplies it.
+using SaveNamePrompt = std::function<bool(std::string& name)>;
+
+class CFontDocument : public IHubDocument {
+public:
+    // The first document made becomes the program's one document (the one
+    // GetActiveFont answers from) until it is destroyed.
+    CFontDocument();
+    ~CFontDocument() override;
+    CFontDocument(const CFontDocument&) = delete;
+    CFontDocument& operator=(const CFontDocument&) = delete;
+
+    // The main frame the document reports to (null: no windows, no
+    // progress, no messages on screen).
+    void SetFrame(CMainFrame* frame) { m_frame = frame; }
+    CMainFrame* Frame() const { return m_frame; }
+    void SetSaveNamePrompt(SaveNamePrompt prompt) { m_prompt = std::move(prompt); }
+    // Called with every path the document takes (the recent-file list).
+    void SetPathListener(std::function<void(const std::string&)> listener) { m_pathListener = std::move(listener); }
+    // The progress callback the readers and writers get instead of the main
+    // frame's (tests); null goes back to the frame's.
+    void SetProgressOverride(ProgressCallback* progress) { m_progressOverride = progress; }
+
+    CDocumentFont* Font() const { return m_font.get(); }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified) { m_modified = modified; }
+    const std::string& PathName() const { return m_path; }
+    void SetPathName(const std::string& path, bool addToRecent = true);
+    const std::string& Title() const { return m_title; }
+    void SetTitle(const std::string& title) { m_title = title; }
+    // Set after a Multiple Master Type 1 font was opened as its instance:
+    // Save then asks for a name.
+    bool Converted() const { return m_converted; }
+
+    void DeleteContents();
+    bool OnNewDocument();
+    bool OnOpenDocument(const std::string& path);
+    bool OnSaveDocument(const std::string& path);
+    // Asks whether to save a modified document; false when the user
+    // cancelled or the save failed.
+    bool SaveModified() override;
+    bool DoFileSave();
+    // Saves under the path, or under a name asked for when path is null;
+    // with replace the document takes the new path.
+    bool DoSave(const std::string* path, bool replace);
+    void OnFileSave() { DoFileSave(); }
+    void OnFileSaveAs() { DoSave(nullptr, true); }
+    void RefreshWindows();
+    void PrepareFontForSave();
+
+    // The message the last failed open or save showed (empty when the last
+    // one worked or was cancelled).
+    const std::string& LastFailure() const { return m_lastFailure; }
+
+    // The hub's view of the document.
+    bool HasFont() const override { return m_font != nullptr; }
+    intptr_t FontHandle() const override { return reinterpret_cast<intptr_t>(m_font.get()); }
+    void InvalidateGlyphImage(int32_t index) override;
+    void SetModifiedFlag() override { m_modified = true; }
+
+private:
+    ProgressCallback* Progress();
+    // Reads the file into a new font; null on failure (status says why,
+    // code kProgressCancel when the user stopped it).
+    std::unique_ptr<CDocumentFont> ReadFont(const std::string& path, FontFileType type, bool& converted,
+                                            IoStatus& status);
+    bool WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion);
+    void ShowFailure(uint32_t textId, const std::string& path, const IoStatus& status);
+
+    std::unique_ptr<CDocumentFont> m_font;
+    bool m_converted = false;
+    bool m_modified = false;
+    std::string m_path;
+    std::string m_title;
+    std::string m_lastFailure;
+    IoStatus m_metricsFailure;
+    CMainFrame* m_frame = nullptr;
+    SaveNamePrompt m_prompt;
+    std::function<void(const std::string&)> m_pathListener;
+    ProgressCallback* m_progressOverride = nullptr;
+    std::unique_ptr<MainFrameProgressCallback> m_frameProgress;
+};
+
+// The program's one document, or null.
+CFontDocument* ActiveDocument();
+
+// Derives the TrueType vertical values of a font read from Type 1 from
+// master 0's ascender and descender.
+void DeriveTrueTypeVerticalMetrics(CFontObject& font);
+
+}  // namespace morvane

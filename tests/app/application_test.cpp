@@ -1,0 +1,195 @@
+// Start-up and shut-down of the application object: the font of the command
+// line opens after the main window shows, the splash goes after 750 ms or at
+// the first press, About shows it again, Help opens the program's page, and
+// File > Exit ends the program.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTest>
+#include <QUrl>
+
+#include "app/app_helpers.h"
+#include "app/application.h"
+#include "app/docmanager.h"
+#include "app/help.h"
+#include "app/splash.h"
+#include "app/standin.h"
+#include "model/programfolder.h"
+#include "platform/commands.h"
+
+namespace morvane {
+namespace {
+
+using test::MessageRecorder;
+using test::ScratchFolder;
+
+// An application started on a scratch profile; shut down at the end.
+class StartedApp {
+public:
+    StartedApp(const ScratchFolder& scratch, std::vector<std::string> arguments, bool show = true)
+    {
+        if (!std::filesystem::exists(scratch.File("profile.ini")))
+            test::WriteText(scratch.File("profile.ini"), "[Options]\nRegisterFileTypes=0\n");
+        app.profilePath = scratch.File("profile.ini");
+        app.showMainWindow = show;
+        started = app.InitInstance(arguments);
+    }
+    ~StartedApp() { app.ExitInstance(0); }
+    CFontEditorApp app;
+    bool started = false;
+};
+
+std::string FixtureFont(const ScratchFolder& scratch, const std::string& name)
+{
+    CFontDocument document;
+    document.OnNewDocument();
+    document.Font()->AddNewGlyph("A");
+    AssignString(document.Font()->fontInfo.fullName, "Fixture Sans");
+    MessageRecorder ui;
+    EXPECT_TRUE(document.OnSaveDocument(scratch.File(name)));
+    return scratch.File(name);
+}
+
+TEST(Application, StartsWithTheCommandLineFontShowingTheChart)
+{
+    ScratchFolder scratch;
+    const std::string font = FixtureFont(scratch, "My Font.gsd");
+    MessageRecorder ui;
+    // A path with a blank, split by the shell into two arguments.
+    StartedApp started(scratch, {"-nologo", scratch.File("My"), "Font.gsd"});
+    ASSERT_TRUE(started.started);
+    CMainFrame* frame = started.app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(g_SplashWnd, nullptr);  // -nologo
+    ASSERT_NE(started.app.GetFont(), nullptr);
+    EXPECT_EQ(started.app.GetDocument()->PathName(), font);
+    EXPECT_EQ(GetActiveFont(), started.app.GetFont());
+    auto* chart = dynamic_cast<CStandInChildWnd*>(frame->ChildWindow(KIND_CHART));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible());
+    EXPECT_EQ(chart->windowTitle().toStdString(), "Fixture Sans");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->WindowKind(), KIND_CHART);
+    EXPECT_EQ(frame->MenuId(), 295);
+    EXPECT_TRUE(ui.texts.empty());
+}
+
+TEST(Application, TheSplashGoesAfter750MillisecondsOrAtTheFirstPress)
+{
+    ScratchFolder scratch;
+    {
+        QElapsedTimer clock;
+        clock.start();
+        StartedApp started(scratch, {});
+        ASSERT_NE(g_SplashWnd, nullptr);
+        EXPECT_TRUE(g_SplashWnd->isVisible());
+        // Still there while less than 750 ms have passed, gone after (on a
+        // busy machine the ticks may come late, never early).
+        while (g_SplashWnd != nullptr && clock.elapsed() < 5000)
+            QTest::qWait(20);
+        EXPECT_EQ(g_SplashWnd, nullptr);
+        EXPECT_GE(clock.elapsed(), 750);
+    }
+    {
+        StartedApp started(scratch, {});
+        ASSERT_NE(g_SplashWnd, nullptr);
+        QTest::keyClick(started.app.MainFrame(), Qt::Key_A);
+        EXPECT_EQ(g_SplashWnd, nullptr);
+    }
+}
+
+TEST(Application, AClickOnTheSplashIsConsumedAndOneElsewhereGoesThrough)
+{
+    ScratchFolder scratch;
+    StartedApp started(scratch, {});
+    CSplashWnd* splash = g_SplashWnd;
+    ASSERT_NE(splash, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    EXPECT_TRUE(PreTranslateSplashMessage(splash, &press));
+    EXPECT_EQ(g_SplashWnd, nullptr);
+
+    // The About box is the splash without the timer.
+    started.app.MainFrame()->Router().Execute(57664);
+    ASSERT_NE(g_SplashWnd, nullptr);
+    EXPECT_FALSE(g_SplashWnd->AutoHide());
+    QTest::qWait(900);
+    ASSERT_NE(g_SplashWnd, nullptr);
+    EXPECT_FALSE(PreTranslateSplashMessage(started.app.MainFrame(), &press));
+    EXPECT_EQ(g_SplashWnd, nullptr);
+}
+
+TEST(Application, HelpOpensTheProgramsPageInTheBrowser)
+{
+    ScratchFolder scratch;
+    test::WriteText(scratch.File("README.md"), "# Morvane\n\nAn *outline* font editor.\n");
+    StartedApp started(scratch, {"-nologo"}, false);
+    const std::string folder = g_ProgramFolder;
+    SetProgramFolder(scratch.Path());
+    std::vector<QUrl> opened;
+    UrlOpener old = SetUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_TRUE(started.app.MainFrame()->Router().Execute(57666));
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_TRUE(opened[0].isLocalFile());
+    const std::string page = test::ReadText(opened[0].toLocalFile().toStdString());
+    EXPECT_NE(page.find("<html"), std::string::npos);
+    EXPECT_NE(page.find("outline"), std::string::npos);
+
+    // Without a README the user is told.
+    std::filesystem::remove(scratch.File("README.md"));
+    MessageRecorder ui;
+    started.app.MainFrame()->Router().Execute(57668);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(ui.Count("README"), 1);
+    SetUrlOpener(old);
+    SetProgramFolder(folder);
+}
+
+TEST(Application, FileExitAsksToSaveAndEndsTheProgram)
+{
+    ScratchFolder scratch;
+    StartedApp started(scratch, {"-nologo"});
+    CMainFrame* frame = started.app.MainFrame();
+    started.app.GetDocument()->SetModifiedFlag();
+    MessageRecorder ui;
+    ui.answers = {IDCANCEL, IDNO};
+    EXPECT_TRUE(frame->Router().Execute(57665));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(ui.Count("Save changes to"), 1);
+    EXPECT_TRUE(frame->Router().Execute(57665));
+    EXPECT_FALSE(frame->isVisible());
+    // The window's placement is kept for the next start.
+    ASSERT_EQ(started.app.ExitInstance(0), 0);
+    const std::string profile = test::ReadText(scratch.File("profile.ini"));
+    EXPECT_NE(profile.find("MainWndWidth"), std::string::npos) << profile;
+}
+
+TEST(Application, TheRecentFilesAreInTheFileMenuAndOpen)
+{
+    ScratchFolder scratch;
+    const std::string font = FixtureFont(scratch, "recent.gsd");
+    {
+        StartedApp started(scratch, {"-nologo", font});
+        EXPECT_EQ(started.app.DocManager()->RecentFiles().Files().size(), 1u);
+    }
+    StartedApp started(scratch, {"-nologo"});
+    CCommandRouter& router = started.app.MainFrame()->Router();
+    EXPECT_TRUE(router.Query(57616).Enabled());
+    EXPECT_FALSE(router.Query(57617).Enabled());
+    MessageRecorder ui;
+    EXPECT_TRUE(router.Execute(57616));
+    EXPECT_EQ(started.app.GetDocument()->PathName(), font);
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,450 @@
+// The font document: every format opens through it (with its metrics files,
+// whatever the extension's case), a Multiple Master font becomes its
+// instance, failures and cancels keep the old font and the old file, and the
+// document font caches chart images and follows glyph moves.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "app/app_helpers.h"
+#include "app/document.h"
+#include "app/mainframe.h"
+#include "app/messages.h"
+#include "app/progress.h"
+#include "app/strings.h"
+#include "app/truetyperoad.h"
+#include "base/safesave.h"
+#include "model/font_helpers.h"
+#include "model/glyph.h"
+
+namespace morvane {
+namespace {
+
+using test::MessageRecorder;
+using test::FramedDocument;
+using test::ScratchFolder;
+
+// The shipped encoding files are in place for each test.
+class FontDocument : public testing::ShippedEncodings {};
+class DocumentFont : public testing::ShippedEncodings {};
+
+// A small font written by the native writer: three glyphs with outlines.
+std::string WriteNativeFixture(const ScratchFolder& scratch, const std::string& name = "fixture.gsd")
+{
+    CFontDocument document;
+    document.OnNewDocument();
+    CDocumentFont& font = *document.Font();
+    for (const char* glyph : {"A", "B", "C"}) {
+        int32_t index = font.AddNewGlyph(glyph);
+        EXPECT_GE(index, 0);
+    }
+    const std::string path = scratch.File(name);
+    MessageRecorder ui;
+    EXPECT_TRUE(document.OnSaveDocument(path)) << document.LastFailure();
+    return path;
+}
+
+void QueueEscape(QWidget& target)
+{
+    QApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+TEST(FontFileType, IsToldByTheLastExtensionWhateverItsCase)
+{
+    EXPECT_EQ(FontFileTypeOfPath("a/b.gsd"), FontFileType::Native);
+    EXPECT_EQ(FontFileTypeOfPath("B.PFA"), FontFileType::Type1Text);
+    EXPECT_EQ(FontFileTypeOfPath("x.ttf.pfb"), FontFileType::Type1Binary);
+    EXPECT_EQ(FontFileTypeOfPath("x.TtF"), FontFileType::TrueType);
+    EXPECT_EQ(FontFileTypeOfPath("noext"), FontFileType::Unknown);
+    EXPECT_EQ(FontFileTypeOfPath("x.otf"), FontFileType::Unknown);
+}
+
+TEST_F(FontDocument, TheNativeDocumentOpensAndSavesInPlace)
+{
+    ScratchFolder scratch;
+    const std::string path = WriteNativeFixture(scratch);
+    CFontDocument document;
+    document.OnNewDocument();
+    MessageRecorder ui;
+    ASSERT_TRUE(document.OnOpenDocument(path)) << document.LastFailure();
+    CDocumentFont* font = document.Font();
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_NE(font->FindGlyph(name), nullptr) << name;
+    EXPECT_STREQ(font->documentPath.Text(), path.c_str());
+    EXPECT_EQ(font->Document(), &document);
+    document.SetPathName(path);
+    document.SetModifiedFlag();
+    ASSERT_TRUE(document.DoFileSave());
+    EXPECT_FALSE(document.IsModified());
+    // Saving created "space" (the option's default is to create it).
+    int32_t space = -1;
+    EXPECT_EQ(font->FindGlyphIndex("space", space), 1);
+    EXPECT_TRUE(ui.texts.empty());
+}
+
+TEST_F(FontDocument, Type1FontsOpenWithTheMetricsBesideThemInBothFormsAndAnyCase)
+{
+    if (!std::filesystem::exists(test::kLmr10) || !test::RunCommand("t1ascii --version"))
+        GTEST_SKIP() << "needs lmodern's lmr10.pfb with its AFM and t1utils";
+    ScratchFolder scratch;
+    CFontDocument document;
+    document.OnNewDocument();
+    MessageRecorder ui;
+    ASSERT_TRUE(document.OnOpenDocument(test::kLmr10)) << document.LastFailure();
+    const int32_t glyphs = document.Font()->GlyphCount();
+    EXPECT_GT(glyphs, 100);
+    // The kerning comes from the AFM: the PFB has none.
+    EXPECT_GT(document.Font()->CountKerningPairs(0), 100);
+    // The TrueType vertical values follow the font's ascender and descender.
+    const MasterParams& master = document.Font()->masterParams.masters[0];
+    EXPECT_EQ(document.Font()->ttParams.typoAscender, master.ascender);
+    EXPECT_EQ(document.Font()->ttParams.typoDescender, master.descender);
+
+    // The same font as a PFA with a capitalised extension.
+    const std::string pfa = scratch.File("LMR10.PFA");
+    ASSERT_TRUE(test::RunCommand("t1ascii " + test::Quote(test::kLmr10) + " " + test::Quote(pfa)));
+    ASSERT_TRUE(document.OnOpenDocument(pfa)) << document.LastFailure();
+    EXPECT_EQ(document.Font()->GlyphCount(), glyphs);
+    EXPECT_TRUE(ui.texts.empty());
+}
+
+TEST_F(FontDocument, TrueTypeFontsOpenThroughTheImporter)
+{
+    CFontDocument document;
+    document.OnNewDocument();
+    std::unique_ptr<CDocumentFont> probe;
+    if (ImportTrueTypeFont("/nonexistent.ttf", probe, nullptr).reason.find("not available") != std::string::npos)
+        GTEST_SKIP() << "the TrueType importer is not in this build";
+    MessageRecorder ui;
+    ASSERT_TRUE(document.OnOpenDocument(test::kDejaVu)) << document.LastFailure();
+    EXPECT_GT(document.Font()->GlyphCount(), 1000);
+}
+
+TEST_F(FontDocument, AFontSavedAsTrueTypeReadsInFontToolsAndOpensAgain)
+{
+    ScratchFolder scratch;
+    const std::string gsd = WriteNativeFixture(scratch);
+    CFontDocument document;
+    document.OnNewDocument();
+    MessageRecorder ui;
+    ASSERT_TRUE(document.OnOpenDocument(gsd));
+    const std::string ttf = scratch.File("Fixture.TTF");
+    if (!document.OnSaveDocument(ttf)) {
+        if (document.LastFailure().find("not available") != std::string::npos)
+            GTEST_SKIP() << "the TrueType exporter is not in this build";
+        FAIL() << document.LastFailure();
+    }
+    if (test::RunCommand("/usr/bin/python3 -c 'import fontTools'")) {
+        EXPECT_TRUE(test::RunCommand("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+                                     "f = TTFont(sys.argv[1]); assert 'A' in f.getGlyphOrder(); f['glyf']\" " +
+                                     test::Quote(ttf)));
+    }
+    std::unique_ptr<CDocumentFont> probe;
+    if (ImportTrueTypeFont("/nonexistent.ttf", probe, nullptr).reason.find("not available") != std::string::npos)
+        return;
+    ASSERT_TRUE(document.OnOpenDocument(ttf)) << document.LastFailure();
+    EXPECT_NE(document.Font()->FindGlyph("B"), nullptr);
+}
+
+TEST_F(FontDocument, AnUnknownExtensionIsRefusedWithItsMessageOnOpenAndSave)
+{
+    ScratchFolder scratch;
+    test::WriteText(scratch.File("font.xyz"), "whatever");
+    CFontDocument document;
+    document.OnNewDocument();
+    CDocumentFont* old = document.Font();
+    document.SetModifiedFlag();
+    MessageRecorder ui;
+    EXPECT_FALSE(document.OnOpenDocument(scratch.File("font.xyz")));
+    EXPECT_EQ(document.Font(), old);
+    EXPECT_FALSE(document.OnSaveDocument(scratch.File("font.otf")));
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_EQ(ui.texts.size(), 2u);
+    EXPECT_EQ(ui.texts[0], LoadString(IDS_UNKNOWN_EXTENSION));
+    EXPECT_EQ(ui.texts[1], LoadString(IDS_UNKNOWN_EXTENSION));
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("font.otf")));
+}
+
+TEST_F(FontDocument, AnUnreadableFontKeepsTheOldOneAndNamesTheFileAndTheReason)
+{
+    ScratchFolder scratch;
+    const std::string gsd = WriteNativeFixture(scratch);
+    std::string bytes = test::ReadText(gsd);
+    test::WriteText(scratch.File("cut.gsd"), bytes.substr(0, bytes.size() / 2));
+    test::WriteText(scratch.File("bad.pfb"), "\x80\x01 not a font at all");
+    test::WriteText(scratch.File("cut.ttf"), test::ReadText(test::kDejaVu).substr(0, 5000));
+    CFontDocument document;
+    document.OnNewDocument();
+    CDocumentFont* old = document.Font();
+    MessageRecorder ui;
+    for (const std::string name : {"cut.gsd", "bad.pfb", "missing.pfa", "cut.ttf"}) {
+        const std::string path = scratch.File(name);
+        EXPECT_FALSE(document.OnOpenDocument(path)) << name;
+        EXPECT_EQ(document.Font(), old);
+        ASSERT_FALSE(ui.texts.empty());
+        EXPECT_NE(ui.texts.back().find(path), std::string::npos) << ui.texts.back();
+        EXPECT_GT(ui.texts.back().size(), path.size() + 20) << "a reason follows the name: " << ui.texts.back();
+    }
+}
+
+TEST_F(FontDocument, AFailedWriterNamesTheFileAndKeepsTheModifiedFlag)
+{
+    ScratchFolder scratch;
+    CFontDocument document;
+    document.OnNewDocument();
+    document.SetModifiedFlag();
+    MessageRecorder ui;
+    const std::string path = scratch.File("no-such-folder/font.gsd");
+    EXPECT_FALSE(document.OnSaveDocument(path));
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_EQ(ui.texts.size(), 1u);
+    EXPECT_NE(ui.texts[0].find(path), std::string::npos);
+}
+
+TEST_F(FontDocument, AMultipleMasterFontOpensAsItsInstanceAndTheNextSaveAsksForAName)
+{
+    if (!test::RunCommand("t1asm --version"))
+        GTEST_SKIP() << "needs t1asm (t1utils)";
+    ScratchFolder scratch;
+    const std::string pfb = scratch.File("testmm.pfb");
+    ASSERT_TRUE(test::RunCommand("t1asm -b " + test::Quote(MORVANE_TEST_DATA "/type1/testmm.txt") + " " +
+                                 test::Quote(pfb)));
+    CFontDocument document;
+    document.OnNewDocument();
+    int prompts = 0;
+    std::string asked;
+    document.SetSaveNamePrompt([&](std::string& name) {
+        ++prompts;
+        asked = name;
+        name = scratch.File("instance.gsd");
+        return true;
+    });
+    MessageRecorder ui;
+    ASSERT_TRUE(document.OnOpenDocument(pfb)) << document.LastFailure();
+    document.SetPathName(pfb);
+    EXPECT_EQ(document.Font()->MasterCount(), 1);
+    EXPECT_TRUE(document.Converted());
+    EXPECT_EQ(ui.Count("Multiple Master"), 1);
+    EXPECT_EQ(ui.texts.size(), 1u);
+
+    EXPECT_TRUE(document.DoFileSave());
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(asked, pfb);
+    EXPECT_EQ(document.PathName(), scratch.File("instance.gsd"));
+
+    // Opening another font makes Save write in place again.
+    ASSERT_TRUE(document.OnOpenDocument(scratch.File("instance.gsd")));
+    document.SetPathName(scratch.File("instance.gsd"));
+    EXPECT_FALSE(document.Converted());
+    EXPECT_TRUE(document.DoFileSave());
+    EXPECT_EQ(prompts, 1);
+}
+
+TEST_F(FontDocument, EscapeWhileReadingOrWritingCancelsAndKeepsTheOldFontAndFile)
+{
+    if (!std::filesystem::exists(test::kLmr10))
+        GTEST_SKIP() << "needs lmodern's lmr10.pfb";
+    ScratchFolder scratch;
+    FramedDocument framed;
+    CMainFrame& frame = framed.frame;
+    CFontDocument& document = framed.document;
+    CDocumentFont* old = document.Font();
+    MessageRecorder ui;
+
+    QueueEscape(frame);
+    EXPECT_FALSE(document.OnOpenDocument(test::kLmr10));
+    EXPECT_EQ(document.Font(), old);
+    EXPECT_TRUE(ui.texts.empty()) << ui.texts.front();
+    EXPECT_FALSE(frame.StatusBar().InProgressMode());
+
+    // Read it for real, then cancel a save over an existing file.
+    ASSERT_TRUE(document.OnOpenDocument(test::kLmr10));
+    const std::string target = scratch.File("out.pfb");
+    test::WriteText(target, "the previous file");
+    document.SetModifiedFlag();
+    QueueEscape(frame);
+    EXPECT_FALSE(document.OnSaveDocument(target));
+    EXPECT_EQ(test::ReadText(target), "the previous file");
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(ui.texts.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(kSafeSaveMarker), std::string::npos)
+            << "no temporary file is left";
+
+    // The same for a TrueType file.
+    const std::string ttf = scratch.File("out.ttf");
+    test::WriteText(ttf, "the previous TrueType file");
+    QueueEscape(frame);
+    EXPECT_FALSE(document.OnSaveDocument(ttf));
+    EXPECT_EQ(test::ReadText(ttf), "the previous TrueType file");
+    EXPECT_TRUE(ui.texts.empty());
+
+    // Without Escape the save goes through, with the metrics files beside it.
+    EXPECT_TRUE(document.OnSaveDocument(target));
+    EXPECT_NE(test::ReadText(target), "the previous file");
+    EXPECT_TRUE(std::filesystem::exists(scratch.File("out.afm")));
+    EXPECT_TRUE(std::filesystem::exists(scratch.File("out.inf")));
+}
+
+TEST_F(FontDocument, CompanionMetricsFilesThatFailAreReported)
+{
+    ScratchFolder scratch;
+    CFontDocument document;
+    document.OnNewDocument();
+    document.Font()->AddNewGlyph("A");
+    // A folder where the AFM should go.
+    std::filesystem::create_directory(scratch.File("font.afm"));
+    MessageRecorder ui;
+    EXPECT_TRUE(document.OnSaveDocument(scratch.File("font.pfb"))) << document.LastFailure();
+    EXPECT_FALSE(document.IsModified());
+    ASSERT_EQ(ui.texts.size(), 1u);
+    EXPECT_NE(ui.texts[0].find("metrics"), std::string::npos) << ui.texts[0];
+    EXPECT_NE(ui.texts[0].find(scratch.File("font.pfb")), std::string::npos);
+}
+
+TEST_F(FontDocument, DerivedVerticalMetricsRoundHalvesDown)
+{
+    CFontObject font(0);
+    font.masterParams.masters[0].ascender = 700;
+    font.masterParams.masters[0].descender = -200;
+    font.ttParams.ascender = 1000;
+    font.ttParams.descender = 250;
+    DeriveTrueTypeVerticalMetrics(font);
+    EXPECT_EQ(font.ttParams.typoAscender, 700);
+    EXPECT_EQ(font.ttParams.typoDescender, -200);
+    EXPECT_EQ(font.ttParams.typoLineGap, 67);  // round(67.5)
+    EXPECT_EQ(font.ttParams.lineGap, 47);      // round(47.5)
+}
+
+TEST_F(FontDocument, SavingAsTrueTypeCreatesTheMissingGlyphs)
+{
+    ScratchFolder scratch;
+    CFontDocument document;
+    document.OnNewDocument();
+    document.Font()->AddNewGlyph("A");
+    MessageRecorder ui;
+    document.OnSaveDocument(scratch.File("font.ttf"));
+    int32_t index = -1;
+    for (const char* name : {".notdef", ".null", "space"})
+        EXPECT_EQ(document.Font()->FindGlyphIndex(name, index), 1) << name;
+    // Glyph 2 is the carriage return: an empty glyph with an advance.
+    ASSERT_GE(document.Font()->GlyphCount(), 4);
+    EXPECT_EQ(document.Font()->GlyphAt(2)->NodeCount(), 0);
+}
+
+TEST_F(FontDocument, SaveModifiedAsksWithTheFileNameAndFollowsTheAnswer)
+{
+    ScratchFolder scratch;
+    CFontDocument document;
+    document.OnNewDocument();
+    document.SetPathName(scratch.File("my font.gsd"), false);
+    MessageRecorder ui;
+    EXPECT_TRUE(document.SaveModified());
+    EXPECT_TRUE(ui.texts.empty());
+    document.SetModifiedFlag();
+    ui.answers = {IDCANCEL, IDNO, IDYES};
+    EXPECT_FALSE(document.SaveModified());
+    EXPECT_EQ(ui.texts.back(), "Save changes to my font.gsd?");
+    EXPECT_TRUE(document.SaveModified());
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(document.SaveModified());
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_TRUE(std::filesystem::exists(scratch.File("my font.gsd")));
+}
+
+TEST_F(DocumentFont, AGlyphImageIsRenderedOnceAndDroppedByAChange)
+{
+    CFontDocument document;
+    document.OnNewDocument();
+    CDocumentFont& font = *document.Font();
+    int32_t a = font.AddNewGlyph("A");
+    EXPECT_EQ(font.GetGlyphImage(-1, 16, 16), nullptr);
+    const std::vector<uint8_t>* first = font.GetGlyphImage(a, 16, 16);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), 2u * 16u);
+    // Mark the cache: a second request hands back the same bytes unrendered.
+    font.GlyphAt(a)->SetChartImage(std::vector<uint8_t>(32, 0x5A), 16, 16);
+    const std::vector<uint8_t>* second = font.GetGlyphImage(a, 16, 16);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ((*second)[0], 0x5A);
+    EXPECT_FALSE(document.IsModified());
+    font.InvalidateGlyphImage(a);
+    EXPECT_TRUE(font.GlyphAt(a)->ChartImage().empty());
+    EXPECT_TRUE(document.IsModified());
+}
+
+TEST_F(DocumentFont, RenamingAndMovingMarkTheDocumentModified)
+{
+    CFontDocument document;
+    document.OnNewDocument();
+    CDocumentFont& font = *document.Font();
+    int32_t a = font.AddNewGlyph("A");
+    EXPECT_FALSE(font.RenameGlyph(-1, "B", false));
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_TRUE(font.RenameGlyph(a, "B", false));
+    EXPECT_TRUE(document.IsModified());
+    int32_t b = -1;
+    ASSERT_EQ(font.FindGlyphIndex("B", b), 1);
+    EXPECT_EQ(font.SlotOfGlyph(b), 'B');
+    document.SetModifiedFlag(false);
+    EXPECT_FALSE(font.MoveGlyph('B', 'B', false));
+    EXPECT_TRUE(font.MoveGlyph('B', 'C', false));
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_NE(font.FindGlyph("C"), nullptr);
+    EXPECT_STREQ(font.namePattern, "mv%u");
+    EXPECT_STREQ(font.fontInfo.fontName.Text(), "Untitled");
+}
+
+TEST_F(DocumentFont, DeletingAGlyphBeforeTheEditedOneRenumbersTheWindowAndTheUndoHistory)
+{
+    FramedDocument framed;
+    CMainFrame& frame = framed.frame;
+    CFontDocument& document = framed.document;
+    CDocumentFont& font = *document.Font();
+    const int32_t a = font.AddNewGlyph("A");
+    font.AddNewGlyph("B");
+    const int32_t c = font.AddNewGlyph("C");
+    frame.EditGlyph(c, false);
+    ASSERT_EQ(frame.GetEditedGlyphIndex(), c);
+    font.undoRing.Push(font.GlyphAt(c), c, 2);
+    ASSERT_EQ(font.undoRing.Key(), c);
+
+    font.DeleteSlotRange(font.SlotOfGlyph(a), font.SlotOfGlyph(a), 0);
+    const int32_t moved = c - 1;
+    EXPECT_EQ(frame.GetEditedGlyphIndex(), moved);
+    EXPECT_EQ(font.undoRing.Key(), moved);
+    EXPECT_STREQ(font.GlyphAt(moved)->Name(), "C");
+    // Undo gives back a copy of C, for C.
+    std::unique_ptr<CGlyph> copy = font.undoRing.Undo(font.GlyphAt(moved), moved, 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->Name(), "C");
+    EXPECT_EQ(font.undoRing.CanUndo(moved - 1), 0);
+
+    // Deleting the edited glyph itself clears the window.
+    font.DeleteSlotRange(font.SlotOfGlyph(moved), font.SlotOfGlyph(moved), 0);
+    EXPECT_EQ(frame.GetEditedGlyphIndex(), -1);
+}
+
+TEST_F(DocumentFont, TheHubMarksTheDocumentAndReachesTheWindows)
+{
+    FramedDocument framed;
+    CMainFrame& frame = framed.frame;
+    CFontDocument& document = framed.document;
+    CDocumentFont& font = *document.Font();
+    const int32_t a = font.AddNewGlyph("A");
+    ASSERT_NE(font.GetGlyphImage(a, 8, 8), nullptr);
+    frame.SendMessage(WM_GLYPHCHANGED, static_cast<uintptr_t>(a), 0);
+    EXPECT_TRUE(font.GlyphAt(a)->ChartImage().empty());
+    EXPECT_TRUE(document.IsModified());
+
+    document.SetModifiedFlag(false);
+    ASSERT_NE(font.GetGlyphImage(a, 8, 8), nullptr);
+    frame.SendMessage(WM_FONTCHANGED, static_cast<uintptr_t>(-1), 0);
+    EXPECT_TRUE(font.GlyphAt(a)->ChartImage().empty());
+    EXPECT_TRUE(document.IsModified());
+}
+
+}  // namespace
+}  // namespace morvane
