@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "model/errors.h"
 
@@ -12,8 +13,15 @@ struct BlockPool::Block {
     alignas(kAlignment) unsigned char data[kBlockSize];
 };
 
+BlockPool::~BlockPool()
+{
+    FreeAllBlocks();
+    FreeBlock(spare_);
+}
+
 BlockPool::BlockPool(BlockPool&& o) noexcept
     : current_(std::exchange(o.current_, nullptr)),
+      spare_(std::exchange(o.spare_, nullptr)),
       fill_(std::exchange(o.fill_, kBlockSize)),
       blockCount_(std::exchange(o.blockCount_, 0)),
       blockLimit_(o.blockLimit_)
@@ -25,6 +33,8 @@ BlockPool& BlockPool::operator=(BlockPool&& o) noexcept
     if (this != &o) {
         FreeAllBlocks();
         current_ = std::exchange(o.current_, nullptr);
+        FreeBlock(spare_);
+        spare_ = std::exchange(o.spare_, nullptr);
         fill_ = std::exchange(o.fill_, kBlockSize);
         blockCount_ = std::exchange(o.blockCount_, 0);
         blockLimit_ = o.blockLimit_;
@@ -39,7 +49,7 @@ void* BlockPool::Allocate(uint32_t n)
     if (n == 0 && current_ != nullptr) return current_->data + std::min(start, kBlockSize);
     if (start > kUsableSize || n > kUsableSize - start) {
         if (blockLimit_ > 0 && blockCount_ >= blockLimit_) throw GeomError(GEOM_ERR_NO_MEMORY);
-        Block* block = AllocBlock(sizeof(Block));
+        Block* block = spare_ != nullptr ? std::exchange(spare_, nullptr) : AllocBlock(sizeof(Block));
         block->previous = current_;
         current_ = block;
         ++blockCount_;
@@ -51,6 +61,13 @@ void* BlockPool::Allocate(uint32_t n)
 
 void BlockPool::FreeAllBlocks()
 {
+    if (current_ != nullptr && spare_ == nullptr) {
+        // Only the bytes handed out from the newest block can be non-zero.
+        spare_ = current_;
+        current_ = current_->previous;
+        spare_->previous = nullptr;
+        std::memset(spare_->data, 0, std::min(fill_, kBlockSize));
+    }
     while (current_ != nullptr) {
         Block* previous = current_->previous;
         FreeBlock(current_);

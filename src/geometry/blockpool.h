@@ -7,8 +7,11 @@
 // Each block starts with a 64-bit link word (the block allocated before it,
 // so the blocks form a chain from the newest to the oldest) followed by its
 // 4096-byte record area, of which 4092 bytes are handed out. Records start on
-// 8-byte boundaries. Blocks are zero-filled when taken from the heap and are
-// never reused, so every record starts out zero.
+// 8-byte boundaries. Blocks are zero-filled when taken from the heap. When the
+// pool is emptied, its newest block is zero-filled again and kept aside for
+// the next block the pool needs (a pool emptied and refilled over and over,
+// as the merge fit's, then does not go to the heap each time); every record
+// still starts out zero.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +28,7 @@ public:
     static constexpr uint32_t kAlignment = 8;
 
     BlockPool() = default;
-    ~BlockPool() { FreeAllBlocks(); }
+    ~BlockPool();
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
     BlockPool(BlockPool&& o) noexcept;
@@ -52,7 +55,8 @@ public:
         return ::new (Allocate(static_cast<uint32_t>(sizeof(T)))) T(std::forward<Args>(args)...);
     }
 
-    // Frees every block, newest first; the next request takes a new block.
+    // Empties the pool, newest block first; the next request takes a new
+    // block (the one kept aside, when there is one).
     void FreeAllBlocks();
 
     int32_t BlockCount() const { return blockCount_; }
@@ -74,6 +78,7 @@ private:
     static void FreeBlock(Block* block);
 
     Block* current_ = nullptr;
+    Block* spare_ = nullptr;  // zero-filled, not counted in BlockCount
     uint32_t fill_ = kBlockSize;
     int32_t blockCount_ = 0;
     int32_t blockLimit_ = 0;

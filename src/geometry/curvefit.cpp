@@ -53,15 +53,24 @@ void LeastSquaresCubicFit::AddLineAt(double s1, RealPoint q)
 
 void LeastSquaresCubicFit::AddCubic(const CubicSegment& c) { AddCubicAt(length_ + c.ArcLength(20), c); }
 
-void LeastSquaresCubicFit::AddCubicAt(double s1, const CubicSegment& c)
+LeastSquaresCubicFit::CubicMoments LeastSquaresCubicFit::MomentsOf(const CubicSegment& c)
+{
+    const RealPoint p[4] = {RealPoint(c.p0), RealPoint(c.p1), RealPoint(c.p2), RealPoint(c.p3)};
+    CubicMoments moments;
+    for (int m = 0; m <= 5; ++m)
+        for (int j = 0; j < 4; ++j) moments.w[m] += p[j] * BernsteinMoment(m, j);
+    moments.end = p[3];
+    return moments;
+}
+
+void LeastSquaresCubicFit::AddCubicAt(double s1, const CubicSegment& c) { AddCubicAt(s1, MomentsOf(c)); }
+
+void LeastSquaresCubicFit::AddCubicAt(double s1, const CubicMoments& c)
 {
     // With s = s0 + d u: (k + 1)(k + 2) d * sum over m of C(k, m) s0^(k - m)
     // d^m W_m, where W_m is the integral of u^m c(u) du.
     const double s0 = length_, d = s1 - s0;
-    const RealPoint p[4] = {RealPoint(c.p0), RealPoint(c.p1), RealPoint(c.p2), RealPoint(c.p3)};
-    RealPoint w[6];
-    for (int m = 0; m <= 5; ++m)
-        for (int j = 0; j < 4; ++j) w[m] += p[j] * BernsteinMoment(m, j);
+    const RealPoint* w = c.w;
     double s0Power[6] = {1.0}, dPower[6] = {1.0};
     for (int k = 1; k <= 5; ++k) {
         s0Power[k] = s0Power[k - 1] * s0;
@@ -73,12 +82,14 @@ void LeastSquaresCubicFit::AddCubicAt(double s1, const CubicSegment& c)
         moments_[k - 1] += sum * ((k + 1) * (k + 2) * d);
     }
     length_ = s1;
-    current_ = RealPoint(c.p3);
+    current_ = c.end;
 }
 
 RealPoint LeastSquaresCubicFit::NormalisedMoment(int k) const
 {
     if (length_ == 0.0) return RealPoint();
+    // The merge fit's refinement runs at length 1, where pow gives 1 exactly.
+    if (length_ == 1.0) return moments_[k - 1];
     return moments_[k - 1] / std::pow(length_, k + 1);
 }
 
@@ -198,12 +209,14 @@ protected:
 
 namespace {
 
+// Keeps the cubic's moments, which every refinement round adds again.
 struct CubicFitPiece final : FitPiece {
-    explicit CubicFitPiece(const CubicSegment& c) : segment(c) {}
-    void AddTo(LeastSquaresCubicFit& fit) const override { fit.AddCubicAt(s, segment); }
-    IntPoint EndPoint() const override { return segment.p3; }
+    CubicFitPiece(const LeastSquaresCubicFit::CubicMoments& m, IntPoint p3) : moments(m), end(p3) {}
+    void AddTo(LeastSquaresCubicFit& fit) const override { fit.AddCubicAt(s, moments); }
+    IntPoint EndPoint() const override { return end; }
 
-    CubicSegment segment;
+    LeastSquaresCubicFit::CubicMoments moments;
+    IntPoint end;
 };
 
 }  // namespace
@@ -225,10 +238,12 @@ void CubicMergeFit::DropPieces()
 
 void CubicMergeFit::AddCubic(const CubicSegment& c)
 {
-    fit_.AddCubic(c);
+    // As fit_.AddCubic(c), with the moments kept for the refinement.
+    const LeastSquaresCubicFit::CubicMoments moments = LeastSquaresCubicFit::MomentsOf(c);
+    fit_.AddCubicAt(fit_.Length() + c.ArcLength(20), moments);
     if (tail_ == nullptr) return;
     try {
-        CubicFitPiece* piece = pool_.New<CubicFitPiece>(c);
+        CubicFitPiece* piece = pool_.New<CubicFitPiece>(moments, c.p3);
         piece->s = fit_.Length();
         *tail_ = piece;
         tail_ = &piece->next;

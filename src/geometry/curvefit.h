@@ -30,6 +30,16 @@ public:
     // join the current point.
     void AddCubicAt(double s1, const CubicSegment& c);
 
+    // What AddCubicAt needs of a cubic c: W_m, the integral over [0, 1] of
+    // u^m c(u) du (m = 0 .. 5), and the end point. A caller that adds the same
+    // cubic again and again keeps these instead of the cubic.
+    struct CubicMoments {
+        RealPoint w[6];
+        RealPoint end;
+    };
+    static CubicMoments MomentsOf(const CubicSegment& c);
+    void AddCubicAt(double s1, const CubicMoments& c);
+
     // Computes the handles. t1 is the required direction of the start handle,
     // t2 that of the end handle (from the end point towards the second
     // control); (0, 0) leaves a handle free. Only the direction line is kept:

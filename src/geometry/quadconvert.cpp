@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "geometry/curvefit.h"
 #include "model/errors.h"
 
 namespace morvane {
@@ -356,23 +355,31 @@ bool CubicCurveBuilder::FitRun(int32_t m)
 void CubicCurveBuilder::SplitRun(int32_t m)
 {
     // The run S, K1 .. Km, P, kept aside: the halves reuse the buffer.
-    const std::vector<IntPoint> run(buffer_.get(), buffer_.get() + m + 2);
-    const IntPoint s = run[0], p = run[static_cast<size_t>(m) + 1];
+    const size_t base = splitRuns_.size();
+    splitRuns_.insert(splitRuns_.end(), buffer_.get(), buffer_.get() + m + 2);
+    struct Pop {
+        std::vector<IntPoint>& runs;
+        size_t base;
+        ~Pop() { runs.resize(base); }
+    } pop{splitRuns_, base};
+    // The nested splits may move the storage: index it afresh each time.
+    auto run = [this, base](int32_t i) { return splitRuns_[base + static_cast<size_t>(i)]; };
+    const IntPoint s = run(0), p = run(m + 1);
     {
         // A merge fit of the quadratic pieces raised to cubics, in coordinates
         // times 6 so that the raising stays exact.
-        CubicMergeFit fit;
+        CubicMergeFit& fit = mergeFit_;
         IntPoint previousEnd = Times(s, 6);
         fit.Start(previousEnd);
         for (int32_t i = 1; i <= m; ++i) {
-            const IntPoint e = run[i];
-            const IntPoint g = i == 1 ? Times(s, 2) - run[1] : run[i - 1];
-            const IntPoint f = i == m ? Times(p, 2) - run[m] : run[i + 1];
+            const IntPoint e = run(i);
+            const IntPoint g = i == 1 ? Times(s, 2) - run(1) : run(i - 1);
+            const IntPoint f = i == m ? Times(p, 2) - run(m) : run(i + 1);
             const CubicSegment piece(previousEnd, g + Times(e, 5), f + Times(e, 5), Times(e + f, 3));
             fit.AddCubic(piece);
             previousEnd = piece.p3;
         }
-        const CubicSegment o = fit.Fit(run[1] - s, run[m] - p, 7);
+        const CubicSegment o = fit.Fit(run(1) - s, run(m) - p, 7);
         const CubicSegment c(s, s + Scaled(o.p1 - o.p0, 1.0 / 6.0), p + Scaled(o.p2 - o.p3, 1.0 / 6.0), p);
         if (FitsRun(c, m)) {
             target_.CurveTo(c);
@@ -382,12 +389,12 @@ void CubicCurveBuilder::SplitRun(int32_t m)
     // Cut the run at an on-curve point between two controls; each half has
     // fewer controls, so the recursion ends.
     const int32_t h = (m + 2) / 2;
-    const IntPoint x = HalfToZero(run[h - 1] + run[h]);
+    const IntPoint x = HalfToZero(run(h - 1) + run(h));
     count_ = 1;
     buffer_[0] = s;
-    for (int32_t i = 1; i < h; ++i) AddPoint(run[i], 0);
+    for (int32_t i = 1; i < h; ++i) AddPoint(run(i), 0);
     AddPoint(x, 1);
-    for (int32_t i = h; i <= m; ++i) AddPoint(run[i], 0);
+    for (int32_t i = h; i <= m; ++i) AddPoint(run(i), 0);
     AddPoint(p, 1);
 }
 

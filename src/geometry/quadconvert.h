@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "geometry/curvefit.h"
 #include "geometry/pathsink.h"
 #include "geometry/segments.h"
 
@@ -139,6 +141,12 @@ private:
     int32_t capacity_ = 0;
     int32_t count_ = 0;
     int32_t pointLimit_ = 0;
+    // The runs SplitRun is cutting, outermost first: the halves of a run go
+    // back through AddPoint, which reuses the buffer and may split again.
+    std::vector<IntPoint> splitRuns_;
+    // SplitRun's fit; each run starts it afresh, and it is done with before
+    // the halves go back through AddPoint.
+    CubicMergeFit mergeFit_;
 };
 
 }  // namespace morvane

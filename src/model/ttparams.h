@@ -30,12 +30,12 @@ struct StemPpemThresholds {
     friend bool operator==(const StemPpemThresholds&, const StemPpemThresholds&) = default;
 };
 
-// One 'gasp' range.
-struct GaspRange {
+// One 'gasp' range as the model keeps it (the table reader's is GaspRange).
+struct GaspRangeRecord {
     uint16_t maxPpem = 0;
     uint16_t behaviour = 0;
 
-    friend bool operator==(const GaspRange&, const GaspRange&) = default;
+    friend bool operator==(const GaspRangeRecord&, const GaspRangeRecord&) = default;
 };
 
 // The hdmx size list holds at most this many sizes (its count is one byte).
@@ -138,7 +138,7 @@ public:
     uint16_t selection = 0;
     uint16_t ascender = 1740;  // usWinAscent
     uint16_t descender = 819;  // usWinDescent, a positive distance below the baseline
-    std::vector<GaspRange> gaspRanges;
+    std::vector<GaspRangeRecord> gaspRanges;
     // Pixel sizes for which device widths are made.
     std::vector<uint8_t> hdmxSizes = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
 };

@@ -267,14 +267,14 @@ public:
             block.assign(bytes.begin(), bytes.end());
         }
     }
-    void Gasp(int32_t tag, std::vector<GaspRange>& ranges, InfoWhen)
+    void Gasp(int32_t tag, std::vector<GaspRangeRecord>& ranges, InfoWhen)
     {
         if (!Take(tag)) return;
         ranges.clear();
         ok_ = in_.ReadPayload(length_);
         for (LeCursor& c = in_.Record(); ok_ && c.Remaining() >= 4;) {
             const uint16_t maxPpem = c.U16();
-            ranges.push_back(GaspRange{maxPpem, c.U16()});
+            ranges.push_back(GaspRangeRecord{maxPpem, c.U16()});
         }
     }
     template <typename Params, typename Write, typename Read>

@@ -165,11 +165,11 @@ public:
         if (Wanted(when) && !(when == InfoWhen::NonEmpty && block.empty()))
             ok_ = out_.WriteRecord(tag, block.data(), static_cast<uint32_t>(block.size()));
     }
-    void Gasp(int32_t tag, const std::vector<GaspRange>& ranges, InfoWhen when)
+    void Gasp(int32_t tag, const std::vector<GaspRangeRecord>& ranges, InfoWhen when)
     {
         if (!Wanted(when) || (when == InfoWhen::NonEmpty && ranges.empty())) return;
         LeBuilder b;
-        for (const GaspRange& r : ranges) b.U16(r.maxPpem).U16(r.behaviour);
+        for (const GaspRangeRecord& r : ranges) b.U16(r.maxPpem).U16(r.behaviour);
         ok_ = out_.WriteRecord(tag, b);
     }
     template <typename Params, typename Write, typename Read>

@@ -1,5 +1,4 @@
-// The TrueType export's instruction tables (fpgm, prep, cvt) and gasp. Kept
-// apart from the font model's headers: both have a gasp range record.
+// The TrueType export's instruction tables (fpgm, prep, cvt) and gasp.
 #include "truetype/ttfont.h"
 #include "truetype/ttinstr.h"
 #include "ttconvert/ttexport_internal.h"

@@ -238,7 +238,7 @@ void CTrueTypeExporter::BuildFontTables(const CFontObject& font, TTF& ttf, const
 
     if (!kept.gaspRanges.empty()) {
         std::vector<uint16_t> ppem, behaviour;
-        for (const GaspRange& r : kept.gaspRanges) {
+        for (const GaspRangeRecord& r : kept.gaspRanges) {
             ppem.push_back(r.maxPpem);
             behaviour.push_back(r.behaviour);
         }

@@ -1,5 +1,4 @@
 #include "ttconvert/ttimport.h"
-#include "ttconvert/ttimportgasp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
 #include "truetype/tthead.h"
+#include "truetype/ttinstr.h"
 #include "truetype/ttkern.h"
 #include "truetype/ttmaxp.h"
 #include "truetype/ttname.h"
@@ -386,9 +386,9 @@ void CTrueTypeImporter::KeepTrueTypeParams(CFontObject& font)
         tt.maxInstructionDefs = maxp->maxInstructionDefs;
         tt.maxStackElements = maxp->maxStackElements;
     }
-    if (std::vector<std::pair<uint16_t, uint16_t>> ranges; ReadGaspForImport(*ttf_, ranges)) {
+    if (const auto* gasp = ttf_->GetTableAs<gaspTABLE>(TT_gasp); gasp && gasp->State() == TT_SOURCE_IMPORTED) {
         tt.gaspRanges.clear();
-        for (const auto& [ppem, behaviour] : ranges) tt.gaspRanges.push_back({ppem, behaviour});
+        for (const GaspRange& r : gasp->ranges) tt.gaspRanges.push_back({r.rangeMaxPPEM, r.rangeGaspBehavior});
     }
     const auto* head = ttf_->GetTableAs<headTABLE>(TT_head);
     if (head) {

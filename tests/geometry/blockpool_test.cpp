@@ -77,6 +77,19 @@ TEST(BlockPool, RecordsAreAlignedZeroedAndPacked)
     Rec* r2 = pool.New<Rec>(Rec{-1.0, r1});
     EXPECT_EQ(r2->link->value, 2.5);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(r2) % alignof(Rec), 0u);
+
+    // Emptied and filled again, partly from the block kept aside: still zero.
+    pool.FreeAllBlocks();
+    EXPECT_EQ(pool.BlockCount(), 0);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 400; ++i) {
+            auto* r = static_cast<unsigned char*>(pool.Allocate(24));
+            for (int k = 0; k < 24; ++k) ASSERT_EQ(r[k], 0);
+            std::memset(r, 0xCD, 24);
+        }
+        EXPECT_EQ(pool.BlockCount(), 3);
+        pool.FreeAllBlocks();
+    }
 }
 
 TEST(BlockPool, BlockLimitFailsLikeTheHeap)

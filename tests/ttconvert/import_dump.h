@@ -177,7 +177,7 @@ inline std::vector<std::string> DumpFont(const CFontObject& font, int32_t step, 
     out.push_back("prep " + Hex(tt.prep));
     if (!tt.gaspRanges.empty()) {
         std::string line = "gasp";
-        for (const GaspRange& r : tt.gaspRanges) line += " " + std::to_string(r.maxPpem) + ":" + std::to_string(r.behaviour);
+        for (const GaspRangeRecord& r : tt.gaspRanges) line += " " + std::to_string(r.maxPpem) + ":" + std::to_string(r.behaviour);
         out.push_back(line);
     }
     std::snprintf(buf, sizeof buf, "maxp %d %d %d %d %d %d", tt.maxZones, tt.maxTwilightPoints, tt.maxStorage,
