@@ -59,8 +59,9 @@ CSplashWnd::CSplashWnd(QWidget* parent, bool autoHide)
                                             ? QGuiApplication::primaryScreen()->availableGeometry()
                                             : QRect(0, 0, 800, 600));
     move(screen.center() - rect().center());
+    // A coarse timer may fire up to 5 % early; the splash stays its full time.
     if (m_autoHide)
-        m_timer = startTimer(kSplashMilliseconds);
+        m_timer = startTimer(kSplashMilliseconds, Qt::PreciseTimer);
     show();
 }
 
