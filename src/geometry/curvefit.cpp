@@ -252,13 +252,15 @@ void CubicMergeFit::AddCubic(const CubicSegment& c)
     }
 }
 
-CubicSegment CubicMergeFit::Fit(const IntPoint& t1, const IntPoint& t2, int rounds)
+CubicSegment CubicMergeFit::Fit(const IntPoint& t1, const IntPoint& t2, int rounds, StopFn stop,
+                                 const void* context)
 {
     roundsRun_ = 0;
     CubicSegment c = fit_.Solve(t1, t2);
     if (tail_ == nullptr) return c;
     const double len = fit_.Length();
-    if (len > 0.0 && rounds > 0 && first_ != nullptr && first_->next != nullptr) {
+    if (len > 0.0 && rounds > 0 && first_ != nullptr && first_->next != nullptr &&
+        (stop == nullptr || !stop(context, c, 0))) {
         for (FitPiece* p = first_; p != nullptr; p = p->next) p->s /= len;
         const RealPoint start = fit_.StartPoint();
         for (int round = 0; round < rounds; ++round) {
@@ -283,6 +285,7 @@ CubicSegment CubicMergeFit::Fit(const IntPoint& t1, const IntPoint& t2, int roun
             if (next.p1 == c.p1 && next.p2 == c.p2) break;
             c.p1 = next.p1;
             c.p2 = next.p2;
+            if (stop != nullptr && stop(context, c, roundsRun_)) break;
         }
     }
     DropPieces();

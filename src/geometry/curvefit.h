@@ -107,10 +107,16 @@ public:
     void Start(RealPoint p);
     void Start(IntPoint p) { Start(RealPoint(p)); }
     void AddCubic(const CubicSegment& c);
-    // The fit refined by up to the given number of re-parametrisation rounds.
+    // Asked about the first solution (round 0) and after every round that
+    // changed the curve; true ends the refinement with that curve.
+    using StopFn = bool (*)(const void* context, const CubicSegment& c, int round);
+
+    // The fit refined by up to the given number of re-parametrisation rounds,
+    // or until stop (when given) ends it.
     // Afterwards the pool is empty and pieces are no longer kept until the
     // next Start.
-    CubicSegment Fit(const IntPoint& t1, const IntPoint& t2, int rounds);
+    CubicSegment Fit(const IntPoint& t1, const IntPoint& t2, int rounds, StopFn stop = nullptr,
+                     const void* context = nullptr);
 
     // Whether pieces are being kept (false after a pool failure or a Fit).
     bool KeepsPieces() const { return tail_ != nullptr; }

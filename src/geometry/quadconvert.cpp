@@ -279,7 +279,7 @@ void CubicCurveBuilder::Close()
     if (capacity_ > kBufferStep) ShrinkBuffer();
 }
 
-bool CubicCurveBuilder::FitsRun(const CubicSegment& c, int32_t m) const
+bool CubicCurveBuilder::FitsRun(const CubicSegment& c, int32_t m, double limit) const
 {
     const RealCubic rc(c);
     const IntPoint* k = buffer_.get();  // k[i] is the i-th control
@@ -288,11 +288,11 @@ bool CubicCurveBuilder::FitsRun(const CubicSegment& c, int32_t m) const
     for (int32_t i = 1; i < m; ++i) {
         const double t = static_cast<double>(i) / m;
         const RealPoint mid = RealPoint(k[i] + k[i + 1]) * 0.5;
-        if (!QuadPieceFits(rc, tPrev, t, a, k[i], mid, kLimit)) return false;
+        if (!QuadPieceFits(rc, tPrev, t, a, k[i], mid, limit)) return false;
         a = mid;
         tPrev = t;
     }
-    return QuadPieceFits(rc, tPrev, 1.0, a, k[m], RealPoint(c.p3), kLimit);
+    return QuadPieceFits(rc, tPrev, 1.0, a, k[m], RealPoint(c.p3), limit);
 }
 
 bool CubicCurveBuilder::FitTwoControls()
@@ -379,8 +379,28 @@ void CubicCurveBuilder::SplitRun(int32_t m)
             fit.AddCubic(piece);
             previousEnd = piece.p3;
         }
-        const CubicSegment o = fit.Fit(run(1) - s, run(m) - p, 7);
-        const CubicSegment c(s, s + Scaled(o.p1 - o.p0, 1.0 / 6.0), p + Scaled(o.p2 - o.p3, 1.0 / 6.0), p);
+        // The refinement stops once the curve passes the run's test, or when
+        // it is still far off: the allowed miss shrinks fourfold a round,
+        // down to 16 times the tolerance; curves outside it are split anyway.
+        // Either way the test below decides.
+        struct Stop {
+            const CubicCurveBuilder* builder;
+            IntPoint s, p;
+            int32_t m;
+            CubicSegment Unscaled(const CubicSegment& o) const
+            {
+                return CubicSegment(s, s + Scaled(o.p1 - o.p0, 1.0 / 6.0), p + Scaled(o.p2 - o.p3, 1.0 / 6.0), p);
+            }
+            static bool Test(const void* context, const CubicSegment& o, int round)
+            {
+                const Stop& a = *static_cast<const Stop*>(context);
+                const CubicSegment c = a.Unscaled(o);
+                const double far = kLimit * (round >= 2 ? 16.0 : round == 1 ? 64.0 : 256.0);
+                return !a.builder->FitsRun(c, a.m, far) || a.builder->FitsRun(c, a.m);
+            }
+        };
+        const Stop stop{this, s, p, m};
+        const CubicSegment c = stop.Unscaled(fit.Fit(run(1) - s, run(m) - p, 7, &Stop::Test, &stop));
         if (FitsRun(c, m)) {
             target_.CurveTo(c);
             return;

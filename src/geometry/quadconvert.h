@@ -129,8 +129,9 @@ private:
     void GrowBuffer();
     void ShrinkBuffer();
 
-    // The run buffer_[0] (start), buffer_[1 .. m] (controls), buffer_[m + 1] (end).
-    bool FitsRun(const CubicSegment& c, int32_t m) const;
+    // The run buffer_[0] (start), buffer_[1 .. m] (controls), buffer_[m + 1] (end),
+    // checked against the tolerance or a looser limit.
+    bool FitsRun(const CubicSegment& c, int32_t m, double limit = kLimit) const;
     bool FitTwoControls();
     bool FitRun(int32_t m);
     void SplitRun(int32_t m);
