@@ -279,7 +279,7 @@ TEST(PreProgram, CallsTheFontProgram)
         EXPECT_EQ(prep.IndexCount(), c.zones);
         EXPECT_EQ(prep.CopyOut(), c.bytes) << c.what;
     }
-    // As fontTools reads the first one: the Part's three steps.
+    // As fontTools reads them: stem rounding, a threshold call and zone rounding.
     if (testing::HaveFontTools()) {
         CPreProgramBuffer prep(&functions);
         prep.EmitStemRounding(0, 3);
