@@ -46,6 +46,13 @@ public:
     {
         return dynamic_cast<T*>(GetTable(index));
     }
+    // The table of index when it holds data (read or calculated), or null.
+    template <class T>
+    T* GetFilledTableAs(int index) const
+    {
+        T* table = GetTableAs<T>(index);
+        return table && table->State() != TT_SOURCE_NONE ? table : nullptr;
+    }
     // Adds table under its registry index (replacing the position of one
     // already there) and returns it.
     TTF_TABLE* AddTable(int index, std::unique_ptr<TTF_TABLE> table);

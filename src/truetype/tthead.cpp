@@ -13,11 +13,7 @@ namespace morvane {
 
 namespace {
 
-glyfTABLE* GlyfOf(const TTF* font)
-{
-    glyfTABLE* glyf = font ? font->GetTableAs<glyfTABLE>(TT_glyf) : nullptr;
-    return glyf && glyf->State() != TT_SOURCE_NONE ? glyf : nullptr;
-}
+glyfTABLE* GlyfOf(const TTF* font) { return font ? font->GetFilledTableAs<glyfTABLE>(TT_glyf) : nullptr; }
 
 std::string DateText(int64_t date)
 {

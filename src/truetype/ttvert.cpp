@@ -11,17 +11,9 @@ namespace morvane {
 
 namespace {
 
-glyfTABLE* GlyfOf(const TTF* font)
-{
-    glyfTABLE* glyf = font ? font->GetTableAs<glyfTABLE>(TT_glyf) : nullptr;
-    return glyf && glyf->State() != TT_SOURCE_NONE ? glyf : nullptr;
-}
+glyfTABLE* GlyfOf(const TTF* font) { return font ? font->GetFilledTableAs<glyfTABLE>(TT_glyf) : nullptr; }
 
-vheaTABLE* VheaOf(const TTF* font)
-{
-    vheaTABLE* vhea = font ? font->GetTableAs<vheaTABLE>(TT_vhea) : nullptr;
-    return vhea && vhea->State() != TT_SOURCE_NONE ? vhea : nullptr;
-}
+vheaTABLE* VheaOf(const TTF* font) { return font ? font->GetFilledTableAs<vheaTABLE>(TT_vhea) : nullptr; }
 
 int16_t Signed(uint16_t v) { return static_cast<int16_t>(v); }
 
