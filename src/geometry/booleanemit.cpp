@@ -170,6 +170,29 @@ bool WithinChord(IntPoint a, IntPoint b, IntPoint c)
 
 bool Collinear(IntPoint a, IntPoint b, IntPoint c) { return Orient(a, b, c) == 0; }
 
+// Whether the cubic passes a point of itself twice between its ends. A
+// cubic does so at most once, at the parameters s and t where
+// (B(s) - B(t)) / (s - t) vanishes; they are found from the controls, since
+// a loop of a unit or less lies between two samples and is not seen there.
+bool CubicCrossesItself(const BoolSegment& g)
+{
+    const RealPoint p0(g.p[0]), p1(g.p[1]), p2(g.p[2]), p3(g.p[3]);
+    // B(t) = a t^3 + b t^2 + c t + p0; with u = s + t and w = s t the
+    // condition is a (u^2 - w) + b u + c = 0.
+    const RealPoint a = p3 - p0 + (p1 - p2) * 3.0, b = (p0 - p1 * 2.0 + p2) * 3.0, c = (p1 - p0) * 3.0;
+    const double ab = Cross(a, b);
+    if (ab == 0.0) return false;  // no loop: a parabola, or parallel a and b
+    const double u = -Cross(a, c) / ab;
+    const double w = u * u + Dot(b * u + c, a) / Dot(a, a);
+    const double d = u * u - 4.0 * w;
+    // s and t are (u -+ sqrt(d)) / 2, apart (s = t is a cusp, or a control
+    // on its end); a crossing at an end counts too.
+    constexpr double kSlack = 1e-9, kApart = 1e-6;
+    if (d <= kApart * kApart) return false;
+    const double r = std::sqrt(d);
+    return (u - r) * 0.5 >= -kSlack && (u + r) * 0.5 <= 1.0 + kSlack;
+}
+
 struct OutPiece {
     int32_t loop = 0;
     int32_t first = 0, count = 0;  // its loop edges: positions first .. first + count - 1 in the loop, circularly
@@ -330,6 +353,8 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             }
             if (!flat) {
                 g = c;
+                // A loop of the cubic itself may lie between two samples.
+                if (c.kind == BoolSegment::kCubic && CubicCrossesItself(c)) p.conflict = true;
             } else if (!within || a == b || ((a.x | a.y | b.x | b.y) & 1)) {
                 p.conflict = true;
             }

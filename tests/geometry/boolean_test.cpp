@@ -324,6 +324,11 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     const COutline square = Outline({Move(0, 0), Line(40, 0), Line(40, 40), Line(0, 40)});
     const COutline implied = Outline({Move(1, -33), Off(-33, -31), Off(-33, -33), Off(-33, -33), Off(40, 126), Off(-1, -1),
                                       Off(-7, -1), Off(-1, -2), Off(-1, -1)});
+    // A cubic with a loop of under a unit around (13.7, 12.5), which the
+    // union's loop cuts off: the curve rebuilt over the run past it kept the
+    // loop, which lay between two samples, so the contour crossed itself.
+    const COutline looped = Outline({Move(0, -27), Line(26, 26), Curve({1, -1}, {27, 26}, {-1, -1})});
+    const COutline star = Outline({Move(0, -50), Line(-47, 41), Line(49, -57), Line(0, 57), Line(50, 51)});
     struct Case {
         const char* name;
         std::function<int32_t(CContourBooleanEngine&)> run;
@@ -337,6 +342,7 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
         {"quadratics crossing near their common point", removeOverlap(narrow, OVERLAP_EVEN_ODD)},
         {"a curve run written as its chord", removeOverlap(chord, 0)},
         {"a flat quadratic ending at an implied point", unionWith(square, implied, OVERLAP_EVEN_ODD)},
+        {"a cubic looping within a sample step", unionWith(looped, star, OVERLAP_EVEN_ODD)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
