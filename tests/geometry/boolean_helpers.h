@@ -199,7 +199,8 @@ inline Polygon Star(RealPoint centre, double inner, double outer, int points, do
 }
 
 // The contours of a walk with their curves sampled (chords within 1/50
-// unit, in design units), and the on-curve points where pieces meet.
+// unit, finer near their ends; in design units), and the on-curve points
+// where pieces meet.
 class SampledContours : public CPathSink {
 public:
     struct Contour {
@@ -214,17 +215,14 @@ public:
     }
     void QuadTo(const QuadSegment& q, int) override
     {
-        const int n = Steps(0.125 * std::sqrt(SquaredLength(RealPoint(q.p0 - q.p1 - q.p1 + q.p2))));
-        for (int i = 1; i < n; ++i) contours.back().points.push_back(q.PointAt(static_cast<double>(i) / n) * 0.5);
-        Node(RealPoint(q.p2) * 0.5);
+        Sample([&q](double t) { return q.PointAt(t) * 0.5; }, 0.125 * std::sqrt(SquaredLength(RealPoint(q.p0 - q.p1 - q.p1 + q.p2))),
+               RealPoint(q.p2) * 0.5);
     }
     void CurveTo(const CubicSegment& c) override
     {
         const double bend = std::max(SquaredLength(RealPoint(c.p0 - c.p1 - c.p1 + c.p2)),
                                      SquaredLength(RealPoint(c.p1 - c.p2 - c.p2 + c.p3)));
-        const int n = Steps(0.75 * std::sqrt(bend));
-        for (int i = 1; i < n; ++i) contours.back().points.push_back(c.PointAt(static_cast<double>(i) / n));
-        Node(RealPoint(c.p3));
+        Sample([&c](double t) { return c.PointAt(t); }, 0.75 * std::sqrt(bend), RealPoint(c.p3));
     }
     void LineTo(const IntPoint& p) override { Node(RealPoint(p)); }
     void ClosePath() override
@@ -242,9 +240,34 @@ public:
     std::vector<Contour> contours;
 
 private:
-    // Steps that keep the chords within 1/50 unit of a curve whose chord
+    // Steps that keep the chords within the tolerance of a curve whose chord
     // error at one step is the given figure.
-    static int Steps(double error) { return std::clamp(static_cast<int>(std::ceil(std::sqrt(error / 0.02))), 4, 256); }
+    static int Steps(double error, double tolerance, int least, int most)
+    {
+        return std::clamp(static_cast<int>(std::ceil(std::sqrt(error / tolerance))), least, most);
+    }
+    // A curve from the last point to its end, chords within 1/50 unit. Within
+    // a unit of its ends, where pieces meeting there come arbitrarily close
+    // without crossing, the steps are divided down to 1/100000 unit: coarse
+    // chords there could cut across a neighbour the curve itself passes.
+    template <class PointAt>
+    void Sample(PointAt pointAt, double error, RealPoint end)
+    {
+        std::vector<RealPoint>& points = contours.back().points;
+        const RealPoint start = points.back();
+        const int n = Steps(error, 0.02, 4, 256);
+        const int fine = Steps(error / (static_cast<double>(n) * n), 1e-5, 1, 64);
+        auto nearEnd = [&](RealPoint p) { return SquaredLength(p - start) <= 1.0 || SquaredLength(p - end) <= 1.0; };
+        RealPoint previous = start;
+        for (int i = 1; i <= n; ++i) {
+            const RealPoint q = i == n ? end : pointAt(static_cast<double>(i) / n);
+            if (fine > 1 && (nearEnd(previous) || nearEnd(q)))
+                for (int j = 1; j < fine; ++j) points.push_back(pointAt((i - 1 + static_cast<double>(j) / fine) / n));
+            if (i < n) points.push_back(q);
+            previous = q;
+        }
+        Node(end);
+    }
     void Node(RealPoint p)
     {
         contours.back().nodes.push_back(contours.back().points.size());

@@ -329,6 +329,11 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     // loop, which lay between two samples, so the contour crossed itself.
     const COutline looped = Outline({Move(0, -27), Line(26, 26), Curve({1, -1}, {27, 26}, {-1, -1})});
     const COutline star = Outline({Move(0, -50), Line(-47, 41), Line(49, -57), Line(0, 57), Line(50, 51)});
+    // Two cubics meeting at (320, 80): the one arriving overshoots by a
+    // sixtieth of a unit and hooks back, the one leaving swings round just
+    // outside the hook. The curves never cross, but chords within 1/50 unit
+    // of them did.
+    const COutline hook = Outline({Move(0, 0), Curve({8, 392}, {320, 80}, {320, 80}), Curve({320, 80}, {320, 8}, {8, 320})});
     struct Case {
         const char* name;
         std::function<int32_t(CContourBooleanEngine&)> run;
@@ -343,6 +348,7 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
         {"a curve run written as its chord", removeOverlap(chord, 0)},
         {"a flat quadratic ending at an implied point", unionWith(square, implied, OVERLAP_EVEN_ODD)},
         {"a cubic looping within a sample step", unionWith(looped, star, OVERLAP_EVEN_ODD)},
+        {"a cubic leaving beside the hook of the one arriving", removeOverlap(hook, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
