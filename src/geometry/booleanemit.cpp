@@ -139,6 +139,42 @@ bool SameTurn(RealPoint ta, RealPoint tb, RealPoint sa, RealPoint sb)
     return between > 0.0 && between < kFullTurn;
 }
 
+// The cosine of the angle the non-zero vectors among v[0 .. count - 1]
+// span, or -2 when they span half a turn or more (or are all zero).
+double SpanCosine(const RealPoint* v, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (v[i].x == 0.0 && v[i].y == 0.0) continue;
+        // v[i] as the clockwise end of the angle: every other vector lies
+        // less than half a turn counter-clockwise from it.
+        bool end = true;
+        double widest = 1.0;
+        const double li = std::sqrt(SquaredLength(v[i]));
+        for (int k = 0; k < count && end; ++k) {
+            if (k == i || (v[k].x == 0.0 && v[k].y == 0.0)) continue;
+            const double cross = Cross(v[i], v[k]), dot = Dot(v[i], v[k]);
+            if (cross < 0.0 || (cross == 0.0 && dot < 0.0)) end = false;
+            widest = std::min(widest, dot / (li * std::sqrt(SquaredLength(v[k]))));
+        }
+        if (end) return widest;
+    }
+    return -2.0;
+}
+
+// Whether the sampled cubic provably neither crosses itself nor comes
+// within the clearance of itself away from its neighbouring samples: its
+// tangents (the hodograph, spanned by the control legs) turn through at
+// most 110 degrees, so along the middle tangent m every chord of the curve,
+// and of its samples, advances by at least cos(55 degrees) of its length.
+// Sampled segments that do not follow each other are then apart, and where
+// the piece runs 2 * kClearance between them they keep more than
+// 2 * kClearance * cos(55 degrees) > kClearance from each other.
+bool CubicKeepsClear(const BoolSegment& g)
+{
+    const RealPoint legs[3] = {RealPoint(g.p[1] - g.p[0]), RealPoint(g.p[2] - g.p[1]), RealPoint(g.p[3] - g.p[2])};
+    return SpanCosine(legs, 3) >= -0.342;  // cos(110 degrees) = -0.3420
+}
+
 // The cubic's share of a contour's signed area.
 double CubicArea(RealPoint p0, RealPoint p1, RealPoint p2, RealPoint p3)
 {
@@ -468,7 +504,8 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pieces[a].box.xMin < pieces[b].box.xMin; });
         for (size_t i = 0; i < byX.size(); ++i) {
             OutPiece& a = pieces[byX[i]];
-            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && piecesConflict(a, a)) a.conflict = true;
+            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && !CubicKeepsClear(a.g) && piecesConflict(a, a))
+                a.conflict = true;
             for (size_t j = i + 1; j < byX.size() && pieces[byX[j]].box.xMin <= a.box.xMax + kClearance; ++j) {
                 OutPiece& b = pieces[byX[j]];
                 if (!(a.dirty || b.dirty) || (onLoop(a) && onLoop(b))) continue;
