@@ -280,6 +280,10 @@ private:
     void Sweep();
     // Bundles coincident pieces and gives every bundle its windings.
     void ComputeWindings();
+    // The windings where the sweep left the input contours whole and apart
+    // (a ray count per contour instead of the windings sweep); false where
+    // it did not.
+    bool WindingsFromContours();
     // Chooses the kept and dropped edges by the operation's fill rule.
     void Classify(Operation op, int32_t flags);
     // Links one edge set into loops cut at repeated vertices; a strict set

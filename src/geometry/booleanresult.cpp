@@ -76,6 +76,8 @@ void CContourBooleanEngine::ComputeWindings()
         b.net[f.operand] += forward ? 1 : -1;
     }
 
+    if (WindingsFromContours()) return;
+
     // The sweep: vertices in key order (every vertex is a hot pixel of the
     // intersection sweep, sorted there); the active bundles from bottom to
     // top. At a vertex the bundles ending there are contiguous, and those
@@ -136,6 +138,77 @@ void CContourBooleanEngine::ComputeWindings()
         }
     }
     if (!active.empty() || i < nb) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+}
+
+bool CContourBooleanEngine::WindingsFromContours()
+{
+    // Where the sweep split no edge, every vertex has two edges of one
+    // contour and no contour has fewer than three, the contours are simple
+    // and meet nowhere. The windings around a contour are then the same all
+    // along it: those of the other contours at any of its points (one ray
+    // count each), plus the contour's own on its inner side.
+    constexpr size_t kMaxContours = 32;
+    const int32_t n = static_cast<int32_t>(fragments_.size());
+    if (static_cast<size_t>(n) != edges_.size()) return false;
+    thread_local std::vector<int32_t> degree;
+    degree.assign(hot_.size(), 0);
+    for (const BoolEdge& f : fragments_) {
+        ++degree[f.startVertex];
+        ++degree[f.endVertex];
+    }
+    for (int32_t d : degree)
+        if (d != 2) return false;
+    struct Contour {
+        int32_t first, last;  // its edges first .. last
+        IntPoint point;       // a point on it
+        int64_t area;         // twice its signed area
+        int32_t winding[2];   // of the other contours around it
+    };
+    thread_local std::vector<Contour> contours;
+    contours.clear();
+    for (int32_t s = 0; s < n;) {
+        int32_t i = s;
+        int64_t area = 0;
+        for (;; ++i) {
+            const BoolEdge& e = fragments_[i];
+            area += int64_t{e.start.x} * e.end.y - int64_t{e.start.y} * e.end.x;
+            if (e.endVertex == fragments_[s].startVertex) break;
+            if (i + 1 >= n || fragments_[i + 1].startVertex != e.endVertex) return false;
+        }
+        if (i - s < 2 || area == 0 || contours.size() == kMaxContours) return false;
+        contours.push_back(Contour{s, i, fragments_[s].start, area, {0, 0}});
+        s = i + 1;
+    }
+    // Winding numbers by crossings of a rightward ray (no contour passes
+    // through another's points).
+    for (size_t d = 0; d < contours.size(); ++d) {
+        const uint8_t operand = fragments_[contours[d].first].operand;
+        for (int32_t i = contours[d].first; i <= contours[d].last; ++i) {
+            const IntPoint a = fragments_[i].start, b = fragments_[i].end;
+            if (a.y == b.y) continue;
+            const int32_t yLo = std::min(a.y, b.y), yHi = std::max(a.y, b.y);
+            for (size_t c = 0; c < contours.size(); ++c) {
+                const IntPoint p = contours[c].point;
+                if (c == d || p.y < yLo || p.y >= yHi) continue;
+                const int64_t o = Orient(a, b, p);
+                if (a.y < b.y && o > 0) ++contours[c].winding[operand];
+                if (a.y > b.y && o < 0) --contours[c].winding[operand];
+            }
+        }
+    }
+    // Every bundle holds one edge. Its left side winds one more than its
+    // right; the outer side has the other contours' windings.
+    for (Bundle& b : bundles_) {
+        const BoolEdge& f = fragments_[order_[b.first]];
+        const Contour& c = *(std::upper_bound(contours.begin(), contours.end(), order_[b.first],
+                                              [](int32_t i, const Contour& k) { return i < k.first; }) -
+                             1);
+        const bool forward = f.startVertex < f.endVertex;
+        for (int o = 0; o < 2; ++o) b.below[o] = c.winding[o];
+        const int32_t right = c.winding[f.operand] - (c.area > 0 ? 0 : 1);
+        b.below[f.operand] = forward ? right : right + 1;
+    }
+    return true;
 }
 
 // ---- Fill rules ----
