@@ -165,13 +165,16 @@ bool CContourBooleanEngine::WindingsFromContours()
         int32_t winding[2];   // of the other contours around it
     };
     thread_local std::vector<Contour> contours;
+    thread_local std::vector<uint8_t> contourOf;  // per edge
     contours.clear();
+    contourOf.resize(static_cast<size_t>(n));
     for (int32_t s = 0; s < n;) {
         int32_t i = s;
         int64_t area = 0;
         for (;; ++i) {
             const BoolEdge& e = fragments_[i];
             area += int64_t{e.start.x} * e.end.y - int64_t{e.start.y} * e.end.x;
+            contourOf[i] = static_cast<uint8_t>(contours.size());
             if (e.endVertex == fragments_[s].startVertex) break;
             if (i + 1 >= n || fragments_[i + 1].startVertex != e.endVertex) return false;
         }
@@ -200,9 +203,7 @@ bool CContourBooleanEngine::WindingsFromContours()
     // right; the outer side has the other contours' windings.
     for (Bundle& b : bundles_) {
         const BoolEdge& f = fragments_[order_[b.first]];
-        const Contour& c = *(std::upper_bound(contours.begin(), contours.end(), order_[b.first],
-                                              [](int32_t i, const Contour& k) { return i < k.first; }) -
-                             1);
+        const Contour& c = contours[contourOf[order_[b.first]]];
         const bool forward = f.startVertex < f.endVertex;
         for (int o = 0; o < 2; ++o) b.below[o] = c.winding[o];
         const int32_t right = c.winding[f.operand] - (c.area > 0 ? 0 : 1);
