@@ -570,8 +570,21 @@ void CContourBooleanEngine::Sweep()
     const int32_t cells = grid.cols * grid.rows;
 
     BuildCellLists(cells, cellStart_, cellItems_, scratch, [&](auto&& emit) {
-        for (int32_t i = 0; i < n; ++i)
-            grid.ForEachCell(edges_[i].start, edges_[i].end, [&](int32_t cell) { emit(cell, i); });
+        // Most edges lie in the cell of both their ends; an edge's start
+        // mostly is the previous edge's end, whose cell is known.
+        IntPoint last = edges_[0].start;
+        int32_t lastCol = grid.Col(last.x), lastRow = grid.Row(last.y);
+        for (int32_t i = 0; i < n; ++i) {
+            const IntPoint a = edges_[i].start, b = edges_[i].end;
+            const int32_t ca = a == last ? lastCol : grid.Col(a.x), ra = a == last ? lastRow : grid.Row(a.y);
+            last = b;
+            lastCol = grid.Col(b.x);
+            lastRow = grid.Row(b.y);
+            if (ca == lastCol && ra == lastRow)
+                emit(ra * grid.cols + ca, i);
+            else
+                grid.ForEachCell(a, b, [&](int32_t cell) { emit(cell, i); });
+        }
     });
 
     // Hot pixels: the end points, then the crossings, each crossing found
@@ -684,8 +697,8 @@ void CContourBooleanEngine::Sweep()
         const int64_t ex = int64_t{e.end.x} - e.start.x, ey = int64_t{e.end.y} - e.start.y;
         const int64_t squaredLength = ex * ex + ey * ey;
         hits.clear();
+        // A pixel other than the edge's ends.
         auto test = [&](IntPoint p, int32_t k) {
-            if (p == e.start || p == e.end) return;
             // Farther than half a pixel's diagonal from the line: missed.
             const int64_t o = Orient(e.start, e.end, p);
             if (2 * o * o > squaredLength) return;
@@ -706,7 +719,7 @@ void CContourBooleanEngine::Sweep()
                 for (int32_t k = pixelStart_[cell]; k < pixelStart_[cell + 1]; ++k) {
                     const IntPoint p = hot_[pixelItems_[k]];
                     if (p.x < box.xMin) break;
-                    if (p.x > box.xMax || p.y < box.yMin || p.y > box.yMax) continue;
+                    if (p.x > box.xMax || p.y < box.yMin || p.y > box.yMax || p == e.start || p == e.end) continue;
                     test(p, pixelItems_[k]);
                 }
             });
@@ -716,7 +729,7 @@ void CContourBooleanEngine::Sweep()
                     const IntPoint p = hot_[k];
                     if (p.y < box.yMin) continue;
                     if (p.y > box.yMax) break;
-                    test(p, k);
+                    if (!(p == e.start || p == e.end)) test(p, k);
                 }
             }
         } else {
@@ -726,7 +739,7 @@ void CContourBooleanEngine::Sweep()
                     const IntPoint p = hot_[k];
                     if (p.x < box.xMin) continue;
                     if (p.x > box.xMax) break;
-                    test(p, k);
+                    if (!(p == e.start || p == e.end)) test(p, k);
                 }
             }
         }
