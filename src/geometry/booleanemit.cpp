@@ -131,7 +131,19 @@ double TurnAngle(RealPoint a, RealPoint b) { return std::atan2(Cross(a, b), Dot(
 // bend to the same side far enough.
 bool SameTurn(RealPoint ta, RealPoint tb, RealPoint sa, RealPoint sb)
 {
-    constexpr double kFullTurn = 6.283185307179586;
+    constexpr double kFullTurn = 6.283185307179586, kQuarterTurn = kFullTurn / 4.0;
+    // At once where each piece turns from its tangent to its sample by less
+    // than the angle between the tangents (both bounded without angles: an
+    // angle below a quarter turn lies between its sine and a quarter turn
+    // times its sine, and an obtuse angle exceeds a quarter turn).
+    const double la = std::sqrt(SquaredLength(ta)), lb = std::sqrt(SquaredLength(tb));
+    const double lsa = std::sqrt(SquaredLength(sa)), lsb = std::sqrt(SquaredLength(sb));
+    if (la > 0.0 && lb > 0.0 && lsa > 0.0 && lsb > 0.0 && Dot(ta, sa) > 0.0 && Dot(tb, sb) > 0.0) {
+        const double turns =
+            kQuarterTurn * (std::abs(Cross(ta, sa)) / (la * lsa) + std::abs(Cross(tb, sb)) / (lb * lsb));
+        const double apart = Dot(ta, tb) < 0.0 ? kQuarterTurn : std::abs(Cross(ta, tb)) / (la * lb);
+        if (turns < apart - 1e-6) return true;
+    }
     double between = TurnAngle(ta, tb);
     if (between == 0.0) return false;
     if (between < 0.0) between += kFullTurn;
