@@ -289,6 +289,11 @@ private:
     // Links one edge set into loops cut at repeated vertices; a strict set
     // must pair at every vertex.
     void BuildLoops(LoopSet& set, bool strict);
+    // The links from every edge to the next at its end vertex: at once where
+    // every vertex has one edge arriving and one leaving (false where not),
+    // else around each vertex in the circular order of the edges.
+    bool LinkOneToOne(LoopSet& set);
+    void LinkAroundVertices(LoopSet& set, bool strict);
     // Without normalising, loops are turned back to the input's directions
     // as far as the fill rule allows.
     void RestoreDirections(LoopSet& set, bool evenOdd);

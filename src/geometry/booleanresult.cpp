@@ -311,14 +311,27 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
 
 // ---- Loops ----
 
-void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
+bool CContourBooleanEngine::LinkOneToOne(LoopSet& set)
 {
     std::vector<BoolEdge>& edges = set.edges;
-    set.order.clear();
-    set.loops.clear();
-    const int32_t n = static_cast<int32_t>(edges.size());
-    if (n == 0) return;
+    thread_local std::vector<int32_t> leaving, arriving;
+    leaving.assign(hot_.size(), -1);
+    arriving.assign(hot_.size(), -1);
+    for (int32_t i = 0; i < static_cast<int32_t>(edges.size()); ++i) {
+        int32_t& out = leaving[edges[i].startVertex];
+        int32_t& in = arriving[edges[i].endVertex];
+        if (out >= 0 || in >= 0) return false;
+        out = i;
+        in = i;
+    }
+    for (size_t v = 0; v < leaving.size(); ++v)
+        if ((leaving[v] < 0) != (arriving[v] < 0)) return false;
+    for (BoolEdge& e : edges) e.next = leaving[e.endVertex];
+    return true;
+}
 
+void CContourBooleanEngine::LinkAroundVertices(LoopSet& set, bool strict)
+{
     // Both ends of every edge by vertex (a counting sort); around a vertex
     // of more than two ends in one circular order of directions.
     struct End {
@@ -326,6 +339,8 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
         int32_t edge;
         int32_t out;  // 1: the edge leaves the vertex
     };
+    std::vector<BoolEdge>& edges = set.edges;
+    const int32_t n = static_cast<int32_t>(edges.size());
     const int32_t vertices = static_cast<int32_t>(hot_.size());
     std::vector<int32_t>& start = vertexStart_;
     start.assign(static_cast<size_t>(vertices) + 1, 0);
@@ -336,7 +351,7 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
     for (int32_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
     // Scratch storage kept per thread for its capacity.
     thread_local std::vector<End> ends;
-    thread_local std::vector<int32_t> fill, stack, seenAt, path;
+    thread_local std::vector<int32_t> fill, stack;
     ends.resize(static_cast<size_t>(2 * n));
     {
         fill.assign(start.begin(), start.end() - 1);
@@ -377,6 +392,20 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
         }
         if (!stack.empty() && strict) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
     }
+}
+
+void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
+{
+    std::vector<BoolEdge>& edges = set.edges;
+    set.order.clear();
+    set.loops.clear();
+    const int32_t n = static_cast<int32_t>(edges.size());
+    if (n == 0) return;
+
+    const int32_t vertices = static_cast<int32_t>(hot_.size());
+    if (!LinkOneToOne(set)) LinkAroundVertices(set, strict);
+    // Scratch storage kept per thread for its capacity.
+    thread_local std::vector<int32_t> seenAt, path;
 
     // Following the links; a loop that comes back to a vertex it passed is
     // cut there, so that every loop passes each vertex once.
