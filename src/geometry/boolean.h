@@ -261,11 +261,13 @@ private:
         std::vector<BoolEdge> edges;
         std::vector<int32_t> order;  // edge indices, loop after loop
         std::vector<BoolContour> loops;  // firstEdge: index into order
+        bool oneToOne = false;           // every vertex of the edges starts one and ends one
         void Clear()
         {
             edges.clear();
             order.clear();
             loops.clear();
+            oneToOne = false;
         }
     };
     enum class Operation { kRemoveOverlap, kUnion, kSubtract };

@@ -275,10 +275,12 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         return lastEdge(p).t1 == 1.0 ? s.EndPoint() : s.StartPoint();
     };
 
-    // How many loops pass each vertex.
-    use.assign(hot_.size(), 0);
-    for (const BoolContour& loop : set.loops)
-        for (int32_t k = 0; k < loop.edgeCount; ++k) ++use[set.edges[set.order[loop.firstEdge + k]].startVertex];
+    // How many loops pass each vertex (one where each vertex starts one
+    // edge and ends one).
+    use.assign(hot_.size(), set.oneToOne ? 1 : 0);
+    if (!set.oneToOne)
+        for (const BoolContour& loop : set.loops)
+            for (int32_t k = 0; k < loop.edgeCount; ++k) ++use[set.edges[set.order[loop.firstEdge + k]].startVertex];
 
     // The runs: edges joined as one source segment's pieces, or along one
     // line; a run never passes a vertex another loop touches.

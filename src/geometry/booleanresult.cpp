@@ -150,14 +150,14 @@ bool CContourBooleanEngine::WindingsFromContours()
     constexpr size_t kMaxContours = 32;
     const int32_t n = static_cast<int32_t>(fragments_.size());
     if (static_cast<size_t>(n) != edges_.size()) return false;
-    thread_local std::vector<int32_t> degree;
-    degree.assign(hot_.size(), 0);
+    // The edges form closed chains (checked below); where no two start at
+    // one vertex, every vertex has one edge leaving and one arriving.
+    thread_local std::vector<uint8_t> starts;
+    starts.assign(hot_.size(), 0);
     for (const BoolEdge& f : fragments_) {
-        ++degree[f.startVertex];
-        ++degree[f.endVertex];
+        if (starts[f.startVertex]) return false;
+        starts[f.startVertex] = 1;
     }
-    for (int32_t d : degree)
-        if (d != 2) return false;
     struct Contour {
         int32_t first, last;  // its edges first .. last
         IntPoint point;       // a point on it
@@ -184,7 +184,7 @@ bool CContourBooleanEngine::WindingsFromContours()
     }
     // Winding numbers by crossings of a rightward ray (no contour passes
     // through another's points).
-    for (size_t d = 0; d < contours.size(); ++d) {
+    for (size_t d = 0; d < contours.size() && contours.size() > 1; ++d) {
         const uint8_t operand = fragments_[contours[d].first].operand;
         for (int32_t i = contours[d].first; i <= contours[d].last; ++i) {
             const IntPoint a = fragments_[i].start, b = fragments_[i].end;
@@ -403,7 +403,8 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
     if (n == 0) return;
 
     const int32_t vertices = static_cast<int32_t>(hot_.size());
-    if (!LinkOneToOne(set)) LinkAroundVertices(set, strict);
+    set.oneToOne = LinkOneToOne(set);
+    if (!set.oneToOne) LinkAroundVertices(set, strict);
     // Scratch storage kept per thread for its capacity.
     thread_local std::vector<int32_t> seenAt, path;
 
