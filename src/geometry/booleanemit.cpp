@@ -355,7 +355,9 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
     };
     // The written segment from the piece's start to the next piece's start;
     // a curve whose controls fall onto its chord is a line, or, when they
-    // fold back beyond an end, a conflict.
+    // fold back beyond an end, a conflict. Such a line is a conflict too
+    // where an end is a half-unit point: only a quadratic leaves that point
+    // implied, and a line's end would be written rounded to the grid.
     auto geometry = [&](OutPiece& p) {
         const IntPoint a = p.start, b = pieces[p.next].start;
         BoolSegment g{};
@@ -378,7 +380,7 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             }
             if (!flat) {
                 g = c;
-            } else if (!within || a == b) {
+            } else if (!within || a == b || ((a.x | a.y | b.x | b.y) & 1)) {
                 p.conflict = true;
             }
         }

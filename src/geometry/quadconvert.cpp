@@ -380,9 +380,11 @@ void CubicCurveBuilder::SplitRun(int32_t m)
             previousEnd = piece.p3;
         }
         // The refinement stops once the curve passes the run's test, or when
-        // it is still far off: the allowed miss shrinks fourfold a round,
-        // down to 16 times the tolerance; curves outside it are split anyway.
-        // Either way the test below decides.
+        // it is still far off: 256 times the tolerance after the first
+        // solution, 64 times after one round, 4 times from the second on.
+        // Hardly a curve that misses by more is ever refined into one that
+        // passes, and a run whose curve fails is split into halves that each
+        // pass the same test. Either way the test below decides.
         struct Stop {
             const CubicCurveBuilder* builder;
             IntPoint s, p;
@@ -395,7 +397,7 @@ void CubicCurveBuilder::SplitRun(int32_t m)
             {
                 const Stop& a = *static_cast<const Stop*>(context);
                 const CubicSegment c = a.Unscaled(o);
-                const double far = kLimit * (round >= 2 ? 16.0 : round == 1 ? 64.0 : 256.0);
+                const double far = kLimit * (round >= 2 ? 4.0 : round == 1 ? 64.0 : 256.0);
                 return !a.builder->FitsRun(c, a.m, far) || a.builder->FitsRun(c, a.m);
             }
         };

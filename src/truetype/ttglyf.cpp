@@ -449,13 +449,18 @@ void TTGLYPH::ComputeBounds()
 
 int TTGLYPH::GetOutline(TTOutline& out)
 {
+    if (glyfTABLE* table = Table()) table->SetState(TT_SOURCE_CALCULATED);
+    return GetOutline(out, nullptr, nullptr);
+}
+
+int TTGLYPH::GetOutline(TTOutline& out, ComponentLookup lookup, void* context)
+{
     out.points.clear();
     out.ends.clear();
     SetState(TT_SOURCE_CALCULATED);
-    if (glyfTABLE* table = Table()) table->SetState(TT_SOURCE_CALCULATED);
     std::vector<uint16_t> path;
     ClearError();
-    Flatten(out, 0, path);
+    Flatten(out, 0, path, lookup, context);
     if (Error() != 0) {
         out.points.clear();
         out.ends.clear();
@@ -463,7 +468,7 @@ int TTGLYPH::GetOutline(TTOutline& out)
     return Error();
 }
 
-int TTGLYPH::Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path)
+int TTGLYPH::Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path, ComponentLookup lookup, void* context)
 {
     const bool onDemand = !resident && !loaded;
     if (onDemand && Load() != 0) return Error();
@@ -481,7 +486,7 @@ int TTGLYPH::Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path)
         path.push_back(glyphIndex);
         for (size_t k = 0; k < components.size() && Error() == 0; ++k) {
             const TTComponent& comp = components[k];
-            TTGLYPH* child = table->Glyph(comp.glyphIndex);
+            TTGLYPH* child = lookup ? lookup(context, comp.glyphIndex) : table->Glyph(comp.glyphIndex);
             if (!child) {
                 Fail(TT_ERR_BAD_GLYPH, "glyph " + std::to_string(glyphIndex) + ": a component names glyph " + std::to_string(comp.glyphIndex) +
                                            ", which is not there");
@@ -492,7 +497,7 @@ int TTGLYPH::Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path)
                 break;
             }
             TTOutline sub;
-            if (child->Flatten(sub, depth + 1, path) != 0) {
+            if (child->Flatten(sub, depth + 1, path, lookup, context) != 0) {
                 TakeError(*child);
                 break;
             }

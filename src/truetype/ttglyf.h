@@ -100,6 +100,12 @@ public:
     // The outline with composites flattened; the glyph's error code (a
     // malformed composite or component gives TT_ERR_BAD_GLYPH).
     int GetOutline(TTOutline& out);
+    // The same with each component the glyph lookup(context, index) gives
+    // (null when there is none) in place of the table's record, and the
+    // table left alone: threads that read glyphs at the same time each load
+    // copies of the records.
+    using ComponentLookup = TTGLYPH* (*)(void* context, int index);
+    int GetOutline(TTOutline& out, ComponentLookup lookup, void* context);
     // The points scaled to g_ScaledUnitsPerEm with the leftmost point at the
     // left side bearing; the count, or 0 when the glyph is not simple, its
     // units per em is 0 or capacity is too small.
@@ -150,7 +156,7 @@ private:
     int ReadComposite(BeCursor& c);
     void WriteSimple(BeBuilder& b);
     void WriteComposite(BeBuilder& b);
-    int Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path);
+    int Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path, ComponentLookup lookup, void* context);
 
     int releasedPoints_ = 0;
     int releasedInstructions_ = 0;

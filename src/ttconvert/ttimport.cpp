@@ -6,8 +6,6 @@
 #include <ctime>
 
 #include "base/safesave.h"
-#include "geometry/quadconvert.h"
-#include "geometry/sinks.h"
 #include "model/codepages.h"
 #include "model/errors.h"
 #include "model/font.h"
@@ -24,6 +22,7 @@
 #include "truetype/ttname.h"
 #include "truetype/ttos2.h"
 #include "truetype/ttpost.h"
+#include "ttconvert/ttimportglyphs.h"
 
 namespace morvane {
 
@@ -36,8 +35,6 @@ constexpr uint16_t kNameLanguages[] = {0x0409, 0x0809, 0x0C09, 0x1009, 0x1409};
 
 // Registry tables whose contents the font model has no place for.
 constexpr int kUncarriedRegistryTables[] = {TT_EBDT, TT_EBLC, TT_EBSC, TT_PCLT, TT_VDMX, TT_bdat, TT_bloc};
-
-int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
 
 // The first record of the platform, language (any for a negative one) and
 // name ID whose text is not empty.
@@ -117,7 +114,7 @@ int32_t CTrueTypeImporter::Fail(int32_t code, std::string reason, std::string wh
     return code;
 }
 
-int32_t CTrueTypeImporter::Scaled(int32_t v) const { return static_cast<int32_t>(std::ceil(v * scale_ - 0.5)); }
+int32_t CTrueTypeImporter::Scaled(int32_t v) const { return ScaleUnits(v, scale_); }
 
 bool CTrueTypeImporter::ReadFile(uint32_t flags)
 {
@@ -206,14 +203,20 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     // Glyphs: glyph i of the file is glyph i of the font.
     const int32_t count = glyf->GlyphCount();
     if (Cancelled(ProgressRange(progress, 0, count))) return Fail(TTIMPORT_STOPPED, "cancelled");
+    GlyphConversion conversion;
+    conversion.flags = flags;
+    conversion.scale = scale_;
+    conversion.unitsPerEm = unitsPerEm;
+    conversion.autohint = autohint_;
+    std::vector<std::unique_ptr<CGlyph>> glyphs(static_cast<size_t>(count));
+    if (const int32_t r = ConvertGlyphs(*glyf, conversion, GlyphWorkerCount(workerCount_, count), progress, glyphs, status_);
+        r != TTIMPORT_OK)
+        return r;
+    // Names in glyph order: a generated name counts the glyphs before it.
     font->glyphs.Reserve(count);
     for (int32_t i = 0; i < count; ++i) {
-        TTGLYPH* record = glyf->Glyph(i);
-        std::unique_ptr<CGlyph> glyph;
-        if (!record || !ConvertGlyph(*font, *record, flags, glyph)) {
-            if (status_.Ok()) Fail(TTIMPORT_FAILED, "the glyph cannot be read", "glyph " + std::to_string(i));
-            return TTIMPORT_FAILED;
-        }
+        const TTGLYPH* record = glyf->Glyph(i);
+        std::unique_ptr<CGlyph>& glyph = glyphs[static_cast<size_t>(i)];
         const bool named = record->name.HasOwnName() || (record->name.Index() >= 0 && record->name.Index() <= 257);
         if (named) {
             glyph->SetName(record->name.GetName());
@@ -222,18 +225,7 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
             font->FormatGeneratedName(font->GlyphCount(), generated);
             glyph->SetName(generated);
         }
-        if (glyph->NodeCount() > 0) {
-            if (glyph->NodeCount() > 10) glyph->BuildIndex();
-            if (flags & TTIMPORT_AUTOHINT) {
-                Autohint(*glyph, 0, nullptr, 0, unitsPerEm, autohint_);
-                glyph->UpdateHintStatus();
-            }
-            const int32_t master = 0;
-            glyph->DetectSmoothNodes(&master);
-            glyph->DropIndex();
-        }
         font->glyphs.Set(i, std::move(glyph));
-        if (i % 5 == 0 && Cancelled(ProgressPosition(progress, i))) return Fail(TTIMPORT_STOPPED, "cancelled");
     }
 
     font->MeasureVerticalMetrics(0, VMETRIC_X_HEIGHT | VMETRIC_CAP_HEIGHT);
@@ -426,251 +418,6 @@ void CTrueTypeImporter::KeepHdmxWidths(CFontObject& font)
             if (static_cast<size_t>(i) < widths.size()) data->deviceWidths[j] = widths[static_cast<size_t>(i)];
         }
     }
-}
-
-void CTrueTypeImporter::KeepGlyphData(CGlyph& glyph, const TTGLYPH& record, const TTOutline* flattened)
-{
-    glyph.DeleteTrueTypeData();
-    if (record.kind == TT_GLYPH_EMPTY) return;
-    CGlyphTTData& d = glyph.EnsureTTData();
-    d.advanceWidth = record.advanceWidth;
-    d.leftSideBearing = record.leftSideBearing;
-    d.advanceHeight = record.advanceHeight;
-    d.topSideBearing = record.topSideBearing;
-    d.glyphByte = record.yPels;
-    d.box.xMin = record.xMin;
-    d.box.yMin = record.yMin;
-    d.box.xMax = record.xMax;
-    d.box.yMax = record.yMax;
-    if (flattened) {
-        d.contourCount = static_cast<int16_t>(flattened->ends.size());
-        d.contourEnds = flattened->ends;
-        d.points = flattened->points;
-    } else if (record.kind == TT_GLYPH_SIMPLE) {
-        d.contourCount = record.numberOfContours;
-        d.contourEnds = record.endPoints;
-        d.points = record.points;
-    } else {
-        d.contourCount = record.numberOfContours < 0 ? record.numberOfContours : static_cast<int16_t>(-1);
-    }
-    d.instructions = record.instructions;
-}
-
-bool CTrueTypeImporter::ConvertGlyph(CFontObject& font, TTGLYPH& record, uint32_t flags, std::unique_ptr<CGlyph>& out)
-{
-    const bool onDemand = !record.resident && !record.loaded;
-    if (onDemand && record.Load() != 0) {
-        Fail(TTIMPORT_FAILED, record.ErrorReason().empty() ? "the glyph cannot be read" : record.ErrorReason(),
-             "glyph " + std::to_string(record.glyphIndex));
-        return false;
-    }
-    struct Release {
-        TTGLYPH& r;
-        bool on;
-        ~Release()
-        {
-            if (on) r.FreeData();
-        }
-    } release{record, onDemand};
-
-    auto glyph = std::make_unique<CGlyph>(1);
-    glyph->SetAdvance(0, ShortPoint(Clamp16(Scaled(record.advanceWidth)), Clamp16(Scaled(record.advanceHeight))));
-    glyph->SetStatus(glyph->Status() & ~GLYPH_STATUS_LOW_MASK);
-    if (record.kind == TT_GLYPH_EMPTY) {
-        out = std::move(glyph);
-        return true;
-    }
-
-    TTOutline outline;
-    bool flatten = record.kind == TT_GLYPH_COMPOSITE;
-    const glyfTABLE* table = record.Table();
-    if (record.kind == TT_GLYPH_COMPOSITE && !(flags & TTIMPORT_FLATTEN) && !record.components.empty()) {
-        const TTComponent& first = record.components.front();
-        glyph->SetStatus((glyph->Status() & ~GLYPH_STATUS_LOW_MASK) |
-                         (first.flags & (ROUND_XY_TO_GRID | WE_HAVE_INSTRUCTIONS)));
-        flatten = !(first.flags & ARGS_ARE_XY_VALUES);
-        for (const TTComponent& c : record.components) {
-            const TTGLYPH* child = table ? table->Glyph(c.glyphIndex) : nullptr;
-            if (!child) {
-                flatten = true;  // the flattening reports the broken reference
-                break;
-            }
-            if ((c.flags & WE_HAVE_A_TWO_BY_TWO) && (c.scale01 != 0 || c.scale10 != 0)) flatten = true;
-            if (child->kind == TT_GLYPH_COMPOSITE) flatten = true;
-        }
-        if (!flatten) {
-            // Every component a reference; the points of the simple ones are
-            // collected (file units) for the point matching of later ones.
-            std::vector<TTPoint> collected;
-            ComponentArray& components = glyph->EnsureComponents();
-            for (const TTComponent& c : record.components) {
-                TTGLYPH* child = table->Glyph(c.glyphIndex);
-                CGlyphComponent comp;
-                comp.glyphIndex = c.glyphIndex;
-                double sx = 1.0, sy = 1.0;
-                if (c.flags & WE_HAVE_A_SCALE) {
-                    sx = sy = c.scale / 16384.0;
-                } else if (c.flags & (WE_HAVE_AN_X_AND_Y_SCALE | WE_HAVE_A_TWO_BY_TWO)) {
-                    sx = c.xscale / 16384.0;
-                    sy = c.yscale / 16384.0;
-                }
-                comp.scales[0] = {sx, sy};
-                std::vector<TTPoint> childPoints;
-                if (child->kind == TT_GLYPH_SIMPLE) {
-                    TTOutline sub;
-                    if (child->GetOutline(sub) != 0) {
-                        Fail(TTIMPORT_FAILED, child->ErrorReason(), "glyph " + std::to_string(record.glyphIndex));
-                        return false;
-                    }
-                    childPoints = std::move(sub.points);
-                    for (TTPoint& p : childPoints) {
-                        p.x = Clamp16(static_cast<int32_t>(std::ceil(p.x * sx - 0.5)));
-                        p.y = Clamp16(static_cast<int32_t>(std::ceil(p.y * sy - 0.5)));
-                    }
-                }
-                int32_t dx = 0, dy = 0;
-                if (c.flags & ARGS_ARE_XY_VALUES) {
-                    dx = c.arg1;
-                    dy = c.arg2;
-                } else {
-                    const auto matched = static_cast<uint16_t>(c.arg1);
-                    const auto matching = static_cast<uint16_t>(c.arg2);
-                    if (matched < collected.size() && matching < childPoints.size()) {
-                        dx = collected[matched].x - childPoints[matching].x;
-                        dy = collected[matched].y - childPoints[matching].y;
-                    }
-                }
-                comp.offsets[0] = ShortPoint(Clamp16(Scaled(dx)), Clamp16(Scaled(dy)));
-                for (TTPoint p : childPoints) {
-                    p.x = Clamp16(p.x + dx);
-                    p.y = Clamp16(p.y + dy);
-                    collected.push_back(p);
-                }
-                components.Append(&comp, 1);
-            }
-            if (flags & TTIMPORT_KEEP_TT_DATA) KeepGlyphData(*glyph, record, nullptr);
-            out = std::move(glyph);
-            return true;
-        }
-    }
-
-    if (flatten) {
-        if (record.GetOutline(outline) != 0) {
-            Fail(TTIMPORT_FAILED, record.ErrorReason().empty() ? "a composite cannot be resolved" : record.ErrorReason(),
-                 "glyph " + std::to_string(record.glyphIndex));
-            return false;
-        }
-    } else {
-        outline.points = record.points;
-        outline.ends = record.endPoints;
-    }
-    if (flags & TTIMPORT_KEEP_TT_DATA) KeepGlyphData(*glyph, record, flatten ? &outline : nullptr);
-    if (!outline.points.empty() && !BuildOutline(*glyph, record, outline, flags)) return false;
-    (void)font;
-    out = std::move(glyph);
-    return true;
-}
-
-bool CTrueTypeImporter::BuildOutline(CGlyph& glyph, const TTGLYPH& record, const TTOutline& outline, uint32_t flags)
-{
-    // Points scaled to the font's units per em, the leftmost at the left
-    // side bearing. Room for one more point per contour: a contour without
-    // an on-curve point gets one.
-    const size_t n = outline.points.size();
-    const size_t room = n + outline.ends.size();
-    workX_.resize(room);
-    workY_.resize(room);
-    workOn_.resize(room);
-    workEnds_.assign(outline.ends.begin(), outline.ends.end());
-    const int32_t shift = static_cast<int16_t>(record.xMin - record.leftSideBearing);
-    for (size_t i = 0; i < n; ++i) {
-        const TTPoint& p = outline.points[i];
-        workX_[i] = Scaled(static_cast<int16_t>(p.x - shift));
-        workY_[i] = Scaled(p.y);
-        workOn_[i] = p.OnCurve() ? 1 : 0;
-    }
-
-    // Each contour begins with its first on-curve point.
-    size_t used = n;
-    int32_t start = 0;
-    std::vector<int32_t> rx, ry;
-    std::vector<uint8_t> ron;
-    for (size_t k = 0; k < workEnds_.size(); ++k) {
-        const int32_t end = workEnds_[k];
-        if (end < start || static_cast<size_t>(end) >= used) {
-            Fail(TTIMPORT_FAILED, "its contour ends are out of order or past its points",
-                 "glyph " + std::to_string(record.glyphIndex));
-            return false;
-        }
-        int32_t firstOn = -1;
-        for (int32_t i = start; i <= end; ++i)
-            if (workOn_[static_cast<size_t>(i)]) {
-                firstOn = i;
-                break;
-            }
-        if (firstOn > start) {
-            const auto s = static_cast<std::ptrdiff_t>(start), f = static_cast<std::ptrdiff_t>(firstOn),
-                       e = static_cast<std::ptrdiff_t>(end) + 1;
-            std::rotate(workX_.begin() + s, workX_.begin() + f, workX_.begin() + e);
-            std::rotate(workY_.begin() + s, workY_.begin() + f, workY_.begin() + e);
-            std::rotate(workOn_.begin() + s, workOn_.begin() + f, workOn_.begin() + e);
-        } else if (firstOn < 0 && end > start) {
-            // No on-curve point: one at the midpoint of the first and the last.
-            const int32_t mx = (workX_[static_cast<size_t>(start)] + workX_[static_cast<size_t>(end)]) / 2;
-            const int32_t my = (workY_[static_cast<size_t>(start)] + workY_[static_cast<size_t>(end)]) / 2;
-            const auto s = static_cast<std::ptrdiff_t>(start), u = static_cast<std::ptrdiff_t>(used);
-            std::rotate(workX_.begin() + s, workX_.begin() + u, workX_.begin() + u + 1);
-            std::rotate(workY_.begin() + s, workY_.begin() + u, workY_.begin() + u + 1);
-            std::rotate(workOn_.begin() + s, workOn_.begin() + u, workOn_.begin() + u + 1);
-            workX_[static_cast<size_t>(start)] = mx;
-            workY_[static_cast<size_t>(start)] = my;
-            workOn_[static_cast<size_t>(start)] = 1;
-            ++used;
-            for (size_t j = k; j < workEnds_.size(); ++j) ++workEnds_[j];
-        }
-        start = workEnds_[k] + 1;
-    }
-
-    glyph.ReserveTotal(static_cast<int32_t>(std::min<size_t>(used * 14, INT32_MAX / 2)));
-    COutlineBuilderSink sink(&glyph);
-    try {
-        CubicCurveBuilder curves(sink);
-        const bool cubic = flags & TTIMPORT_CUBIC;
-        const bool reverse = flags & TTIMPORT_REVERSE;
-        start = 0;
-        for (int32_t end : workEnds_) {
-            if (end > start) {
-                auto at = [&](int32_t i) {
-                    return IntPoint(workX_[static_cast<size_t>(i)], workY_[static_cast<size_t>(i)]);
-                };
-                if (cubic)
-                    curves.Start(at(start));
-                else
-                    sink.MoveTo(at(start));
-                for (int32_t j = 0; j < end - start; ++j) {
-                    const int32_t i = reverse ? end - j : start + 1 + j;
-                    if (cubic)
-                        curves.AddPoint(at(i), workOn_[static_cast<size_t>(i)]);
-                    else
-                        sink.AddPoint(at(i), workOn_[static_cast<size_t>(i)]);
-                }
-                if (cubic)
-                    curves.Close();
-                else
-                    sink.ClosePath();
-            }
-            start = end + 1;
-        }
-    } catch (const GeomError& e) {
-        Fail(TTIMPORT_FAILED, std::string("its outline cannot be built: ") + e.what(),
-             "glyph " + std::to_string(record.glyphIndex));
-        return false;
-    }
-    if (sink.EndPath() != OUTLINE_OK) {
-        Fail(TTIMPORT_FAILED, "its outline cannot be stored", "glyph " + std::to_string(record.glyphIndex));
-        return false;
-    }
-    return true;
 }
 
 void CTrueTypeImporter::ImportEncoding(CFontObject& font, uint32_t flags)

@@ -24,10 +24,7 @@
 namespace morvane {
 
 class CFontObject;
-class CGlyph;
 class TTF;
-class TTGLYPH;
-struct TTOutline;
 
 // Import flags.
 enum : uint32_t {
@@ -101,6 +98,12 @@ public:
     // The autohinter's thresholds (TTIMPORT_AUTOHINT); the defaults unless set.
     void SetAutohintSettings(const AutohintSettings& settings) { autohint_ = settings; }
 
+    // The glyphs are converted (outlines, autohinting, smooth nodes) on
+    // count threads; 0, the default, takes one per processor up to
+    // kMaxImportWorkers, and one for a small font. With one, the calling
+    // thread converts them itself. Any count gives the same font.
+    void SetWorkerCount(int32_t count) { workerCount_ = count; }
+
     // The TTF read by the last Import (null before it and after Close).
     const TTF* Font() const { return ttf_.get(); }
 
@@ -110,9 +113,6 @@ private:
     void ImportMetrics(CFontObject& font);
     void KeepTrueTypeParams(CFontObject& font);
     void KeepHdmxWidths(CFontObject& font);
-    void KeepGlyphData(CGlyph& glyph, const TTGLYPH& record, const TTOutline* flattened);
-    bool ConvertGlyph(CFontObject& font, TTGLYPH& record, uint32_t flags, std::unique_ptr<CGlyph>& out);
-    bool BuildOutline(CGlyph& glyph, const TTGLYPH& record, const TTOutline& outline, uint32_t flags);
     void ImportEncoding(CFontObject& font, uint32_t flags);
     void ImportKerning(CFontObject& font);
     int32_t Scaled(int32_t v) const;
@@ -128,12 +128,11 @@ private:
     std::vector<std::string> uncarried_;
     std::function<std::unique_ptr<CFontObject>()> factory_;
     AutohintSettings autohint_;
-    // Work storage sized by the glyph at hand: its points (one more per
-    // contour for an inserted on-curve start) and contour ends.
-    std::vector<int32_t> workX_, workY_;
-    std::vector<uint8_t> workOn_;
-    std::vector<int32_t> workEnds_;
+    int32_t workerCount_ = 0;
 };
+
+// The most threads an import converts glyphs on.
+constexpr int32_t kMaxImportWorkers = 8;
 
 // The position 0..255 of a Unicode value in the Windows 1252 code page,
 // -1 when it has none (first match).

@@ -264,12 +264,12 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
             return engine.RemoveOverlap(flags);
         };
     };
-    auto unionWith = [](const COutline& a, const COutline& b) {
-        return [&a, &b](CContourBooleanEngine& engine) {
+    auto unionWith = [](const COutline& a, const COutline& b, int32_t flags = OVERLAP_FIX_ORIENTATION) {
+        return [&a, &b, flags](CContourBooleanEngine& engine) {
             CContourBooleanEngine other;
             a.WalkToPen(engine, 0);
             b.WalkToPen(other, 0);
-            return engine.Union(other, OVERLAP_FIX_ORIENTATION);
+            return engine.Union(other, flags);
         };
     };
     // A quadratic run overlapped by a thin sliver: the loops between them
@@ -316,6 +316,14 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     // as its chord, it doubled back over a vertex of the spike.
     const COutline chord = Outline({Move(0, -50), Curve({-4, -26}, {-42, -52}, {-47, 41}), Line(49, 49), Line(0, 41),
                                     Line(50, 51), Line(26, 26), Line(-27, -27)});
+    // A square united with quadratics whose implied point (-4, -1.5) sits
+    // between a quadratic with its control on its start (flat: written as
+    // a line) and one doubling back along y = -1: the line's end was
+    // written rounded to (-4, -1), and the next quadratic from there folded
+    // out and back over itself.
+    const COutline square = Outline({Move(0, 0), Line(40, 0), Line(40, 40), Line(0, 40)});
+    const COutline implied = Outline({Move(1, -33), Off(-33, -31), Off(-33, -33), Off(-33, -33), Off(40, 126), Off(-1, -1),
+                                      Off(-7, -1), Off(-1, -2), Off(-1, -1)});
     struct Case {
         const char* name;
         std::function<int32_t(CContourBooleanEngine&)> run;
@@ -328,6 +336,7 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
         {"quadratics crossing beside a head-on vertex", removeOverlap(cusp, 0)},
         {"quadratics crossing near their common point", removeOverlap(narrow, OVERLAP_EVEN_ODD)},
         {"a curve run written as its chord", removeOverlap(chord, 0)},
+        {"a flat quadratic ending at an implied point", unionWith(square, implied, OVERLAP_EVEN_ODD)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

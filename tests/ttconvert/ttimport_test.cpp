@@ -15,6 +15,7 @@
 #include "base/safesave.h"
 #include "model/codepages.h"
 #include "model/font.h"
+#include "native/docwriter.h"
 #include "truetype/tt_helpers.h"
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
@@ -425,22 +426,72 @@ TEST(TrueTypeImport, CancelReturnsStoppedAndKeepsTheFont)
 {
     const std::string path = tttest::FontPath("dejavu", "DejaVuSansMono.ttf");
     if (!HaveFile(path)) GTEST_SKIP() << path;
-    CTrueTypeImporter importer(path);
-    std::unique_ptr<CFontObject> font = Marked();
-    const CFontObject* before = font.get();
-    CancelAt cancel(10);
-    EXPECT_EQ(importer.Import(font, &cancel, TTIMPORT_DOCUMENT), TTIMPORT_STOPPED);
-    ExpectUntouched(font, before);
-    EXPECT_EQ(cancel.range.first, 0);
-    EXPECT_GT(cancel.range.second, 1000);
-    EXPECT_EQ(cancel.positions, (std::vector<int32_t>{0, 5, 10}));
-    EXPECT_EQ(importer.Status().reason, "cancelled");
+    // One thread reports every fifth glyph in turn; with several, the
+    // calling thread reports the fifths the workers have passed meanwhile.
+    for (int32_t workers : {1, 4}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        CTrueTypeImporter importer(path);
+        importer.SetWorkerCount(workers);
+        std::unique_ptr<CFontObject> font = Marked();
+        const CFontObject* before = font.get();
+        CancelAt cancel(10);
+        EXPECT_EQ(importer.Import(font, &cancel, TTIMPORT_DOCUMENT), TTIMPORT_STOPPED);
+        ExpectUntouched(font, before);
+        EXPECT_EQ(cancel.range.first, 0);
+        EXPECT_GT(cancel.range.second, 1000);
+        if (workers == 1) {
+            EXPECT_EQ(cancel.positions, (std::vector<int32_t>{0, 5, 10}));
+        } else {
+            ASSERT_FALSE(cancel.positions.empty());
+            EXPECT_GE(cancel.positions.back(), 10);
+            for (size_t i = 0; i < cancel.positions.size(); ++i) {
+                EXPECT_EQ(cancel.positions[i] % 5, 0);
+                if (i > 0) {
+                    EXPECT_GT(cancel.positions[i], cancel.positions[i - 1]);
+                }
+            }
+        }
+        EXPECT_EQ(importer.Status().reason, "cancelled");
 
-    // The same importer then imports the whole font.
-    CancelAt never(1 << 30);
-    EXPECT_EQ(importer.Import(font, &never, TTIMPORT_CUBIC), TTIMPORT_OK);
-    EXPECT_NE(font.get(), before);
-    EXPECT_EQ(font->GlyphCount(), cancel.range.second);
+        // The same importer then imports the whole font.
+        CancelAt never(1 << 30);
+        EXPECT_EQ(importer.Import(font, &never, TTIMPORT_CUBIC), TTIMPORT_OK);
+        EXPECT_NE(font.get(), before);
+        EXPECT_EQ(font->GlyphCount(), cancel.range.second);
+    }
+}
+
+std::vector<uint8_t> DocumentBytes(CFontObject& font)
+{
+    std::vector<uint8_t> bytes;
+    CFontDocWriter writer(&bytes, 2);
+    EXPECT_EQ(writer.Write(font), 1);
+    return bytes;
+}
+
+// The glyphs are converted on several threads, each with copies of the
+// records it reads; the font is the one the calling thread alone makes, byte
+// for byte as a document (outlines, hints, components, kept TrueType data),
+// and the file's records stay as read, so the importer can import again.
+TEST(TrueTypeImport, WorkerThreadsGiveTheSameFontAsOne)
+{
+    const std::string path = tttest::FontPath("dejavu", "DejaVuSansMono.ttf");
+    if (!HaveFile(path)) GTEST_SKIP() << path;
+    std::vector<uint8_t> alone;
+    for (int32_t workers : {1, 4}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        CTrueTypeImporter importer(path);
+        importer.SetWorkerCount(workers);
+        for (int pass = 0; pass < (workers == 1 ? 1 : 2); ++pass) {
+            std::unique_ptr<CFontObject> font;
+            ASSERT_EQ(importer.Import(font, nullptr, TTIMPORT_DOCUMENT), TTIMPORT_OK) << importer.Status().Message();
+            const std::vector<uint8_t> bytes = DocumentBytes(*font);
+            if (alone.empty())
+                alone = bytes;
+            else
+                EXPECT_TRUE(bytes == alone) << "pass " << pass;
+        }
+    }
 }
 
 TEST(TrueTypeImport, DamagedFilesFailAndKeepTheFont)
@@ -470,12 +521,22 @@ TEST(TrueTypeImport, DamagedFilesFailAndKeepTheFont)
     for (const Case& c : cases) {
         std::vector<uint8_t> damaged = bytes;
         c.damage(damaged);
-        CTrueTypeImporter importer(damaged, c.what);
-        std::unique_ptr<CFontObject> font = Marked();
-        const CFontObject* before = font.get();
-        EXPECT_EQ(importer.Import(font, nullptr, TTIMPORT_DOCUMENT), TTIMPORT_FAILED) << c.what;
-        ExpectUntouched(font, before);
-        EXPECT_FALSE(importer.Status().reason.empty()) << c.what;
+        // The failure names the lowest glyph that cannot be read, however
+        // many threads convert them.
+        std::string message;
+        for (int32_t workers : {1, 4}) {
+            CTrueTypeImporter importer(damaged, c.what);
+            importer.SetWorkerCount(workers);
+            std::unique_ptr<CFontObject> font = Marked();
+            const CFontObject* before = font.get();
+            EXPECT_EQ(importer.Import(font, nullptr, TTIMPORT_DOCUMENT), TTIMPORT_FAILED) << c.what;
+            ExpectUntouched(font, before);
+            EXPECT_FALSE(importer.Status().reason.empty()) << c.what;
+            if (workers == 1)
+                message = importer.Status().Message();
+            else
+                EXPECT_EQ(importer.Status().Message(), message) << c.what;
+        }
     }
 
     CTrueTypeImporter missing("/nonexistent/font.ttf");
