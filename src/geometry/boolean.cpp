@@ -689,6 +689,8 @@ void CContourBooleanEngine::Sweep()
 
     // Every edge through the hot pixels it passes.
     bool pixelCells = false;  // the pixels' cell lists are built
+    // The edges before the first that is split are copied at once.
+    bool split = false;
     fragments_.reserve(edges_.size() + edges_.size() / 4);
     thread_local std::vector<Hit> hits;
     for (int32_t i = 0; i < n; ++i) {
@@ -744,8 +746,12 @@ void CContourBooleanEngine::Sweep()
             }
         }
         if (hits.empty()) {
-            fragments_.push_back(e);
+            if (split) fragments_.push_back(e);
             continue;
+        }
+        if (!split) {
+            fragments_.insert(fragments_.end(), edges_.begin(), edges_.begin() + i);
+            split = true;
         }
         std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
             if (a.pixel == b.pixel) return false;
@@ -787,6 +793,7 @@ void CContourBooleanEngine::Sweep()
         piece.flags |= e.flags & EDGE_CONTOUR_LAST;
         fragments_.push_back(piece);
     }
+    if (!split) fragments_.assign(edges_.begin(), edges_.end());
 }
 
 }  // namespace morvane

@@ -254,8 +254,10 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
     if (loopCount == 0) return;
 
     auto edgeAt = [&](const OutPiece& p, int32_t k) -> const BoolEdge& {
+        // p.first + k stays below twice the loop's edge count.
         const BoolContour& loop = set.loops[p.loop];
-        return set.edges[set.order[loop.firstEdge + (p.first + k) % loop.edgeCount]];
+        const int32_t at = p.first + k;
+        return set.edges[set.order[loop.firstEdge + (at < loop.edgeCount ? at : at - loop.edgeCount)]];
     };
     auto firstEdge = [&](const OutPiece& p) -> const BoolEdge& { return edgeAt(p, 0); };
     auto lastEdge = [&](const OutPiece& p) -> const BoolEdge& { return edgeAt(p, p.count - 1); };
@@ -288,7 +290,10 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
     for (int32_t li = 0; li < loopCount; ++li) {
         const BoolContour& loop = set.loops[li];
         const int32_t m = loop.edgeCount;
-        auto edge = [&](int32_t k) -> const BoolEdge& { return set.edges[set.order[loop.firstEdge + ((k % m) + m) % m]]; };
+        // k runs from -1 to 2 m - 2.
+        auto edge = [&](int32_t k) -> const BoolEdge& {
+            return set.edges[set.order[loop.firstEdge + (k < 0 ? k + m : k < m ? k : k - m)]];
+        };
         auto joins = [&](int32_t k) {  // edge k - 1 and edge k
             return Joins(edge(k - 1), edge(k)) && use[edge(k).startVertex] == 1;
         };
