@@ -187,6 +187,25 @@ bool CubicKeepsClear(const BoolSegment& g)
     return SpanCosine(legs, 3) >= -0.342;  // cos(110 degrees) = -0.3420
 }
 
+// Whether the cubic crosses itself: it passes one point at two parameters
+// s != t in [0, 1]. With B(t) = a t^3 + b t^2 + c t + d, such s and t have
+// a (s^2 + s t + t^2) + b (s + t) + c = 0, which gives their sum and product
+// (a loop too small for the samples to show is found as well).
+bool CubicHasLoop(const BoolSegment& g)
+{
+    const RealPoint p0(g.p[0]), p1(g.p[1]), p2(g.p[2]), p3(g.p[3]);
+    const RealPoint a = p3 - p0 + (p1 - p2) * 3.0, b = (p2 - p1 * 2.0 + p0) * 3.0, c = (p1 - p0) * 3.0;
+    const double ab = Cross(a, b), aa = Dot(a, a);
+    if (ab == 0.0 || aa == 0.0) return false;
+    const double sum = -Cross(a, c) / ab;
+    const double product = sum * sum + (Dot(b, a) * sum + Dot(c, a)) / aa;
+    const double disc = sum * sum - 4.0 * product;
+    if (!(disc > 0.0)) return false;
+    const double root = std::sqrt(disc);
+    const double s = (sum - root) / 2.0, t = (sum + root) / 2.0;
+    return s >= -1e-9 && t <= 1.0 + 1e-9;
+}
+
 // The cubic's share of a contour's signed area.
 double CubicArea(RealPoint p0, RealPoint p1, RealPoint p2, RealPoint p3)
 {
@@ -525,7 +544,8 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pieces[a].box.xMin < pieces[b].box.xMin; });
         for (size_t i = 0; i < byX.size(); ++i) {
             OutPiece& a = pieces[byX[i]];
-            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && !CubicKeepsClear(a.g) && piecesConflict(a, a))
+            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && !CubicKeepsClear(a.g) &&
+                (CubicHasLoop(a.g) || piecesConflict(a, a)))
                 a.conflict = true;
             for (size_t j = i + 1; j < byX.size() && pieces[byX[j]].box.xMin <= a.box.xMax + kClearance; ++j) {
                 OutPiece& b = pieces[byX[j]];
