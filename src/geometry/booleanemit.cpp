@@ -187,25 +187,6 @@ bool CubicKeepsClear(const BoolSegment& g)
     return SpanCosine(legs, 3) >= -0.342;  // cos(110 degrees) = -0.3420
 }
 
-// Whether the cubic crosses itself: it passes one point at two parameters
-// s != t in [0, 1]. With B(t) = a t^3 + b t^2 + c t + d, such s and t have
-// a (s^2 + s t + t^2) + b (s + t) + c = 0, which gives their sum and product
-// (a loop too small for the samples to show is found as well).
-bool CubicHasLoop(const BoolSegment& g)
-{
-    const RealPoint p0(g.p[0]), p1(g.p[1]), p2(g.p[2]), p3(g.p[3]);
-    const RealPoint a = p3 - p0 + (p1 - p2) * 3.0, b = (p2 - p1 * 2.0 + p0) * 3.0, c = (p1 - p0) * 3.0;
-    const double ab = Cross(a, b), aa = Dot(a, a);
-    if (ab == 0.0 || aa == 0.0) return false;
-    const double sum = -Cross(a, c) / ab;
-    const double product = sum * sum + (Dot(b, a) * sum + Dot(c, a)) / aa;
-    const double disc = sum * sum - 4.0 * product;
-    if (!(disc > 0.0)) return false;
-    const double root = std::sqrt(disc);
-    const double s = (sum - root) / 2.0, t = (sum + root) / 2.0;
-    return s >= -1e-9 && t <= 1.0 + 1e-9;
-}
-
 // The cubic's share of a contour's signed area.
 double CubicArea(RealPoint p0, RealPoint p1, RealPoint p2, RealPoint p3)
 {
@@ -236,6 +217,29 @@ bool WithinChord(IntPoint a, IntPoint b, IntPoint c)
 }
 
 bool Collinear(IntPoint a, IntPoint b, IntPoint c) { return Orient(a, b, c) == 0; }
+
+// Whether the cubic passes a point of itself twice between its ends. A
+// cubic does so at most once, at the parameters s and t where
+// (B(s) - B(t)) / (s - t) vanishes; they are found from the controls, since
+// a loop of a unit or less lies between two samples and is not seen there.
+bool CubicCrossesItself(const BoolSegment& g)
+{
+    const RealPoint p0(g.p[0]), p1(g.p[1]), p2(g.p[2]), p3(g.p[3]);
+    // B(t) = a t^3 + b t^2 + c t + p0; with u = s + t and w = s t the
+    // condition is a (u^2 - w) + b u + c = 0.
+    const RealPoint a = p3 - p0 + (p1 - p2) * 3.0, b = (p0 - p1 * 2.0 + p2) * 3.0, c = (p1 - p0) * 3.0;
+    const double ab = Cross(a, b);
+    if (ab == 0.0) return false;  // no loop: a parabola, or parallel a and b
+    const double u = -Cross(a, c) / ab;
+    const double w = u * u + Dot(b * u + c, a) / Dot(a, a);
+    const double d = u * u - 4.0 * w;
+    // s and t are (u -+ sqrt(d)) / 2, apart (s = t is a cusp, or a control
+    // on its end); a crossing at an end counts too.
+    constexpr double kSlack = 1e-9, kApart = 1e-6;
+    if (d <= kApart * kApart) return false;
+    const double r = std::sqrt(d);
+    return (u - r) * 0.5 >= -kSlack && (u + r) * 0.5 <= 1.0 + kSlack;
+}
 
 struct OutPiece {
     int32_t loop = 0;
@@ -404,6 +408,8 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
             }
             if (!flat) {
                 g = c;
+                // A loop of the cubic itself may lie between two samples.
+                if (c.kind == BoolSegment::kCubic && CubicCrossesItself(c)) p.conflict = true;
             } else if (!within || a == b || ((a.x | a.y | b.x | b.y) & 1)) {
                 p.conflict = true;
             }
@@ -544,8 +550,7 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pieces[a].box.xMin < pieces[b].box.xMin; });
         for (size_t i = 0; i < byX.size(); ++i) {
             OutPiece& a = pieces[byX[i]];
-            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && !CubicKeepsClear(a.g) &&
-                (CubicHasLoop(a.g) || piecesConflict(a, a)))
+            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && !CubicKeepsClear(a.g) && piecesConflict(a, a))
                 a.conflict = true;
             for (size_t j = i + 1; j < byX.size() && pieces[byX[j]].box.xMin <= a.box.xMax + kClearance; ++j) {
                 OutPiece& b = pieces[byX[j]];

@@ -324,12 +324,17 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     const COutline square = Outline({Move(0, 0), Line(40, 0), Line(40, 40), Line(0, 40)});
     const COutline implied = Outline({Move(1, -33), Off(-33, -31), Off(-33, -33), Off(-33, -33), Off(40, 126), Off(-1, -1),
                                       Off(-7, -1), Off(-1, -2), Off(-1, -1)});
-    // A cubic with a loop a tenth of a unit wide (parameters 0.52 and 0.62)
-    // united with quadratics: rebuilt whole, its samples missed the loop.
+    // A cubic with a loop of under a unit around (13.7, 12.5), which the
+    // union's loop cuts off: the curve rebuilt over the run past it kept the
+    // loop, which lay between two samples, so the contour crossed itself.
+    const COutline looped = Outline({Move(0, -27), Line(26, 26), Curve({1, -1}, {27, 26}, {-1, -1})});
+    const COutline star = Outline({Move(0, -50), Line(-47, 41), Line(49, -57), Line(0, 57), Line(50, 51)});
+    // The same with a loop a tenth of a unit wide (parameters 0.52 and
+    // 0.62), rebuilt whole, united with quadratics.
     const COutline quadratics = Outline({Move(-1, -56), Off(-97, -97), Move(66, 0), Move(0, 122), Off(-1, -1),
                                          Off(-128, -97), Move(-97, -97), Off(-8, -1), Off(0, -101), Line(-1, -1)});
-    const COutline looped = Outline({Move(96, 93), Off(78, 49), Move(95, 95), Off(120, 120), Line(98, 105),
-                                     Curve({0, -101}, {66, 0}, {-7, -1}), Curve({0, 2}, {-8, 0}, {0, 0}), Off(1, 0)});
+    const COutline loopedWhole = Outline({Move(96, 93), Off(78, 49), Move(95, 95), Off(120, 120), Line(98, 105),
+                                          Curve({0, -101}, {66, 0}, {-7, -1}), Curve({0, 2}, {-8, 0}, {0, 0}), Off(1, 0)});
     struct Case {
         const char* name;
         std::function<int32_t(CContourBooleanEngine&)> run;
@@ -343,7 +348,8 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
         {"quadratics crossing near their common point", removeOverlap(narrow, OVERLAP_EVEN_ODD)},
         {"a curve run written as its chord", removeOverlap(chord, 0)},
         {"a flat quadratic ending at an implied point", unionWith(square, implied, OVERLAP_EVEN_ODD)},
-        {"a cubic with a loop finer than its samples", unionWith(quadratics, looped)},
+        {"a cubic looping within a sample step", unionWith(looped, star, OVERLAP_EVEN_ODD)},
+        {"a whole cubic looping within a sample step", unionWith(quadratics, loopedWhole)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
