@@ -35,7 +35,7 @@ struct CContourBooleanEngine::WorkCache {
     std::vector<BoolEdge> edges, fragments;
     std::vector<IntPoint> hot;
     std::vector<uint64_t> hotKeys;
-    std::vector<int32_t> cellStart, cellItems, pixelStart, pixelItems, order, active, starting, vertexStart;
+    std::vector<int32_t> cellStart, cellItems, pixelStart, pixelItems, columnStart, rowStart, rowItems, order, active, starting, vertexStart;
     std::vector<Bundle> bundles;
     LoopSet kept, dropped;
 };
@@ -70,6 +70,9 @@ void CContourBooleanEngine::SwapWork(WorkCache& c)
     cellItems_.swap(c.cellItems);
     pixelStart_.swap(c.pixelStart);
     pixelItems_.swap(c.pixelItems);
+    columnStart_.swap(c.columnStart);
+    rowStart_.swap(c.rowStart);
+    rowItems_.swap(c.rowItems);
     order_.swap(c.order);
     active_.swap(c.active);
     starting_.swap(c.starting);
@@ -362,9 +365,11 @@ void CContourBooleanEngine::AddSegmentEdges(const BoolSegment& s, uint8_t contou
 // routed through its grid point. Afterwards any two edges are disjoint,
 // meet at common end points, or are the same piece.
 //
-// The crossings and the pixels an edge passes are found through a uniform
-// grid of cells over the edges' box: an edge is listed in every cell its
-// closed length touches, a pixel in every cell its closed square touches.
+// The crossings are found through a uniform grid of cells over the edges'
+// box, an edge listed in every cell its closed length touches. The pixels an
+// edge passes lie within its box: for a box narrow in one direction they are
+// looked up by column or row; for a larger one through the grid, where a
+// pixel is listed in every cell its closed square touches.
 
 namespace {
 
@@ -504,6 +509,12 @@ constexpr IntPoint UnpackedKey(uint32_t key)
     return IntPoint(static_cast<int32_t>(key >> 16) - 0x8000, static_cast<int32_t>(key & 0xFFFF) - 0x8000);
 }
 constexpr uint32_t kNoEdge = 0xFFFFFFFF;
+// Edges whose box is at most this many units across in x or in y look up
+// the pixels they pass by column or row; so do longer ones where they are
+// few (their rows or columns together fewer than kLineScanShare per pixel,
+// too few to pay for the pixels' cell lists).
+constexpr int32_t kLineScanLimit = 32;
+constexpr int64_t kLineScanShare = 32;
 
 struct EdgeBox {
     int32_t xMin, yMin, xMax, yMax;
@@ -530,7 +541,7 @@ void CContourBooleanEngine::Sweep()
     boxes.clear();
     boxes.reserve(static_cast<size_t>(n));
     int32_t xMin = edges_[0].start.x, xMax = xMin, yMin = edges_[0].start.y, yMax = yMin;
-    int64_t length = 0;
+    int64_t length = 0, longLines = 0;
     for (int32_t i = 0; i < n; ++i) {
         const BoolEdge& e = edges_[i];
         const bool right = e.start.x <= e.end.x, up = e.start.y <= e.end.y;
@@ -541,6 +552,7 @@ void CContourBooleanEngine::Sweep()
         yMin = std::min(yMin, b.yMin);
         yMax = std::max(yMax, b.yMax);
         length += std::max(b.xMax - b.xMin, b.yMax - b.yMin);
+        if (std::min(b.xMax - b.xMin, b.yMax - b.yMin) > kLineScanLimit) longLines += std::min(b.xMax - b.xMin, b.yMax - b.yMin);
     }
 
     // Cells about four times as long as an average edge, but not many more
@@ -558,8 +570,21 @@ void CContourBooleanEngine::Sweep()
     const int32_t cells = grid.cols * grid.rows;
 
     BuildCellLists(cells, cellStart_, cellItems_, scratch, [&](auto&& emit) {
-        for (int32_t i = 0; i < n; ++i)
-            grid.ForEachCell(edges_[i].start, edges_[i].end, [&](int32_t cell) { emit(cell, i); });
+        // Most edges lie in the cell of both their ends; an edge's start
+        // mostly is the previous edge's end, whose cell is known.
+        IntPoint last = edges_[0].start;
+        int32_t lastCol = grid.Col(last.x), lastRow = grid.Row(last.y);
+        for (int32_t i = 0; i < n; ++i) {
+            const IntPoint a = edges_[i].start, b = edges_[i].end;
+            const int32_t ca = a == last ? lastCol : grid.Col(a.x), ra = a == last ? lastRow : grid.Row(a.y);
+            last = b;
+            lastCol = grid.Col(b.x);
+            lastRow = grid.Row(b.y);
+            if (ca == lastCol && ra == lastRow)
+                emit(ra * grid.cols + ca, i);
+            else
+                grid.ForEachCell(a, b, [&](int32_t cell) { emit(cell, i); });
+        }
     });
 
     // Hot pixels: the end points, then the crossings, each crossing found
@@ -636,12 +661,36 @@ void CContourBooleanEngine::Sweep()
         }
     }
 
+    // The hot pixels by column (hot_ is in key order: by x, then y) and by
+    // row (by y, then x), so that the pixels within an edge's box are
+    // looked up along its shorter side; unless the box is far larger than
+    // the pixels are many. Edges too long for that use the pixels' cell
+    // lists instead, built when the first needs them.
     const int32_t hotCount = static_cast<int32_t>(hot_.size());
-    BuildCellLists(cells, pixelStart_, pixelItems_, scratch, [&](auto&& emit) {
-        for (int32_t k = 0; k < hotCount; ++k) grid.ForEachPixelCell(hot_[k], [&](int32_t cell) { emit(cell, k); });
-    });
+    const int32_t columns = xMax - xMin + 1, rows = yMax - yMin + 1;
+    const bool lineScan = int64_t{columns} + rows <= 64 * int64_t{hotCount};
+    const int32_t lineLimit = !lineScan                                    ? -1
+                              : longLines > kLineScanShare * hotCount ? kLineScanLimit
+                                                                         : std::max(columns, rows);
+    if (lineScan) {
+        columnStart_.assign(static_cast<size_t>(columns) + 1, 0);
+        rowStart_.assign(static_cast<size_t>(rows) + 1, 0);
+        for (const IntPoint& p : hot_) {
+            ++columnStart_[p.x - xMin + 1];
+            ++rowStart_[p.y - yMin];
+        }
+        for (int32_t c = 0; c < columns; ++c) columnStart_[c + 1] += columnStart_[c];
+        // rowStart_[r] becomes the end of row r; filling (from the last
+        // pixel) moves it back to the row's start.
+        for (int32_t r = 0; r < rows; ++r) rowStart_[r + 1] += rowStart_[r];
+        rowItems_.resize(static_cast<size_t>(hotCount));
+        for (int32_t k = hotCount - 1; k >= 0; --k) rowItems_[--rowStart_[hot_[k].y - yMin]] = k;
+    }
 
     // Every edge through the hot pixels it passes.
+    bool pixelCells = false;  // the pixels' cell lists are built
+    // The edges before the first that is split are copied at once.
+    bool split = false;
     fragments_.reserve(edges_.size() + edges_.size() / 4);
     thread_local std::vector<Hit> hits;
     for (int32_t i = 0; i < n; ++i) {
@@ -650,24 +699,59 @@ void CContourBooleanEngine::Sweep()
         const int64_t ex = int64_t{e.end.x} - e.start.x, ey = int64_t{e.end.y} - e.start.y;
         const int64_t squaredLength = ex * ex + ey * ey;
         hits.clear();
-        grid.ForEachCell(e.start, e.end, [&](int32_t cell) {
-            // A cell lists its pixels in descending key order (they are
-            // given in ascending order).
-            for (int32_t k = pixelStart_[cell]; k < pixelStart_[cell + 1]; ++k) {
-                const IntPoint p = hot_[pixelItems_[k]];
-                if (p.x < box.xMin) break;
-                if (p.x > box.xMax || p.y < box.yMin || p.y > box.yMax) continue;
-                if (p == e.start || p == e.end) continue;
-                // Farther than half a pixel's diagonal from the line: missed.
-                const int64_t o = Orient(e.start, e.end, p);
-                if (2 * o * o > squaredLength) continue;
-                Bound entry;
-                if (PassesPixel(e.start, e.end, p, entry)) hits.push_back(Hit{entry, pixelItems_[k]});
+        // A pixel other than the edge's ends.
+        auto test = [&](IntPoint p, int32_t k) {
+            // Farther than half a pixel's diagonal from the line: missed.
+            const int64_t o = Orient(e.start, e.end, p);
+            if (2 * o * o > squaredLength) return;
+            Bound entry;
+            if (PassesPixel(e.start, e.end, p, entry)) hits.push_back(Hit{entry, k});
+        };
+        const int32_t across = box.xMax - box.xMin, up = box.yMax - box.yMin;
+        if (std::min(across, up) > lineLimit) {
+            if (!pixelCells) {
+                BuildCellLists(cells, pixelStart_, pixelItems_, scratch, [&](auto&& emit) {
+                    for (int32_t k = 0; k < hotCount; ++k) grid.ForEachPixelCell(hot_[k], [&](int32_t cell) { emit(cell, k); });
+                });
+                pixelCells = true;
             }
-        });
+            grid.ForEachCell(e.start, e.end, [&](int32_t cell) {
+                // A cell lists its pixels in descending key order (they are
+                // given in ascending order).
+                for (int32_t k = pixelStart_[cell]; k < pixelStart_[cell + 1]; ++k) {
+                    const IntPoint p = hot_[pixelItems_[k]];
+                    if (p.x < box.xMin) break;
+                    if (p.x > box.xMax || p.y < box.yMin || p.y > box.yMax || p == e.start || p == e.end) continue;
+                    test(p, pixelItems_[k]);
+                }
+            });
+        } else if (across <= up) {
+            for (int32_t x = box.xMin; x <= box.xMax; ++x) {
+                for (int32_t k = columnStart_[x - xMin]; k < columnStart_[x - xMin + 1]; ++k) {
+                    const IntPoint p = hot_[k];
+                    if (p.y < box.yMin) continue;
+                    if (p.y > box.yMax) break;
+                    if (!(p == e.start || p == e.end)) test(p, k);
+                }
+            }
+        } else {
+            for (int32_t y = box.yMin; y <= box.yMax; ++y) {
+                for (int32_t j = rowStart_[y - yMin]; j < rowStart_[y - yMin + 1]; ++j) {
+                    const int32_t k = rowItems_[j];
+                    const IntPoint p = hot_[k];
+                    if (p.x < box.xMin) continue;
+                    if (p.x > box.xMax) break;
+                    if (!(p == e.start || p == e.end)) test(p, k);
+                }
+            }
+        }
         if (hits.empty()) {
-            fragments_.push_back(e);
+            if (split) fragments_.push_back(e);
             continue;
+        }
+        if (!split) {
+            fragments_.insert(fragments_.end(), edges_.begin(), edges_.begin() + i);
+            split = true;
         }
         std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
             if (a.pixel == b.pixel) return false;
@@ -709,6 +793,7 @@ void CContourBooleanEngine::Sweep()
         piece.flags |= e.flags & EDGE_CONTOUR_LAST;
         fragments_.push_back(piece);
     }
+    if (!split) fragments_.assign(edges_.begin(), edges_.end());
 }
 
 }  // namespace morvane

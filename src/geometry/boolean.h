@@ -261,11 +261,13 @@ private:
         std::vector<BoolEdge> edges;
         std::vector<int32_t> order;  // edge indices, loop after loop
         std::vector<BoolContour> loops;  // firstEdge: index into order
+        bool oneToOne = false;           // every vertex of the edges starts one and ends one
         void Clear()
         {
             edges.clear();
             order.clear();
             loops.clear();
+            oneToOne = false;
         }
     };
     enum class Operation { kRemoveOverlap, kUnion, kSubtract };
@@ -280,11 +282,20 @@ private:
     void Sweep();
     // Bundles coincident pieces and gives every bundle its windings.
     void ComputeWindings();
+    // The windings where the sweep left the input contours whole and apart
+    // (a ray count per contour instead of the windings sweep); false where
+    // it did not.
+    bool WindingsFromContours();
     // Chooses the kept and dropped edges by the operation's fill rule.
     void Classify(Operation op, int32_t flags);
     // Links one edge set into loops cut at repeated vertices; a strict set
     // must pair at every vertex.
     void BuildLoops(LoopSet& set, bool strict);
+    // The links from every edge to the next at its end vertex: at once where
+    // every vertex has one edge arriving and one leaving (false where not),
+    // else around each vertex in the circular order of the edges.
+    bool LinkOneToOne(LoopSet& set);
+    void LinkAroundVertices(LoopSet& set, bool strict);
     // Without normalising, loops are turned back to the input's directions
     // as far as the fill rule allows.
     void RestoreDirections(LoopSet& set, bool evenOdd);
@@ -317,6 +328,7 @@ private:
     std::vector<IntPoint> hot_;  // hot pixels in key order: the vertices of the swept edges
     std::vector<uint64_t> hotKeys_;
     std::vector<int32_t> cellStart_, cellItems_, pixelStart_, pixelItems_;
+    std::vector<int32_t> columnStart_, rowStart_, rowItems_;  // the hot pixels by column and by row
     std::vector<Bundle> bundles_;
     std::vector<int32_t> order_;  // fragments, bundle after bundle
     std::vector<int32_t> active_, starting_, vertexStart_;

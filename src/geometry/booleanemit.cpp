@@ -131,12 +131,60 @@ double TurnAngle(RealPoint a, RealPoint b) { return std::atan2(Cross(a, b), Dot(
 // bend to the same side far enough.
 bool SameTurn(RealPoint ta, RealPoint tb, RealPoint sa, RealPoint sb)
 {
-    constexpr double kFullTurn = 6.283185307179586;
+    constexpr double kFullTurn = 6.283185307179586, kQuarterTurn = kFullTurn / 4.0;
+    // At once where each piece turns from its tangent to its sample by less
+    // than the angle between the tangents (both bounded without angles: an
+    // angle below a quarter turn lies between its sine and a quarter turn
+    // times its sine, and an obtuse angle exceeds a quarter turn).
+    const double la = std::sqrt(SquaredLength(ta)), lb = std::sqrt(SquaredLength(tb));
+    const double lsa = std::sqrt(SquaredLength(sa)), lsb = std::sqrt(SquaredLength(sb));
+    if (la > 0.0 && lb > 0.0 && lsa > 0.0 && lsb > 0.0 && Dot(ta, sa) > 0.0 && Dot(tb, sb) > 0.0) {
+        const double turns =
+            kQuarterTurn * (std::abs(Cross(ta, sa)) / (la * lsa) + std::abs(Cross(tb, sb)) / (lb * lsb));
+        const double apart = Dot(ta, tb) < 0.0 ? kQuarterTurn : std::abs(Cross(ta, tb)) / (la * lb);
+        if (turns < apart - 1e-6) return true;
+    }
     double between = TurnAngle(ta, tb);
     if (between == 0.0) return false;
     if (between < 0.0) between += kFullTurn;
     between += TurnAngle(tb, sb) - TurnAngle(ta, sa);
     return between > 0.0 && between < kFullTurn;
+}
+
+// The cosine of the angle the non-zero vectors among v[0 .. count - 1]
+// span, or -2 when they span half a turn or more (or are all zero).
+double SpanCosine(const RealPoint* v, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (v[i].x == 0.0 && v[i].y == 0.0) continue;
+        // v[i] as the clockwise end of the angle: every other vector lies
+        // less than half a turn counter-clockwise from it.
+        bool end = true;
+        double widest = 1.0;
+        const double li = std::sqrt(SquaredLength(v[i]));
+        for (int k = 0; k < count && end; ++k) {
+            if (k == i || (v[k].x == 0.0 && v[k].y == 0.0)) continue;
+            const double cross = Cross(v[i], v[k]), dot = Dot(v[i], v[k]);
+            if (cross < 0.0 || (cross == 0.0 && dot < 0.0)) end = false;
+            widest = std::min(widest, dot / (li * std::sqrt(SquaredLength(v[k]))));
+        }
+        if (end) return widest;
+    }
+    return -2.0;
+}
+
+// Whether the sampled cubic provably neither crosses itself nor comes
+// within the clearance of itself away from its neighbouring samples: its
+// tangents (the hodograph, spanned by the control legs) turn through at
+// most 110 degrees, so along the middle tangent m every chord of the curve,
+// and of its samples, advances by at least cos(55 degrees) of its length.
+// Sampled segments that do not follow each other are then apart, and where
+// the piece runs 2 * kClearance between them they keep more than
+// 2 * kClearance * cos(55 degrees) > kClearance from each other.
+bool CubicKeepsClear(const BoolSegment& g)
+{
+    const RealPoint legs[3] = {RealPoint(g.p[1] - g.p[0]), RealPoint(g.p[2] - g.p[1]), RealPoint(g.p[3] - g.p[2])};
+    return SpanCosine(legs, 3) >= -0.342;  // cos(110 degrees) = -0.3420
 }
 
 // The cubic's share of a contour's signed area.
@@ -229,8 +277,10 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
     if (loopCount == 0) return;
 
     auto edgeAt = [&](const OutPiece& p, int32_t k) -> const BoolEdge& {
+        // p.first + k stays below twice the loop's edge count.
         const BoolContour& loop = set.loops[p.loop];
-        return set.edges[set.order[loop.firstEdge + (p.first + k) % loop.edgeCount]];
+        const int32_t at = p.first + k;
+        return set.edges[set.order[loop.firstEdge + (at < loop.edgeCount ? at : at - loop.edgeCount)]];
     };
     auto firstEdge = [&](const OutPiece& p) -> const BoolEdge& { return edgeAt(p, 0); };
     auto lastEdge = [&](const OutPiece& p) -> const BoolEdge& { return edgeAt(p, p.count - 1); };
@@ -250,10 +300,12 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         return lastEdge(p).t1 == 1.0 ? s.EndPoint() : s.StartPoint();
     };
 
-    // How many loops pass each vertex.
-    use.assign(hot_.size(), 0);
-    for (const BoolContour& loop : set.loops)
-        for (int32_t k = 0; k < loop.edgeCount; ++k) ++use[set.edges[set.order[loop.firstEdge + k]].startVertex];
+    // How many loops pass each vertex (one where each vertex starts one
+    // edge and ends one).
+    use.assign(hot_.size(), set.oneToOne ? 1 : 0);
+    if (!set.oneToOne)
+        for (const BoolContour& loop : set.loops)
+            for (int32_t k = 0; k < loop.edgeCount; ++k) ++use[set.edges[set.order[loop.firstEdge + k]].startVertex];
 
     // The runs: edges joined as one source segment's pieces, or along one
     // line; a run never passes a vertex another loop touches.
@@ -261,7 +313,10 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
     for (int32_t li = 0; li < loopCount; ++li) {
         const BoolContour& loop = set.loops[li];
         const int32_t m = loop.edgeCount;
-        auto edge = [&](int32_t k) -> const BoolEdge& { return set.edges[set.order[loop.firstEdge + ((k % m) + m) % m]]; };
+        // k runs from -1 to 2 m - 2.
+        auto edge = [&](int32_t k) -> const BoolEdge& {
+            return set.edges[set.order[loop.firstEdge + (k < 0 ? k + m : k < m ? k : k - m)]];
+        };
         auto joins = [&](int32_t k) {  // edge k - 1 and edge k
             return Joins(edge(k - 1), edge(k)) && use[edge(k).startVertex] == 1;
         };
@@ -495,7 +550,8 @@ void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
         std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pieces[a].box.xMin < pieces[b].box.xMin; });
         for (size_t i = 0; i < byX.size(); ++i) {
             OutPiece& a = pieces[byX[i]];
-            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && piecesConflict(a, a)) a.conflict = true;
+            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && !CubicKeepsClear(a.g) && piecesConflict(a, a))
+                a.conflict = true;
             for (size_t j = i + 1; j < byX.size() && pieces[byX[j]].box.xMin <= a.box.xMax + kClearance; ++j) {
                 OutPiece& b = pieces[byX[j]];
                 if (!(a.dirty || b.dirty) || (onLoop(a) && onLoop(b))) continue;

@@ -38,8 +38,11 @@ constexpr int64_t FloorDiv(int64_t a, int64_t b)
 constexpr int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // The design-unit grid point of a doubled coordinate: ceil(v / 2 - 0.5), so
-// that the doubled values 2k - 1 (exclusive) .. 2k + 1 (inclusive) give k.
-constexpr int32_t GridOf(int32_t doubled) { return static_cast<int32_t>(CeilDiv(int64_t{doubled} - 1, 2)); }
+// that the doubled values 2k - 1 (exclusive) .. 2k + 1 (inclusive) give k;
+// that is floor(v / 2), an arithmetic shift.
+constexpr int32_t GridOf(int32_t doubled) { return doubled >> 1; }
+static_assert(GridOf(-3) == -2 && GridOf(-2) == -1 && GridOf(-1) == -1 && GridOf(0) == 0 && GridOf(1) == 0 &&
+              GridOf(2) == 1 && GridOf(3) == 1);
 constexpr IntPoint GridPoint(IntPoint doubled) { return IntPoint(GridOf(doubled.x), GridOf(doubled.y)); }
 
 // Directions around a vertex in one circular order: counter-clockwise,

@@ -76,6 +76,8 @@ void CContourBooleanEngine::ComputeWindings()
         b.net[f.operand] += forward ? 1 : -1;
     }
 
+    if (WindingsFromContours()) return;
+
     // The sweep: vertices in key order (every vertex is a hot pixel of the
     // intersection sweep, sorted there); the active bundles from bottom to
     // top. At a vertex the bundles ending there are contiguous, and those
@@ -136,6 +138,78 @@ void CContourBooleanEngine::ComputeWindings()
         }
     }
     if (!active.empty() || i < nb) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+}
+
+bool CContourBooleanEngine::WindingsFromContours()
+{
+    // Where the sweep split no edge, every vertex has two edges of one
+    // contour and no contour has fewer than three, the contours are simple
+    // and meet nowhere. The windings around a contour are then the same all
+    // along it: those of the other contours at any of its points (one ray
+    // count each), plus the contour's own on its inner side.
+    constexpr size_t kMaxContours = 32;
+    const int32_t n = static_cast<int32_t>(fragments_.size());
+    if (static_cast<size_t>(n) != edges_.size()) return false;
+    // The edges form closed chains (checked below); where no two start at
+    // one vertex, every vertex has one edge leaving and one arriving.
+    thread_local std::vector<uint8_t> starts;
+    starts.assign(hot_.size(), 0);
+    for (const BoolEdge& f : fragments_) {
+        if (starts[f.startVertex]) return false;
+        starts[f.startVertex] = 1;
+    }
+    struct Contour {
+        int32_t first, last;  // its edges first .. last
+        IntPoint point;       // a point on it
+        int64_t area;         // twice its signed area
+        int32_t winding[2];   // of the other contours around it
+    };
+    thread_local std::vector<Contour> contours;
+    thread_local std::vector<uint8_t> contourOf;  // per edge
+    contours.clear();
+    contourOf.resize(static_cast<size_t>(n));
+    for (int32_t s = 0; s < n;) {
+        int32_t i = s;
+        int64_t area = 0;
+        for (;; ++i) {
+            const BoolEdge& e = fragments_[i];
+            area += int64_t{e.start.x} * e.end.y - int64_t{e.start.y} * e.end.x;
+            contourOf[i] = static_cast<uint8_t>(contours.size());
+            if (e.endVertex == fragments_[s].startVertex) break;
+            if (i + 1 >= n || fragments_[i + 1].startVertex != e.endVertex) return false;
+        }
+        if (i - s < 2 || area == 0 || contours.size() == kMaxContours) return false;
+        contours.push_back(Contour{s, i, fragments_[s].start, area, {0, 0}});
+        s = i + 1;
+    }
+    // Winding numbers by crossings of a rightward ray (no contour passes
+    // through another's points).
+    for (size_t d = 0; d < contours.size() && contours.size() > 1; ++d) {
+        const uint8_t operand = fragments_[contours[d].first].operand;
+        for (int32_t i = contours[d].first; i <= contours[d].last; ++i) {
+            const IntPoint a = fragments_[i].start, b = fragments_[i].end;
+            if (a.y == b.y) continue;
+            const int32_t yLo = std::min(a.y, b.y), yHi = std::max(a.y, b.y);
+            for (size_t c = 0; c < contours.size(); ++c) {
+                const IntPoint p = contours[c].point;
+                if (c == d || p.y < yLo || p.y >= yHi) continue;
+                const int64_t o = Orient(a, b, p);
+                if (a.y < b.y && o > 0) ++contours[c].winding[operand];
+                if (a.y > b.y && o < 0) --contours[c].winding[operand];
+            }
+        }
+    }
+    // Every bundle holds one edge. Its left side winds one more than its
+    // right; the outer side has the other contours' windings.
+    for (Bundle& b : bundles_) {
+        const BoolEdge& f = fragments_[order_[b.first]];
+        const Contour& c = contours[contourOf[order_[b.first]]];
+        const bool forward = f.startVertex < f.endVertex;
+        for (int o = 0; o < 2; ++o) b.below[o] = c.winding[o];
+        const int32_t right = c.winding[f.operand] - (c.area > 0 ? 0 : 1);
+        b.below[f.operand] = forward ? right : right + 1;
+    }
+    return true;
 }
 
 // ---- Fill rules ----
@@ -237,14 +311,27 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
 
 // ---- Loops ----
 
-void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
+bool CContourBooleanEngine::LinkOneToOne(LoopSet& set)
 {
     std::vector<BoolEdge>& edges = set.edges;
-    set.order.clear();
-    set.loops.clear();
-    const int32_t n = static_cast<int32_t>(edges.size());
-    if (n == 0) return;
+    thread_local std::vector<int32_t> leaving, arriving;
+    leaving.assign(hot_.size(), -1);
+    arriving.assign(hot_.size(), -1);
+    for (int32_t i = 0; i < static_cast<int32_t>(edges.size()); ++i) {
+        int32_t& out = leaving[edges[i].startVertex];
+        int32_t& in = arriving[edges[i].endVertex];
+        if (out >= 0 || in >= 0) return false;
+        out = i;
+        in = i;
+    }
+    for (size_t v = 0; v < leaving.size(); ++v)
+        if ((leaving[v] < 0) != (arriving[v] < 0)) return false;
+    for (BoolEdge& e : edges) e.next = leaving[e.endVertex];
+    return true;
+}
 
+void CContourBooleanEngine::LinkAroundVertices(LoopSet& set, bool strict)
+{
     // Both ends of every edge by vertex (a counting sort); around a vertex
     // of more than two ends in one circular order of directions.
     struct End {
@@ -252,6 +339,8 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
         int32_t edge;
         int32_t out;  // 1: the edge leaves the vertex
     };
+    std::vector<BoolEdge>& edges = set.edges;
+    const int32_t n = static_cast<int32_t>(edges.size());
     const int32_t vertices = static_cast<int32_t>(hot_.size());
     std::vector<int32_t>& start = vertexStart_;
     start.assign(static_cast<size_t>(vertices) + 1, 0);
@@ -262,7 +351,7 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
     for (int32_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
     // Scratch storage kept per thread for its capacity.
     thread_local std::vector<End> ends;
-    thread_local std::vector<int32_t> fill, stack, seenAt, path;
+    thread_local std::vector<int32_t> fill, stack;
     ends.resize(static_cast<size_t>(2 * n));
     {
         fill.assign(start.begin(), start.end() - 1);
@@ -303,6 +392,21 @@ void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
         }
         if (!stack.empty() && strict) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
     }
+}
+
+void CContourBooleanEngine::BuildLoops(LoopSet& set, bool strict)
+{
+    std::vector<BoolEdge>& edges = set.edges;
+    set.order.clear();
+    set.loops.clear();
+    const int32_t n = static_cast<int32_t>(edges.size());
+    if (n == 0) return;
+
+    const int32_t vertices = static_cast<int32_t>(hot_.size());
+    set.oneToOne = LinkOneToOne(set);
+    if (!set.oneToOne) LinkAroundVertices(set, strict);
+    // Scratch storage kept per thread for its capacity.
+    thread_local std::vector<int32_t> seenAt, path;
 
     // Following the links; a loop that comes back to a vertex it passed is
     // cut there, so that every loop passes each vertex once.

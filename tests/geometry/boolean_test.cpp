@@ -329,6 +329,12 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     // loop, which lay between two samples, so the contour crossed itself.
     const COutline looped = Outline({Move(0, -27), Line(26, 26), Curve({1, -1}, {27, 26}, {-1, -1})});
     const COutline star = Outline({Move(0, -50), Line(-47, 41), Line(49, -57), Line(0, 57), Line(50, 51)});
+    // The same with a loop a tenth of a unit wide (parameters 0.52 and
+    // 0.62), rebuilt whole, united with quadratics.
+    const COutline quadratics = Outline({Move(-1, -56), Off(-97, -97), Move(66, 0), Move(0, 122), Off(-1, -1),
+                                         Off(-128, -97), Move(-97, -97), Off(-8, -1), Off(0, -101), Line(-1, -1)});
+    const COutline loopedWhole = Outline({Move(96, 93), Off(78, 49), Move(95, 95), Off(120, 120), Line(98, 105),
+                                          Curve({0, -101}, {66, 0}, {-7, -1}), Curve({0, 2}, {-8, 0}, {0, 0}), Off(1, 0)});
     // Two cubics meeting at (320, 80): the one arriving overshoots by a
     // sixtieth of a unit and hooks back, the one leaving swings round just
     // outside the hook. The curves never cross, but chords within 1/50 unit
@@ -348,6 +354,7 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
         {"a curve run written as its chord", removeOverlap(chord, 0)},
         {"a flat quadratic ending at an implied point", unionWith(square, implied, OVERLAP_EVEN_ODD)},
         {"a cubic looping within a sample step", unionWith(looped, star, OVERLAP_EVEN_ODD)},
+        {"a whole cubic looping within a sample step", unionWith(quadratics, loopedWhole)},
         {"a cubic leaving beside the hook of the one arriving", removeOverlap(hook, 0)},
     };
     for (const Case& c : cases) {
