@@ -225,9 +225,9 @@ void hheaTABLE::Recalculate()
 
 int hheaTABLE::Write()
 {
-    if (!GlyfOf(Font())) return 0;
     if (!BeginWrite()) return 0;
-    Recalculate();
+    // Without glyph data the header keeps the values it was read with.
+    if (GlyfOf(Font())) Recalculate();
     FieldWriter<ByteOrder::Big> w(*Output());
     VisitFields(w, *this);
     return 1;

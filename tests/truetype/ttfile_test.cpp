@@ -292,6 +292,43 @@ TEST(TTFileTest, TablesOutsideTheRegistryAndSkippedTags)
     EXPECT_EQ(none.Error(), TT_ERR_BAD_DATA);
 }
 
+TEST(TTFileTest, HeadersWithoutGlyphDataKeepTheirValues)
+{
+    // head, hhea and vhea with no glyf table: the headers have nothing to be
+    // recalculated from, so they are written as read, and again the same.
+    BeBuilder b;
+    b.U32(0x00010000).U16(3).U16(32).U16(1).U16(16);
+    const uint32_t dataStart = 12 + 3 * 16;
+    b.U32(TTTag("head")).U32(0).U32(dataStart).U32(54);
+    b.U32(TTTag("hhea")).U32(0).U32(dataStart + 56).U32(36);
+    b.U32(TTTag("vhea")).U32(0).U32(dataStart + 56 + 36).U32(36);
+    b.Zeros(56);
+    for (int table = 0; table < 2; ++table) {
+        b.U32(0x00010000);
+        for (int16_t v : {1825, -443, 87, 0, 32767, 32767, 0, 100, 29, 0, 0, 0, 0, 0, 0, 0}) b.U16(static_cast<uint16_t>(v));
+    }
+    const std::vector<uint8_t> bytes = b.Release();
+    TTF font;
+    ASSERT_EQ(font.ReadFromBytes(bytes), 1) << font.Status().Message();
+    std::vector<uint8_t> first, second;
+    ASSERT_EQ(font.WriteToBytes(first), 1) << font.Status().Message();
+    for (const uint32_t tag : {TTTag("hhea"), TTTag("vhea")}) {
+        bool found = false;
+        for (size_t at = 12; at + 16 <= 12 + 3 * 16; at += 16) {
+            if (Be32(first, at) != tag) continue;
+            found = true;
+            const uint32_t offset = Be32(first, at + 8), length = Be32(first, at + 12);
+            ASSERT_EQ(length, 36u) << tag;
+            EXPECT_TRUE(std::equal(first.begin() + offset, first.begin() + offset + 36, bytes.begin() + dataStart + 56)) << tag;
+        }
+        EXPECT_TRUE(found) << tag;
+    }
+    TTF back;
+    ASSERT_EQ(back.ReadFromBytes(first), 1) << back.Status().Message();
+    ASSERT_EQ(back.WriteToBytes(second), 1) << back.Status().Message();
+    EXPECT_EQ(second, first);
+}
+
 struct HostileCase {
     const char* what;
     int error;
