@@ -47,6 +47,17 @@ std::string ScratchPath(const char* name)
         .string();
 }
 
+// Exports font to memory with flags once per iteration.
+void TimeExport(benchmark::State& state, const CFontObject& font, uint32_t flags)
+{
+    for (auto _ : state) {
+        CTrueTypeExporter e("unused.ttf");
+        std::vector<uint8_t> out;
+        if (e.ExportToBytes(font, nullptr, flags, out) != TTE_OK) state.SkipWithError("export failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 void BM_TTExportAutohint(benchmark::State& state)
 {
     const CFontObject* font = Lmr10();
@@ -55,13 +66,7 @@ void BM_TTExportAutohint(benchmark::State& state)
         return;
     }
     state.SetLabel("lmr10, " + std::to_string(font->GlyphCount()) + " glyphs");
-    for (auto _ : state) {
-        CTrueTypeExporter e("unused.ttf");
-        std::vector<uint8_t> out;
-        if (e.ExportToBytes(*font, nullptr, TrueTypeExportFlags(g_Options), out) != TTE_OK)
-            state.SkipWithError("export failed");
-        benchmark::DoNotOptimize(out.data());
-    }
+    TimeExport(state, *font, TrueTypeExportFlags(g_Options));
 }
 BENCHMARK(BM_TTExportAutohint)->Unit(benchmark::kMillisecond);
 
@@ -72,12 +77,7 @@ void BM_TTExportUnhinted(benchmark::State& state)
         state.SkipWithError("lmodern not installed");
         return;
     }
-    for (auto _ : state) {
-        CTrueTypeExporter e("unused.ttf");
-        std::vector<uint8_t> out;
-        if (e.ExportToBytes(*font, nullptr, 0, out) != TTE_OK) state.SkipWithError("export failed");
-        benchmark::DoNotOptimize(out.data());
-    }
+    TimeExport(state, *font, 0);
 }
 BENCHMARK(BM_TTExportUnhinted)->Unit(benchmark::kMillisecond);
 
@@ -130,13 +130,7 @@ void BM_TTExportImportedAutohint(benchmark::State& state)
         return;
     }
     state.SetLabel(std::string(kFonts[i][1]) + ", " + std::to_string(font->GlyphCount()) + " glyphs");
-    for (auto _ : state) {
-        CTrueTypeExporter e("unused.ttf");
-        std::vector<uint8_t> out;
-        if (e.ExportToBytes(*font, nullptr, TTE_HINT | TTE_AUTOHINT | TTE_STORED, out) != TTE_OK)
-            state.SkipWithError("export failed");
-        benchmark::DoNotOptimize(out.data());
-    }
+    TimeExport(state, *font, TTE_HINT | TTE_AUTOHINT | TTE_STORED);
 }
 BENCHMARK(BM_TTExportImportedAutohint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -150,13 +144,7 @@ void BM_TTExportImportedKeep(benchmark::State& state)
         return;
     }
     state.SetLabel(kFonts[i][1]);
-    for (auto _ : state) {
-        CTrueTypeExporter e("unused.ttf");
-        std::vector<uint8_t> out;
-        if (e.ExportToBytes(*font, nullptr, TrueTypeExportFlags(g_Options), out) != TTE_OK)
-            state.SkipWithError("export failed");
-        benchmark::DoNotOptimize(out.data());
-    }
+    TimeExport(state, *font, TrueTypeExportFlags(g_Options));
 }
 BENCHMARK(BM_TTExportImportedKeep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

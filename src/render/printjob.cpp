@@ -128,7 +128,7 @@ bool CPrintJob::EndDocument()
     return ok;
 }
 
-bool CPrintJob::PrintGrid(QWidget* parent)
+bool CPrintJob::PrintEachPage(QWidget* parent, const std::function<void(int32_t page)>& body)
 {
     if (!Prepare(parent) || m_pages == 0)
         return false;
@@ -139,42 +139,37 @@ bool CPrintJob::PrintGrid(QWidget* parent)
         if (!NewPage(page == 0))
             break;
         PrintHeader(IntRect{p.left, p.top, p.right, p.top + m_headerHeight}, page);
-        bool done = false;
-        for (int32_t row = 0; row < m_rowsPerPage && !done; ++row) {
-            for (int32_t column = 0; column < m_columns; ++column) {
-                const int64_t item = column + (static_cast<int64_t>(m_rowsPerPage) * page + row) * m_columns;
-                if (item >= m_itemCount) {
-                    done = true;
-                    break;
-                }
-                const int32_t left = p.left + column * m_cellWidth;
-                const int32_t top = p.top + m_headerHeight + row * m_cellHeight;
-                PrintCell(IntRect{left, top, left + m_cellWidth, top + m_cellHeight}, column, row,
-                          static_cast<int32_t>(item), page);
-            }
-        }
+        body(page);
         ++m_pagesPrinted;
         ReportPage(page);
     }
     return EndDocument();
 }
 
+bool CPrintJob::PrintGrid(QWidget* parent)
+{
+    return PrintEachPage(parent, [this](int32_t page) {
+        const IntRect& p = m_printable;
+        for (int32_t row = 0; row < m_rowsPerPage; ++row) {
+            for (int32_t column = 0; column < m_columns; ++column) {
+                const int64_t item = column + (static_cast<int64_t>(m_rowsPerPage) * page + row) * m_columns;
+                if (item >= m_itemCount)
+                    return;
+                const int32_t left = p.left + column * m_cellWidth;
+                const int32_t top = p.top + m_headerHeight + row * m_cellHeight;
+                PrintCell(IntRect{left, top, left + m_cellWidth, top + m_cellHeight}, column, row,
+                          static_cast<int32_t>(item), page);
+            }
+        }
+    });
+}
+
 bool CPrintJob::PrintPages(QWidget* parent)
 {
-    if (!Prepare(parent) || m_pages == 0)
-        return false;
-    if (!StartDocument(m_pages))
-        return false;
-    const IntRect& p = m_printable;
-    for (int32_t page = 0; page < m_pages && !m_cancelled; ++page) {
-        if (!NewPage(page == 0))
-            break;
-        PrintHeader(IntRect{p.left, p.top, p.right, p.top + m_headerHeight}, page);
+    return PrintEachPage(parent, [this](int32_t) {
+        const IntRect& p = m_printable;
         PrintBody(IntRect{p.left, p.top + m_headerHeight, p.right, p.bottom});
-        ++m_pagesPrinted;
-        ReportPage(page);
-    }
-    return EndDocument();
+    });
 }
 
 bool CPrintJob::PrintSinglePage(QWidget* parent)

@@ -8,6 +8,7 @@
 // Coordinates are device pixels of the printer, 32-bit throughout.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -105,6 +106,8 @@ private:
     // Reports the page; false once the user stopped the job.
     bool ReportPage(int32_t page);
     bool NewPage(bool first);
+    // Prints every page: its header, then body(page) below it.
+    bool PrintEachPage(QWidget* parent, const std::function<void(int32_t page)>& body);
 
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
