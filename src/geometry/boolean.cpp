@@ -642,14 +642,65 @@ void CContourBooleanEngine::Sweep()
         }
     }
     // The pixels in key order, every edge's start vertex, and its end
-    // vertex: the start of the next edge, or found in the pixels.
-    std::sort(keys.begin(), keys.end());
-    hot_.reserve(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) {
-        const uint32_t key = static_cast<uint32_t>(keys[k] >> 32), item = static_cast<uint32_t>(keys[k]);
-        if (k == 0 || key != static_cast<uint32_t>(keys[k - 1] >> 32)) hot_.push_back(UnpackedKey(key));
-        if (item != kNoEdge) edges_[item].startVertex = static_cast<int32_t>(hot_.size()) - 1;
+    // vertex: the start of the next edge, or found in the pixels. Where the
+    // columns are not far more than the keys, the keys are sorted by a
+    // counting sort on their column (every pixel lies within the edges'
+    // box), then each column by y and item; that also gives the pixels'
+    // column index (columnStart_).
+    const int32_t columns = xMax - xMin + 1, rows = yMax - yMin + 1;
+    const int32_t keyCount = static_cast<int32_t>(keys.size());
+    const bool byColumn = int64_t{columns} <= 64 * int64_t{keyCount};
+    // Room for every key's pixel; cut to the pixels' count below.
+    hot_.resize(keys.size());
+    int32_t hotCount = 0;
+    // Adds the pixels of the sorted keys (each unless it is the previous key's).
+    auto addKeys = [&](const uint64_t* begin, const uint64_t* end) {
+        for (const uint64_t* p = begin; p < end; ++p) {
+            const uint32_t key = static_cast<uint32_t>(*p >> 32), item = static_cast<uint32_t>(*p);
+            if (hotCount == 0 || key != static_cast<uint32_t>(p[-1] >> 32)) hot_[hotCount++] = UnpackedKey(key);
+            if (item != kNoEdge) edges_[item].startVertex = hotCount - 1;
+        }
+    };
+    if (byColumn) {
+        // columnStart_[c] counts the keys of column c, then becomes the end
+        // of the column's keys; filling from the last key moves it back to
+        // the start (keeping the keys' order within a column).
+        constexpr uint32_t kColumnBase = 0x8000;
+        const uint32_t firstColumn = static_cast<uint32_t>(xMin) + kColumnBase;
+        auto columnOf = [&](uint64_t key) { return static_cast<uint32_t>(key >> 48) - firstColumn; };
+        columnStart_.assign(static_cast<size_t>(columns) + 1, 0);
+        for (uint64_t key : keys) ++columnStart_[columnOf(key)];
+        for (int32_t c = 0; c < columns; ++c) columnStart_[c + 1] += columnStart_[c];
+        thread_local std::vector<uint64_t> sorted;
+        sorted.resize(keys.size());
+        for (int32_t k = keyCount - 1; k >= 0; --k) sorted[--columnStart_[columnOf(keys[k])]] = keys[k];
+        // Each column's few keys by insertion sort, then its pixels;
+        // columnStart_[c] turns from the column's first key into its first
+        // pixel (read as the previous column's end before).
+        uint64_t* begin = sorted.data();
+        for (int32_t c = 0; c < columns; ++c) {
+            uint64_t* const end = sorted.data() + columnStart_[c + 1];
+            columnStart_[c] = hotCount;
+            if (end == begin) continue;
+            if (end - begin > 16) {
+                std::sort(begin, end);
+            } else {
+                for (uint64_t* p = begin + 1; p < end; ++p) {
+                    const uint64_t key = *p;
+                    uint64_t* q = p;
+                    for (; q > begin && q[-1] > key; --q) *q = q[-1];
+                    *q = key;
+                }
+            }
+            addKeys(begin, end);
+            begin = end;
+        }
+        columnStart_[columns] = hotCount;
+    } else {
+        std::sort(keys.begin(), keys.end());
+        addKeys(keys.data(), keys.data() + keyCount);
     }
+    hot_.resize(static_cast<size_t>(hotCount));
     for (int32_t i = 0; i < n; ++i) {
         BoolEdge& e = edges_[i];
         if (i + 1 < n && edges_[i + 1].start == e.end) {
@@ -666,20 +717,14 @@ void CContourBooleanEngine::Sweep()
     // looked up along its shorter side; unless the box is far larger than
     // the pixels are many. Edges too long for that use the pixels' cell
     // lists instead, built when the first needs them.
-    const int32_t hotCount = static_cast<int32_t>(hot_.size());
-    const int32_t columns = xMax - xMin + 1, rows = yMax - yMin + 1;
     const bool lineScan = int64_t{columns} + rows <= 64 * int64_t{hotCount};
     const int32_t lineLimit = !lineScan                                    ? -1
                               : longLines > kLineScanShare * hotCount ? kLineScanLimit
                                                                          : std::max(columns, rows);
     if (lineScan) {
-        columnStart_.assign(static_cast<size_t>(columns) + 1, 0);
+        // (columnStart_ is built: lineScan implies byColumn.)
         rowStart_.assign(static_cast<size_t>(rows) + 1, 0);
-        for (const IntPoint& p : hot_) {
-            ++columnStart_[p.x - xMin + 1];
-            ++rowStart_[p.y - yMin];
-        }
-        for (int32_t c = 0; c < columns; ++c) columnStart_[c + 1] += columnStart_[c];
+        for (const IntPoint& p : hot_) ++rowStart_[p.y - yMin];
         // rowStart_[r] becomes the end of row r; filling (from the last
         // pixel) moves it back to the row's start.
         for (int32_t r = 0; r < rows; ++r) rowStart_[r + 1] += rowStart_[r];
