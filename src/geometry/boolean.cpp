@@ -593,7 +593,19 @@ void CContourBooleanEngine::Sweep()
     std::vector<uint64_t>& keys = hotKeys_;
     keys.clear();
     keys.reserve(static_cast<size_t>(n) + 16);
-    for (int32_t i = 0; i < n; ++i) keys.push_back(PackedKey(edges_[i].start) << 32 | static_cast<uint32_t>(i));
+    // Where the columns are not far more than the edges, the keys are
+    // sorted by their column first (every pixel lies within the edges'
+    // box); that also gives the pixels' column index (columnStart_).
+    const int32_t columns = xMax - xMin + 1, rows = yMax - yMin + 1;
+    const bool byColumn = int64_t{columns} <= 64 * int64_t{n};
+    const uint32_t firstColumn = static_cast<uint32_t>(PackedKey(IntPoint(xMin, 0)) >> 16);
+    auto columnOf = [firstColumn](uint64_t key) { return static_cast<uint32_t>(key >> 48) - firstColumn; };
+    auto addKey = [&](uint64_t key) {
+        keys.push_back(key);
+        if (byColumn) ++columnStart_[columnOf(key)];
+    };
+    if (byColumn) columnStart_.assign(static_cast<size_t>(columns) + 1, 0);
+    for (int32_t i = 0; i < n; ++i) addKey(PackedKey(edges_[i].start) << 32 | static_cast<uint32_t>(i));
     struct CellEdge {
         EdgeBox box;
         int32_t edge;
@@ -637,70 +649,56 @@ void CContourBooleanEngine::Sweep()
                 // ceil(v - 1/2) of v = nx / den.
                 const IntPoint pixel(static_cast<int32_t>(CeilDiv(2 * nx - den, 2 * den)),
                                      static_cast<int32_t>(CeilDiv(2 * ny - den, 2 * den)));
-                keys.push_back(PackedKey(pixel) << 32 | kNoEdge);
+                addKey(PackedKey(pixel) << 32 | kNoEdge);
             }
         }
     }
     // The pixels in key order, every edge's start vertex, and its end
-    // vertex: the start of the next edge, or found in the pixels. Where the
-    // columns are not far more than the keys, the keys are sorted by a
-    // counting sort on their column (every pixel lies within the edges'
-    // box), then each column by y and item; that also gives the pixels'
-    // column index (columnStart_).
-    const int32_t columns = xMax - xMin + 1, rows = yMax - yMin + 1;
+    // vertex: the start of the next edge, or found in the pixels.
     const int32_t keyCount = static_cast<int32_t>(keys.size());
-    const bool byColumn = int64_t{columns} <= 64 * int64_t{keyCount};
+    const uint64_t* sorted = keys.data();
+    if (byColumn) {
+        // A counting sort on the column (columnStart_[c] counts the keys of
+        // column c, then becomes the end of the column's keys; filling from
+        // the last key moves it back to the start), then an insertion sort,
+        // which moves each key within its column only. Columns are short;
+        // should the moves grow many, a plain sort finishes the work.
+        for (int32_t c = 0; c < columns; ++c) columnStart_[c + 1] += columnStart_[c];
+        thread_local std::vector<uint64_t> byColumnKeys;
+        byColumnKeys.resize(keys.size());
+        uint64_t* const out = byColumnKeys.data();
+        for (int32_t k = keyCount - 1; k >= 0; --k) out[--columnStart_[columnOf(keys[k])]] = keys[k];
+        int64_t moves = 0;
+        for (int32_t k = 1; k < keyCount && moves <= 16 * int64_t{keyCount}; ++k) {
+            const uint64_t key = out[k];
+            int32_t q = k;
+            for (; q > 0 && out[q - 1] > key; --q) out[q] = out[q - 1];
+            out[q] = key;
+            moves += k - q;
+        }
+        if (moves > 16 * int64_t{keyCount}) std::sort(out, out + keyCount);
+        sorted = out;
+    } else {
+        std::sort(keys.begin(), keys.end());
+    }
     // Room for every key's pixel; cut to the pixels' count below.
     hot_.resize(keys.size());
     int32_t hotCount = 0;
-    // Adds the pixels of the sorted keys (each unless it is the previous key's).
-    auto addKeys = [&](const uint64_t* begin, const uint64_t* end) {
-        for (const uint64_t* p = begin; p < end; ++p) {
-            const uint32_t key = static_cast<uint32_t>(*p >> 32), item = static_cast<uint32_t>(*p);
-            if (hotCount == 0 || key != static_cast<uint32_t>(p[-1] >> 32)) hot_[hotCount++] = UnpackedKey(key);
-            if (item != kNoEdge) edges_[item].startVertex = hotCount - 1;
-        }
-    };
-    if (byColumn) {
-        // columnStart_[c] counts the keys of column c, then becomes the end
-        // of the column's keys; filling from the last key moves it back to
-        // the start (keeping the keys' order within a column).
-        constexpr uint32_t kColumnBase = 0x8000;
-        const uint32_t firstColumn = static_cast<uint32_t>(xMin) + kColumnBase;
-        auto columnOf = [&](uint64_t key) { return static_cast<uint32_t>(key >> 48) - firstColumn; };
-        columnStart_.assign(static_cast<size_t>(columns) + 1, 0);
-        for (uint64_t key : keys) ++columnStart_[columnOf(key)];
-        for (int32_t c = 0; c < columns; ++c) columnStart_[c + 1] += columnStart_[c];
-        thread_local std::vector<uint64_t> sorted;
-        sorted.resize(keys.size());
-        for (int32_t k = keyCount - 1; k >= 0; --k) sorted[--columnStart_[columnOf(keys[k])]] = keys[k];
-        // Each column's few keys by insertion sort, then its pixels;
-        // columnStart_[c] turns from the column's first key into its first
-        // pixel (read as the previous column's end before).
-        uint64_t* begin = sorted.data();
-        for (int32_t c = 0; c < columns; ++c) {
-            uint64_t* const end = sorted.data() + columnStart_[c + 1];
-            columnStart_[c] = hotCount;
-            if (end == begin) continue;
-            if (end - begin > 16) {
-                std::sort(begin, end);
-            } else {
-                for (uint64_t* p = begin + 1; p < end; ++p) {
-                    const uint64_t key = *p;
-                    uint64_t* q = p;
-                    for (; q > begin && q[-1] > key; --q) *q = q[-1];
-                    *q = key;
-                }
-            }
-            addKeys(begin, end);
-            begin = end;
-        }
-        columnStart_[columns] = hotCount;
-    } else {
-        std::sort(keys.begin(), keys.end());
-        addKeys(keys.data(), keys.data() + keyCount);
+    for (int32_t k = 0; k < keyCount; ++k) {
+        const uint32_t key = static_cast<uint32_t>(sorted[k] >> 32), item = static_cast<uint32_t>(sorted[k]);
+        if (k == 0 || key != static_cast<uint32_t>(sorted[k - 1] >> 32)) hot_[hotCount++] = UnpackedKey(key);
+        if (item != kNoEdge) edges_[item].startVertex = hotCount - 1;
     }
     hot_.resize(static_cast<size_t>(hotCount));
+    if (byColumn && hotCount < keyCount) {
+        // columnStart_ gives the first key of each column; where keys share
+        // a pixel, it turns into the column's first pixel.
+        int32_t k = 0, h = 0;
+        for (int32_t c = 0; c <= columns; ++c) {
+            for (; k < columnStart_[c]; ++k) h += k == 0 || sorted[k] >> 32 != sorted[k - 1] >> 32;
+            columnStart_[c] = h;
+        }
+    }
     for (int32_t i = 0; i < n; ++i) {
         BoolEdge& e = edges_[i];
         if (i + 1 < n && edges_[i + 1].start == e.end) {
@@ -717,12 +715,11 @@ void CContourBooleanEngine::Sweep()
     // looked up along its shorter side; unless the box is far larger than
     // the pixels are many. Edges too long for that use the pixels' cell
     // lists instead, built when the first needs them.
-    const bool lineScan = int64_t{columns} + rows <= 64 * int64_t{hotCount};
+    const bool lineScan = byColumn && int64_t{columns} + rows <= 64 * int64_t{hotCount};
     const int32_t lineLimit = !lineScan                                    ? -1
                               : longLines > kLineScanShare * hotCount ? kLineScanLimit
                                                                          : std::max(columns, rows);
     if (lineScan) {
-        // (columnStart_ is built: lineScan implies byColumn.)
         rowStart_.assign(static_cast<size_t>(rows) + 1, 0);
         for (const IntPoint& p : hot_) ++rowStart_[p.y - yMin];
         // rowStart_[r] becomes the end of row r; filling (from the last
@@ -738,6 +735,10 @@ void CContourBooleanEngine::Sweep()
     bool split = false;
     fragments_.reserve(edges_.size() + edges_.size() / 4);
     thread_local std::vector<Hit> hits;
+    const IntPoint* const hot = hot_.data();
+    const int32_t* const columnStart = columnStart_.data();
+    const int32_t* const rowStart = rowStart_.data();
+    const int32_t* const rowItems = rowItems_.data();
     for (int32_t i = 0; i < n; ++i) {
         const BoolEdge& e = edges_[i];
         const EdgeBox& box = boxes[i];
@@ -771,23 +772,42 @@ void CContourBooleanEngine::Sweep()
                 }
             });
         } else if (across <= up) {
-            for (int32_t x = box.xMin; x <= box.xMax; ++x) {
-                for (int32_t k = columnStart_[x - xMin]; k < columnStart_[x - xMin + 1]; ++k) {
-                    const IntPoint p = hot_[k];
-                    if (p.y < box.yMin) continue;
-                    if (p.y > box.yMax) break;
-                    if (!(p == e.start || p == e.end)) test(p, k);
+            // The pixels of the box's columns in key order, jumping to the
+            // next column past the box's top. (A binary search for the box's
+            // bottom in each column costs more than it saves: columns hold a
+            // few pixels below a box.)
+            int32_t k = columnStart[box.xMin - xMin];
+            const int32_t last = columnStart[box.xMax - xMin + 1];
+            while (k < last) {
+                const IntPoint p = hot[k];
+                if (p.y < box.yMin) {
+                    ++k;
+                    continue;
                 }
+                if (p.y > box.yMax) {
+                    k = columnStart[p.x - xMin + 1];
+                    continue;
+                }
+                if (!(p == e.start || p == e.end)) test(p, k);
+                ++k;
             }
         } else {
-            for (int32_t y = box.yMin; y <= box.yMax; ++y) {
-                for (int32_t j = rowStart_[y - yMin]; j < rowStart_[y - yMin + 1]; ++j) {
-                    const int32_t k = rowItems_[j];
-                    const IntPoint p = hot_[k];
-                    if (p.x < box.xMin) continue;
-                    if (p.x > box.xMax) break;
-                    if (!(p == e.start || p == e.end)) test(p, k);
+            // Likewise, the pixels of the box's rows.
+            int32_t j = rowStart[box.yMin - yMin];
+            const int32_t last = rowStart[box.yMax - yMin + 1];
+            while (j < last) {
+                const int32_t k = rowItems[j];
+                const IntPoint p = hot[k];
+                if (p.x < box.xMin) {
+                    ++j;
+                    continue;
                 }
+                if (p.x > box.xMax) {
+                    j = rowStart[p.y - yMin + 1];
+                    continue;
+                }
+                if (!(p == e.start || p == e.end)) test(p, k);
+                ++j;
             }
         }
         if (hits.empty()) {
