@@ -731,8 +731,9 @@ void CContourBooleanEngine::Sweep()
 
     // Every edge through the hot pixels it passes.
     bool pixelCells = false;  // the pixels' cell lists are built
-    // The edges before the first that is split are copied at once.
-    bool split = false;
+    // Runs of edges that are not split are copied at once: edges_[copied]
+    // is the first not yet copied.
+    int32_t copied = 0;
     fragments_.reserve(edges_.size() + edges_.size() / 4);
     thread_local std::vector<Hit> hits;
     const IntPoint* const hot = hot_.data();
@@ -742,14 +743,13 @@ void CContourBooleanEngine::Sweep()
     for (int32_t i = 0; i < n; ++i) {
         const BoolEdge& e = edges_[i];
         const EdgeBox& box = boxes[i];
-        const int64_t ex = int64_t{e.end.x} - e.start.x, ey = int64_t{e.end.y} - e.start.y;
-        const int64_t squaredLength = ex * ex + ey * ey;
         hits.clear();
         // A pixel other than the edge's ends.
         auto test = [&](IntPoint p, int32_t k) {
             // Farther than half a pixel's diagonal from the line: missed.
             const int64_t o = Orient(e.start, e.end, p);
-            if (2 * o * o > squaredLength) return;
+            const int64_t ex = int64_t{e.end.x} - e.start.x, ey = int64_t{e.end.y} - e.start.y;
+            if (2 * o * o > ex * ex + ey * ey) return;
             Bound entry;
             if (PassesPixel(e.start, e.end, p, entry)) hits.push_back(Hit{entry, k});
         };
@@ -810,14 +810,9 @@ void CContourBooleanEngine::Sweep()
                 ++j;
             }
         }
-        if (hits.empty()) {
-            if (split) fragments_.push_back(e);
-            continue;
-        }
-        if (!split) {
-            fragments_.insert(fragments_.end(), edges_.begin(), edges_.begin() + i);
-            split = true;
-        }
+        if (hits.empty()) continue;
+        fragments_.insert(fragments_.end(), edges_.begin() + copied, edges_.begin() + i);
+        copied = i + 1;
         std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
             if (a.pixel == b.pixel) return false;
             return LowerBefore(a.entry, b.entry);
@@ -858,7 +853,7 @@ void CContourBooleanEngine::Sweep()
         piece.flags |= e.flags & EDGE_CONTOUR_LAST;
         fragments_.push_back(piece);
     }
-    if (!split) fragments_.assign(edges_.begin(), edges_.end());
+    fragments_.insert(fragments_.end(), edges_.begin() + copied, edges_.end());
 }
 
 }  // namespace morvane
