@@ -431,11 +431,12 @@ struct CellGrid {
     }
 };
 
-// Items listed per cell, in cell order (a counting sort of (cell, item)
-// pairs); within a cell, in the reverse of the order they were given in.
-template <typename ForEachPair>
-void BuildCellLists(int32_t cells, std::vector<int32_t>& start, std::vector<int32_t>& items,
-                    std::vector<int64_t>& scratch, ForEachPair&& forEachPair)
+// Items listed per cell, in cell order (a counting sort of (cell, index)
+// pairs, listing itemOf(index)); within a cell, in the reverse of the order
+// they were given in.
+template <typename Item, typename ItemOf, typename ForEachPair>
+void BuildCellLists(int32_t cells, std::vector<int32_t>& start, std::vector<Item>& items, std::vector<int64_t>& scratch,
+                    ItemOf&& itemOf, ForEachPair&& forEachPair)
 {
     scratch.clear();
     forEachPair([&](int32_t cell, int32_t item) { scratch.push_back((int64_t{cell} << 32) | static_cast<uint32_t>(item)); });
@@ -445,7 +446,7 @@ void BuildCellLists(int32_t cells, std::vector<int32_t>& start, std::vector<int3
     // the list's start.
     for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
     items.resize(scratch.size());
-    for (int64_t p : scratch) items[--start[static_cast<size_t>(p >> 32)]] = static_cast<int32_t>(p & 0xFFFFFFFF);
+    for (int64_t p : scratch) items[--start[static_cast<size_t>(p >> 32)]] = itemOf(static_cast<int32_t>(p & 0xFFFFFFFF));
 }
 
 // A bound of the parameter interval of a segment inside a pixel: num / den
@@ -516,6 +517,10 @@ constexpr uint32_t kNoEdge = 0xFFFFFFFF;
 constexpr int32_t kLineScanLimit = 32;
 constexpr int64_t kLineScanShare = 32;
 
+// A cell with at most this many edges tests all their pairs (cheaper than
+// sorting them first).
+constexpr int32_t kCellPairsAll = 8;
+
 struct EdgeBox {
     int32_t xMin, yMin, xMax, yMax;
 };
@@ -569,21 +574,43 @@ void CContourBooleanEngine::Sweep()
     grid.rows = static_cast<int32_t>(height / size + 1);
     const int32_t cells = grid.cols * grid.rows;
 
-    BuildCellLists(cells, cellStart_, cellItems_, scratch, [&](auto&& emit) {
+    // The cells' edges with their boxes.
+    struct CellEdge {
+        EdgeBox box;
+        int32_t edge;
+    };
+    thread_local std::vector<CellEdge> cellEdges;
+    auto cellEdge = [&](int32_t i) { return CellEdge{boxes[i], i}; };
+    BuildCellLists(cells, cellStart_, cellEdges, scratch, cellEdge, [&](auto&& emit) {
         // Most edges lie in the cell of both their ends; an edge's start
-        // mostly is the previous edge's end, whose cell is known.
+        // mostly is the previous edge's end, whose cell is known. The cell
+        // of a point along an edge lies between its ends' cells in each
+        // direction, so where those span at most 4 cells, they are listed
+        // without the cell walk. (Edge ends lie within the grid: no clamps.)
+        const int32_t x0 = static_cast<int32_t>(grid.x0), y0 = static_cast<int32_t>(grid.y0);
+        const uint32_t cellSize = static_cast<uint32_t>(grid.size);
+        auto colOf = [&](int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x - x0) / cellSize); };
+        auto rowOf = [&](int32_t y) { return static_cast<int32_t>(static_cast<uint32_t>(y - y0) / cellSize); };
         IntPoint last = edges_[0].start;
-        int32_t lastCol = grid.Col(last.x), lastRow = grid.Row(last.y);
+        int32_t lastCol = colOf(last.x), lastRow = rowOf(last.y);
         for (int32_t i = 0; i < n; ++i) {
             const IntPoint a = edges_[i].start, b = edges_[i].end;
-            const int32_t ca = a == last ? lastCol : grid.Col(a.x), ra = a == last ? lastRow : grid.Row(a.y);
+            const int32_t ca = a == last ? lastCol : colOf(a.x), ra = a == last ? lastRow : rowOf(a.y);
             last = b;
-            lastCol = grid.Col(b.x);
-            lastRow = grid.Row(b.y);
-            if (ca == lastCol && ra == lastRow)
+            lastCol = colOf(b.x);
+            lastRow = rowOf(b.y);
+            if (ca == lastCol && ra == lastRow) {
                 emit(ra * grid.cols + ca, i);
-            else
+                continue;
+            }
+            const int32_t c0 = std::min(ca, lastCol), c1 = std::max(ca, lastCol);
+            const int32_t r0 = std::min(ra, lastRow), r1 = std::max(ra, lastRow);
+            if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
+                for (int32_t r = r0; r <= r1; ++r)
+                    for (int32_t c = c0; c <= c1; ++c) emit(r * grid.cols + c, i);
+            } else {
                 grid.ForEachCell(a, b, [&](int32_t cell) { emit(cell, i); });
+            }
         }
     });
 
@@ -606,27 +633,27 @@ void CContourBooleanEngine::Sweep()
     };
     if (byColumn) columnStart_.assign(static_cast<size_t>(columns) + 1, 0);
     for (int32_t i = 0; i < n; ++i) addKey(PackedKey(edges_[i].start) << 32 | static_cast<uint32_t>(i));
-    struct CellEdge {
-        EdgeBox box;
-        int32_t edge;
-    };
-    thread_local std::vector<CellEdge> local;
     for (int32_t cell = 0; cell < cells; ++cell) {
-        const int32_t* list = cellItems_.data() + cellStart_[cell];
+        CellEdge* const local = cellEdges.data() + cellStart_[cell];
         const int32_t m = cellStart_[cell + 1] - cellStart_[cell];
         if (m < 2) continue;
         const int64_t cellCol = cell % grid.cols, cellRow = cell / grid.cols;
-        // The cell's edges by their left end; a pair is tested only while
-        // the second starts before the first ends.
-        local.clear();
-        for (int32_t i = 0; i < m; ++i) local.push_back(CellEdge{boxes[list[i]], list[i]});
-        std::sort(local.begin(), local.end(), [](const CellEdge& p, const CellEdge& q) { return p.box.xMin < q.box.xMin; });
+        // Every pair of the cell's edges whose boxes meet. Where the edges
+        // are many, they are sorted by their left end, and a pair is tested
+        // only while the second starts before the first ends.
+        const bool byLeft = m > kCellPairsAll;
+        if (byLeft)
+            std::sort(local, local + m, [](const CellEdge& p, const CellEdge& q) { return p.box.xMin < q.box.xMin; });
         for (int32_t i = 0; i < m; ++i) {
             const BoolEdge& a = edges_[local[i].edge];
             const EdgeBox& ba = local[i].box;
-            for (int32_t j = i + 1; j < m && local[j].box.xMin <= ba.xMax; ++j) {
+            for (int32_t j = i + 1; j < m; ++j) {
                 const EdgeBox& bb = local[j].box;
-                if (bb.yMin > ba.yMax || bb.yMax < ba.yMin) continue;
+                if (bb.xMin > ba.xMax) {
+                    if (byLeft) break;
+                    continue;
+                }
+                if (bb.xMax < ba.xMin || bb.yMin > ba.yMax || bb.yMax < ba.yMin) continue;
                 const BoolEdge& b = edges_[local[j].edge];
                 const int64_t o1 = Orient(a.start, a.end, b.start), o2 = Orient(a.start, a.end, b.end);
                 if (o1 == 0 || o2 == 0 || (o1 > 0) == (o2 > 0)) continue;
@@ -756,7 +783,7 @@ void CContourBooleanEngine::Sweep()
         const int32_t across = box.xMax - box.xMin, up = box.yMax - box.yMin;
         if (std::min(across, up) > lineLimit) {
             if (!pixelCells) {
-                BuildCellLists(cells, pixelStart_, pixelItems_, scratch, [&](auto&& emit) {
+                BuildCellLists(cells, pixelStart_, pixelItems_, scratch, [](int32_t k) { return k; }, [&](auto&& emit) {
                     for (int32_t k = 0; k < hotCount; ++k) grid.ForEachPixelCell(hot_[k], [&](int32_t cell) { emit(cell, k); });
                 });
                 pixelCells = true;
