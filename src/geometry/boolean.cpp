@@ -509,6 +509,11 @@ constexpr IntPoint UnpackedKey(uint32_t key)
 {
     return IntPoint(static_cast<int32_t>(key >> 16) - 0x8000, static_cast<int32_t>(key & 0xFFFF) - 0x8000);
 }
+// The same, by y then x.
+constexpr uint32_t RowKey(IntPoint p)
+{
+    return (static_cast<uint32_t>(p.y + 0x8000) << 16) | static_cast<uint32_t>(p.x + 0x8000);
+}
 constexpr uint32_t kNoEdge = 0xFFFFFFFF;
 // Edges whose box is at most this many units across in x or in y look up
 // the pixels they pass by column or row; so do longer ones where they are
@@ -683,7 +688,7 @@ void CContourBooleanEngine::Sweep()
     // The pixels in key order, every edge's start vertex, and its end
     // vertex: the start of the next edge, or found in the pixels.
     const int32_t keyCount = static_cast<int32_t>(keys.size());
-    const uint64_t* sorted = keys.data();
+    uint64_t* sorted = keys.data();
     if (byColumn) {
         // A counting sort on the column (columnStart_[c] counts the keys of
         // column c, then becomes the end of the column's keys; filling from
@@ -710,21 +715,31 @@ void CContourBooleanEngine::Sweep()
     }
     // Room for every key's pixel; cut to the pixels' count below.
     hot_.resize(keys.size());
+    // The pixels' keys too, between two guards that no range of keys holds.
+    thread_local std::vector<uint32_t> hotKeys;
+    hotKeys.resize(keys.size() + 2);
+    uint32_t* const columnKey = hotKeys.data() + 1;  // by hot_ index
+    columnKey[-1] = 0;
+    // Each sorted key is replaced by its pixel's index.
     int32_t hotCount = 0;
+    uint32_t previous = 0;  // no pixel's key
     for (int32_t k = 0; k < keyCount; ++k) {
         const uint32_t key = static_cast<uint32_t>(sorted[k] >> 32), item = static_cast<uint32_t>(sorted[k]);
-        if (k == 0 || key != static_cast<uint32_t>(sorted[k - 1] >> 32)) hot_[hotCount++] = UnpackedKey(key);
+        if (key != previous) {
+            columnKey[hotCount] = key;
+            hot_[hotCount++] = UnpackedKey(key);
+            previous = key;
+        }
         if (item != kNoEdge) edges_[item].startVertex = hotCount - 1;
+        sorted[k] = static_cast<uint64_t>(hotCount - 1);
     }
+    columnKey[hotCount] = 0xFFFFFFFF;
     hot_.resize(static_cast<size_t>(hotCount));
     if (byColumn && hotCount < keyCount) {
-        // columnStart_ gives the first key of each column; where keys share
-        // a pixel, it turns into the column's first pixel.
-        int32_t k = 0, h = 0;
-        for (int32_t c = 0; c <= columns; ++c) {
-            for (; k < columnStart_[c]; ++k) h += k == 0 || sorted[k] >> 32 != sorted[k - 1] >> 32;
-            columnStart_[c] = h;
-        }
+        // columnStart_ gives the first key of each column (the key of a new
+        // pixel); where keys share a pixel, it turns into the pixel's index.
+        for (int32_t c = 0; c <= columns; ++c)
+            columnStart_[c] = columnStart_[c] < keyCount ? static_cast<int32_t>(sorted[columnStart_[c]]) : hotCount;
     }
     for (int32_t i = 0; i < n; ++i) {
         BoolEdge& e = edges_[i];
@@ -746,6 +761,9 @@ void CContourBooleanEngine::Sweep()
     const int32_t lineLimit = !lineScan                                    ? -1
                               : longLines > kLineScanShare * hotCount ? kLineScanLimit
                                                                          : std::max(columns, rows);
+    thread_local std::vector<int32_t> rowPlace;  // where each pixel is in rowItems_
+    thread_local std::vector<uint32_t> rowKeys;   // rowItems_' pixels' RowKey, between guards
+    uint32_t* rowKey = nullptr;
     if (lineScan) {
         rowStart_.assign(static_cast<size_t>(rows) + 1, 0);
         for (const IntPoint& p : hot_) ++rowStart_[p.y - yMin];
@@ -753,7 +771,17 @@ void CContourBooleanEngine::Sweep()
         // pixel) moves it back to the row's start.
         for (int32_t r = 0; r < rows; ++r) rowStart_[r + 1] += rowStart_[r];
         rowItems_.resize(static_cast<size_t>(hotCount));
-        for (int32_t k = hotCount - 1; k >= 0; --k) rowItems_[--rowStart_[hot_[k].y - yMin]] = k;
+        rowPlace.resize(static_cast<size_t>(hotCount));
+        rowKeys.resize(static_cast<size_t>(hotCount) + 2);
+        rowKey = rowKeys.data() + 1;
+        rowKey[-1] = 0;
+        rowKey[hotCount] = 0xFFFFFFFF;
+        for (int32_t k = hotCount - 1; k >= 0; --k) {
+            const int32_t j = --rowStart_[hot_[k].y - yMin];
+            rowItems_[j] = k;
+            rowPlace[k] = j;
+            rowKey[j] = RowKey(hot_[k]);
+        }
     }
 
     // Every edge through the hot pixels it passes.
@@ -799,42 +827,65 @@ void CContourBooleanEngine::Sweep()
                 }
             });
         } else if (across <= up) {
-            // The pixels of the box's columns in key order, jumping to the
-            // next column past the box's top. (A binary search for the box's
-            // bottom in each column costs more than it saves: columns hold a
-            // few pixels below a box.)
-            int32_t k = columnStart[box.xMin - xMin];
-            const int32_t last = columnStart[box.xMax - xMin + 1];
-            while (k < last) {
-                const IntPoint p = hot[k];
-                if (p.y < box.yMin) {
+            // The pixels of the box's columns. In the column of an end they
+            // lie next to the end's own pixel (hot_ is by x, then y), on the
+            // side of the other end; the columns between are scanned in key
+            // order, jumping to the next column past the box's top.
+            const int32_t sv = e.startVertex, ev = e.endVertex;
+            if (across == 0) {
+                for (int32_t k = std::min(sv, ev) + 1; k < std::max(sv, ev); ++k) test(hot[k], k);
+            } else {
+                const IntPoint low = e.start.y < e.end.y ? e.start : e.end, high = e.start.y < e.end.y ? e.end : e.start;
+                const int32_t lowVertex = e.start.y < e.end.y ? sv : ev, highVertex = e.start.y < e.end.y ? ev : sv;
+                const uint32_t top = static_cast<uint32_t>(PackedKey(IntPoint(low.x, box.yMax)));
+                for (int32_t k = lowVertex + 1; columnKey[k] <= top; ++k) test(hot[k], k);
+                const uint32_t bottom = static_cast<uint32_t>(PackedKey(IntPoint(high.x, box.yMin)));
+                for (int32_t k = highVertex - 1; columnKey[k] >= bottom; --k) test(hot[k], k);
+                int32_t k = columnStart[box.xMin + 1 - xMin];
+                const int32_t last = columnStart[box.xMax - xMin];
+                const uint32_t yLow = static_cast<uint32_t>(box.yMin + 0x8000), yHigh = static_cast<uint32_t>(box.yMax + 0x8000);
+                while (k < last) {
+                    const uint32_t y = columnKey[k] & 0xFFFF;
+                    if (y < yLow) {
+                        ++k;
+                        continue;
+                    }
+                    if (y > yHigh) {
+                        k = columnStart[static_cast<int32_t>(columnKey[k] >> 16) - 0x8000 - xMin + 1];
+                        continue;
+                    }
+                    test(hot[k], k);
                     ++k;
-                    continue;
                 }
-                if (p.y > box.yMax) {
-                    k = columnStart[p.x - xMin + 1];
-                    continue;
-                }
-                if (!(p == e.start || p == e.end)) test(p, k);
-                ++k;
             }
         } else {
-            // Likewise, the pixels of the box's rows.
-            int32_t j = rowStart[box.yMin - yMin];
-            const int32_t last = rowStart[box.yMax - yMin + 1];
-            while (j < last) {
-                const int32_t k = rowItems[j];
-                const IntPoint p = hot[k];
-                if (p.x < box.xMin) {
+            // Likewise by rows (rowItems_ is by y, then x).
+            const int32_t sj = rowPlace[e.startVertex], ej = rowPlace[e.endVertex];
+            if (up == 0) {
+                for (int32_t j = std::min(sj, ej) + 1; j < std::max(sj, ej); ++j) test(hot[rowItems[j]], rowItems[j]);
+            } else {
+                const IntPoint left = e.start.x < e.end.x ? e.start : e.end, right = e.start.x < e.end.x ? e.end : e.start;
+                const int32_t leftPlace = e.start.x < e.end.x ? sj : ej, rightPlace = e.start.x < e.end.x ? ej : sj;
+                const uint32_t far = RowKey(IntPoint(box.xMax, left.y));
+                for (int32_t j = leftPlace + 1; rowKey[j] <= far; ++j) test(hot[rowItems[j]], rowItems[j]);
+                const uint32_t near = RowKey(IntPoint(box.xMin, right.y));
+                for (int32_t j = rightPlace - 1; rowKey[j] >= near; --j) test(hot[rowItems[j]], rowItems[j]);
+                int32_t j = rowStart[box.yMin + 1 - yMin];
+                const int32_t last = rowStart[box.yMax - yMin];
+                const uint32_t xLow = static_cast<uint32_t>(box.xMin + 0x8000), xHigh = static_cast<uint32_t>(box.xMax + 0x8000);
+                while (j < last) {
+                    const uint32_t x = rowKey[j] & 0xFFFF;
+                    if (x < xLow) {
+                        ++j;
+                        continue;
+                    }
+                    if (x > xHigh) {
+                        j = rowStart[static_cast<int32_t>(rowKey[j] >> 16) - 0x8000 - yMin + 1];
+                        continue;
+                    }
+                    test(hot[rowItems[j]], rowItems[j]);
                     ++j;
-                    continue;
                 }
-                if (p.x > box.xMax) {
-                    j = rowStart[p.y - yMin + 1];
-                    continue;
-                }
-                if (!(p == e.start || p == e.end)) test(p, k);
-                ++j;
             }
         }
         if (hits.empty()) continue;
