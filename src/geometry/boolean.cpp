@@ -652,6 +652,9 @@ void CContourBooleanEngine::Sweep()
         for (int32_t i = 0; i < m; ++i) {
             const BoolEdge& a = edges_[local[i].edge];
             const EdgeBox& ba = local[i].box;
+            const int64_t dax = int64_t{a.end.x} - a.start.x, day = int64_t{a.end.y} - a.start.y;
+            // Orient(a.start, a.end, p).
+            auto side = [&](IntPoint p) { return dax * (int64_t{p.y} - a.start.y) - day * (int64_t{p.x} - a.start.x); };
             for (int32_t j = i + 1; j < m; ++j) {
                 const EdgeBox& bb = local[j].box;
                 if (bb.xMin > ba.xMax) {
@@ -659,14 +662,17 @@ void CContourBooleanEngine::Sweep()
                     continue;
                 }
                 if (bb.xMax < ba.xMin || bb.yMin > ba.yMax || bb.yMax < ba.yMin) continue;
+                // (Edges of a contour that meet end to start fail the first
+                // or second test.)
                 const BoolEdge& b = edges_[local[j].edge];
-                const int64_t o1 = Orient(a.start, a.end, b.start), o2 = Orient(a.start, a.end, b.end);
-                if (o1 == 0 || o2 == 0 || (o1 > 0) == (o2 > 0)) continue;
+                const int64_t o1 = side(b.start);
+                if (o1 == 0) continue;
+                const int64_t o2 = side(b.end);
+                if (o2 == 0 || (o1 > 0) == (o2 > 0)) continue;
                 const int64_t o3 = Orient(b.start, b.end, a.start), o4 = Orient(b.start, b.end, a.end);
                 if (o3 == 0 || o4 == 0 || (o3 > 0) == (o4 > 0)) continue;
                 // A proper crossing: X = a.start + t (a.end - a.start),
                 // t = num / den.
-                const int64_t dax = int64_t{a.end.x} - a.start.x, day = int64_t{a.end.y} - a.start.y;
                 const int64_t dbx = int64_t{b.end.x} - b.start.x, dby = int64_t{b.end.y} - b.start.y;
                 int64_t den = Cross(dax, day, dbx, dby);
                 int64_t num = Cross(int64_t{b.start.x} - a.start.x, int64_t{b.start.y} - a.start.y, dbx, dby);
