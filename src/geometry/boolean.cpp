@@ -439,9 +439,12 @@ void BuildCellLists(int32_t cells, std::vector<int32_t>& start, std::vector<Item
                     ItemOf&& itemOf, ForEachPair&& forEachPair)
 {
     scratch.clear();
-    forEachPair([&](int32_t cell, int32_t item) { scratch.push_back((int64_t{cell} << 32) | static_cast<uint32_t>(item)); });
     start.assign(static_cast<size_t>(cells) + 1, 0);
-    for (int64_t p : scratch) ++start[static_cast<size_t>(p >> 32)];
+    int32_t* const count = start.data();
+    forEachPair([&](int32_t cell, int32_t item) {
+        ++count[cell];
+        scratch.push_back((int64_t{cell} << 32) | static_cast<uint32_t>(item));
+    });
     // start[c] becomes the end of cell c's list; filling moves it back to
     // the list's start.
     for (int32_t c = 0; c < cells; ++c) start[c + 1] += start[c];
@@ -548,15 +551,15 @@ void CContourBooleanEngine::Sweep()
     // per glyph).
     thread_local std::vector<EdgeBox> boxes;
     thread_local std::vector<int64_t> scratch;
-    boxes.clear();
-    boxes.reserve(static_cast<size_t>(n));
+    boxes.resize(static_cast<size_t>(n));
     int32_t xMin = edges_[0].start.x, xMax = xMin, yMin = edges_[0].start.y, yMax = yMin;
     int64_t length = 0, longLines = 0;
     for (int32_t i = 0; i < n; ++i) {
         const BoolEdge& e = edges_[i];
         const bool right = e.start.x <= e.end.x, up = e.start.y <= e.end.y;
-        const EdgeBox& b = boxes.emplace_back(EdgeBox{right ? e.start.x : e.end.x, up ? e.start.y : e.end.y,
-                                                      right ? e.end.x : e.start.x, up ? e.end.y : e.start.y});
+        EdgeBox& b = boxes[i];
+        b = EdgeBox{right ? e.start.x : e.end.x, up ? e.start.y : e.end.y, right ? e.end.x : e.start.x,
+                    up ? e.end.y : e.start.y};
         xMin = std::min(xMin, b.xMin);
         xMax = std::max(xMax, b.xMax);
         yMin = std::min(yMin, b.yMin);
