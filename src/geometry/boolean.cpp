@@ -710,14 +710,21 @@ void CContourBooleanEngine::Sweep()
         uint64_t* const out = byColumnKeys.data();
         for (int32_t k = keyCount - 1; k >= 0; --k) out[--columnStart_[columnOf(keys[k])]] = keys[k];
         int64_t moves = 0;
-        for (int32_t k = 1; k < keyCount && moves <= 16 * int64_t{keyCount}; ++k) {
+        for (int32_t k = 1; k < keyCount; ++k) {
             const uint64_t key = out[k];
+            if (out[k - 1] <= key) continue;
             int32_t q = k;
-            for (; q > 0 && out[q - 1] > key; --q) out[q] = out[q - 1];
+            do {
+                out[q] = out[q - 1];
+                --q;
+            } while (q > 0 && out[q - 1] > key);
             out[q] = key;
             moves += k - q;
+            if (moves > 16 * int64_t{keyCount}) {
+                std::sort(out, out + keyCount);
+                break;
+            }
         }
-        if (moves > 16 * int64_t{keyCount}) std::sort(out, out + keyCount);
         sorted = out;
     } else {
         std::sort(keys.begin(), keys.end());
