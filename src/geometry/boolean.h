@@ -256,6 +256,7 @@ private:
         int32_t net[2] = {0, 0};
         int32_t below[2] = {0, 0};
         int32_t loVertex = -1, hiVertex = -1;  // indices into hot_
+        Bundle *down = nullptr, *up = nullptr;  // the neighbours in the active list of the windings sweep
     };
     struct LoopSet {
         std::vector<BoolEdge> edges;

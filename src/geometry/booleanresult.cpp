@@ -29,115 +29,141 @@ void CContourBooleanEngine::ComputeWindings()
     if (n == 0) return;
 
     // The pieces by their lower vertex (vertices are numbered in key
-    // order), then by the upper one and their index: a counting sort, then
-    // the few pieces at each vertex in place. Coincident pieces form one
-    // bundle.
+    // order), then by the upper one and their index: a counting sort that
+    // inserts each piece among the few placed at its vertex before it (a
+    // vertex with many pieces is sorted afterwards). Coincident pieces form
+    // one bundle.
     const int32_t vertices = static_cast<int32_t>(hot_.size());
     std::vector<int32_t>& start = vertexStart_;
     start.assign(static_cast<size_t>(vertices) + 1, 0);
     for (const BoolEdge& f : fragments_) ++start[std::min(f.startVertex, f.endVertex) + 1];
     for (int32_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
     order_.resize(static_cast<size_t>(n));
+    auto upper = [&](int32_t i) { return std::max(fragments_[i].startVertex, fragments_[i].endVertex); };
+    std::vector<int32_t>& crowded = starting_;  // vertices sorted afterwards
+    crowded.clear();
     {
+        constexpr int32_t kInsertLimit = 16;
         std::vector<int32_t>& fill = active_;
         fill.assign(start.begin(), start.end() - 1);
-        for (int32_t i = 0; i < n; ++i) order_[fill[std::min(fragments_[i].startVertex, fragments_[i].endVertex)]++] = i;
-    }
-    auto upper = [&](int32_t i) { return std::max(fragments_[i].startVertex, fragments_[i].endVertex); };
-    for (int32_t v = 0; v < vertices; ++v) {
-        if (start[v + 1] - start[v] > 16) {
-            std::stable_sort(order_.begin() + start[v], order_.begin() + start[v + 1],
-                             [&](int32_t a, int32_t b) { return upper(a) < upper(b); });
-            continue;
-        }
-        for (int32_t k = start[v] + 1; k < start[v + 1]; ++k) {
-            const int32_t item = order_[k], hi = upper(item);
-            int32_t j = k;
-            for (; j > start[v] && upper(order_[j - 1]) > hi; --j) order_[j] = order_[j - 1];
-            order_[j] = item;
+        for (int32_t i = 0; i < n; ++i) {
+            const BoolEdge& f = fragments_[i];
+            const int32_t lo = std::min(f.startVertex, f.endVertex), hi = std::max(f.startVertex, f.endVertex);
+            const int32_t first = start[lo];
+            int32_t j = fill[lo]++;
+            if (start[lo + 1] - first > kInsertLimit) {
+                if (j == first) crowded.push_back(lo);
+            } else {
+                for (; j > first && upper(order_[j - 1]) > hi; --j) order_[j] = order_[j - 1];
+            }
+            order_[j] = i;
         }
     }
-    bundles_.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        const BoolEdge& f = fragments_[order_[i]];
+    for (int32_t v : crowded) {
+        std::stable_sort(order_.begin() + start[v], order_.begin() + start[v + 1],
+                         [&](int32_t a, int32_t b) { return upper(a) < upper(b); });
+    }
+    // Bundling: a piece in this order joins the last bundle or starts the
+    // next; every vertex learns one bundle that ends there (the sweep finds
+    // the others next to it).
+    std::vector<int32_t>& endingAt = active_;
+    endingAt.assign(static_cast<size_t>(vertices), -1);
+    bundles_.reserve(static_cast<size_t>(n));  // never moves during the sweep
+    auto addPiece = [&](int32_t k) {
+        const BoolEdge& f = fragments_[order_[k]];
         const bool forward = f.startVertex < f.endVertex;
         const int32_t lo = forward ? f.startVertex : f.endVertex, hi = forward ? f.endVertex : f.startVertex;
-        if (i == 0 || bundles_.back().loVertex != lo || bundles_.back().hiVertex != hi) {
-            Bundle b;
-            b.lo = forward ? f.start : f.end;
-            b.hi = forward ? f.end : f.start;
-            b.loVertex = lo;
-            b.hiVertex = hi;
-            b.first = i;
-            bundles_.push_back(b);
+        if (bundles_.empty() || bundles_.back().hiVertex != hi || bundles_.back().loVertex != lo) {
+            endingAt[hi] = static_cast<int32_t>(bundles_.size());
+            bundles_.push_back(Bundle{forward ? f.start : f.end, forward ? f.end : f.start, k, 0, {0, 0}, {0, 0}, lo, hi});
         }
         Bundle& b = bundles_.back();
         ++b.count;
         b.net[f.operand] += forward ? 1 : -1;
+    };
+    // Where the sweep split no edge, the contours may be whole and apart.
+    const bool prebuilt = static_cast<size_t>(n) == edges_.size();
+    if (prebuilt) {
+        for (int32_t k = 0; k < n; ++k) addPiece(k);
+        if (WindingsFromContours()) return;
     }
-
-    if (WindingsFromContours()) return;
 
     // The sweep: vertices in key order (every vertex is a hot pixel of the
-    // intersection sweep, sorted there); the active bundles from bottom to
-    // top. At a vertex the bundles ending there are contiguous, and those
-    // starting there go in at the same place, ordered by direction.
-    const int32_t nb = static_cast<int32_t>(bundles_.size());
-    std::vector<int32_t>& active = active_;
+    // intersection sweep, sorted there); the active bundles form a list
+    // from bottom to top (down and up) between two sentinels, the outside
+    // below and above everything. At a vertex the bundles ending there are
+    // contiguous, next to the one the vertex knows; those starting there
+    // (contiguous in bundles_, made here unless made before) go in at the
+    // same place, ordered by direction.
+    Bundle bottom, top;
+    bottom.up = &top;
+    top.down = &bottom;
     std::vector<int32_t>& starting = starting_;
-    active.clear();
-    int32_t i = 0;
-    for (int32_t h = 0; h < static_cast<int32_t>(hot_.size()); ++h) {
-        const IntPoint vp = hot_[h];
-        // The first active bundle that does not pass below the vertex.
-        const auto at = std::partition_point(active.begin(), active.end(), [&](int32_t k) {
-            return Orient(bundles_[k].lo, bundles_[k].hi, vp) > 0;
-        });
-        const size_t pos = static_cast<size_t>(at - active.begin());
-        size_t r = pos;
-        while (r < active.size() && bundles_[active[r]].hiVertex == h) ++r;
+    int32_t activeCount = 0;
+    size_t next = 0;  // the first bundle not started
+    for (int32_t h = 0; h < vertices; ++h) {
+        Bundle* const from = bundles_.data() + next;
+        if (prebuilt) {
+            while (next < bundles_.size() && bundles_[next].loVertex == h) ++next;
+        } else {
+            for (int32_t k = start[h]; k < start[h + 1]; ++k) addPiece(k);
+            next = bundles_.size();
+        }
+        Bundle* const to = bundles_.data() + next;
+        // The active bundles (or sentinels) just below and just above the
+        // vertex.
+        Bundle *below, *above;
+        if (const int32_t e = endingAt[h]; e >= 0) {
+            Bundle *first = &bundles_[e], *last = first;
+            int32_t ending = 1;
+            for (; first->down->hiVertex == h; ++ending) first = first->down;
+            for (; last->up->hiVertex == h; ++ending) last = last->up;
+            below = first->down;
+            above = last->up;
+            activeCount -= ending;
+        } else if (to > from) {
+            // The first active bundle that does not pass below the vertex.
+            const IntPoint vp = hot_[h];
+            below = &bottom;
+            for (above = bottom.up; above != &top && Orient(above->lo, above->hi, vp) > 0; above = above->up) below = above;
+        } else {
+            continue;
+        }
 
-        starting.clear();
-        for (; i < nb && bundles_[i].loVertex == h; ++i) starting.push_back(i);
-        if (starting.empty() && r == pos) continue;
-        if (starting.size() > 1) std::sort(starting.begin(), starting.end(), [&](int32_t a, int32_t b) {
-            const Bundle &ba = bundles_[a], &bb = bundles_[b];
-            return DirectionBefore(int64_t{ba.hi.x} - ba.lo.x, int64_t{ba.hi.y} - ba.lo.y, int64_t{bb.hi.x} - bb.lo.x,
-                                   int64_t{bb.hi.y} - bb.lo.y);
-        });
-        int32_t w[2] = {0, 0};
-        if (pos > 0) {
-            const Bundle& below = bundles_[active[pos - 1]];
-            for (int k = 0; k < 2; ++k) w[k] = below.below[k] + below.net[k];
-        }
-        for (int32_t k : starting) {
-            Bundle& b = bundles_[k];
+        int32_t w[2];
+        for (int o = 0; o < 2; ++o) w[o] = below->below[o] + below->net[o];
+        Bundle* prev = below;
+        auto link = [&](Bundle* b) {
             for (int o = 0; o < 2; ++o) {
-                b.below[o] = w[o];
-                w[o] += b.net[o];
+                b->below[o] = w[o];
+                w[o] += b->net[o];
             }
+            b->down = prev;
+            prev->up = b;
+            prev = b;
+        };
+        if (to - from == 1) {
+            link(from);
+        } else if (to > from) {
+            starting.clear();
+            for (const Bundle* b = from; b < to; ++b) starting.push_back(static_cast<int32_t>(b - bundles_.data()));
+            std::sort(starting.begin(), starting.end(), [&](int32_t a, int32_t b) {
+                const Bundle &ba = bundles_[a], &bb = bundles_[b];
+                return DirectionBefore(int64_t{ba.hi.x} - ba.lo.x, int64_t{ba.hi.y} - ba.lo.y, int64_t{bb.hi.x} - bb.lo.x,
+                                       int64_t{bb.hi.y} - bb.lo.y);
+            });
+            for (int32_t k : starting) link(&bundles_[k]);
         }
-        // The bundles ending here give way to those starting here (mostly
-        // one for one, in place).
-        const size_t ending = r - pos, count = starting.size(), common = std::min(ending, count);
-        std::copy(starting.begin(), starting.begin() + static_cast<std::ptrdiff_t>(common),
-                  active.begin() + static_cast<std::ptrdiff_t>(pos));
-        if (ending > count) {
-            active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos + count),
-                         active.begin() + static_cast<std::ptrdiff_t>(r));
-        } else if (count > ending) {
-            active.insert(active.begin() + static_cast<std::ptrdiff_t>(r), starting.begin() + static_cast<std::ptrdiff_t>(common),
-                          starting.end());
-        }
+        activeCount += static_cast<int32_t>(to - from);
+        prev->up = above;
+        above->down = prev;
         // The region above the vertex must agree with what the bundle above
         // it (or the outside) already says.
-        const size_t above = pos + starting.size();
         for (int o = 0; o < 2; ++o) {
-            const int32_t expected = above < active.size() ? bundles_[active[above]].below[o] : 0;
-            if (w[o] != expected) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+            if (w[o] != above->below[o]) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
         }
     }
-    if (!active.empty() || i < nb) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+    if (activeCount != 0 || next < bundles_.size()) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
 }
 
 bool CContourBooleanEngine::WindingsFromContours()
