@@ -99,7 +99,6 @@ void CContourBooleanEngine::ComputeWindings()
     bottom.up = &top;
     top.down = &bottom;
     std::vector<int32_t>& starting = starting_;
-    int32_t activeCount = 0;
     size_t next = 0;  // the first bundle not started
     for (int32_t h = 0; h < vertices; ++h) {
         Bundle* const from = bundles_.data() + next;
@@ -115,12 +114,10 @@ void CContourBooleanEngine::ComputeWindings()
         Bundle *below, *above;
         if (const int32_t e = endingAt[h]; e >= 0) {
             Bundle *first = &bundles_[e], *last = first;
-            int32_t ending = 1;
-            for (; first->down->hiVertex == h; ++ending) first = first->down;
-            for (; last->up->hiVertex == h; ++ending) last = last->up;
+            while (first->down->hiVertex == h) first = first->down;
+            while (last->up->hiVertex == h) last = last->up;
             below = first->down;
             above = last->up;
-            activeCount -= ending;
         } else if (to > from) {
             // The first active bundle that does not pass below the vertex.
             const IntPoint vp = hot_[h];
@@ -154,7 +151,6 @@ void CContourBooleanEngine::ComputeWindings()
             });
             for (int32_t k : starting) link(&bundles_[k]);
         }
-        activeCount += static_cast<int32_t>(to - from);
         prev->up = above;
         above->down = prev;
         // The region above the vertex must agree with what the bundle above
@@ -163,7 +159,8 @@ void CContourBooleanEngine::ComputeWindings()
             if (w[o] != above->below[o]) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
         }
     }
-    if (activeCount != 0 || next < bundles_.size()) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+    // A bundle that did not end where it should is still in the list.
+    if (bottom.up != &top || next < bundles_.size()) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
 }
 
 bool CContourBooleanEngine::WindingsFromContours()
