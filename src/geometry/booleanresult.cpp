@@ -29,40 +29,20 @@ void CContourBooleanEngine::ComputeWindings()
     if (n == 0) return;
 
     // The pieces by their lower vertex (vertices are numbered in key
-    // order), then by the upper one and their index: a counting sort that
-    // inserts each piece among the few placed at its vertex before it (a
-    // vertex with many pieces is sorted afterwards). Coincident pieces form
-    // one bundle.
+    // order), then by the upper one and their index: a list per vertex,
+    // sorted as the vertex's pieces are put into order_. Coincident pieces
+    // form one bundle.
     const int32_t vertices = static_cast<int32_t>(hot_.size());
-    std::vector<int32_t>& start = vertexStart_;
-    start.assign(static_cast<size_t>(vertices) + 1, 0);
-    for (const BoolEdge& f : fragments_) ++start[std::min(f.startVertex, f.endVertex) + 1];
-    for (int32_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
+    std::vector<int32_t>& head = vertexStart_;  // the vertex's newest piece
+    thread_local std::vector<int32_t> older;    // the piece before in its vertex's list
+    head.assign(static_cast<size_t>(vertices), -1);
+    older.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t& newest = head[std::min(fragments_[i].startVertex, fragments_[i].endVertex)];
+        older[i] = newest;
+        newest = i;
+    }
     order_.resize(static_cast<size_t>(n));
-    auto upper = [&](int32_t i) { return std::max(fragments_[i].startVertex, fragments_[i].endVertex); };
-    std::vector<int32_t>& crowded = starting_;  // vertices sorted afterwards
-    crowded.clear();
-    {
-        constexpr int32_t kInsertLimit = 16;
-        std::vector<int32_t>& fill = active_;
-        fill.assign(start.begin(), start.end() - 1);
-        for (int32_t i = 0; i < n; ++i) {
-            const BoolEdge& f = fragments_[i];
-            const int32_t lo = std::min(f.startVertex, f.endVertex), hi = std::max(f.startVertex, f.endVertex);
-            const int32_t first = start[lo];
-            int32_t j = fill[lo]++;
-            if (start[lo + 1] - first > kInsertLimit) {
-                if (j == first) crowded.push_back(lo);
-            } else {
-                for (; j > first && upper(order_[j - 1]) > hi; --j) order_[j] = order_[j - 1];
-            }
-            order_[j] = i;
-        }
-    }
-    for (int32_t v : crowded) {
-        std::stable_sort(order_.begin() + start[v], order_.begin() + start[v + 1],
-                         [&](int32_t a, int32_t b) { return upper(a) < upper(b); });
-    }
     // Bundling: a piece in this order joins the last bundle or starts the
     // next; every vertex learns one bundle that ends there (the sweep finds
     // the others next to it).
@@ -81,10 +61,36 @@ void CContourBooleanEngine::ComputeWindings()
         ++b.count;
         b.net[f.operand] += forward ? 1 : -1;
     };
+    // The pieces of vertex v into order_ (from placed on) and into bundles;
+    // inlined at both uses, as it runs at every vertex.
+    int32_t placed = 0;
+    auto piecesAt = [&](int32_t v) __attribute__((always_inline)) {
+        const int32_t from = placed;
+        for (int32_t i = head[v]; i >= 0; i = older[i]) order_[placed++] = i;
+        if (placed - from > 1) {
+            auto upper = [&](int32_t i) { return std::max(fragments_[i].startVertex, fragments_[i].endVertex); };
+            if (placed - from > 16) {
+                std::sort(order_.begin() + from, order_.begin() + placed, [&](int32_t a, int32_t b) {
+                    const int32_t ua = upper(a), ub = upper(b);
+                    return ua != ub ? ua < ub : a < b;
+                });
+            } else {
+                // Newest first: each piece goes after the older ones to
+                // its right whose upper vertex is not above its own.
+                for (int32_t k = placed - 2; k >= from; --k) {
+                    const int32_t item = order_[k], hi = upper(item);
+                    int32_t j = k;
+                    for (; j + 1 < placed && upper(order_[j + 1]) <= hi; ++j) order_[j] = order_[j + 1];
+                    order_[j] = item;
+                }
+            }
+        }
+        for (int32_t k = from; k < placed; ++k) addPiece(k);
+    };
     // Where the sweep split no edge, the contours may be whole and apart.
     const bool prebuilt = static_cast<size_t>(n) == edges_.size();
     if (prebuilt) {
-        for (int32_t k = 0; k < n; ++k) addPiece(k);
+        for (int32_t v = 0; v < vertices; ++v) piecesAt(v);
         if (WindingsFromContours()) return;
     }
 
@@ -105,7 +111,7 @@ void CContourBooleanEngine::ComputeWindings()
         if (prebuilt) {
             while (next < bundles_.size() && bundles_[next].loVertex == h) ++next;
         } else {
-            for (int32_t k = start[h]; k < start[h + 1]; ++k) addPiece(k);
+            piecesAt(h);
             next = bundles_.size();
         }
         Bundle* const to = bundles_.data() + next;
