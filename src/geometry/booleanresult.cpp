@@ -49,18 +49,6 @@ void CContourBooleanEngine::ComputeWindings()
     std::vector<int32_t>& endingAt = active_;
     endingAt.assign(static_cast<size_t>(vertices), -1);
     bundles_.reserve(static_cast<size_t>(n));  // never moves during the sweep
-    auto addPiece = [&](int32_t k) {
-        const BoolEdge& f = fragments_[order_[k]];
-        const bool forward = f.startVertex < f.endVertex;
-        const int32_t lo = forward ? f.startVertex : f.endVertex, hi = forward ? f.endVertex : f.startVertex;
-        if (bundles_.empty() || bundles_.back().hiVertex != hi || bundles_.back().loVertex != lo) {
-            endingAt[hi] = static_cast<int32_t>(bundles_.size());
-            bundles_.push_back(Bundle{forward ? f.start : f.end, forward ? f.end : f.start, k, 0, {0, 0}, {0, 0}, lo, hi});
-        }
-        Bundle& b = bundles_.back();
-        ++b.count;
-        b.net[f.operand] += forward ? 1 : -1;
-    };
     // The pieces of vertex v into order_ (from placed on) and into bundles;
     // inlined at both uses, as it runs at every vertex.
     int32_t placed = 0;
@@ -85,13 +73,25 @@ void CContourBooleanEngine::ComputeWindings()
                 }
             }
         }
-        for (int32_t k = from; k < placed; ++k) addPiece(k);
+        for (int32_t k = from; k < placed; ++k) {
+            const BoolEdge& f = fragments_[order_[k]];
+            const bool forward = f.startVertex == v;
+            const int32_t hi = forward ? f.endVertex : f.startVertex;
+            if (k == from || bundles_.back().hiVertex != hi) {
+                endingAt[hi] = static_cast<int32_t>(bundles_.size());
+                bundles_.push_back(Bundle{forward ? f.start : f.end, forward ? f.end : f.start, k, 0, {0, 0}, {0, 0}, v, hi});
+            }
+            Bundle& b = bundles_.back();
+            ++b.count;
+            b.net[f.operand] += forward ? 1 : -1;
+        }
     };
     // Where the sweep split no edge, the contours may be whole and apart.
-    const bool prebuilt = static_cast<size_t>(n) == edges_.size();
-    if (prebuilt) {
+    if (static_cast<size_t>(n) == edges_.size()) {
         for (int32_t v = 0; v < vertices; ++v) piecesAt(v);
         if (WindingsFromContours()) return;
+        bundles_.clear();  // made again during the sweep
+        placed = 0;
     }
 
     // The sweep: vertices in key order (every vertex is a hot pixel of the
@@ -99,22 +99,16 @@ void CContourBooleanEngine::ComputeWindings()
     // from bottom to top (down and up) between two sentinels, the outside
     // below and above everything. At a vertex the bundles ending there are
     // contiguous, next to the one the vertex knows; those starting there
-    // (contiguous in bundles_, made here unless made before) go in at the
-    // same place, ordered by direction.
+    // (made here, so contiguous in bundles_) go in at the same place,
+    // ordered by direction.
     Bundle bottom, top;
     bottom.up = &top;
     top.down = &bottom;
     std::vector<int32_t>& starting = starting_;
-    size_t next = 0;  // the first bundle not started
     for (int32_t h = 0; h < vertices; ++h) {
-        Bundle* const from = bundles_.data() + next;
-        if (prebuilt) {
-            while (next < bundles_.size() && bundles_[next].loVertex == h) ++next;
-        } else {
-            piecesAt(h);
-            next = bundles_.size();
-        }
-        Bundle* const to = bundles_.data() + next;
+        Bundle* const from = bundles_.data() + bundles_.size();
+        piecesAt(h);
+        Bundle* const to = bundles_.data() + bundles_.size();
         // The active bundles (or sentinels) just below and just above the
         // vertex.
         Bundle *below, *above;
@@ -166,7 +160,7 @@ void CContourBooleanEngine::ComputeWindings()
         }
     }
     // A bundle that did not end where it should is still in the list.
-    if (bottom.up != &top || next < bundles_.size()) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+    if (bottom.up != &top) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
 }
 
 bool CContourBooleanEngine::WindingsFromContours()
