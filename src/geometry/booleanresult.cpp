@@ -237,10 +237,12 @@ bool CContourBooleanEngine::WindingsFromContours()
 
 // ---- Fill rules ----
 
-void CContourBooleanEngine::Classify(Operation op, int32_t flags)
+void CContourBooleanEngine::Classify(Operation op, int32_t flags, bool dropped)
 {
-    keptSet_.Clear();
-    droppedSet_.Clear();
+    // The dropped edges are chosen after the kept edge of each bundle has
+    // taken its piece, so both passes make the kept choice.
+    LoopSet& set = dropped ? droppedSet_ : keptSet_;
+    set.Clear();
     const bool evenOdd = (flags & OVERLAP_EVEN_ODD) != 0;
     auto fills = [evenOdd](int32_t w) { return evenOdd ? (w & 1) != 0 : w != 0; };
     auto filled = [&](const int32_t* w) {
@@ -258,17 +260,19 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
         int32_t operand;
     };
     thread_local std::vector<uint8_t> taken;  // kept per thread for its capacity
-    keptSet_.edges.reserve(bundles_.size());
-    droppedSet_.edges.reserve(bundles_.size());
+    set.edges.reserve(bundles_.size());
     for (const Bundle& b : bundles_) {
         const int32_t above[2] = {b.below[0] + b.net[0], b.below[1] + b.net[1]};
         const bool fillBelow = filled(b.below), fillAbove = filled(above);
         const bool kept = fillBelow != fillAbove;
         const int32_t keptDir = fillAbove ? 1 : -1;  // the filled side on the left
 
+        if (!dropped && !kept) continue;
         Unit units[4];
         int32_t unitCount = 0;
-        if (op == Operation::kRemoveOverlap) {
+        if (!dropped) {
+            // Only the kept edge is chosen.
+        } else if (op == Operation::kRemoveOverlap) {
             const int32_t net = b.net[0];
             const int32_t dir = net > 0 ? 1 : -1;
             for (int32_t k = std::abs(net) - (kept ? 1 : 0); k > 0 && unitCount < 4; --k) units[unitCount++] = Unit{dir, 0};
@@ -298,11 +302,12 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
         // operand and a piece that already runs that way; the earliest
         // recorded one, so that runs of one curve stay together.
         // (A bundle of one piece has no choice.)
-        if (b.count > 1) taken.assign(static_cast<size_t>(b.count), 0);
+        const bool marks = dropped && b.count > 1;
+        if (marks) taken.assign(static_cast<size_t>(b.count), 0);
         auto pick = [&](int32_t dir, int32_t operand) {
             int32_t best = -1, bestScore = -1;
             for (int32_t k = 0; k < b.count && b.count > 1; ++k) {
-                if (taken[k]) continue;
+                if (marks && taken[k]) continue;
                 const BoolEdge& f = fragments_[order_[b.first + k]];
                 const int32_t fdir = f.start == b.lo ? 1 : -1;
                 const int32_t score = (fdir == dir ? 2 : 0) + (operand < 0 || f.operand == operand ? 1 : 0);
@@ -312,7 +317,7 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
                 }
             }
             if (best < 0) best = 0;
-            if (b.count > 1) taken[best] = 1;
+            if (marks) taken[best] = 1;
             BoolEdge e = fragments_[order_[b.first + best]];
             e.flags &= static_cast<uint8_t>(~(EDGE_REVERSED | EDGE_USED | kEdgeAgainstInput));
             const bool forward = e.start == b.lo;
@@ -326,7 +331,7 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
             BoolEdge e = pick(keptDir, -1);
             const int32_t net = op == Operation::kRemoveOverlap ? b.net[0] : b.net[0] + b.net[1];
             if (net != 0 && (net > 0 ? 1 : -1) != keptDir) e.flags |= kEdgeAgainstInput;
-            keptSet_.edges.push_back(e);
+            if (!dropped) keptSet_.edges.push_back(e);
         }
         for (int32_t k = 0; k < unitCount; ++k) droppedSet_.edges.push_back(pick(units[k].dir, units[k].operand));
     }
