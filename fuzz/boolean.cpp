@@ -48,7 +48,7 @@ void CheckPair(IntPoint a, IntPoint b, IntPoint c, IntPoint d)
         if (!(p == c) && !(p == d) && OnSegment(p, c, d)) std::abort();
 }
 
-void CheckEngine(const CContourBooleanEngine& engine)
+void CheckEngine(CContourBooleanEngine& engine)
 {
     const std::vector<BoolEdge>& e = engine.SweptEdges();
     if (e.size() <= 400)
@@ -58,14 +58,16 @@ void CheckEngine(const CContourBooleanEngine& engine)
         for (size_t i = 0; i < loop.size(); ++i)
             for (size_t j = i + 1; j < loop.size(); ++j)
                 if (loop[i] == loop[j]) std::abort();
-    for (const BoolShapeContour* c = engine.Kept().Contours(); c; c = c->next) {
-        const BoolSegment* s = c->first;
-        if (!s) continue;
-        while (s->next) {
-            if (!(s->EndPoint() == s->next->StartPoint())) std::abort();
-            s = s->next;
+    for (const CBooleanShape* shape : {&engine.Kept(), &engine.Dropped()}) {
+        for (const BoolShapeContour* c = shape->Contours(); c; c = c->next) {
+            const BoolSegment* s = c->first;
+            if (!s) continue;
+            while (s->next) {
+                if (!(s->EndPoint() == s->next->StartPoint())) std::abort();
+                s = s->next;
+            }
+            if (!(s->EndPoint() == c->first->StartPoint())) std::abort();
         }
-        if (!(s->EndPoint() == c->first->StartPoint())) std::abort();
     }
 }
 
@@ -156,6 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         b.WalkToPen(eb, 0);
         const int32_t code = op ? ea.Subtract(eb, flags & 3) : ea.Union(eb, flags & 3);
         if (code != 0 && code != GEOM_ERR_COORD_RANGE) std::abort();
+        // The result stays readable when the other engine records again.
+        eb.BeginPath();
         if (code == 0) CheckEngine(ea);
         if (code == 0) CheckWritten(ea);
     }

@@ -13,10 +13,47 @@ struct BlockPool::Block {
     alignas(kAlignment) unsigned char data[kBlockSize];
 };
 
+namespace {
+
+// Zero-filled blocks the pools of this thread gave back, taken again by the
+// next pools: a boolean engine per glyph would otherwise take the first
+// block of each of its pools from the heap (and zero it whole) every time.
+struct BlockStash {
+    static constexpr int kCapacity = 8;
+    void* blocks[kCapacity];
+    int count = 0;
+    ~BlockStash();
+};
+
+// Set once this thread's stash is gone (a pool destroyed later frees its
+// blocks).
+thread_local bool t_stashGone = false;
+
+BlockStash::~BlockStash()
+{
+    for (int k = 0; k < count; ++k) std::free(blocks[k]);
+    count = 0;
+    t_stashGone = true;
+}
+
+BlockStash* Stash()
+{
+    if (t_stashGone) return nullptr;
+    thread_local BlockStash stash;
+    return &stash;
+}
+
+}  // namespace
+
 BlockPool::~BlockPool()
 {
+    // The newest block becomes the zero-filled spare, kept for the next pool.
     FreeAllBlocks();
-    FreeBlock(spare_);
+    BlockStash* stash = spare_ ? Stash() : nullptr;
+    if (stash && stash->count < BlockStash::kCapacity)
+        stash->blocks[stash->count++] = spare_;
+    else
+        FreeBlock(spare_);
 }
 
 BlockPool::BlockPool(BlockPool&& o) noexcept
@@ -79,6 +116,8 @@ void BlockPool::FreeAllBlocks()
 
 BlockPool::Block* BlockPool::AllocBlock(std::size_t size)
 {
+    BlockStash* stash = Stash();
+    if (stash && stash->count > 0 && size == sizeof(Block)) return static_cast<Block*>(stash->blocks[--stash->count]);
     void* p = std::calloc(1, size);
     if (p == nullptr) throw GeomError(GEOM_ERR_NO_MEMORY);
     return static_cast<Block*>(p);

@@ -113,10 +113,8 @@ CContourBooleanEngine::~CContourBooleanEngine()
 
 void CContourBooleanEngine::BeginPath()
 {
+    ClearResult();
     inputPool_.FreeAllBlocks();
-    resultPool_.FreeAllBlocks();
-    kept_.BeginPath();
-    dropped_.BeginPath();
     finished_ = 0;
     openContour_ = 0;
     input_.BeginPath();
@@ -203,6 +201,9 @@ int32_t CContourBooleanEngine::Execute(CContourBooleanEngine* other, Operation o
 
 void CContourBooleanEngine::ClearResult()
 {
+    droppedPending_ = false;
+    heldPools_[0].FreeAllBlocks();
+    heldPools_[1].FreeAllBlocks();
     resultPool_.FreeAllBlocks();
     kept_.BeginPath();
     dropped_.BeginPath();
@@ -210,10 +211,10 @@ void CContourBooleanEngine::ClearResult()
     droppedSet_.Clear();
 }
 
-void CContourBooleanEngine::ReleaseRecording()
+void CContourBooleanEngine::ReleaseRecording(BlockPool& held)
 {
     input_.BeginPath();
-    inputPool_.FreeAllBlocks();
+    held = std::move(inputPool_);
     segments_.clear();
     edges_.clear();
 }
@@ -228,9 +229,8 @@ void CContourBooleanEngine::Run(CContourBooleanEngine* other, Operation op, int3
     if (other) BuildEdges(other->input_, 1);
     Sweep();
     ComputeWindings();
-    Classify(op, flags);
+    Classify(op, flags, false);
     BuildLoops(keptSet_, true);
-    BuildLoops(droppedSet_, false);
     if (op == Operation::kRemoveOverlap && !(flags & OVERLAP_FIX_ORIENTATION)) RestoreDirections(keptSet_, (flags & OVERLAP_EVEN_ODD) != 0);
     if (keepPolygons_) {
         for (const BoolContour& loop : keptSet_.loops) {
@@ -243,14 +243,39 @@ void CContourBooleanEngine::Run(CContourBooleanEngine* other, Operation op, int3
     kept_.BeginPath();
     EmitSimpleLoops(keptSet_, kept_);
     kept_.EndPath();
-    dropped_.BeginPath();
-    EmitLoops(droppedSet_, dropped_);
-    dropped_.EndPath();
     keptSet_.Clear();
+    // The recordings are consumed; their segments stay for the dropped
+    // shape.
+    ReleaseRecording(heldPools_[0]);
+    if (other) other->ReleaseRecording(heldPools_[1]);
+    droppedPending_ = true;
+    droppedOp_ = op;
+    droppedFlags_ = flags;
+}
+
+const CBooleanShape& CContourBooleanEngine::Dropped()
+{
+    if (droppedPending_) BuildDropped();
+    return dropped_;
+}
+
+void CContourBooleanEngine::BuildDropped()
+{
+    droppedPending_ = false;
+    try {
+        Classify(droppedOp_, droppedFlags_, true);
+        BuildLoops(droppedSet_, false);
+        dropped_.BeginPath();
+        EmitLoops(droppedSet_, dropped_);
+        dropped_.EndPath();
+    } catch (const GeomError&) {
+        dropped_.BeginPath();
+    } catch (const std::bad_alloc&) {
+        dropped_.BeginPath();
+    }
     droppedSet_.Clear();
-    // The recordings are consumed.
-    ReleaseRecording();
-    if (other) other->ReleaseRecording();
+    heldPools_[0].FreeAllBlocks();
+    heldPools_[1].FreeAllBlocks();
 }
 
 // ---- Edges ----

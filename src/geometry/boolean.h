@@ -234,7 +234,11 @@ public:
     int32_t Subtract(CContourBooleanEngine& other, int32_t flags);
 
     const CBooleanShape& Kept() const { return kept_; }
-    const CBooleanShape& Dropped() const { return dropped_; }
+    // The dropped shape is built when it is first asked for (only the
+    // drawing pens read it); the run holds what it is built from until then
+    // or until the next BeginPath. Should building it run out of memory, it
+    // stays empty.
+    const CBooleanShape& Dropped();
     const CBooleanShape& Input() const { return input_; }
 
     // For checks: the planar edges the last sweep produced (design units,
@@ -256,6 +260,7 @@ private:
         int32_t net[2] = {0, 0};
         int32_t below[2] = {0, 0};
         int32_t loVertex = -1, hiVertex = -1;  // indices into hot_
+        Bundle *down = nullptr, *up = nullptr;  // the neighbours in the active list of the windings sweep
     };
     struct LoopSet {
         std::vector<BoolEdge> edges;
@@ -286,8 +291,11 @@ private:
     // (a ray count per contour instead of the windings sweep); false where
     // it did not.
     bool WindingsFromContours();
-    // Chooses the kept and dropped edges by the operation's fill rule.
-    void Classify(Operation op, int32_t flags);
+    // Chooses the kept edges, or the dropped ones, by the operation's fill
+    // rule.
+    void Classify(Operation op, int32_t flags, bool dropped);
+    // Builds the dropped shape of the last run, where it is still to build.
+    void BuildDropped();
     // Links one edge set into loops cut at repeated vertices; a strict set
     // must pair at every vertex.
     void BuildLoops(LoopSet& set, bool strict);
@@ -303,7 +311,8 @@ private:
     // The kept loops: curves rebuilt only where they keep the loops'
     // topology (no crossings, every contour wound as its loop).
     void EmitSimpleLoops(LoopSet& set, CBooleanShape& shape);
-    void ReleaseRecording();
+    // Ends the recording (its segments stay in held until released).
+    void ReleaseRecording(BlockPool& held);
     void ClearResult();
 
     // The work vectors' storage outlives an engine: the destructor leaves
@@ -333,6 +342,12 @@ private:
     std::vector<int32_t> order_;  // fragments, bundle after bundle
     std::vector<int32_t> active_, starting_, vertexStart_;
     LoopSet keptSet_, droppedSet_;
+    // The recordings of the last run (this engine's and the other
+    // operand's), held while its dropped shape is still to build.
+    BlockPool heldPools_[2];
+    bool droppedPending_ = false;
+    Operation droppedOp_ = Operation::kRemoveOverlap;
+    int32_t droppedFlags_ = 0;
     bool keepPolygons_ = false;
     std::vector<std::vector<IntPoint>> polygons_;
 };

@@ -29,115 +29,138 @@ void CContourBooleanEngine::ComputeWindings()
     if (n == 0) return;
 
     // The pieces by their lower vertex (vertices are numbered in key
-    // order), then by the upper one and their index: a counting sort, then
-    // the few pieces at each vertex in place. Coincident pieces form one
-    // bundle.
+    // order), then by the upper one and their index: a list per vertex,
+    // sorted as the vertex's pieces are put into order_. Coincident pieces
+    // form one bundle.
     const int32_t vertices = static_cast<int32_t>(hot_.size());
-    std::vector<int32_t>& start = vertexStart_;
-    start.assign(static_cast<size_t>(vertices) + 1, 0);
-    for (const BoolEdge& f : fragments_) ++start[std::min(f.startVertex, f.endVertex) + 1];
-    for (int32_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
-    order_.resize(static_cast<size_t>(n));
-    {
-        std::vector<int32_t>& fill = active_;
-        fill.assign(start.begin(), start.end() - 1);
-        for (int32_t i = 0; i < n; ++i) order_[fill[std::min(fragments_[i].startVertex, fragments_[i].endVertex)]++] = i;
-    }
-    auto upper = [&](int32_t i) { return std::max(fragments_[i].startVertex, fragments_[i].endVertex); };
-    for (int32_t v = 0; v < vertices; ++v) {
-        if (start[v + 1] - start[v] > 16) {
-            std::stable_sort(order_.begin() + start[v], order_.begin() + start[v + 1],
-                             [&](int32_t a, int32_t b) { return upper(a) < upper(b); });
-            continue;
-        }
-        for (int32_t k = start[v] + 1; k < start[v + 1]; ++k) {
-            const int32_t item = order_[k], hi = upper(item);
-            int32_t j = k;
-            for (; j > start[v] && upper(order_[j - 1]) > hi; --j) order_[j] = order_[j - 1];
-            order_[j] = item;
-        }
-    }
-    bundles_.reserve(static_cast<size_t>(n));
+    std::vector<int32_t>& head = vertexStart_;  // the vertex's newest piece
+    thread_local std::vector<int32_t> older;    // the piece before in its vertex's list
+    head.assign(static_cast<size_t>(vertices), -1);
+    older.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        const BoolEdge& f = fragments_[order_[i]];
-        const bool forward = f.startVertex < f.endVertex;
-        const int32_t lo = forward ? f.startVertex : f.endVertex, hi = forward ? f.endVertex : f.startVertex;
-        if (i == 0 || bundles_.back().loVertex != lo || bundles_.back().hiVertex != hi) {
-            Bundle b;
-            b.lo = forward ? f.start : f.end;
-            b.hi = forward ? f.end : f.start;
-            b.loVertex = lo;
-            b.hiVertex = hi;
-            b.first = i;
-            bundles_.push_back(b);
-        }
-        Bundle& b = bundles_.back();
-        ++b.count;
-        b.net[f.operand] += forward ? 1 : -1;
+        int32_t& newest = head[std::min(fragments_[i].startVertex, fragments_[i].endVertex)];
+        older[i] = newest;
+        newest = i;
     }
-
-    if (WindingsFromContours()) return;
-
-    // The sweep: vertices in key order (every vertex is a hot pixel of the
-    // intersection sweep, sorted there); the active bundles from bottom to
-    // top. At a vertex the bundles ending there are contiguous, and those
-    // starting there go in at the same place, ordered by direction.
-    const int32_t nb = static_cast<int32_t>(bundles_.size());
-    std::vector<int32_t>& active = active_;
-    std::vector<int32_t>& starting = starting_;
-    active.clear();
-    int32_t i = 0;
-    for (int32_t h = 0; h < static_cast<int32_t>(hot_.size()); ++h) {
-        const IntPoint vp = hot_[h];
-        // The first active bundle that does not pass below the vertex.
-        const auto at = std::partition_point(active.begin(), active.end(), [&](int32_t k) {
-            return Orient(bundles_[k].lo, bundles_[k].hi, vp) > 0;
-        });
-        const size_t pos = static_cast<size_t>(at - active.begin());
-        size_t r = pos;
-        while (r < active.size() && bundles_[active[r]].hiVertex == h) ++r;
-
-        starting.clear();
-        for (; i < nb && bundles_[i].loVertex == h; ++i) starting.push_back(i);
-        if (starting.empty() && r == pos) continue;
-        if (starting.size() > 1) std::sort(starting.begin(), starting.end(), [&](int32_t a, int32_t b) {
-            const Bundle &ba = bundles_[a], &bb = bundles_[b];
-            return DirectionBefore(int64_t{ba.hi.x} - ba.lo.x, int64_t{ba.hi.y} - ba.lo.y, int64_t{bb.hi.x} - bb.lo.x,
-                                   int64_t{bb.hi.y} - bb.lo.y);
-        });
-        int32_t w[2] = {0, 0};
-        if (pos > 0) {
-            const Bundle& below = bundles_[active[pos - 1]];
-            for (int k = 0; k < 2; ++k) w[k] = below.below[k] + below.net[k];
-        }
-        for (int32_t k : starting) {
-            Bundle& b = bundles_[k];
-            for (int o = 0; o < 2; ++o) {
-                b.below[o] = w[o];
-                w[o] += b.net[o];
+    order_.resize(static_cast<size_t>(n));
+    // Bundling: a piece in this order joins the last bundle or starts the
+    // next; every vertex learns one bundle that ends there (the sweep finds
+    // the others next to it).
+    std::vector<int32_t>& endingAt = active_;
+    endingAt.assign(static_cast<size_t>(vertices), -1);
+    bundles_.reserve(static_cast<size_t>(n));  // never moves during the sweep
+    // The pieces of vertex v into order_ (from placed on) and into bundles;
+    // inlined at both uses, as it runs at every vertex.
+    int32_t placed = 0;
+    auto piecesAt = [&](int32_t v) __attribute__((always_inline)) {
+        const int32_t from = placed;
+        for (int32_t i = head[v]; i >= 0; i = older[i]) order_[placed++] = i;
+        if (placed - from > 1) {
+            auto upper = [&](int32_t i) { return std::max(fragments_[i].startVertex, fragments_[i].endVertex); };
+            if (placed - from > 16) {
+                std::sort(order_.begin() + from, order_.begin() + placed, [&](int32_t a, int32_t b) {
+                    const int32_t ua = upper(a), ub = upper(b);
+                    return ua != ub ? ua < ub : a < b;
+                });
+            } else {
+                // Newest first: each piece goes after the older ones to
+                // its right whose upper vertex is not above its own.
+                for (int32_t k = placed - 2; k >= from; --k) {
+                    const int32_t item = order_[k], hi = upper(item);
+                    int32_t j = k;
+                    for (; j + 1 < placed && upper(order_[j + 1]) <= hi; ++j) order_[j] = order_[j + 1];
+                    order_[j] = item;
+                }
             }
         }
-        // The bundles ending here give way to those starting here (mostly
-        // one for one, in place).
-        const size_t ending = r - pos, count = starting.size(), common = std::min(ending, count);
-        std::copy(starting.begin(), starting.begin() + static_cast<std::ptrdiff_t>(common),
-                  active.begin() + static_cast<std::ptrdiff_t>(pos));
-        if (ending > count) {
-            active.erase(active.begin() + static_cast<std::ptrdiff_t>(pos + count),
-                         active.begin() + static_cast<std::ptrdiff_t>(r));
-        } else if (count > ending) {
-            active.insert(active.begin() + static_cast<std::ptrdiff_t>(r), starting.begin() + static_cast<std::ptrdiff_t>(common),
-                          starting.end());
+        for (int32_t k = from; k < placed; ++k) {
+            const BoolEdge& f = fragments_[order_[k]];
+            const bool forward = f.startVertex == v;
+            const int32_t hi = forward ? f.endVertex : f.startVertex;
+            if (k == from || bundles_.back().hiVertex != hi) {
+                endingAt[hi] = static_cast<int32_t>(bundles_.size());
+                bundles_.push_back(Bundle{forward ? f.start : f.end, forward ? f.end : f.start, k, 0, {0, 0}, {0, 0}, v, hi});
+            }
+            Bundle& b = bundles_.back();
+            ++b.count;
+            b.net[f.operand] += forward ? 1 : -1;
         }
+    };
+    // Where the sweep split no edge, the contours may be whole and apart.
+    if (static_cast<size_t>(n) == edges_.size()) {
+        for (int32_t v = 0; v < vertices; ++v) piecesAt(v);
+        if (WindingsFromContours()) return;
+        bundles_.clear();  // made again during the sweep
+        placed = 0;
+    }
+
+    // The sweep: vertices in key order (every vertex is a hot pixel of the
+    // intersection sweep, sorted there); the active bundles form a list
+    // from bottom to top (down and up) between two sentinels, the outside
+    // below and above everything. At a vertex the bundles ending there are
+    // contiguous, next to the one the vertex knows; those starting there
+    // (made here, so contiguous in bundles_) go in at the same place,
+    // ordered by direction.
+    Bundle bottom, top;
+    bottom.up = &top;
+    top.down = &bottom;
+    std::vector<int32_t>& starting = starting_;
+    for (int32_t h = 0; h < vertices; ++h) {
+        Bundle* const from = bundles_.data() + bundles_.size();
+        piecesAt(h);
+        Bundle* const to = bundles_.data() + bundles_.size();
+        // The active bundles (or sentinels) just below and just above the
+        // vertex.
+        Bundle *below, *above;
+        if (const int32_t e = endingAt[h]; e >= 0) {
+            Bundle *first = &bundles_[e], *last = first;
+            while (first->down->hiVertex == h) first = first->down;
+            while (last->up->hiVertex == h) last = last->up;
+            below = first->down;
+            above = last->up;
+        } else if (to > from) {
+            // The first active bundle that does not pass below the vertex.
+            const IntPoint vp = hot_[h];
+            below = &bottom;
+            for (above = bottom.up; above != &top && Orient(above->lo, above->hi, vp) > 0; above = above->up) below = above;
+        } else {
+            continue;
+        }
+
+        int32_t w[2];
+        for (int o = 0; o < 2; ++o) w[o] = below->below[o] + below->net[o];
+        Bundle* prev = below;
+        auto link = [&](Bundle* b) {
+            for (int o = 0; o < 2; ++o) {
+                b->below[o] = w[o];
+                w[o] += b->net[o];
+            }
+            b->down = prev;
+            prev->up = b;
+            prev = b;
+        };
+        if (to - from == 1) {
+            link(from);
+        } else if (to > from) {
+            starting.clear();
+            for (const Bundle* b = from; b < to; ++b) starting.push_back(static_cast<int32_t>(b - bundles_.data()));
+            std::sort(starting.begin(), starting.end(), [&](int32_t a, int32_t b) {
+                const Bundle &ba = bundles_[a], &bb = bundles_[b];
+                return DirectionBefore(int64_t{ba.hi.x} - ba.lo.x, int64_t{ba.hi.y} - ba.lo.y, int64_t{bb.hi.x} - bb.lo.x,
+                                       int64_t{bb.hi.y} - bb.lo.y);
+            });
+            for (int32_t k : starting) link(&bundles_[k]);
+        }
+        prev->up = above;
+        above->down = prev;
         // The region above the vertex must agree with what the bundle above
         // it (or the outside) already says.
-        const size_t above = pos + starting.size();
         for (int o = 0; o < 2; ++o) {
-            const int32_t expected = above < active.size() ? bundles_[active[above]].below[o] : 0;
-            if (w[o] != expected) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+            if (w[o] != above->below[o]) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
         }
     }
-    if (!active.empty() || i < nb) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
+    // A bundle that did not end where it should is still in the list.
+    if (bottom.up != &top) ThrowGeomError(GEOM_ERR_UNBALANCED_VERTEX);
 }
 
 bool CContourBooleanEngine::WindingsFromContours()
@@ -214,10 +237,12 @@ bool CContourBooleanEngine::WindingsFromContours()
 
 // ---- Fill rules ----
 
-void CContourBooleanEngine::Classify(Operation op, int32_t flags)
+void CContourBooleanEngine::Classify(Operation op, int32_t flags, bool dropped)
 {
-    keptSet_.Clear();
-    droppedSet_.Clear();
+    // The dropped edges are chosen after the kept edge of each bundle has
+    // taken its piece, so both passes make the kept choice.
+    LoopSet& set = dropped ? droppedSet_ : keptSet_;
+    set.Clear();
     const bool evenOdd = (flags & OVERLAP_EVEN_ODD) != 0;
     auto fills = [evenOdd](int32_t w) { return evenOdd ? (w & 1) != 0 : w != 0; };
     auto filled = [&](const int32_t* w) {
@@ -235,17 +260,19 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
         int32_t operand;
     };
     thread_local std::vector<uint8_t> taken;  // kept per thread for its capacity
-    keptSet_.edges.reserve(bundles_.size());
-    droppedSet_.edges.reserve(bundles_.size());
+    set.edges.reserve(bundles_.size());
     for (const Bundle& b : bundles_) {
         const int32_t above[2] = {b.below[0] + b.net[0], b.below[1] + b.net[1]};
         const bool fillBelow = filled(b.below), fillAbove = filled(above);
         const bool kept = fillBelow != fillAbove;
         const int32_t keptDir = fillAbove ? 1 : -1;  // the filled side on the left
 
+        if (!dropped && !kept) continue;
         Unit units[4];
         int32_t unitCount = 0;
-        if (op == Operation::kRemoveOverlap) {
+        if (!dropped) {
+            // Only the kept edge is chosen.
+        } else if (op == Operation::kRemoveOverlap) {
             const int32_t net = b.net[0];
             const int32_t dir = net > 0 ? 1 : -1;
             for (int32_t k = std::abs(net) - (kept ? 1 : 0); k > 0 && unitCount < 4; --k) units[unitCount++] = Unit{dir, 0};
@@ -275,11 +302,12 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
         // operand and a piece that already runs that way; the earliest
         // recorded one, so that runs of one curve stay together.
         // (A bundle of one piece has no choice.)
-        if (b.count > 1) taken.assign(static_cast<size_t>(b.count), 0);
+        const bool marks = dropped && b.count > 1;
+        if (marks) taken.assign(static_cast<size_t>(b.count), 0);
         auto pick = [&](int32_t dir, int32_t operand) {
             int32_t best = -1, bestScore = -1;
             for (int32_t k = 0; k < b.count && b.count > 1; ++k) {
-                if (taken[k]) continue;
+                if (marks && taken[k]) continue;
                 const BoolEdge& f = fragments_[order_[b.first + k]];
                 const int32_t fdir = f.start == b.lo ? 1 : -1;
                 const int32_t score = (fdir == dir ? 2 : 0) + (operand < 0 || f.operand == operand ? 1 : 0);
@@ -289,7 +317,7 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
                 }
             }
             if (best < 0) best = 0;
-            if (b.count > 1) taken[best] = 1;
+            if (marks) taken[best] = 1;
             BoolEdge e = fragments_[order_[b.first + best]];
             e.flags &= static_cast<uint8_t>(~(EDGE_REVERSED | EDGE_USED | kEdgeAgainstInput));
             const bool forward = e.start == b.lo;
@@ -303,7 +331,7 @@ void CContourBooleanEngine::Classify(Operation op, int32_t flags)
             BoolEdge e = pick(keptDir, -1);
             const int32_t net = op == Operation::kRemoveOverlap ? b.net[0] : b.net[0] + b.net[1];
             if (net != 0 && (net > 0 ? 1 : -1) != keptDir) e.flags |= kEdgeAgainstInput;
-            keptSet_.edges.push_back(e);
+            if (!dropped) keptSet_.edges.push_back(e);
         }
         for (int32_t k = 0; k < unitCount; ++k) droppedSet_.edges.push_back(pick(units[k].dir, units[k].operand));
     }

@@ -410,12 +410,24 @@ TEST(BooleanUnionSubtract, Cases)
 TEST(BooleanUnionSubtract, UnionDropsTheCommonPart)
 {
     // The lasso pen reads the dropped shape of a union: the boundary of the
-    // part that lies in both.
-    CContourBooleanEngine a, b;
-    Outline(Square(0, 0, 100, 100)).WalkToPen(a, 0);
-    Outline(Square(50, 50, 150, 150)).WalkToPen(b, 0);
-    ASSERT_EQ(a.Union(b, 2), 0);
-    EXPECT_EQ(Written(a.Dropped()), "M(50,50) L(100,50) L(100,100) L(50,100)");
+    // part that lies in both. It is built when first read, from both
+    // operands' segments, which stay with the result though the other engine
+    // has recorded again and is gone.
+    CContourBooleanEngine a;
+    {
+        CContourBooleanEngine b;
+        Outline({Move(0, 0), Line(100, 0), Line(100, 60), Off(120, 80), Line(100, 100), Line(0, 100)}).WalkToPen(a, 0);
+        Outline(Square(50, 50, 150, 150)).WalkToPen(b, 0);
+        ASSERT_EQ(a.Union(b, 2), 0);
+        Outline(Square(500, 500, 600, 600)).WalkToPen(b, 0);
+        ASSERT_EQ(b.RemoveOverlap(2), 0);
+    }
+    EXPECT_EQ(Written(a.Kept()), "M(0,0) L(100,0) L(100,50) L(150,50) L(150,150) L(50,150) L(50,100) L(0,100)");
+    EXPECT_EQ(Written(a.Dropped()), "M(50,50) L(100,50) L(100,60) Q(120,80) L(100,100) L(50,100)");
+    EXPECT_EQ(Written(a.Dropped()), Written(a.Dropped()));
+    // A new recording ends the run, and its dropped shape with it.
+    a.BeginPath();
+    EXPECT_EQ(Written(a.Dropped()), "");
 }
 
 // ---- Failures leave everything as it was ----
