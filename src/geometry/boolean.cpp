@@ -35,7 +35,7 @@ struct CContourBooleanEngine::WorkCache {
     std::vector<BoolEdge> edges, fragments;
     std::vector<IntPoint> hot;
     std::vector<uint64_t> hotKeys;
-    std::vector<int32_t> cellStart, cellItems, pixelStart, pixelItems, columnStart, rowStart, rowItems, order, active, starting, vertexStart;
+    std::vector<int32_t> cellStart, pixelStart, pixelItems, columnStart, rowStart, rowItems, order, active, starting, vertexStart;
     std::vector<Bundle> bundles;
     LoopSet kept, dropped;
 };
@@ -67,7 +67,6 @@ void CContourBooleanEngine::SwapWork(WorkCache& c)
     hot_.swap(c.hot);
     hotKeys_.swap(c.hotKeys);
     cellStart_.swap(c.cellStart);
-    cellItems_.swap(c.cellItems);
     pixelStart_.swap(c.pixelStart);
     pixelItems_.swap(c.pixelItems);
     columnStart_.swap(c.columnStart);

@@ -336,7 +336,7 @@ private:
     std::vector<BoolEdge> fragments_;  // after the sweep
     std::vector<IntPoint> hot_;  // hot pixels in key order: the vertices of the swept edges
     std::vector<uint64_t> hotKeys_;
-    std::vector<int32_t> cellStart_, cellItems_, pixelStart_, pixelItems_;
+    std::vector<int32_t> cellStart_, pixelStart_, pixelItems_;
     std::vector<int32_t> columnStart_, rowStart_, rowItems_;  // the hot pixels by column and by row
     std::vector<Bundle> bundles_;
     std::vector<int32_t> order_;  // fragments, bundle after bundle
