@@ -848,6 +848,50 @@ void CContourBooleanEngine::Sweep()
             Bound entry;
             if (PassesPixel(e.start, e.end, p, entry)) hits.push_back(Hit{entry, k});
         };
+        // The pixels of the box's lines, its columns or its rows, given as
+        // (line, along it): lineKeys are the pixels' keys in line order,
+        // (line, along) packed, between guards; lineStart the first place of
+        // each line (from line base); pixelAt the pixel at a place; a and b
+        // the edge's ends at their places. In the line of an end the pixels
+        // lie next to the end's own pixel, on the side of the other end; the
+        // lines between are scanned in key order, jumping to the next line
+        // past the box.
+        auto scanLines = [&](const uint32_t* lineKeys, const int32_t* lineStart, int32_t base, auto pixelAt, IntPoint a,
+                             int32_t aPlace, IntPoint b, int32_t bPlace, int32_t alongMin, int32_t alongMax) {
+            auto visit = [&](int32_t place) {
+                const int32_t k = pixelAt(place);
+                test(hot[k], k);
+            };
+            if (a.x == b.x) {
+                for (int32_t j = std::min(aPlace, bPlace) + 1; j < std::max(aPlace, bPlace); ++j) visit(j);
+                return;
+            }
+            // a: the end lower along its line (the ends differ both ways).
+            if (b.y < a.y) {
+                std::swap(a, b);
+                std::swap(aPlace, bPlace);
+            }
+            const uint32_t top = static_cast<uint32_t>(PackedKey(IntPoint(a.x, alongMax)));
+            for (int32_t j = aPlace + 1; lineKeys[j] <= top; ++j) visit(j);
+            const uint32_t bottom = static_cast<uint32_t>(PackedKey(IntPoint(b.x, alongMin)));
+            for (int32_t j = bPlace - 1; lineKeys[j] >= bottom; --j) visit(j);
+            int32_t j = lineStart[std::min(a.x, b.x) + 1 - base];
+            const int32_t last = lineStart[std::max(a.x, b.x) - base];
+            const uint32_t low = static_cast<uint32_t>(alongMin + 0x8000), high = static_cast<uint32_t>(alongMax + 0x8000);
+            while (j < last) {
+                const uint32_t along = lineKeys[j] & 0xFFFF;
+                if (along < low) {
+                    ++j;
+                    continue;
+                }
+                if (along > high) {
+                    j = lineStart[static_cast<int32_t>(lineKeys[j] >> 16) - 0x8000 - base + 1];
+                    continue;
+                }
+                visit(j);
+                ++j;
+            }
+        };
         const int32_t across = box.xMax - box.xMin, up = box.yMax - box.yMin;
         if (std::min(across, up) > lineLimit) {
             if (!pixelCells) {
@@ -867,66 +911,13 @@ void CContourBooleanEngine::Sweep()
                 }
             });
         } else if (across <= up) {
-            // The pixels of the box's columns. In the column of an end they
-            // lie next to the end's own pixel (hot_ is by x, then y), on the
-            // side of the other end; the columns between are scanned in key
-            // order, jumping to the next column past the box's top.
-            const int32_t sv = e.startVertex, ev = e.endVertex;
-            if (across == 0) {
-                for (int32_t k = std::min(sv, ev) + 1; k < std::max(sv, ev); ++k) test(hot[k], k);
-            } else {
-                const IntPoint low = e.start.y < e.end.y ? e.start : e.end, high = e.start.y < e.end.y ? e.end : e.start;
-                const int32_t lowVertex = e.start.y < e.end.y ? sv : ev, highVertex = e.start.y < e.end.y ? ev : sv;
-                const uint32_t top = static_cast<uint32_t>(PackedKey(IntPoint(low.x, box.yMax)));
-                for (int32_t k = lowVertex + 1; columnKey[k] <= top; ++k) test(hot[k], k);
-                const uint32_t bottom = static_cast<uint32_t>(PackedKey(IntPoint(high.x, box.yMin)));
-                for (int32_t k = highVertex - 1; columnKey[k] >= bottom; --k) test(hot[k], k);
-                int32_t k = columnStart[box.xMin + 1 - xMin];
-                const int32_t last = columnStart[box.xMax - xMin];
-                const uint32_t yLow = static_cast<uint32_t>(box.yMin + 0x8000), yHigh = static_cast<uint32_t>(box.yMax + 0x8000);
-                while (k < last) {
-                    const uint32_t y = columnKey[k] & 0xFFFF;
-                    if (y < yLow) {
-                        ++k;
-                        continue;
-                    }
-                    if (y > yHigh) {
-                        k = columnStart[static_cast<int32_t>(columnKey[k] >> 16) - 0x8000 - xMin + 1];
-                        continue;
-                    }
-                    test(hot[k], k);
-                    ++k;
-                }
-            }
+            scanLines(columnKey, columnStart, xMin, [](int32_t j) { return j; }, e.start, e.startVertex, e.end, e.endVertex,
+                      box.yMin, box.yMax);
         } else {
-            // Likewise by rows (rowItems_ is by y, then x).
-            const int32_t sj = rowPlace[e.startVertex], ej = rowPlace[e.endVertex];
-            if (up == 0) {
-                for (int32_t j = std::min(sj, ej) + 1; j < std::max(sj, ej); ++j) test(hot[rowItems[j]], rowItems[j]);
-            } else {
-                const IntPoint left = e.start.x < e.end.x ? e.start : e.end, right = e.start.x < e.end.x ? e.end : e.start;
-                const int32_t leftPlace = e.start.x < e.end.x ? sj : ej, rightPlace = e.start.x < e.end.x ? ej : sj;
-                const uint32_t far = RowKey(IntPoint(box.xMax, left.y));
-                for (int32_t j = leftPlace + 1; rowKey[j] <= far; ++j) test(hot[rowItems[j]], rowItems[j]);
-                const uint32_t near = RowKey(IntPoint(box.xMin, right.y));
-                for (int32_t j = rightPlace - 1; rowKey[j] >= near; --j) test(hot[rowItems[j]], rowItems[j]);
-                int32_t j = rowStart[box.yMin + 1 - yMin];
-                const int32_t last = rowStart[box.yMax - yMin];
-                const uint32_t xLow = static_cast<uint32_t>(box.xMin + 0x8000), xHigh = static_cast<uint32_t>(box.xMax + 0x8000);
-                while (j < last) {
-                    const uint32_t x = rowKey[j] & 0xFFFF;
-                    if (x < xLow) {
-                        ++j;
-                        continue;
-                    }
-                    if (x > xHigh) {
-                        j = rowStart[static_cast<int32_t>(rowKey[j] >> 16) - 0x8000 - yMin + 1];
-                        continue;
-                    }
-                    test(hot[rowItems[j]], rowItems[j]);
-                    ++j;
-                }
-            }
+            // Rows, as columns the other way round (rowItems_ is by y, then x).
+            auto turned = [](IntPoint p) { return IntPoint(p.y, p.x); };
+            scanLines(rowKey, rowStart, yMin, [rowItems](int32_t j) { return rowItems[j]; }, turned(e.start),
+                      rowPlace[e.startVertex], turned(e.end), rowPlace[e.endVertex], box.xMin, box.xMax);
         }
         if (hits.empty()) continue;
         fragments_.insert(fragments_.end(), edges_.begin() + copied, edges_.begin() + i);
