@@ -756,9 +756,9 @@ void CContourBooleanEngine::Sweep()
     // Room for every key's pixel; cut to the pixels' count below.
     hot_.resize(keys.size());
     // The pixels' keys too, between two guards that no range of keys holds.
-    thread_local std::vector<uint32_t> hotKeys;
-    hotKeys.resize(keys.size() + 2);
-    uint32_t* const columnKey = hotKeys.data() + 1;  // by hot_ index
+    thread_local std::vector<uint32_t> columnKeys;
+    columnKeys.resize(keys.size() + 2);
+    uint32_t* const columnKey = columnKeys.data() + 1;  // by hot_ index
     columnKey[-1] = 0;
     // Each sorted key is replaced by its pixel's index.
     int32_t hotCount = 0;

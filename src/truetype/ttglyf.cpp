@@ -23,6 +23,23 @@ uint16_t Clamp16(uint32_t v) { return static_cast<uint16_t>(std::min<uint32_t>(v
 
 }  // namespace
 
+bool ComponentOffset(const TTComponent& component, std::span<const TTPoint> placed, std::span<const TTPoint> child,
+                     int32_t& dx, int32_t& dy)
+{
+    dx = dy = 0;
+    if (component.flags & ARGS_ARE_XY_VALUES) {
+        dx = component.arg1;
+        dy = component.arg2;
+        return true;
+    }
+    const auto matched = static_cast<uint16_t>(component.arg1);
+    const auto matching = static_cast<uint16_t>(component.arg2);
+    if (matched >= placed.size() || matching >= child.size()) return false;
+    dx = placed[matched].x - child[matching].x;
+    dy = placed[matched].y - child[matching].y;
+    return true;
+}
+
 void TTComponent::Set(uint16_t glyph, int16_t a1, int16_t a2, bool xyValues, bool roundToGrid, bool useMyMetrics,
                       int16_t xs, int16_t ys, int16_t s01, int16_t s10)
 {
@@ -516,18 +533,9 @@ int TTGLYPH::Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path, Com
                 }
             }
             int32_t dx = 0, dy = 0;
-            if (comp.flags & ARGS_ARE_XY_VALUES) {
-                dx = comp.arg1;
-                dy = comp.arg2;
-            } else {
-                const auto matched = static_cast<uint16_t>(comp.arg1);
-                const auto matching = static_cast<uint16_t>(comp.arg2);
-                if (matched >= out.points.size() || matching >= sub.points.size()) {
-                    FailGlyph(TT_ERR_BAD_GLYPH, ": a component matches a point that is not there");
-                    break;
-                }
-                dx = out.points[matched].x - sub.points[matching].x;
-                dy = out.points[matched].y - sub.points[matching].y;
+            if (!ComponentOffset(comp, out.points, sub.points, dx, dy)) {
+                FailGlyph(TT_ERR_BAD_GLYPH, ": a component matches a point that is not there");
+                break;
             }
             if (dx || dy)
                 for (TTPoint& p : sub.points) {

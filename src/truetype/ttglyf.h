@@ -67,6 +67,13 @@ struct TTComponent {
              int16_t xs, int16_t ys, int16_t s01, int16_t s10);
 };
 
+// The offset that places a component: its x and y values, or the distance
+// from its matching point (child, after its transform) to the matched point
+// among the points placed before it. False where either point is missing
+// (the offset is then 0).
+bool ComponentOffset(const TTComponent& component, std::span<const TTPoint> placed, std::span<const TTPoint> child,
+                     int32_t& dx, int32_t& dy);
+
 // A glyph as one list of points and contour ends, composites flattened.
 struct TTOutline {
     std::vector<TTPoint> points;

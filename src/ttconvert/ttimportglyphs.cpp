@@ -213,18 +213,9 @@ bool GlyphConverter::Read(TTGLYPH& record, std::unique_ptr<CGlyph>& out, TTOutli
                         p.y = Clamp16(static_cast<int32_t>(std::ceil(p.y * sy - 0.5)));
                     }
                 }
+                // A missing matched point leaves the component unmoved.
                 int32_t dx = 0, dy = 0;
-                if (c.flags & ARGS_ARE_XY_VALUES) {
-                    dx = c.arg1;
-                    dy = c.arg2;
-                } else {
-                    const auto matched = static_cast<uint16_t>(c.arg1);
-                    const auto matching = static_cast<uint16_t>(c.arg2);
-                    if (matched < collected.size() && matching < childPoints.size()) {
-                        dx = collected[matched].x - childPoints[matching].x;
-                        dy = collected[matched].y - childPoints[matching].y;
-                    }
-                }
+                ComponentOffset(c, collected, childPoints, dx, dy);
                 comp.offsets[0] = ShortPoint(Clamp16(Scaled(dx)), Clamp16(Scaled(dy)));
                 for (TTPoint p : childPoints) {
                     p.x = Clamp16(p.x + dx);

@@ -30,6 +30,19 @@ void SetBe16(std::vector<uint8_t>& b, size_t at, uint16_t v)
     b[at + 1] = static_cast<uint8_t>(v);
 }
 
+// The offset table and directory of a hand-made font of three tables
+// (checksums 0); the table data follows at 12 + 3 * 16.
+struct DirectoryEntry {
+    char tag[5];
+    uint32_t offset, length;
+};
+constexpr uint32_t kThreeTableData = 12 + 3 * 16;
+void WriteThreeTableDirectory(BeBuilder& b, const DirectoryEntry (&entries)[3])
+{
+    b.U32(0x00010000).U16(3).U16(32).U16(1).U16(16);
+    for (const DirectoryEntry& e : entries) b.U32(TTTag(e.tag)).U32(0).U32(e.offset).U32(e.length);
+}
+
 std::vector<std::string> FontsOrSkip()
 {
     std::vector<std::string> fonts = InstalledFonts();
@@ -263,11 +276,8 @@ TEST(TTFileTest, TablesOutsideTheRegistryAndSkippedTags)
     // A hand-made font: head (raw), a table outside the registry and a tag
     // beginning with ';'.
     BeBuilder b;
-    b.U32(0x00010000).U16(3).U16(32).U16(1).U16(16);
-    const uint32_t dataStart = 12 + 3 * 16;
-    b.U32(TTTag("head")).U32(0).U32(dataStart).U32(54);
-    b.U32(TTTag("ZZZZ")).U32(0).U32(dataStart + 56).U32(4);
-    b.U32(TTTag(";xyz")).U32(0).U32(dataStart + 56).U32(4);
+    const uint32_t dataStart = kThreeTableData;
+    WriteThreeTableDirectory(b, {{"head", dataStart, 54}, {"ZZZZ", dataStart + 56, 4}, {";xyz", dataStart + 56, 4}});
     b.Zeros(56 + 4);
     std::vector<uint8_t> bytes = b.Release();
     TTF font;
@@ -297,11 +307,8 @@ TEST(TTFileTest, HeadersWithoutGlyphDataKeepTheirValues)
     // head, hhea and vhea with no glyf table: the headers have nothing to be
     // recalculated from, so they are written as read, and again the same.
     BeBuilder b;
-    b.U32(0x00010000).U16(3).U16(32).U16(1).U16(16);
-    const uint32_t dataStart = 12 + 3 * 16;
-    b.U32(TTTag("head")).U32(0).U32(dataStart).U32(54);
-    b.U32(TTTag("hhea")).U32(0).U32(dataStart + 56).U32(36);
-    b.U32(TTTag("vhea")).U32(0).U32(dataStart + 56 + 36).U32(36);
+    const uint32_t dataStart = kThreeTableData;
+    WriteThreeTableDirectory(b, {{"head", dataStart, 54}, {"hhea", dataStart + 56, 36}, {"vhea", dataStart + 56 + 36, 36}});
     b.Zeros(56);
     for (int table = 0; table < 2; ++table) {
         b.U32(0x00010000);
