@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -151,29 +152,73 @@ void CFontObject::ComputeStandardStems(int32_t referenceMaster, int32_t maxH, in
 
 namespace {
 
-using NameList = std::initializer_list<const char*>;
+// A reference glyph: its character (Unicode) and its standard name.
+struct Reference {
+    uint16_t code;
+    const char* name;
+};
+using ReferenceList = std::initializer_list<Reference>;
 
-const NameList kAscenderNames = {"b", "d", "i", "j", "k"};
-const NameList kDescenderNames = {"g", "j", "p", "q"};
-const NameList kXHeightNames = {"x", "y", "v", "w"};
-const NameList kCapHeightNames = {"H", "I", "K", "L", "B", "E", "F"};
-const NameList kBaselineOvershootNames = {"U", "V", "afii10032", "C", "G", "O", "Theta"};
-const NameList kZoneXHeightNames = {"x", "y", "v", "w", "kappa", "afii10087"};
-const NameList kXOvershootNames = {"a", "c", "e", "afii10065", "afii10080", "rho"};
-const NameList kZoneCapHeightNames = {"H", "I", "K", "L", "afii10031", "E", "Epsilon"};
-const NameList kCapOvershootNames = {"C", "G", "O", "A", "afii10032", "Theta"};
-const NameList kZoneDescenderNames = {"p", "q", "afii10082", "rho"};
-const NameList kDescenderOvershootNames = {"g", "eta", "afii10085"};
+const ReferenceList kAscenderGlyphs = {{'b', "b"}, {'d', "d"}, {'i', "i"}, {'j', "j"}, {'k', "k"}};
+const ReferenceList kDescenderGlyphs = {{'g', "g"}, {'j', "j"}, {'p', "p"}, {'q', "q"}};
+const ReferenceList kXHeightGlyphs = {{'x', "x"}, {'y', "y"}, {'v', "v"}, {'w', "w"}};
+const ReferenceList kCapHeightGlyphs = {{'H', "H"}, {'I', "I"}, {'K', "K"}, {'L', "L"},
+                                       {'B', "B"}, {'E', "E"}, {'F', "F"}};
+const ReferenceList kBaselineOvershootGlyphs = {{'U', "U"}, {'V', "V"}, {0x041E, "afii10032"}, {'C', "C"},
+                                               {'G', "G"}, {'O', "O"}, {0x0398, "Theta"}};
+// The x-height and cap-height zones, each script on its own: a height and
+// the overshoot above it.
+struct ScriptZone {
+    ReferenceList heights;
+    bool heightsWithComponents;
+    ReferenceList overshoots;
+};
+const ScriptZone kScriptZones[] = {
+    {{{'x', "x"}, {'y', "y"}, {'v', "v"}, {'w', "w"}}, true, {{'a', "a"}, {'c', "c"}, {'e', "e"}}},
+    {{{0x03BA, "kappa"}}, true, {{0x03C1, "rho"}}},
+    {{{0x0445, "afii10087"}}, true, {{0x0430, "afii10065"}, {0x043E, "afii10080"}}},
+    {{{'H', "H"}, {'I', "I"}, {'K', "K"}, {'L', "L"}, {'E', "E"}}, false, {{'C', "C"}, {'G', "G"}, {'O', "O"}, {'A', "A"}}},
+    {{{0x0395, "Epsilon"}}, false, {{0x0398, "Theta"}}},
+    {{{0x041D, "afii10031"}}, false, {{0x041E, "afii10032"}}},
+};
+const ReferenceList kZoneDescenderGlyphs = {{'p', "p"}, {'q', "q"}, {0x0440, "afii10082"}, {0x03C1, "rho"}};
+const ReferenceList kDescenderOvershootGlyphs = {{'g', "g"}, {0x03B7, "eta"}, {0x0443, "afii10085"}};
+
+// The glyphs of a reference list, each found by its character code (the
+// lowest glyph index carrying it), else by its name: fonts without glyph
+// names still have their letters found. Null where neither finds one.
+std::vector<const CGlyph*> FindReferences(const CFontObject& font, const ReferenceList& references)
+{
+    std::vector<const CGlyph*> found(references.size(), nullptr);
+    size_t missing = references.size();
+    for (int32_t i = 0; i < font.GlyphCount() && missing > 0; ++i) {
+        const CGlyph* g = font.GlyphAt(i);
+        if (!g || g->CodeCount() == 0) continue;
+        size_t k = 0;
+        for (const Reference& r : references) {
+            if (!found[k] && g->FindCode(r.code) >= 0) {
+                found[k] = g;
+                --missing;
+            }
+            ++k;
+        }
+    }
+    size_t k = 0;
+    for (const Reference& r : references) {
+        if (!found[k]) found[k] = font.FindGlyph(r.name);
+        ++k;
+    }
+    return found;
+}
 
 // Calls f(box of master m, m) for each glyph of the list that exists and has
 // nodes, for every master; returns whether any glyph took part.
 template <typename F>
-bool ForEachReference(const CFontObject& font, const NameList& names, int32_t firstMaster, int32_t lastMaster,
-                      bool withComponents, F f)
+bool ForEachReference(const CFontObject& font, const ReferenceList& references, int32_t firstMaster,
+                      int32_t lastMaster, bool withComponents, F f)
 {
     bool any = false;
-    for (const char* name : names) {
-        const CGlyph* g = font.FindGlyph(name);
+    for (const CGlyph* g : FindReferences(font, references)) {
         if (!g || g->NodeCount() == 0) continue;
         any = true;
         for (int32_t m = firstMaster; m <= lastMaster; ++m) {
@@ -199,7 +244,7 @@ void CFontObject::MeasureVerticalMetrics(int32_t master, int32_t flags)
 {
     if (master < 0 || master >= ParamMasters(*this)) return;
     MasterParams& p = masterParams.masters[master];
-    auto highest = [&](const NameList& names, int32_t& value) {
+    auto highest = [&](const ReferenceList& names, int32_t& value) {
         int32_t top = 0;
         bool found = false;
         ForEachReference(*this, names, master, master, false, [&](const ShortBox& box, int32_t) {
@@ -209,16 +254,16 @@ void CFontObject::MeasureVerticalMetrics(int32_t master, int32_t flags)
         });
         if (found && top > 0) value = top;
     };
-    if (flags & VMETRIC_ASCENDER) highest(kAscenderNames, p.ascender);
+    if (flags & VMETRIC_ASCENDER) highest(kAscenderGlyphs, p.ascender);
     if (flags & VMETRIC_DESCENDER) {
         int32_t bottom = 0;
-        ForEachReference(*this, kDescenderNames, master, master, false, [&](const ShortBox& box, int32_t) {
+        ForEachReference(*this, kDescenderGlyphs, master, master, false, [&](const ShortBox& box, int32_t) {
             if (!box.IsEmpty()) bottom = std::min<int32_t>(bottom, box.yMin);
         });
         if (bottom < 0) p.descender = bottom;
     }
-    if (flags & VMETRIC_X_HEIGHT) highest(kXHeightNames, p.xHeight);
-    if (flags & VMETRIC_CAP_HEIGHT) highest(kCapHeightNames, p.capHeight);
+    if (flags & VMETRIC_X_HEIGHT) highest(kXHeightGlyphs, p.xHeight);
+    if (flags & VMETRIC_CAP_HEIGHT) highest(kCapHeightGlyphs, p.capHeight);
 }
 
 void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
@@ -230,32 +275,62 @@ void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
 
     // Baseline overshoot: bottoms below the baseline by at most 3 % of the em.
     const int32_t limit = -(30 * static_cast<int32_t>(fontInfo.unitsPerEm) / 1000);
-    ForEachReference(*this, kBaselineOvershootNames, 0, last, true, [&](const ShortBox& box, int32_t m) {
+    ForEachReference(*this, kBaselineOvershootGlyphs, 0, last, true, [&](const ShortBox& box, int32_t m) {
         if (!box.IsEmpty() && box.yMin >= limit) z[m][0] = std::min<int32_t>(z[m][0], box.yMin);
     });
     int32_t k = 2;
 
-    // A height and its overshoot at z[m][k] and z[m][k + 1]; the pair is
-    // kept only when an overshoot glyph exists. An overshoot glyph that
-    // fails the test counts as lying on the height.
-    auto zonePair = [&](const NameList& heights, bool heightsWithComponents, const NameList& overshoots) {
-        for (int32_t m = 0; m < masters; ++m) z[m][k] = z[m][k + 1] = 0;
-        bool above = false;
-        ForEachReference(*this, heights, 0, last, heightsWithComponents, [&](const ShortBox& box, int32_t m) {
-            if (box.IsEmpty()) return;
-            z[m][k] = std::max<int32_t>(z[m][k], box.yMax);
-            above = above || z[m][k] > 0;
-        });
-        if (!above) return;
-        const bool any = ForEachReference(*this, overshoots, 0, last, false, [&](const ShortBox& box, int32_t m) {
-            if (box.IsEmpty()) return;
-            const int32_t height = z[m][k], top = box.yMax;
-            z[m][k + 1] = std::max(z[m][k + 1], IsOvershoot(height, top, true) ? top : height);
-        });
-        if (any) k += 2;
+    // A script's height and its overshoot; the pair is kept only when an
+    // overshoot glyph exists. An overshoot glyph that fails the test counts
+    // as lying on the height.
+    struct Pair {
+        int32_t low[kMaxMasters] = {}, high[kMaxMasters] = {};
     };
-    zonePair(kZoneXHeightNames, true, kXOvershootNames);
-    zonePair(kZoneCapHeightNames, false, kCapOvershootNames);
+    std::vector<Pair> pairs;
+    for (const ScriptZone& script : kScriptZones) {
+        Pair pair;
+        bool above = false;
+        ForEachReference(*this, script.heights, 0, last, script.heightsWithComponents,
+                         [&](const ShortBox& box, int32_t m) {
+                             if (box.IsEmpty()) return;
+                             pair.low[m] = std::max<int32_t>(pair.low[m], box.yMax);
+                             above = above || pair.low[m] > 0;
+                         });
+        if (!above) continue;
+        const bool any = ForEachReference(*this, script.overshoots, 0, last, false, [&](const ShortBox& box, int32_t m) {
+            if (box.IsEmpty()) return;
+            const int32_t height = pair.low[m], top = box.yMax;
+            pair.high[m] = std::max(pair.high[m], IsOvershoot(height, top, true) ? top : height);
+        });
+        if (any) pairs.push_back(pair);
+    }
+    // Scripts whose letters share a height share one zone, which reaches from
+    // the lowest height to the highest overshoot; a script whose height lies
+    // apart (a Greek kappa taller than the Latin x) gets a zone of its own, so
+    // that neither zone misses the other's letters.
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.low[0] < b.low[0]; });
+    // Zones closer than this are one (Type 1 wants 2 x BlueFuzz + 1 units
+    // between zones).
+    constexpr int32_t kZoneGap = 2;
+    std::vector<Pair> zones;
+    for (const Pair& pair : pairs) {
+        if (!zones.empty() && pair.low[0] <= zones.back().high[0] + kZoneGap) {
+            Pair& into = zones.back();
+            for (int32_t m = 0; m < masters; ++m) {
+                into.low[m] = std::min(into.low[m], pair.low[m]);
+                into.high[m] = std::max(into.high[m], pair.high[m]);
+            }
+        } else {
+            zones.push_back(pair);
+        }
+    }
+    static_assert(2 + 2 * std::size(kScriptZones) <= kMaxBlueValues, "every script's zone fits the BlueValues");
+    k += 2 * static_cast<int32_t>(zones.size());
+    for (size_t i = 0; i < zones.size(); ++i)
+        for (int32_t m = 0; m < masters; ++m) {
+            z[m][2 + 2 * i] = zones[i].low[m];
+            z[m][3 + 2 * i] = zones[i].high[m];
+        }
 
     for (int32_t m = 0; m < masters; ++m) std::copy(z[m], z[m] + k, masterParams.masters[m].blueValues);
     fontInfo.blueValuesCount = k;
@@ -263,7 +338,7 @@ void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
     if (fontInfo.otherBluesCount > 0) return;
     for (auto& row : z) std::fill(row, row + 20, 0);
     bool below = false;
-    ForEachReference(*this, kZoneDescenderNames, 0, last, true, [&](const ShortBox& box, int32_t m) {
+    ForEachReference(*this, kZoneDescenderGlyphs, 0, last, true, [&](const ShortBox& box, int32_t m) {
         if (box.IsEmpty()) return;
         z[m][0] = std::min<int32_t>(z[m][0], box.yMin);
         below = below || z[m][0] < 0;
@@ -271,7 +346,7 @@ void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
     if (!below) return;
     // Without an overshoot glyph there is no pair to store: (0, descender)
     // would not be a zone.
-    const bool any = ForEachReference(*this, kDescenderOvershootNames, 0, last, false,
+    const bool any = ForEachReference(*this, kDescenderOvershootGlyphs, 0, last, false,
                                       [&](const ShortBox& box, int32_t m) {
                                           if (box.IsEmpty()) return;
                                           const int32_t d = z[m][0], b = box.yMin;

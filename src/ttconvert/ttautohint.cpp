@@ -76,6 +76,11 @@ public:
             HorizontalLink(link.first, link.second);
     }
     void Vertical(const HintLink& link);
+    // Aligns to its zone every on-curve node in a zone that no y command
+    // places (nor a neighbour at its height): the hints leave some flat
+    // edges out (the top of a serif), and such an edge, interpolated, would
+    // fall between pixels beside its zone-aligned neighbours.
+    void AlignZoneNodes();
 
 private:
     bool Valid(int32_t n) const { return n >= 0 && n < static_cast<int32_t>(nodes_.size()); }
@@ -278,6 +283,36 @@ void CAutohinter::Vertical(const HintLink& link)
     }
 }
 
+void CAutohinter::AlignZoneNodes()
+{
+    std::vector<bool> placed(nodes_.size(), false);
+    auto mark = [&](int32_t n) {
+        if (Valid(n)) placed[static_cast<size_t>(n)] = true;
+    };
+    for (int32_t i = 0; i < engine_.CommandCount(); ++i) {
+        const CHintCommand& c = *engine_.CommandAt(i);
+        if (c.kind == HINT_TOP_ZONE || c.kind == HINT_BOTTOM_ZONE || c.kind == HINT_ROUND_Y) mark(c.operands[0]);
+        if (c.kind == HINT_LINK_Y || c.kind == HINT_STEM_Y) mark(c.operands[1]);
+        if (c.kind == HINT_STEM_Y) mark(c.operands[0]);
+    }
+    const int32_t bottoms = engine_.BottomZoneCount();
+    for (int32_t n = 0; n < static_cast<int32_t>(nodes_.size()); ++n) {
+        const NodeInfo& node = N(n);
+        if (node.offCurve || placed[static_cast<size_t>(n)]) continue;
+        const int32_t z = engine_.FindZoneAt(node.y);
+        if (z < 0) continue;
+        bool served = false;
+        for (const int32_t m : {n - 1, n + 1, node.contourStart, node.contourEnd})
+            served = served || (Valid(m) && placed[static_cast<size_t>(m)] && Neighbours(n, m) && N(m).y == node.y);
+        if (served) continue;
+        if (z < bottoms)
+            Add(HINT_BOTTOM_ZONE, {n, z});
+        else
+            Add(HINT_TOP_ZONE, {n, z - bottoms});
+        placed[static_cast<size_t>(n)] = true;
+    }
+}
+
 }  // namespace
 
 int32_t CHintEngine::NodeDistance(const CGlyph& glyph, int32_t a, int32_t b, int32_t contourEndA,
@@ -309,6 +344,7 @@ void CHintEngine::AutohintGlyph(const CGlyph* glyph)
                 else
                     hinter.Vertical(list->Get(i));
             }
+    hinter.AlignZoneNodes();
 }
 
 }  // namespace morvane

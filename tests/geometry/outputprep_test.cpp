@@ -80,6 +80,18 @@ TEST(FontZonesDerived, BlueValuesFromReferenceGlyphs)
          {0, 0, 500, 500}, {}},
         // A later glyph failing the test does not undo the overshoot of an earlier one.
         {"a then c", {{"x", {{0, 500}}}, {"a", {{0, 512}}}, {"c", {{0, 700}}}}, {0, 0, 500, 512}, {}},
+        // Each script measures its own height and overshoot; zones that
+        // overlap (or nearly touch) are one, from the lowest height up.
+        {"a taller Greek x-height gets a zone of its own",
+         {{"x", {{0, 450}}}, {"e", {{0, 460}}}, {"kappa", {{0, 481}}}, {"rho", {{-200, 461}}}, {"H", {{0, 662}}},
+          {"O", {{-14, 676}}}},
+         {-14, 0, 450, 460, 481, 481, 662, 676}, {}},
+        {"Cyrillic within the Latin zone",
+         {{"x", {{0, 500}}}, {"e", {{0, 512}}}, {"afii10087", {{0, 503}}}, {"afii10065", {{0, 515}}}},
+         {0, 0, 500, 515}, {}},
+        {"a Greek cap height above the Latin overshoot, two units apart",
+         {{"H", {{0, 700}}}, {"O", {{-10, 712}}}, {"Epsilon", {{0, 714}}}, {"Theta", {{-10, 726}}}},
+         {-10, 0, 700, 726}, {}},
         {"descender and overshoot", {{"p", {{-200, 500}}}, {"g", {{-210, 500}}}}, {0, 0}, {-210, -200}},
         // No overshoot glyph: no pair rather than the descending (0, -200).
         {"descender only", {{"p", {{-200, 500}}}}, {0, 0}, {}},
@@ -93,6 +105,23 @@ TEST(FontZonesDerived, BlueValuesFromReferenceGlyphs)
         EXPECT_EQ(Blues(font, 0), c.blues);
         EXPECT_EQ(OtherBlues(font, 0), c.other);
     }
+}
+
+// Reference glyphs are found by their character codes before their names:
+// a font whose glyphs carry no standard names (or misleading ones) has its
+// letters measured all the same.
+TEST(FontZonesDerived, ReferenceGlyphsByCharacterCode)
+{
+    CFontObject font;
+    Build(font, {{"glyph1", {{-12, 712}}}, {"glyph2", {{0, 500}}}, {"glyph3", {{0, 512}}}, {"glyph4", {{0, 700}}},
+                 {"x", {{0, 900}}}});
+    const uint16_t codes[] = {'O', 'x', 'e', 'H', 0xE000};
+    for (int32_t i = 0; i < 5; ++i) font.GlyphAt(i)->AddCode(codes[i]);
+    font.MeasureVerticalMetricsAllScripts(0);
+    EXPECT_EQ(Blues(font, 0), (std::vector<int32_t>{-12, 0, 500, 512, 700, 712}));
+    font.MeasureVerticalMetrics(0, VMETRIC_X_HEIGHT | VMETRIC_CAP_HEIGHT);
+    EXPECT_EQ(font.masterParams.masters[0].xHeight, 500);
+    EXPECT_EQ(font.masterParams.masters[0].capHeight, 700);
 }
 
 TEST(FontZonesDerived, EveryMasterAndExistingValues)

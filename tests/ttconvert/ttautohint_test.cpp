@@ -65,39 +65,46 @@ TEST_F(TTAutohintTest, CommandsFromLinks)
         int16_t advance;
         Commands expected;
     };
+    // After the links, the zone edges no command places are aligned to their
+    // zones: A's bottom (nodes 0 and 1) and D's top (14 and 15), once per run.
+    const std::vector<int32_t> base = {2, 0, 0}, top = {1, 14, 0};
     const Case cases[] = {
-        {"baseline run aligned once, upper run linked once", {{0, 3}}, {}, 500, {{2, 0, 0}, {4, 0, 2, 0, -1}}},
-        {"link drawn downwards", {{3, 0}}, {}, 500, {{2, 0, 0}, {4, 0, 2, 0, -1}}},
-        {"top zone", {{12, 14}}, {}, 500, {{1, 14, 0}, {4, 14, 10, 0, -1}, {4, 14, 12, 0, -1}}},
-        {"free: a stem", {{4, 6}}, {}, 500, {{6, 4, 6, 0}}},
-        {"free: runs at either height follow", {{8, 10}}, {}, 500, {{6, 8, 10, 0}, {4, 10, 12, -1, 0}}},
+        {"baseline run aligned once, upper run linked once", {{0, 3}}, {}, 500, {{2, 0, 0}, {4, 0, 2, 0, -1}, top}},
+        {"link drawn downwards", {{3, 0}}, {}, 500, {{2, 0, 0}, {4, 0, 2, 0, -1}, top}},
+        {"top zone", {{12, 14}}, {}, 500, {{1, 14, 0}, {4, 14, 10, 0, -1}, {4, 14, 12, 0, -1}, base}},
+        {"free: a stem", {{4, 6}}, {}, 500, {{6, 4, 6, 0}, base, top}},
+        {"free: runs at either height follow", {{8, 10}}, {}, 500, {{6, 8, 10, 0}, {4, 10, 12, -1, 0}, base, top}},
         {"free link from a node already placed",
          {{0, 3}, {2, 5}},
          {},
          500,
-         {{2, 0, 0}, {4, 0, 2, 0, -1}, {4, 2, 5, 0, -1}}},
-        {"flat link skipped", {{0, 1}}, {}, 500, {}},
-        {"ghost outside the zones", {{16, -1}}, {}, 500, {{8, 16, 0}}},
-        {"ghost again on a neighbour at that height", {{16, -1}, {17, -2}}, {}, 500, {{8, 16, 0}}},
-        {"ghosts at two heights", {{16, -1}, {8, -1}}, {}, 500, {{8, 16, 0}, {8, 8, 0}}},
-        {"ghost in the bottom zone", {{0, -2}}, {}, 500, {{2, 0, 0}}},
-        {"ghost in the top zone", {{15, -1}}, {}, 500, {{1, 15, 0}}},
-        {"vertical stem; the other box's edges follow", {}, {{8, 9}}, 500, {{5, 8, 9, 0}, {3, 8, 16, -1, -1}, {3, 9, 17, -1, -1}}},
+         {{2, 0, 0}, {4, 0, 2, 0, -1}, {4, 2, 5, 0, -1}, top}},
+        {"flat link skipped", {{0, 1}}, {}, 500, {base, top}},
+        {"ghost outside the zones", {{16, -1}}, {}, 500, {{8, 16, 0}, base, top}},
+        {"ghost again on a neighbour at that height", {{16, -1}, {17, -2}}, {}, 500, {{8, 16, 0}, base, top}},
+        {"ghosts at two heights", {{16, -1}, {8, -1}}, {}, 500, {{8, 16, 0}, {8, 8, 0}, base, top}},
+        {"ghost in the bottom zone", {{0, -2}}, {}, 500, {{2, 0, 0}, top}},
+        {"ghost in the top zone", {{15, -1}}, {}, 500, {{1, 15, 0}, base}},
+        {"vertical stem; the other box's edges follow",
+         {},
+         {{8, 9}},
+         500,
+         {{5, 8, 9, 0}, {3, 8, 16, -1, -1}, {3, 9, 17, -1, -1}, base, top}},
         {"vertical link drawn right to left",
          {},
          {{9, 8}},
          500,
-         {{5, 9, 8, 0}, {3, 8, 16, -1, -1}, {3, 9, 17, -1, -1}}},
+         {{5, 9, 8, 0}, {3, 8, 16, -1, -1}, {3, 9, 17, -1, -1}, base, top}},
         {"vertical link from a placed x",
          {},
          {{8, 9}, {16, 17}},
          500,
          {{5, 8, 9, 0}, {3, 8, 16, -1, -1}, {3, 9, 17, -1, -1}, {3, 8, 17, 0, -1}, {3, 17, 10, -1, -1},
-          {3, 16, 11, -1, -1}}},
-        {"as wide as the glyph: skipped", {}, {{20, 21}}, 500, {}},
-        {"as wide as a narrow glyph: kept", {}, {{20, 21}}, 300, {{5, 20, 21, -2}}},
-        {"vertical flat link skipped", {}, {{0, 3}}, 500, {}},
-        {"stale links skipped", {{0, 99}, {-3, 2}}, {{-1, 2}, {50, 51}}, 500, {}},
+          {3, 16, 11, -1, -1}, base, top}},
+        {"as wide as the glyph: skipped", {}, {{20, 21}}, 500, {base, top}},
+        {"as wide as a narrow glyph: kept", {}, {{20, 21}}, 300, {{5, 20, 21, -2}, base, top}},
+        {"vertical flat link skipped", {}, {{0, 3}}, 500, {base, top}},
+        {"stale links skipped", {{0, 99}, {-3, 2}}, {{-1, 2}, {50, 51}}, 500, {base, top}},
     };
     for (const Case& c : cases) EXPECT_EQ(Hint(c.h, c.v, c.advance), c.expected) << c.what;
 }
@@ -109,9 +116,10 @@ TEST_F(TTAutohintTest, HintsOnNodesBecomeLinks)
     glyph_->EnsureHints().Hints(HINT_AXIS_H).AppendValue(HintPair(0, 80));
     glyph_->EnsureHints().Hints(HINT_AXIS_H).AppendValue(HintPair(350, 20));  // on no nodes
     engine_.AutohintGlyph(glyph_.get());
-    ASSERT_EQ(engine_.CommandCount(), 2);
+    ASSERT_EQ(engine_.CommandCount(), 3);
     EXPECT_EQ(engine_.CommandAt(0)->kind, HINT_BOTTOM_ZONE);
     EXPECT_EQ(engine_.CommandAt(1)->kind, HINT_LINK_Y);
+    EXPECT_EQ(engine_.CommandAt(2)->kind, HINT_TOP_ZONE);  // D's top, in the top zone
     EXPECT_EQ(glyph_->Hints()->Hints(HINT_AXIS_H).Count(), 2);
     EXPECT_EQ(glyph_->Hints()->Links(HINT_AXIS_H), nullptr);
 

@@ -198,6 +198,38 @@ TEST(TrueTypeImport, AutohintingGivesHintsAndStems)
     EXPECT_EQ(font->masterParams.masters[0].forceBold, 0);
 }
 
+// A font without glyph names (post format 3.0) has its letters found by
+// their codes: the same alignment zones, x-height and cap height as the
+// named font.
+TEST(TrueTypeImport, FontWithoutGlyphNamesGetsItsZones)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    const std::string path = tttest::FontPath("liberation2", "LiberationSans-Regular.ttf");
+    if (!HaveFile(path)) GTEST_SKIP() << path;
+    const std::string unnamed = ::testing::TempDir() + "ttimport_" + std::to_string(getpid()) + "_post3.ttf";
+    int status = 0;
+    RunCommand("/usr/bin/python3 -c 'import sys\nfrom fontTools.ttLib import TTFont\nf = TTFont(sys.argv[1])\n"
+               "f[\"post\"].formatType = 3.0\nf.save(sys.argv[2])' " +
+                   path + " " + unnamed + " 2>&1",
+               &status);
+    ASSERT_EQ(status, 0);
+    std::unique_ptr<CFontObject> font = ImportFile(path, TTIMPORT_DOCUMENT);
+    std::unique_ptr<CFontObject> bare = ImportFile(unnamed, TTIMPORT_DOCUMENT);
+    std::remove(unnamed.c_str());
+    ASSERT_TRUE(font && bare);
+    auto zones = [](const CFontObject& f) {
+        const MasterParams& m = f.masterParams.masters[0];
+        std::vector<int32_t> v(m.blueValues, m.blueValues + f.fontInfo.blueValuesCount);
+        v.insert(v.end(), m.otherBlues, m.otherBlues + f.fontInfo.otherBluesCount);
+        return v;
+    };
+    // Baseline, x-height and cap height with their overshoots; the descender.
+    EXPECT_EQ(zones(*font), (std::vector<int32_t>{-10, 0, 528, 540, 688, 698, -208, -208}));
+    EXPECT_EQ(zones(*bare), zones(*font));
+    EXPECT_EQ(bare->masterParams.masters[0].xHeight, font->masterParams.masters[0].xHeight);
+    EXPECT_EQ(bare->masterParams.masters[0].capHeight, font->masterParams.masters[0].capHeight);
+}
+
 // ---------------------------------------------------------------------------
 // Edge cases from fixtures.
 
