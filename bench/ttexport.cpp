@@ -7,6 +7,9 @@
 // glyphs).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,19 +106,25 @@ BENCHMARK(BM_TTFAutohintPeer)->UseManualTime()->Iterations(3)->Unit(benchmark::k
 
 const char* const kFonts[][2] = {{"dejavu", "DejaVuSans.ttf"}, {"liberation2", "LiberationSans-Regular.ttf"}};
 
+// The font as the document opens it and prepares it for a TrueType save;
+// null when it does not import.
+std::unique_ptr<CFontObject> ImportForOutput(const std::string& path)
+{
+    CTrueTypeImporter importer(path);
+    std::unique_ptr<CFontObject> font;
+    if (importer.Import(font, nullptr, TTIMPORT_DOCUMENT) != TTIMPORT_OK) return nullptr;
+    font->RebuildSlots();
+    font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+    return font;
+}
+
 const CFontObject* Imported(int i)
 {
     static std::unique_ptr<CFontObject> fonts[2];
     static bool tried[2] = {};
     if (!tried[i]) {
         tried[i] = true;
-        CTrueTypeImporter importer(SystemFont(kFonts[i][0], kFonts[i][1]));
-        std::unique_ptr<CFontObject> font;
-        if (importer.Import(font, nullptr, TTIMPORT_DOCUMENT) == TTIMPORT_OK) {
-            font->RebuildSlots();
-            font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
-            fonts[i] = std::move(font);
-        }
+        fonts[i] = ImportForOutput(SystemFont(kFonts[i][0], kFonts[i][1]));
     }
     return fonts[i].get();
 }
@@ -157,5 +166,92 @@ void BM_TTFAutohintImportedPeer(benchmark::State& state)
     std::filesystem::remove(hinted);
 }
 BENCHMARK(BM_TTFAutohintImportedPeer)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// --- How crisp the generated hinting is, beside ttfautohint's ----------------------
+
+// FreeType's hinted H, x, o and n at 9-16 ppem (tests/ttconvert/ttfixture.py
+// crisp): top and bottom edges, those on whole pixels, sizes with both x and
+// n, and sizes where their x-heights differ.
+struct Crispness {
+    int64_t edges = 0, whole = 0, sizes = 0, xnDiffer = 0;
+
+    bool Add(const std::string& font)
+    {
+        std::string script = __FILE__;
+        script = script.substr(0, script.rfind("bench/")) + "tests/ttconvert/ttfixture.py";
+        FILE* p = popen(("/usr/bin/python3 " + script + " crisp " + font + " 2>/dev/null").c_str(), "r");
+        if (!p) return false;
+        long long e = 0, w = 0, s = 0, d = 0;
+        const bool got = std::fscanf(p, "edges %lld whole %lld sizes %lld xn_differ %lld", &e, &w, &s, &d) == 4;
+        if (pclose(p) != 0 || !got || e == 0) return false;
+        edges += e;
+        whole += w;
+        sizes += s;
+        xnDiffer += d;
+        return true;
+    }
+    double WholePercent() const { return edges ? 100.0 * static_cast<double>(whole) / static_cast<double>(edges) : 0; }
+    double DifferPercent() const
+    {
+        return sizes ? 100.0 * static_cast<double>(xnDiffer) / static_cast<double>(sizes) : 0;
+    }
+};
+
+const char* const kCrispFamilies[] = {"dejavu", "liberation2", "freefont"};
+
+std::vector<std::string> FamilyFonts(const char* family)
+{
+    std::vector<std::string> fonts;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(SystemFont(family, ""), ec))
+        if (entry.path().extension() == ".ttf") fonts.push_back(entry.path().string());
+    std::sort(fonts.begin(), fonts.end());
+    return fonts;
+}
+
+// Every font of a family exported with generated hinting (the time is ours:
+// import excluded) and hinted by ttfautohint; the counters are the shares of
+// edges on whole pixels and of sizes where x and n differ, ours and the peer's.
+void BM_TTExportHintingCrispness(benchmark::State& state)
+{
+    const char* family = kCrispFamilies[state.range(0)];
+    const std::vector<std::string> sources = FamilyFonts(family);
+    if (sources.empty() || std::system("command -v ttfautohint >/dev/null 2>&1") != 0) {
+        state.SkipWithError("fonts or ttfautohint not installed");
+        return;
+    }
+    const std::string ours = ScratchPath("crisp-ours.ttf"), peer = ScratchPath("crisp-peer.ttf");
+    Crispness oursCount, peerCount;
+    int32_t fonts = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (const std::string& source : sources) {
+            std::unique_ptr<CFontObject> font = ImportForOutput(source);
+            if (!font) continue;
+            const auto start = std::chrono::steady_clock::now();
+            CTrueTypeExporter e(ours);
+            const bool exported = e.Export(*font, nullptr, TTE_HINT | TTE_AUTOHINT | TTE_STORED) == TTE_OK;
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!exported || CommandSeconds("ttfautohint " + source + " " + peer) < 0) continue;
+            if (!oursCount.Add(ours) || !peerCount.Add(peer)) continue;
+            ++fonts;
+        }
+        state.SetIterationTime(seconds);
+    }
+    std::filesystem::remove(ours);
+    std::filesystem::remove(peer);
+    state.SetLabel(std::string(family) + ", " + std::to_string(fonts) + " fonts");
+    state.counters["ours_whole_pct"] = oursCount.WholePercent();
+    state.counters["ttfa_whole_pct"] = peerCount.WholePercent();
+    state.counters["ours_xn_differ_pct"] = oursCount.DifferPercent();
+    state.counters["ttfa_xn_differ_pct"] = peerCount.DifferPercent();
+}
+BENCHMARK(BM_TTExportHintingCrispness)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

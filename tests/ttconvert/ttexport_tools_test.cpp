@@ -170,6 +170,50 @@ TEST_P(ImportedFont, Autohinted)
 
 INSTANTIATE_TEST_SUITE_P(TTExportTools, ImportedFont, ::testing::Values(kDejaVuSans, kLiberationSans));
 
+// Generated hinting as FreeType runs it: the tops and bottoms of H, x, o and
+// n at 9-16 ppem lie on whole pixels, and x and n share their x-height. The
+// FreeFont faces have Greek letters taller than the Latin ones and serifs
+// whose flat tops carry no hint.
+class CrispFont : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CrispFont, HintedEdgesOnWholePixels)
+{
+    if (!fs::exists(GetParam()) || !testing::HaveFontToolsAndFtlint() ||
+        std::system("/usr/bin/python3 -c 'import freetype' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs " << GetParam() << ", python3-fonttools and python3-freetype";
+    const CFontObject* font = ImportFont(GetParam());
+    ASSERT_NE(font, nullptr);
+    std::vector<int32_t> list = {0, 1, 2, 3};
+    for (const uint16_t code : {'H', 'x', 'o', 'n'})
+        for (int32_t i = 0; i < font->GlyphCount(); ++i)
+            if (font->GlyphAt(i) && font->GlyphAt(i)->FindCode(code) >= 0) {
+                list.push_back(i);
+                break;
+            }
+    ASSERT_EQ(list.size(), 8u);
+    testing::ScratchDir dir("ttexport_crisp");
+    const fs::path out = dir.path / "font.ttf";
+    CTrueTypeExporter e(out.string());
+    ASSERT_EQ(e.Export(*font, nullptr, TTE_HINT | TTE_AUTOHINT | TTE_STORED, nullptr, &list), TTE_OK)
+        << e.Status().Message();
+    const std::string report = testing::RunCommand(testing::FixtureScript() + " crisp " + out.string() + " -v");
+    const size_t at = report.find("edges ");
+    ASSERT_NE(at, std::string::npos) << report;
+    std::istringstream in(report.substr(at));
+    std::string word;
+    int32_t edges = 0, whole = 0, sizes = 0, differ = 0;
+    in >> word >> edges >> word >> whole >> word >> sizes >> word >> differ;
+    EXPECT_EQ(edges, 64) << report;
+    EXPECT_EQ(sizes, 8) << report;
+    EXPECT_EQ(whole, edges) << report;
+    EXPECT_EQ(differ, 0) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(TTExportTools, CrispFont,
+                         ::testing::Values(kDejaVuSans, kLiberationSans,
+                                           "/usr/share/fonts/truetype/freefont/FreeSerifItalic.ttf",
+                                           "/usr/share/fonts/truetype/freefont/FreeSansBoldOblique.ttf"));
+
 // Keep mode (the options' default flags): the imported programs, control
 // values and glyph instructions go back out with the kept units per em. The
 // whole font lints no worse than the source at the lint sizes.

@@ -6,6 +6,10 @@
                                     "g NAME ADVANCE COUNT COMPOSITE" and COUNT lines "x y on start"
   ttfixture.py tops FONT NAME...     FreeType's hinted outline box (26.6) of each glyph at
                                     9..24 ppem: "NAME PPEM YMIN YMAX"
+  ttfixture.py crisp FONT [-v]     FreeType's hinted H, x, o and n at 9..16 ppem, found by
+                                    character code: "edges E whole W sizes S xn_differ D" (top and
+                                    bottom edges, those on whole pixels, sizes, sizes where x and n
+                                    differ in x-height); -v also lists the edges between pixels
   ttfixture.py build FONT LISTING OUT  a copy of FONT cut down to the glyphs LISTING names,
                                     with LISTING's fpgm, prep, cvt, maxp limits and glyph
                                     programs (lines "fpgm HEX", "prep HEX", "cvt V...",
@@ -104,6 +108,35 @@ def tops(path, names):
             print('%s %d %d %d' % (name, ppem, box.yMin, box.yMax))
 
 
+def crisp(path, verbose):
+    import freetype
+    face = freetype.Face(path)
+    edges = whole = sizes = differ = 0
+    for ppem in range(9, 17):
+        face.set_char_size(ppem * 64, 0, 72, 72)
+        tops = {}
+        for ch in 'Hxon':
+            index = face.get_char_index(ord(ch))
+            if index == 0:
+                continue
+            face.load_glyph(index, freetype.FT_LOAD_DEFAULT | freetype.FT_LOAD_NO_BITMAP)
+            box = face.glyph.outline.get_bbox()
+            tops[ch] = box.yMax
+            for edge, value in (('top', box.yMax), ('bottom', box.yMin)):
+                edges += 1
+                if value % 64 == 0:
+                    whole += 1
+                elif verbose:
+                    print('between %s %d %s %d' % (ch, ppem, edge, value))
+        if 'x' in tops and 'n' in tops:
+            sizes += 1
+            if tops['x'] != tops['n']:
+                differ += 1
+                if verbose:
+                    print('xn %d %d %d' % (ppem, tops['x'], tops['n']))
+    print('edges %d whole %d sizes %d xn_differ %d' % (edges, whole, sizes, differ))
+
+
 def main():
     mode = sys.argv[1]
     if mode == 'disasm':
@@ -112,6 +145,8 @@ def main():
         dump(sys.argv[2], sys.argv[3:])
     elif mode == 'tops':
         tops(sys.argv[2], sys.argv[3:])
+    elif mode == 'crisp':
+        crisp(sys.argv[2], '-v' in sys.argv[3:])
     elif mode == 'build':
         build(sys.argv[2], sys.argv[3], sys.argv[4])
 
