@@ -177,7 +177,9 @@ const ScriptZone kScriptZones[] = {
     {{{'x', "x"}, {'y', "y"}, {'v', "v"}, {'w', "w"}}, true, {{'a', "a"}, {'c', "c"}, {'e', "e"}}},
     {{{0x03BA, "kappa"}}, true, {{0x03C1, "rho"}}},
     {{{0x0445, "afii10087"}}, true, {{0x0430, "afii10065"}, {0x043E, "afii10080"}}},
-    {{{'H', "H"}, {'I', "I"}, {'K', "K"}, {'L', "L"}, {'E', "E"}}, false, {{'C', "C"}, {'G', "G"}, {'O', "O"}, {'A', "A"}}},
+    {{{'H', "H"}, {'I', "I"}, {'K', "K"}, {'L', "L"}, {'E', "E"}},
+     false,
+     {{'C', "C"}, {'G', "G"}, {'O', "O"}, {'A', "A"}}},
     {{{0x0395, "Epsilon"}}, false, {{0x0398, "Theta"}}},
     {{{0x041D, "afii10031"}}, false, {{0x041E, "afii10032"}}},
 };
@@ -297,11 +299,12 @@ void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
                              above = above || pair.low[m] > 0;
                          });
         if (!above) continue;
-        const bool any = ForEachReference(*this, script.overshoots, 0, last, false, [&](const ShortBox& box, int32_t m) {
-            if (box.IsEmpty()) return;
-            const int32_t height = pair.low[m], top = box.yMax;
-            pair.high[m] = std::max(pair.high[m], IsOvershoot(height, top, true) ? top : height);
-        });
+        const bool any =
+            ForEachReference(*this, script.overshoots, 0, last, false, [&](const ShortBox& box, int32_t m) {
+                if (box.IsEmpty()) return;
+                const int32_t height = pair.low[m], top = box.yMax;
+                pair.high[m] = std::max(pair.high[m], IsOvershoot(height, top, true) ? top : height);
+            });
         if (any) pairs.push_back(pair);
     }
     // Scripts whose letters share a height share one zone, which reaches from

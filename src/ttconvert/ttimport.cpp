@@ -228,8 +228,9 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
         font->glyphs.Set(i, std::move(glyph));
     }
 
-    // The reference letters are found by their codes first.
     ImportEncoding(*font, flags);
+    // Measured once the glyphs carry their codes: the reference letters are
+    // found by code first.
     font->MeasureVerticalMetrics(0, VMETRIC_X_HEIGHT | VMETRIC_CAP_HEIGHT);
     ImportKerning(*font);
     if (flags & TTIMPORT_KEEP_TT_DATA) KeepHdmxWidths(*font);
