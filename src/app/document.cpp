@@ -67,14 +67,6 @@ std::string FileNameOf(const std::string& path)
     return name.empty() ? path : name;
 }
 
-std::string ReplaceArg(std::string text, std::string_view arg, const std::string& value)
-{
-    size_t at = text.find(arg);
-    if (at != std::string::npos)
-        text.replace(at, arg.size(), value);
-    return text;
-}
-
 }  // namespace
 
 FontFileType FontFileTypeOfPath(std::string_view path)
@@ -315,7 +307,7 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
     }
     case FontFileType::TrueType:
         font.reset();
-        status = ImportTrueTypeFont(path, font, Progress());
+        status = ImportTrueTypeFont(path, font, Progress(), &m_importReport);
         return status.Ok() ? std::move(font) : nullptr;
     case FontFileType::Type1Binary:
     case FontFileType::Type1Text: {
@@ -357,11 +349,24 @@ void CFontDocument::ShowFailure(uint32_t textId, const std::string& path, const 
     MsgBoxCaptionId(m_frame, m_lastFailure, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CFontDocument::ShowOpenNotice(const std::string& path)
+{
+    m_openNotice = UncarriedNotice(path, m_importReport);
+    if (m_openNotice.empty())
+        return;
+    if (!m_importReport.hasOutlines)
+        MsgBoxCaptionId(m_frame, m_openNotice, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
+    else if (m_frame)
+        m_frame->StatusBar().SetPaneText(0, m_openNotice);
+}
+
 bool CFontDocument::OnOpenDocument(const std::string& path)
 {
     const FontFileType type = FontFileTypeOfPath(path);
     m_lastFailure.clear();
     m_metricsFailure = IoStatus::Success();
+    m_importReport = TrueTypeImportReport();
+    m_openNotice.clear();
     CBusyFrame busy(m_frame, IDS_READING_FONT);
     const bool wasConverted = m_converted;
     m_converted = false;
@@ -383,6 +388,7 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
             MsgBoxIds(m_frame, IDS_MM_CONVERTED, IDS_PROGRAM, MB_ICONEXCLAMATION);
         if (!m_metricsFailure.Ok())
             ShowFailure(IDS_CANNOT_READ_METRICS, path, m_metricsFailure);
+        ShowOpenNotice(path);
         return true;
     }
     m_converted = wasConverted;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/mainframe.h"
+#include "app/truetyperoad.h"
 #include "base/status.h"
 #include "model/font.h"
 
@@ -126,6 +127,10 @@ public:
     // The message the last failed open or save showed (empty when the last
     // one worked or was cancelled).
     const std::string& LastFailure() const { return m_lastFailure; }
+    // What the last opened font lost (a TrueType font's tables, character
+    // map subtables and characters the font cannot carry); empty when
+    // nothing.
+    const std::string& LastOpenNotice() const { return m_openNotice; }
 
     // The hub's view of the document.
     bool HasFont() const override { return m_font != nullptr; }
@@ -141,6 +146,9 @@ private:
                                             IoStatus& status);
     bool WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion);
     void ShowFailure(uint32_t textId, const std::string& path, const IoStatus& status);
+    // Tells the user what the opened font lost: a font without outlines in
+    // a message box, other losses on the status bar.
+    void ShowOpenNotice(const std::string& path);
 
     std::unique_ptr<CDocumentFont> m_font;
     bool m_converted = false;
@@ -149,6 +157,8 @@ private:
     std::string m_title;
     std::string m_lastFailure;
     IoStatus m_metricsFailure;
+    TrueTypeImportReport m_importReport;
+    std::string m_openNotice;
     CMainFrame* m_frame = nullptr;
     SaveNamePrompt m_prompt;
     std::function<void(const std::string&)> m_pathListener;

@@ -51,6 +51,9 @@ std::string LoadString(uint32_t id)
         {IDS_CANNOT_READ_METRICS, "The font %1 was opened, but the metrics file beside it could not be read:\n%2."},
         {IDS_CANNOT_WRITE_METRICS, "The font %1 was saved, but its metrics files could not be written:\n%2."},
         {IDS_HELP_MISSING, "The help page %1 could not be found."},
+        {IDS_NO_OUTLINES, "The font %1 has no outlines: its glyphs are embedded bitmaps only, which Morvane cannot "
+                          "read, so every glyph is empty.\nNot carried: %2."},
+        {IDS_NOT_CARRIED, "The font %1 was opened without these parts, which Morvane cannot carry: %2."},
         {IDS_FONT_INFO, "Font Info"},
         {IDS_UNTITLED, "Untitled"},
         {IDS_PARSE_INT, "Please enter an integer."},
@@ -62,6 +65,13 @@ std::string LoadString(uint32_t id)
     };
     auto it = kTable.find(id);
     return it != kTable.end() ? it->second : std::string();
+}
+
+std::string ReplaceArg(std::string text, std::string_view arg, const std::string& value)
+{
+    const size_t at = text.find(arg);
+    if (at != std::string::npos) text.replace(at, arg.size(), value);
+    return text;
 }
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace morvane {
 
@@ -50,6 +51,10 @@ enum : uint32_t {
     IDS_CANNOT_READ_METRICS = 61952,
     IDS_CANNOT_WRITE_METRICS = 61953,
     IDS_HELP_MISSING = 61954,
+    // What a TrueType font held that the document font cannot: %1 the file,
+    // %2 the parts.
+    IDS_NO_OUTLINES = 61955,
+    IDS_NOT_CARRIED = 61956,
     IDS_FONT_INFO = 61293,
     IDS_UNTITLED = 59299,
     // The standard validation messages of dialog fields; %1 and %2 stand
@@ -65,5 +70,8 @@ enum : uint32_t {
 // The text of an id (bytes in the Windows ANSI code page); empty for an id
 // the table does not have.
 std::string LoadString(uint32_t id);
+
+// text with its first arg (such as "%1") replaced by value.
+std::string ReplaceArg(std::string text, std::string_view arg, const std::string& value);
 
 }  // namespace morvane

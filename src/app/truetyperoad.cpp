@@ -1,18 +1,25 @@
 #include "app/truetyperoad.h"
 
 #include "app/document.h"
+#include "app/strings.h"
 #include "model/options.h"
 #include "ttconvert/ttexport.h"
 #include "ttconvert/ttimport.h"
 
 namespace morvane {
 
-IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFont>& font, ProgressCallback* progress)
+IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFont>& font, ProgressCallback* progress,
+                            TrueTypeImportReport* report)
 {
     CTrueTypeImporter importer(path);
     importer.SetFontFactory([] { return std::make_unique<CDocumentFont>(1); });
     std::unique_ptr<CFontObject> built;
     const int32_t result = importer.Import(built, progress, TTIMPORT_DOCUMENT);
+    if (report) {
+        report->uncarried = importer.UncarriedTables();
+        report->uncarriedMappings = importer.UncarriedMappings();
+        report->hasOutlines = importer.HasOutlines();
+    }
     IoStatus status = importer.Status();
     importer.Close();
     if (result == TTIMPORT_OK && built) {
@@ -24,6 +31,23 @@ IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFo
     if (status.Ok())
         status = IoStatus::Failure("the file is not a TrueType font that can be read");
     return status;
+}
+
+std::string UncarriedNotice(const std::string& path, const TrueTypeImportReport& report)
+{
+    std::string parts;
+    for (const std::string& part : report.uncarried) {
+        std::string trimmed = part;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        parts += (parts.empty() ? "" : ", ") + trimmed;
+    }
+    if (report.uncarriedMappings) {
+        parts += (parts.empty() ? "" : ", ") + std::string("the mappings of ") + std::to_string(report.uncarriedMappings) +
+                 (report.uncarriedMappings == 1 ? " character" : " characters") + " beyond U+FFFF";
+    }
+    if (report.hasOutlines && parts.empty()) return {};
+    const uint32_t id = report.hasOutlines ? IDS_NOT_CARRIED : IDS_NO_OUTLINES;
+    return ReplaceArg(ReplaceArg(LoadString(id), "%1", path), "%2", parts.empty() ? "nothing else" : parts);
 }
 
 IoStatus ExportTrueTypeFont(const std::string& path, const CFontObject& font, ProgressCallback* progress)

@@ -2,8 +2,10 @@
 // The document's road to and from TrueType files: the importer builds a font
 // from a .ttf, the exporter writes one with the export flags of the options.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/progress.h"
 #include "base/status.h"
@@ -13,9 +15,22 @@ namespace morvane {
 class CDocumentFont;
 class CFontObject;
 
+// What a TrueType import could not carry into the font.
+struct TrueTypeImportReport {
+    std::vector<std::string> uncarried;  // tables and character map subtables
+    uint32_t uncarriedMappings = 0;      // characters beyond U+FFFF
+    bool hasOutlines = true;
+};
+
 // Reads the TrueType file into a new document font, set only on success.
-// Code kProgressCancel when the progress callback stopped it.
-IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFont>& font, ProgressCallback* progress);
+// Code kProgressCancel when the progress callback stopped it. report, when
+// given, receives what the font could not carry.
+IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFont>& font, ProgressCallback* progress,
+                            TrueTypeImportReport* report = nullptr);
+// The message that tells the user what the font at path lost on opening:
+// IDS_NO_OUTLINES for a font without outlines, else IDS_NOT_CARRIED, else
+// (nothing lost) empty.
+std::string UncarriedNotice(const std::string& path, const TrueTypeImportReport& report);
 // Writes the font as a TrueType file (a failure or a cancel leaves the file
 // that was there as it was). Code kProgressCancel when cancelled.
 IoStatus ExportTrueTypeFont(const std::string& path, const CFontObject& font, ProgressCallback* progress);

@@ -133,6 +133,19 @@ void CGlyphTTData::FreeArrays()
     points = {};
     instructions = {};
     deviceWidths = {};
+    components = {};
+}
+
+bool CGlyphTTData::ComponentsUnchanged(const CGlyph& glyph) const
+{
+    if (components.empty() || glyph.ComponentCount() != static_cast<int32_t>(components.size())) return false;
+    for (int32_t k = 0; k < glyph.ComponentCount(); ++k) {
+        const CGlyphComponent& now = glyph.Components()->Get(k);
+        const CKeptComponent& kept = components[static_cast<size_t>(k)];
+        if (now.glyphIndex != kept.glyphIndex || now.offsets[0] != kept.offset || now.scales[0] != kept.scales)
+            return false;
+    }
+    return true;
 }
 
 void CGlyphTTData::CopyFrom(const CGlyphTTData& other)

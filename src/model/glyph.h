@@ -142,6 +142,20 @@ struct CGlyphComponent {
 using ComponentArray = CDynArray<CGlyphComponent>;
 
 // The data a glyph keeps from a TrueType import.
+// A composite's component record as the file had it, beside the component
+// the import made of it (master 0): while the glyph's component still equals
+// that one, the export writes the record back as it was. For a composite the
+// import made simple, the glyph it names by index and name instead.
+struct CKeptComponent {
+    uint16_t flags = 0;
+    int16_t arg1 = 0, arg2 = 0;
+    int16_t scale = 0, xscale = 0x4000, scale01 = 0, scale10 = 0, yscale = 0x4000;
+    int32_t glyphIndex = -1;
+    ShortPoint offset;
+    ScalePair scales;
+    std::string glyphName;
+};
+
 struct CGlyphTTData {
     uint16_t advanceWidth = 0;
     int16_t leftSideBearing = 0;
@@ -156,6 +170,14 @@ struct CGlyphTTData {
     std::vector<TTPoint> points;
     std::vector<uint8_t> instructions;
     std::vector<uint8_t> deviceWidths;  // at most 255
+    // A composite's records, in order (kept in memory only, not in the
+    // document's file); with contourCount 0 or more, the composite was made
+    // simple.
+    std::vector<CKeptComponent> components;
+
+    // Whether the glyph's components (master 0) are still those the kept
+    // records were read as.
+    bool ComponentsUnchanged(const CGlyph& glyph) const;
 
     // Metric values and arrays back to their initial state; the box stays.
     void Reset();

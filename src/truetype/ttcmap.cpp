@@ -1,9 +1,12 @@
 #include "truetype/ttcmap.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "truetype/ttfont.h"
+#include "truetype/ttglyphname.h"
 #include "truetype/ttregistry.h"
 
 namespace morvane {
@@ -16,9 +19,32 @@ uint32_t EntryCountOf(uint16_t format)
         case 0: return 256;
         case 2:
         case 4:
-        case 6: return 65536;
+        case 6:
+        case 12: return 65536;
         default: return 0;
     }
+}
+
+// The formats a subtable object holds; the others are not kept.
+bool KeptFormat(uint16_t format)
+{
+    return format == 0 || format == 2 || format == 4 || format == 6 || format == 12 || format == 14;
+}
+
+// The highest code a cmap may map.
+constexpr uint32_t kLastUnicode = 0x10FFFF;
+
+std::string PairText(uint16_t platform, uint16_t encoding, uint16_t format)
+{
+    return "(" + std::to_string(platform) + "," + std::to_string(encoding) + ") format " + std::to_string(format);
+}
+
+// The format word of the subtable at offset, or -1 when it lies outside.
+int32_t PeekFormat(BeCursor table, uint32_t offset)
+{
+    BeCursor c = table.Sub(std::min<size_t>(offset, table.Size()), 2);
+    const uint16_t format = c.U16();
+    return c.Ok() ? format : -1;
 }
 
 }  // namespace
@@ -94,6 +120,8 @@ void TTcmapSubtable::CopyFrom(const TTObject& source)
         offset = t->offset;
         glyphIndex = t->glyphIndex;
         leadByte = t->leadByte;
+        supplementary = t->supplementary;
+        body = t->body;
     }
 }
 
@@ -110,13 +138,30 @@ void TTcmapSubtable::SetFormat(uint16_t newFormat)
     format = newFormat;
     glyphIndex.assign(EntryCountOf(newFormat), 0);
     leadByte.fill(0);
+    supplementary.clear();
+    body.clear();
     SetName("(" + std::to_string(glyphIndex.size()) + " chars)");
+}
+
+uint32_t TTcmapSubtable::SupplementaryCount() const
+{
+    uint32_t count = 0;
+    for (const CmapGroup& g : supplementary) count += g.last - g.first + 1;
+    return count;
+}
+
+std::string TTcmapSubtable::Description() const
+{
+    const TTcmapTable* rec = Record(0);
+    return PairText(rec ? rec->PlatformID() : 0xFFFF, rec ? rec->EncodingID() : 0xFFFF, format);
 }
 
 void TTcmapSubtable::Clear()
 {
     language = 0;
     glyphIndex.clear();
+    supplementary.clear();
+    body.clear();
 }
 
 void TTcmapSubtable::WriteFieldsText(IndentingTextStream& s) const
@@ -126,6 +171,9 @@ void TTcmapSubtable::WriteFieldsText(IndentingTextStream& s) const
     for (size_t c = 0; c < glyphIndex.size(); ++c)
         if (glyphIndex[c])
             s << "{" << FormatNumber(static_cast<int64_t>(c), 16, 5) << " " << FormatNumber(glyphIndex[c], 16, 5) << "}\n";
+    for (const CmapGroup& g : supplementary)
+        s << "{" << FormatNumber(static_cast<int64_t>(g.first), 16, 5) << ".." << FormatNumber(static_cast<int64_t>(g.last), 16, 5)
+          << " " << FormatNumber(static_cast<int64_t>(g.glyph), 16, 5) << "}\n";
     s << "}\n";
 }
 
@@ -193,7 +241,7 @@ int cmapTABLE::Read()
     if (!OpenData(c)) return 0;
     const BeCursor table = c;
     DeleteChildren();
-    unkeptRecords_ = 0;
+    unkept_.clear();
     unkeptMappings_ = 0;
     version = c.U16();
     const uint16_t numTables = c.U16();
@@ -205,22 +253,25 @@ int cmapTABLE::Read()
         const uint32_t offset = c.U32();
         if (c.Failed()) return Fail(TT_ERR_SHORT_READ, "the encoding records run past the table");
         const int row = FindTTPlatformEncoding(platform, encoding);
-        if (row < 0) {
-            // Not kept; its mappings beyond 0xFFFF are counted.
-            ++unkeptRecords_;
-            TTcmapSubtable scratch;
-            scratch.offset = offset;
-            const uint32_t before = unkeptMappings_;
-            if (!ReadSubtable(scratch, table)) return 0;
-            if (scratch.format != 4) unkeptMappings_ = before;
-            continue;
-        }
+        const int32_t format = PeekFormat(table, offset);
+        if (format < 0) return Fail(TT_ERR_SHORT_READ, "the subtable at " + std::to_string(offset) + " lies outside the table");
         // A record that shares another's subtable is attached to it.
         TTcmapSubtable* shared = nullptr;
         for (int i = 0; i < SubtableCount() && !shared; ++i)
             if (Subtable(i)->offset == offset) shared = Subtable(i);
-        if (shared) {
+        if (row >= 0 && shared) {
             if (!FindSubtable(platform, encoding)) shared->AddChild(std::make_unique<TTcmapTable>(row));
+            continue;
+        }
+        if (row < 0 || !KeptFormat(static_cast<uint16_t>(format))) {
+            // Not kept: described, and its mappings beyond 0xFFFF counted.
+            unkept_.push_back(PairText(platform, encoding, static_cast<uint16_t>(format)));
+            if (format == 12 && !shared) {
+                TTcmapSubtable scratch;
+                scratch.offset = offset;
+                if (!ReadSubtable(scratch, table)) return 0;
+                unkeptMappings_ += scratch.SupplementaryCount();
+            }
             continue;
         }
         TTcmapSubtable* sub = GetSubtable(platform, encoding);
@@ -232,21 +283,51 @@ int cmapTABLE::Read()
     return 1;
 }
 
+uint32_t cmapTABLE::SupplementaryMappings() const
+{
+    uint32_t most = 0;
+    for (int i = 0; i < SubtableCount(); ++i) most = std::max(most, Subtable(i)->SupplementaryCount());
+    return most;
+}
+
 int cmapTABLE::ReadSubtable(TTcmapSubtable& sub, BeCursor table)
 {
     const std::string which = "the subtable at " + std::to_string(sub.offset);
     if (!table.Seek(sub.offset) || !table.Has(6)) return Fail(TT_ERR_SHORT_READ, which + " lies outside the table");
     BeCursor h = table.Sub(sub.offset, table.Size() - sub.offset);
     const uint16_t format = h.U16();
-    const bool wide = format == 12 || format == 13;
-    uint32_t length = h.U16();  // the reserved word in formats 12 and 13
-    if (wide) length = h.U32();
-    if (length < 6 || length > h.Size()) return Fail(TT_ERR_SHORT_READ, which + " runs past the table");
+    // Each format keeps its length where its own header puts it: a 16-bit
+    // word after the format (0 to 6), a 32-bit one after a reserved word
+    // (8 to 13), or a 32-bit one at once (14).
+    const bool wide = format >= 8 && format <= 13;
+    uint32_t length = 0, header = 6;
+    if (format <= 6) {
+        length = h.U16();
+    } else if (wide) {
+        h.U16();
+        length = h.U32();
+        header = 12;
+    } else if (format == 14) {
+        length = h.U32();
+        header = 10;
+    } else {
+        // A format of unknown layout: nothing after the format word is read.
+        sub.SetFormat(format);
+        return 1;
+    }
+    if (h.Failed() || length < header || length > h.Size()) return Fail(TT_ERR_SHORT_READ, which + " runs past the table");
     BeCursor c = h.Sub(0, length);
     c.Skip(wide ? 8 : 4);
+    if (format == 14) {
+        sub.SetFormat(format);
+        sub.length = length;
+        const std::span<const uint8_t> bytes = h.Sub(0, length).Bytes(length);
+        sub.body.assign(bytes.begin(), bytes.end());
+        return 1;
+    }
     sub.language = wide ? static_cast<uint16_t>(c.U32()) : c.U16();
-    sub.length = static_cast<uint16_t>(length);
-    sub.SetFormat(format == 12 ? 4 : format);
+    sub.SetFormat(format);
+    sub.length = length;
     auto& e = sub.glyphIndex;
     auto bad = [&](const char* what) { return Fail(TT_ERR_BAD_DATA, which + ": " + what); };
     auto shortRead = [&] { return Fail(TT_ERR_SHORT_READ, which + " ends early"); };
@@ -353,17 +434,63 @@ int cmapTABLE::ReadSubtable(TTcmapSubtable& sub, BeCursor table)
                 const uint32_t glyph = c.U32();
                 if (last < first || static_cast<int64_t>(first) <= previousEnd)
                     return bad("its groups overlap or are out of order");
+                if (last > kLastUnicode) return bad("a group maps codes beyond U+10FFFF");
                 previousEnd = last;
-                // Codes beyond 0xFFFF cannot be kept: they are counted.
-                if (last > 0xFFFF) unkeptMappings_ += last - std::max<uint32_t>(first, 0x10000) + 1;
                 for (uint32_t code = first; code <= std::min<uint32_t>(last, 0xFFFF); ++code)
                     e[code] = static_cast<uint16_t>(glyph + (code - first));
+                if (last > 0xFFFF) {
+                    const uint32_t from = std::max<uint32_t>(first, 0x10000);
+                    sub.supplementary.push_back({from, last, glyph + (from - first)});
+                }
             }
             break;
         }
         default: break;
     }
     return 1;
+}
+
+// ---- names from the mapping -----------------------------------------------------
+
+std::vector<std::string> GlyphNamesFromCmap(const cmapTABLE* cmap, int glyphCount)
+{
+    const size_t n = static_cast<size_t>(std::max(glyphCount, 0));
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    std::vector<uint32_t> lowest(n, kNone);
+    auto note = [&](uint32_t code, uint16_t glyph) {
+        if (glyph < n) lowest[glyph] = std::min(lowest[glyph], code);
+    };
+    for (int i = 0; cmap && i < cmap->SubtableCount(); ++i) {
+        const TTcmapSubtable* sub = cmap->Subtable(i);
+        bool unicode = false;
+        for (int r = 0; r < sub->ChildCount(); ++r) {
+            const TTcmapTable* rec = sub->Record(r);
+            const uint16_t p = rec ? rec->PlatformID() : 0xFFFF, e = rec ? rec->EncodingID() : 0xFFFF;
+            unicode = unicode || p == 0 || (p == 3 && (e == 1 || e == 10));
+        }
+        if (!unicode || sub->format == 14) continue;
+        for (uint32_t c = 0; c < sub->glyphIndex.size(); ++c)
+            if (sub->glyphIndex[c]) note(c, sub->glyphIndex[c]);
+        for (const CmapGroup& g : sub->supplementary)
+            for (uint32_t k = 0; k <= g.last - g.first && g.glyph + k < n; ++k)
+                note(g.first + k, static_cast<uint16_t>(g.glyph + k));
+    }
+    std::vector<std::string> names(n);
+    std::unordered_map<std::string, int> uses;
+    char generated[16];
+    for (size_t g = 0; g < n; ++g) {
+        if (g == 0) {
+            names[g] = ".notdef";
+        } else if (lowest[g] != kNone) {
+            std::string name = GlyphNameOfUnicode(lowest[g]);
+            if (const int used = uses[name]++; used > 0) name += ".alt" + std::to_string(used);
+            names[g] = std::move(name);
+        } else {
+            std::snprintf(generated, sizeof generated, "glyph%05u", static_cast<unsigned>(g));
+            names[g] = generated;
+        }
+    }
+    return names;
 }
 
 // ---- format 4 segmenting -------------------------------------------------------
@@ -523,12 +650,47 @@ void WriteFormat4Body(const std::vector<uint16_t>& e, BeBuilder& b)
             for (uint32_t c = s.first; c < s.first + s.count; ++c) b.U16(e[c]);
 }
 
+void WriteFormat12Groups(const std::vector<uint16_t>& entries, const std::vector<CmapGroup>& supplementary,
+                         BeBuilder& b)
+{
+    std::vector<CmapGroup> groups;
+    auto add = [&](const CmapGroup& next) {
+        CmapGroup* back = groups.empty() ? nullptr : &groups.back();
+        if (back && back->last + 1 == next.first && back->glyph + (next.first - back->first) == next.glyph) {
+            back->last = next.last;
+            return;
+        }
+        groups.push_back(next);
+    };
+    for (uint32_t code = 0; code < entries.size(); ++code)
+        if (entries[code]) add({code, code, entries[code]});
+    for (const CmapGroup& g : supplementary)
+        if (g.first > 0xFFFF && g.first <= g.last) add(g);
+    b.U32(static_cast<uint32_t>(groups.size()));
+    for (const CmapGroup& g : groups) b.U32(g.first).U32(g.last).U32(g.glyph);
+}
+
 int cmapTABLE::WriteSubtable(TTcmapSubtable& sub, BeBuilder& b, size_t tableStart)
 {
     const size_t start = b.Size();
     sub.offset = static_cast<uint32_t>(start - tableStart);
     const auto& e = sub.glyphIndex;
-    b.U16(sub.format).U16(sub.length).U16(sub.language);
+    if (sub.format == 14) {
+        // Kept as read: only the length is the subtable's own.
+        if (sub.body.size() < 10) return Fail(TT_ERR_BAD_DATA, "a format 14 subtable has no header");
+        b.Bytes(sub.body.data(), sub.body.size());
+        sub.length = static_cast<uint32_t>(sub.body.size());
+        b.PatchU32(start + 2, sub.length);
+        return 1;
+    }
+    if (sub.format == 12) {
+        b.U16(12).U16(0).U32(0).U32(sub.language);
+        WriteFormat12Groups(e, sub.supplementary, b);
+        sub.length = static_cast<uint32_t>(b.Size() - start);
+        b.PatchU32(start + 4, sub.length);
+        return 1;
+    }
+    b.U16(sub.format).U16(static_cast<uint16_t>(sub.length)).U16(sub.language);
     switch (sub.format) {
         case 0:
             // A glyph beyond 255 cannot be written in a byte: it goes unmapped.
@@ -588,8 +750,8 @@ int cmapTABLE::WriteSubtable(TTcmapSubtable& sub, BeBuilder& b, size_t tableStar
     const size_t length = b.Size() - start;
     if (length > 0xFFFF)
         return Fail(TT_ERR_BAD_DATA, "a format " + std::to_string(sub.format) + " subtable is 64 KB or more");
-    sub.length = static_cast<uint16_t>(length);
-    b.PatchU16(start + 2, sub.length);
+    sub.length = static_cast<uint32_t>(length);
+    b.PatchU16(start + 2, static_cast<uint16_t>(length));
     return 1;
 }
 

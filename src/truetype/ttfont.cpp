@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/safesave.h"
+#include "truetype/ttcmap.h"
 
 namespace morvane {
 
@@ -334,6 +335,8 @@ std::vector<std::string> TTF::DroppedTables() const
         const int index = FindTableIndex(t->Tag(), TableRegistryEntry);
         if (index < 0 || positions_[static_cast<size_t>(index)] != i + 1) dropped.emplace_back(t->GetName());
     }
+    if (const auto* cmap = GetTableAs<cmapTABLE>(TT_cmap))
+        for (const std::string& subtable : cmap->UnkeptSubtables()) dropped.push_back("cmap " + subtable);
     return dropped;
 }
 

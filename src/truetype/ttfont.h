@@ -70,8 +70,10 @@ public:
     // The last failure as a status with its reason and the table concerned.
     IoStatus Status() const;
 
-    // The tags of the tables read that a Write leaves out: those outside the
-    // registry and a registry table that the directory lists twice.
+    // What a Write leaves out of the tables read: by tag, those outside the
+    // registry and a registry table that the directory lists twice; then
+    // the cmap subtables the cmap table does not keep, as "cmap (3,10)
+    // format 13".
     std::vector<std::string> DroppedTables() const;
 
     // The time (C time, UTC) that a write stamps into head; the clock's

@@ -464,6 +464,13 @@ void TTGLYPH::ComputeBounds()
     yMax = static_cast<int16_t>(y1);
 }
 
+void TTGLYPH::UpdateBounds()
+{
+    const int32_t before = xMin;
+    ComputeBounds();
+    leftSideBearing = Wrap16(leftSideBearing + (xMin - before));
+}
+
 int TTGLYPH::GetOutline(TTOutline& out)
 {
     if (glyfTABLE* table = Table()) table->SetState(TT_SOURCE_CALCULATED);
@@ -774,7 +781,7 @@ int glyfTABLE::Write()
     for (int i = 0; i < GlyphCount(); ++i) {
         TTGLYPH* g = Glyph(i);
         const size_t p = b.Size();
-        if (g->resident) g->ComputeBounds();
+        if (g->resident) g->UpdateBounds();
         g->Write();
         g->offset = static_cast<int32_t>(p - start);
         g->length = static_cast<int32_t>(b.Size() - p);

@@ -104,6 +104,9 @@ public:
     // Appends a component (a composite glyph's next part).
     void AppendComponent(const TTComponent& component) { components.push_back(component); }
     void ComputeBounds();
+    // ComputeBounds, with the left side bearing moved as far as xMin moves:
+    // a renderer places the outline by xMin - leftSideBearing, which stays.
+    void UpdateBounds();
     // The outline with composites flattened; the glyph's error code (a
     // malformed composite or component gives TT_ERR_BAD_GLYPH).
     int GetOutline(TTOutline& out);

@@ -1,10 +1,33 @@
 #include "truetype/ttglyphname.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 
 namespace morvane {
+
+namespace {
+
+struct AglName {
+    uint16_t code;
+    const char* name;
+};
+
+#include "truetype/ttaglnames_data.inc"
+
+}  // namespace
+
+std::string GlyphNameOfUnicode(uint32_t code)
+{
+    const AglName* end = kAglNames + std::size(kAglNames);
+    const AglName* at = std::lower_bound(kAglNames, end, code, [](const AglName& a, uint32_t c) { return a.code < c; });
+    if (at != end && at->code == code) return at->name;
+    char text[16];
+    std::snprintf(text, sizeof text, code <= 0xFFFF ? "uni%04X" : "u%X", static_cast<unsigned>(code));
+    return text;
+}
 
 int FindStandardMacGlyphName(const char* name)
 {

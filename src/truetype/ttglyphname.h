@@ -13,6 +13,10 @@ namespace morvane {
 const char* StandardMacGlyphName(int index);
 // The standard index of name, else -1.
 int FindStandardMacGlyphName(const char* name);
+// The name a glyph of that Unicode value gets when the font names none: the
+// Adobe Glyph List name where the list has one, else "uniXXXX" below
+// 0x10000 and "uXXXXX" above.
+std::string GlyphNameOfUnicode(uint32_t code);
 
 class TTGlyphName {
 public:

@@ -174,7 +174,7 @@ void OS2TABLE::Recalculate()
             }
         usFirstCharIndex = static_cast<uint16_t>(any ? first : 0);
         // Characters beyond 0xFFFF (read but not kept) make it 0xFFFF.
-        usLastCharIndex = static_cast<uint16_t>(cmap->UnkeptMappings() ? 0xFFFF : any ? last : 0);
+        usLastCharIndex = static_cast<uint16_t>(cmap->UnkeptMappings() || cmap->SupplementaryMappings() ? 0xFFFF : any ? last : 0);
     }
 }
 

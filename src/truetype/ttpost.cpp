@@ -86,6 +86,9 @@ int postTABLE::Read()
             if (!name(i).SetStandardIndex(index))
                 return Fail(TT_ERR_BAD_DATA, "glyph " + std::to_string(i) + " has a standard name index outside 0..257");
         }
+    } else {
+        // Format 3.0 (and any other) names no glyph.
+        for (int i = 0; i < n; ++i) name(i).Assign(TTGlyphName());
     }
     return 1;
 }
@@ -127,6 +130,18 @@ int64_t postTABLE::BuildGlyphNameStrings(std::vector<uint8_t>& storage)
 int postTABLE::Write()
 {
     if (!BeginWrite()) return 0;
+    const TTF* owner = Font();
+    auto* glyphs = owner ? owner->GetTableAs<glyfTABLE>(TT_glyf) : nullptr;
+    // A font read without glyph names stays without them: format 2.0 would
+    // name every glyph ".notdef".
+    bool named = false;
+    for (int i = 0; glyphs && i < glyphs->GlyphCount() && !named; ++i)
+        named = glyphs->Glyph(i)->name.HasOwnName() || glyphs->Glyph(i)->name.Index() >= 0;
+    if (FormatType == 0x00030000 && !named) {
+        FieldWriter<ByteOrder::Big> w(*Output());
+        VisitFields(w, *this);
+        return 1;
+    }
     std::vector<uint8_t> storage;
     if (BuildGlyphNameStrings(storage) < 0) return 0;
     const TTF* font = Font();

@@ -133,8 +133,9 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
     auto* glyf = ttf.GetTableAs<glyfTABLE>(TT_glyf);
     for (int i = 0; i < glyf->GlyphCount(); ++i) {
         TTGLYPH* g = glyf->Glyph(i);
-        g->ComputeBounds();
-        g->leftSideBearing = g->xMin;
+        // A new record's box and bearing start at 0, so its bearing becomes
+        // xMin; a kept one keeps its distance from the box.
+        g->UpdateBounds();
         g->topSideBearing = 0;
     }
     BuildFontTables(font, ttf, codes);
@@ -329,7 +330,11 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
             copy = WorkingCopy(font, *source);
             if (!on_.keep) copy->DeleteTTData();
             const CGlyphTTData* tt = copy->TTData();
-            const bool keptProgram = on_.keep && tt && !tt->instructions.empty();
+            // Kept points, and a composite made simple that goes back as its
+            // records, stay as they are.
+            const bool keptProgram = on_.keep && tt &&
+                                     (!tt->instructions.empty() || (tt->contourCount >= 1 && !tt->points.empty()) ||
+                                      KeptComponentsResolve(font, *tt));
             if (!keptProgram && copy->HasCurveNodes() && copy->ConvertToQuadratic() < 0)
                 return Fail(TTE_NOT_WRITTEN, std::string("glyph '") + (source->Name() ? source->Name() : "") +
                                                  "' could not be made quadratic");
@@ -394,6 +399,16 @@ void CTrueTypeExporter::HintGlyph(const CFontObject& font, CGlyph& copy, TTGLYPH
 
 // ---- one glyph record -----------------------------------------------------------
 
+bool CTrueTypeExporter::KeptComponentsResolve(const CFontObject& font, const CGlyphTTData& tt) const
+{
+    if (tt.contourCount < 0 || tt.components.empty()) return false;
+    for (const CKeptComponent& kept : tt.components) {
+        const CGlyph* child = font.GlyphAt(kept.glyphIndex);
+        if (!child || !child->Name() || kept.glyphName != child->Name() || PositionOf(kept.glyphIndex) < 0) return false;
+    }
+    return true;
+}
+
 std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm*/, TTF& ttf, const CGlyph* glyph,
                                                          const CFontObject& font)
 {
@@ -410,8 +425,26 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
     record->loaded = 1;
 
     const CGlyphTTData* tt = glyph->TTData();
-    const bool composite = glyph->ComponentCount() > 0;
-    if (composite) {
+    // Keeping the file's data, the component records of a glyph whose
+    // components were not edited go back as they were read: offsets, scales
+    // and flags (metrics from a component included), without the rounding
+    // of the font's own units. So does a composite the import made simple
+    // (its components nested or matched by points) while its outline and
+    // the glyphs it names are as they were.
+    const bool keptFlattened = on_.keep && tt && glyph->ComponentCount() == 0 && KeptComponentsResolve(font, *tt);
+    const bool keptComponents =
+        on_.keep && tt && glyph->ComponentCount() > 0 && tt->ComponentsUnchanged(*glyph);
+    const bool composite = glyph->ComponentCount() > 0 || keptFlattened;
+    if (keptFlattened || keptComponents) {
+        for (size_t k = 0; k < tt->components.size(); ++k) {
+            const CKeptComponent& kept = tt->components[k];
+            const int32_t child = keptFlattened ? kept.glyphIndex : glyph->Components()->Get(static_cast<int32_t>(k)).glyphIndex;
+            record->AppendComponent({kept.flags, static_cast<uint16_t>(std::max(PositionOf(child), 0)), kept.arg1,
+                                     kept.arg2, kept.scale, kept.xscale, kept.scale01, kept.scale10, kept.yscale});
+        }
+        record->kind = TT_GLYPH_COMPOSITE;
+        record->numberOfContours = -1;
+    } else if (composite) {
         for (int32_t k = 0; k < glyph->ComponentCount(); ++k) {
             const CGlyphComponent& c = glyph->Components()->Get(k);
             TTComponent comp;
@@ -430,7 +463,8 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
     }
 
     const bool keptSimple = tt && !composite && tt->contourCount >= 1 && !tt->points.empty();
-    const bool keptRoad = on_.keep && tt && !tt->instructions.empty() && (composite || keptSimple);
+    const bool keptRoad = on_.keep && tt &&
+                          (keptSimple || (!tt->instructions.empty() && composite) || keptFlattened || keptComponents);
     if (!keptRoad) {
         const ShortPoint advance = glyph->Advance(0);
         record->advanceWidth = static_cast<uint16_t>(std::clamp(RoundHalfDown(advance.x * scale_), 0, 0xFFFF));

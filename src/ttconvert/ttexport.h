@@ -25,6 +25,8 @@ class CHintEngine;
 struct CProgramOptions;
 class TTF;
 class TTGLYPH;
+class TTcmapSubtable;
+struct CGlyphTTData;
 
 // Export flags.
 enum : uint32_t {
@@ -136,6 +138,10 @@ private:
     void BuildFontTables(const CFontObject& font, TTF& ttf, const uint16_t* codes);
     void BuildNames(const CFontObject& font, TTF& ttf);
     void BuildCharMap(const CFontObject& font, TTF& ttf, const uint16_t* codes);
+    // Whether the kept records of a composite the import made simple still
+    // name the glyphs they named (by index and name) and those are written.
+    bool KeptComponentsResolve(const CFontObject& font, const CGlyphTTData& tt) const;
+    void MapOwnCodes(const CFontObject& font, TTcmapSubtable& win, int32_t count, bool noPrivate) const;
     void ComputeDeviceWidths(const CFontObject& font, TTF& ttf);
 
     bool Fail(int32_t code, std::string reason);

@@ -330,6 +330,21 @@ void CTrueTypeExporter::ComputeDeviceWidths(const CFontObject& font, TTF& ttf)
 
 // ---- cmap ------------------------------------------------------------------------------
 
+// Maps the Unicode codes of the glyphs at positions 1 to count - 1, a code
+// that two glyphs have to the first; private-use codes 0xE000-0xEFFF stay out
+// when noPrivate is set.
+void CTrueTypeExporter::MapOwnCodes(const CFontObject& font, TTcmapSubtable& win, int32_t count, bool noPrivate) const
+{
+    for (int32_t i = 1; i < count; ++i) {
+        const CGlyph* g = GlyphOfPosition(font, i);
+        for (int32_t k = 0; g && k < g->CodeCount(); ++k) {
+            const uint32_t c = g->CodeAt(k);
+            if (c == 0xFFFF || (noPrivate && c >= 0xE000 && c <= 0xEFFF) || win.MapCode(c)) continue;
+            win.MapCode(c) = static_cast<uint16_t>(i);
+        }
+    }
+}
+
 void CTrueTypeExporter::BuildCharMap(const CFontObject& font, TTF& ttf, const uint16_t* codes)
 {
     auto* cmap = ttf.GetTableAs<cmapTABLE>(TT_cmap);
@@ -350,58 +365,30 @@ void CTrueTypeExporter::BuildCharMap(const CFontObject& font, TTF& ttf, const ui
             for (int32_t k = 0; k < count && k < 0xFFE0; ++k) win->MapCode(static_cast<uint32_t>(0x20 + k)) = static_cast<uint16_t>(k);
             for (int32_t k = 0; k < count && k < 256; ++k) mac->MapCode(static_cast<uint32_t>(k)) = static_cast<uint16_t>(k);
         } else {
-            uint32_t next = 0xE000;
-            uint16_t middleDot = 0;
-            for (int32_t k = 0; k <= font.LastSlot(); ++k) {
+            // Every glyph's own Unicode codes come first: a slot gives its
+            // code only where no glyph has that code of its own, so glyphs
+            // that share a name in the slots cannot take each other's codes,
+            // and a glyph beyond the encoded slots is reached by its code.
+            MapOwnCodes(font, *win, count, noPrivate);
+            for (int32_t k = 0; k <= font.LastSlot() && k < 256; ++k) {
                 const int32_t g = font.GlyphIndexAtSlot(k);
                 if (g < 1 || !font.GlyphAt(g)) continue;
                 const int32_t p = PositionOf(g);
                 if (p < 0) continue;
                 const auto pos = static_cast<uint16_t>(p);
-                uint32_t code;
-                if (k < 256) {
-                    code = symbol_ ? 0xF000u + static_cast<uint32_t>(k) : Windows1252Unicode(static_cast<uint32_t>(k));
-                    if (!symbol_ && k == 0xB7) middleDot = pos;
-                } else if (font.GlyphAt(g)->CodeCount() > 0) {
-                    code = 0xFFFF;  // its own codes follow
-                } else {
-                    while (next <= 0xEFFF && win->MapCode(next)) ++next;
-                    code = next <= 0xEFFF ? next++ : 0xFFFF;
-                }
-                if (code != 0xFFFF && !(noPrivate && privateCode(code))) win->MapCode(code) = pos;
-                if (k < 256) mac->MapCode(static_cast<uint32_t>(k)) = pos;
-            }
-            // Every glyph keeps its own Unicode codes where the slots left
-            // them free: a glyph beyond the encoded slots is reached by its
-            // code, not only by a private one.
-            for (int32_t i = 1; i < count; ++i) {
-                const CGlyph* g = GlyphOfPosition(font, i);
-                for (int32_t k = 0; g && k < g->CodeCount(); ++k) {
-                    const uint32_t c = g->CodeAt(k);
-                    if (c == 0xFFFF || (noPrivate && privateCode(c)) || win->MapCode(c)) continue;
-                    win->MapCode(c) = static_cast<uint16_t>(i);
-                }
+                const uint32_t code =
+                    symbol_ ? 0xF000u + static_cast<uint32_t>(k) : Windows1252Unicode(static_cast<uint32_t>(k));
+                if (code != 0xFFFF && !(noPrivate && privateCode(code)) && !win->MapCode(code)) win->MapCode(code) = pos;
+                mac->MapCode(static_cast<uint32_t>(k)) = pos;
             }
             // The middle dot also answers for the bullet operator, unless a
             // glyph of the font is that.
+            const uint16_t middleDot = symbol_ ? 0 : win->MapCode(0xB7);
             if (middleDot && !win->MapCode(0x2219)) win->MapCode(0x2219) = middleDot;
         }
     } else {
-        uint32_t next = 0xE000;
-        for (int32_t i = 1; i < count; ++i) {
-            const CGlyph* g = GlyphOfPosition(font, i);
-            if (!g) continue;
-            const auto pos = static_cast<uint16_t>(i);
-            if (g->CodeCount() == 0) {
-                if (!noPrivate && next <= 0xEFFF) win->MapCode(next++) = pos;
-                continue;
-            }
-            for (int32_t k = 0; k < g->CodeCount(); ++k) {
-                const uint32_t c = g->CodeAt(k);
-                if (c == 0xFFFF || (noPrivate && privateCode(c))) continue;
-                win->MapCode(c) = pos;
-            }
-        }
+        // Glyphs without a code get none.
+        MapOwnCodes(font, *win, count, noPrivate);
         if (codes) {
             std::vector<uint16_t> before(65536);
             for (uint32_t c = 0; c < 65536; ++c) before[c] = win->MapCode(c);

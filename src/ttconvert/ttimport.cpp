@@ -154,6 +154,8 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     }
     status_ = IoStatus::Success();
     uncarried_.clear();
+    uncarriedMappings_ = 0;
+    hasOutlines_ = false;
     macCmap_ = false;
     if (!ReadFile(flags)) return status_.code == TTIMPORT_STOPPED ? TTIMPORT_STOPPED : (status_.code = TTIMPORT_FAILED);
 
@@ -164,9 +166,20 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     if (!glyf || glyf->State() != TT_SOURCE_IMPORTED)
         return Fail(TTIMPORT_FAILED, "the font has no glyf table (no TrueType outlines)");
 
-    for (const std::string& tag : ttf_->DroppedTables()) uncarried_.push_back(tag);
+    std::vector<std::string> unkeptSubtables;
+    for (const std::string& tag : ttf_->DroppedTables())
+        (tag.rfind("cmap ", 0) == 0 ? unkeptSubtables : uncarried_).push_back(tag);
     for (int index : kUncarriedRegistryTables)
         if (const TTF_TABLE* t = ttf_->GetTable(index)) uncarried_.emplace_back(t->GetName());
+    if (const auto* cmap = ttf_->GetTableAs<cmapTABLE>(TT_cmap)) {
+        for (int i = 0; i < cmap->SubtableCount(); ++i)
+            if (cmap->Subtable(i)->format == 14) uncarried_.push_back("cmap " + cmap->Subtable(i)->Description());
+        uncarriedMappings_ = std::max(cmap->SupplementaryMappings(), cmap->UnkeptMappings());
+    }
+    uncarried_.insert(uncarried_.end(), unkeptSubtables.begin(), unkeptSubtables.end());
+    hasOutlines_ = false;
+    for (int32_t i = 0; i < glyf->GlyphCount() && !hasOutlines_; ++i)
+        hasOutlines_ = glyf->Glyph(i)->numberOfContours > 0;
 
     std::unique_ptr<CFontObject> font = factory_ ? factory_() : std::make_unique<CFontObject>(1);
     if (!font->encoding) font->encoding = std::make_unique<CEncodingVector>();
@@ -212,13 +225,23 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     if (const int32_t r = ConvertGlyphs(*glyf, conversion, GlyphWorkerCount(workerCount_, count), progress, glyphs, status_);
         r != TTIMPORT_OK)
         return r;
-    // Names in glyph order: a generated name counts the glyphs before it.
+    // Names in glyph order: a generated name counts the glyphs before it. A
+    // font whose post table names no glyphs (format 3.0, or none) has them
+    // named from its character map.
+    const auto* post = ttf_->GetTableAs<postTABLE>(TT_post);
+    const bool postNames = post && post->State() == TT_SOURCE_IMPORTED &&
+                           (post->FormatType == 0x00010000 || post->FormatType == 0x00020000 ||
+                            post->FormatType == 0x00025000);
+    const std::vector<std::string> cmapNames =
+        postNames ? std::vector<std::string>() : GlyphNamesFromCmap(ttf_->GetTableAs<cmapTABLE>(TT_cmap), count);
     font->glyphs.Reserve(count);
     for (int32_t i = 0; i < count; ++i) {
         const TTGLYPH* record = glyf->Glyph(i);
         std::unique_ptr<CGlyph>& glyph = glyphs[static_cast<size_t>(i)];
         const bool named = record->name.HasOwnName() || (record->name.Index() >= 0 && record->name.Index() <= 257);
-        if (named) {
+        if (!postNames) {
+            glyph->SetName(cmapNames[static_cast<size_t>(i)].c_str());
+        } else if (named) {
             glyph->SetName(record->name.GetName());
         } else {
             char generated[kGeneratedNameSize];
@@ -226,6 +249,14 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
             glyph->SetName(generated);
         }
         font->glyphs.Set(i, std::move(glyph));
+    }
+    // The kept records of composites made simple name their glyphs, which
+    // the export checks before it writes them back.
+    for (int32_t i = 0; i < count; ++i) {
+        CGlyph* glyph = font->GlyphAt(i);
+        if (!glyph || !glyph->TTData() || glyph->TTData()->contourCount < 0) continue;
+        for (CKeptComponent& kept : glyph->EnsureTTData().components)
+            if (const CGlyph* child = font->GlyphAt(kept.glyphIndex); child && child->Name()) kept.glyphName = child->Name();
     }
 
     ImportEncoding(*font, flags);

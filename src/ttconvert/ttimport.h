@@ -89,8 +89,15 @@ public:
     // The tables of the file that the font model cannot carry, by tag, in
     // file order: the OpenType layout tables and every other table outside
     // the registry, and the registry's tables that the import does not take
-    // (embedded bitmaps, PCLT, VDMX).
+    // (embedded bitmaps, PCLT, VDMX); then the character map subtables it
+    // does not take, described as "cmap (0,5) format 14".
     const std::vector<std::string>& UncarriedTables() const { return uncarried_; }
+    // How many characters beyond U+FFFF the file maps: the font model's codes
+    // are 16-bit, so none of them is carried.
+    uint32_t UncarriedMappings() const { return uncarriedMappings_; }
+    // Whether any glyph of the last import has an outline (a font of
+    // embedded bitmaps only has none).
+    bool HasOutlines() const { return hasOutlines_; }
 
     // The font the import builds (a CDocumentFont for the document); a plain
     // CFontObject with an encoding vector when none is set.
@@ -126,6 +133,8 @@ private:
     double scale_ = 1.0;
     bool macCmap_ = false;
     std::vector<std::string> uncarried_;
+    uint32_t uncarriedMappings_ = 0;
+    bool hasOutlines_ = false;
     std::function<std::unique_ptr<CFontObject>()> factory_;
     AutohintSettings autohint_;
     int32_t workerCount_ = 0;

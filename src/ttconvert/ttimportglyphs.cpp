@@ -50,12 +50,27 @@ void KeepGlyphData(CGlyph& glyph, const TTGLYPH& record, const TTOutline* flatte
         d.contourCount = static_cast<int16_t>(flattened->ends.size());
         d.contourEnds = flattened->ends;
         d.points = flattened->points;
+        // The records it was made of, by the file's glyph indexes (the
+        // import names them once every glyph has its name).
+        for (const TTComponent& c : record.components)
+            d.components.push_back({c.flags, c.arg1, c.arg2, c.scale, c.xscale, c.scale01, c.scale10, c.yscale,
+                                    c.glyphIndex, ShortPoint(), ScalePair(), std::string()});
     } else if (record.kind == TT_GLYPH_SIMPLE) {
         d.contourCount = record.numberOfContours;
         d.contourEnds = record.endPoints;
         d.points = record.points;
     } else {
         d.contourCount = record.numberOfContours < 0 ? record.numberOfContours : static_cast<int16_t>(-1);
+        // The records beside the components made of them, one for one.
+        const ComponentArray* made = glyph.Components();
+        if (made && made->Count() == static_cast<int32_t>(record.components.size())) {
+            for (int32_t k = 0; k < made->Count(); ++k) {
+                const TTComponent& c = record.components[static_cast<size_t>(k)];
+                const CGlyphComponent& m = made->Get(k);
+                d.components.push_back({c.flags, c.arg1, c.arg2, c.scale, c.xscale, c.scale01, c.scale10, c.yscale,
+                                        m.glyphIndex, m.offsets[0], m.scales[0], std::string()});
+            }
+        }
     }
     d.instructions = record.instructions;
 }

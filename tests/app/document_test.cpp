@@ -122,6 +122,34 @@ TEST_F(FontDocument, TrueTypeFontsOpenThroughTheImporter)
     EXPECT_GT(document.Font()->GlyphCount(), 1000);
 }
 
+TEST_F(FontDocument, WhatATrueTypeFontLosesIsToldAndABitmapOnlyFontSaysItHasNoOutlines)
+{
+    std::unique_ptr<CDocumentFont> probe;
+    if (ImportTrueTypeFont("/nonexistent.ttf", probe, nullptr).reason.find("not available") != std::string::npos)
+        GTEST_SKIP() << "the TrueType importer is not in this build";
+    if (!test::RunCommand("/usr/bin/python3 -c 'import fontTools'")) GTEST_SKIP() << "fontTools is not installed";
+    ScratchFolder scratch;
+    const std::string bitmaps = scratch.File("bitmaps.ttf");
+    ASSERT_TRUE(test::RunCommand("/usr/bin/python3 " + test::Quote(MORVANE_TT_ORACLE) + " fixture bitmaps " +
+                                 test::Quote(bitmaps) + " >/dev/null"));
+    CFontDocument document;
+    document.OnNewDocument();
+    MessageRecorder ui;
+    ASSERT_TRUE(document.OnOpenDocument(bitmaps)) << document.LastFailure();
+    ASSERT_EQ(ui.texts.size(), 1u);
+    EXPECT_EQ(ui.texts[0], document.LastOpenNotice());
+    for (const char* part : {"has no outlines", "embedded bitmaps", "EBLC", "EBDT", bitmaps.c_str()})
+        EXPECT_NE(ui.texts[0].find(part), std::string::npos) << part << " in " << ui.texts[0];
+
+    // A font with outlines: its layout tables are named on the status bar,
+    // without a message box in the way.
+    ASSERT_TRUE(document.OnOpenDocument(test::kDejaVu)) << document.LastFailure();
+    EXPECT_EQ(ui.texts.size(), 1u);
+    for (const char* part : {"GSUB", "GPOS", "without these parts"})
+        EXPECT_NE(document.LastOpenNotice().find(part), std::string::npos) << part << " in " << document.LastOpenNotice();
+    EXPECT_EQ(document.LastOpenNotice().find("no outlines"), std::string::npos);
+}
+
 TEST_F(FontDocument, AFontSavedAsTrueTypeReadsInFontToolsAndOpensAgain)
 {
     ScratchFolder scratch;

@@ -127,6 +127,14 @@ private:
     std::string path_;
 };
 
+// A small font built by fontTools (tt_oracle.py fixture KIND) in dir; its path.
+inline std::string BuildFixture(const TempDir& dir, const std::string& kind)
+{
+    const std::string path = dir.File(kind + ".ttf");
+    RunCommand(Python() + " " + Quote(MORVANE_TT_ORACLE) + " fixture " + kind + " " + Quote(path));
+    return path;
+}
+
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::vector<uint8_t> bytes;

@@ -11,6 +11,14 @@ table layer's tests to compare with their own reading.
   tt_oracle.py ttxdiff TAGS A B    per table of TAGS (comma-separated): "same TAG" when
                                    fontTools decodes it equally from A and B, else
                                    "differs TAG" and the first differing lines
+  tt_oracle.py unicode FONT...     every cmap subtable: "sub PID EID FORMAT" and its
+                                   mapping (code:glyph id) or, for format 14, its
+                                   sequences (code,selector:glyph id or default)
+  tt_oracle.py fixture KIND OUT    writes a small font built with fontTools: "uvs" (a
+                                   variation sequences subtable and mappings above
+                                   U+FFFF in (0,3), (0,4), (3,1), (3,10)), "post3" (a
+                                   format 3.0 post table: no glyph names) or "bitmaps"
+                                   (empty outlines beside embedded bitmap tables)
 """
 import struct
 import sys
@@ -179,7 +187,91 @@ def os2(path):
     print("ranges " + " ".join(str(b) for b in sorted(intersectUnicodeRanges(unicodes))))
 
 
-COMMANDS = {"cmap": cmap, "names": names, "post": post, "kern": kern, "os2": os2, "directory": directory, "check": check, "instr": instr, "metrics": metrics, "maxp": maxp}
+def unicode(path):
+    font = TTFont(path, lazy=True)
+    print("font %s" % path)
+    order = font.getGlyphOrder()
+    for t in font["cmap"].tables:
+        print("sub %d %d %d" % (t.platformID, t.platEncID, t.format))
+        if t.format == 14:
+            seqs = []
+            for selector, pairs in sorted(t.uvsDict.items()):
+                for code, name in sorted(pairs):
+                    seqs.append("%d,%d:%s" % (code, selector, "default" if name is None else order.index(name)))
+            print("seq " + " ".join(seqs))
+        else:
+            print("map " + " ".join("%d:%d" % (c, order.index(g)) for c, g in sorted(t.cmap.items())))
+
+
+def box(pen_draw, pts):
+    pen_draw.moveTo(pts[0])
+    for p in pts[1:]:
+        pen_draw.lineTo(p)
+    pen_draw.closePath()
+
+
+def fixture(kind, out):
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+    from fontTools.ttLib.tables.DefaultTable import DefaultTable
+
+    def outline(shape):
+        pen = TTGlyphPen(None)
+        if shape:
+            box(pen, shape)
+        return pen.glyph()
+
+    square = [(50, 0), (50, 700), (450, 700), (450, 0)]
+    low = [(50, -10), (50, 510), (450, 510), (450, -10)]
+    if kind == "uvs":
+        names = [".notdef", "A", "A.alt", "B", "smile", "smile.text", "han"]
+        cmap = {0x41: "A", 0x42: "B", 0x1F600: "smile", 0x20000: "han", 0x20001: "han"}
+        shapes = {n: square for n in names}
+    elif kind == "post3":
+        names = [".notdef", "space", "H", "O", "x", "o", "middot1", "middot2", "Adup", "lig", "cjk", "far"]
+        cmap = {0x20: "space", 0x48: "H", 0x4F: "O", 0x78: "x", 0x6F: "o", 0xB7: "middot1", 0x387: "middot2",
+                0x41: "Adup", 0x391: "Adup", 0x4E00: "cjk", 0x10400: "far"}
+        tall = [(50, 0), (50, 720), (450, 720), (450, 0)]
+        shapes = {n: square for n in names}
+        shapes.update({"x": low, "o": low, "H": tall, "O": tall, "space": None})
+    elif kind == "bitmaps":
+        names = [".notdef", "A", "B"]
+        cmap = {0x41: "A", 0x42: "B"}
+        shapes = {n: None for n in names}
+    else:
+        raise SystemExit("unknown fixture " + kind)
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    uvs = [(0x41, 0xFE00, "A.alt"), (0x42, 0xFE00, None), (0x1F600, 0xFE0F, None),
+           (0x1F600, 0xFE0E, "smile.text")] if kind == "uvs" else None
+    fb.setupCharacterMap(cmap, uvs=uvs)
+    fb.setupGlyf({n: outline(shapes[n]) for n in names})
+    fb.setupHorizontalMetrics({n: (500, 50 if shapes[n] else 0) for n in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Fixture " + kind, "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    font = fb.font
+    if kind == "post3":
+        font["post"].formatType = 3.0
+    if kind == "uvs":
+        from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
+        full = CmapSubtable.newSubtable(12)
+        full.platformID, full.platEncID, full.language = 0, 4, 0
+        full.cmap = dict(cmap)
+        font["cmap"].tables.append(full)
+        font["cmap"].tables.sort(key=lambda t: (t.platformID, t.platEncID))
+    if kind == "bitmaps":
+        # Version 2.0 headers without strikes: what a bitmap-only font holds
+        # beside its empty glyphs, as far as an outline reader cares.
+        for tag in ("EBLC", "EBDT"):
+            t = DefaultTable(tag)
+            t.data = struct.pack(">LL", 0x00020000, 0) if tag == "EBLC" else struct.pack(">L", 0x00020000)
+            font[tag] = t
+    font.save(out)
+
+
+COMMANDS = {"unicode": unicode, "cmap": cmap, "names": names, "post": post, "kern": kern, "os2": os2, "directory": directory, "check": check, "instr": instr, "metrics": metrics, "maxp": maxp}
 
 
 def ftadvances(ppems, path):
@@ -255,6 +347,8 @@ def main():
             ftbitmaps(p)
     elif cmd == "ftadvances":
         ftadvances(*args)
+    elif cmd == "fixture":
+        fixture(*args)
     elif cmd == "glyphs":
         step = int(args[0])
         for p in args[1:]:

@@ -2,8 +2,10 @@
 // against fontTools, and malformed tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <tuple>
 #include <sstream>
 
 #include "truetype/ttcmap.h"
@@ -325,7 +327,15 @@ TEST(TTCharMapTest, MalformedTablesGiveErrorCodes)
     pt.U32(0x00020000).Zeros(28).U16(0).U8(9).Bytes("abc", 3);
     BeBuilder os;  // OS/2 version 3 cut to version 1's size
     os.U16(3).Zeros(84);
+    BeBuilder f14;  // variation sequences whose 32-bit length runs past the table
+    f14.U16(0).U16(1).U16(0).U16(5).U32(12);
+    f14.U16(14).U32(0x0001000A).U32(0);
+    BeBuilder f12;  // a group beyond the last Unicode value
+    f12.U16(0).U16(1).U16(3).U16(10).U32(12);
+    f12.U16(12).U16(0).U32(28).U32(0).U32(1).U32(0x10FFF0).U32(0x200000).U32(1);
     const std::tuple<const char*, const char*, std::vector<uint8_t>, int> cases[] = {
+        {"cmap format 14", "cmap", f14.Vector(), TT_ERR_SHORT_READ},
+        {"cmap format 12", "cmap", f12.Vector(), TT_ERR_BAD_DATA},
         {"cmap format 2", "cmap", f2.Vector(), TT_ERR_BAD_DATA},
         {"cmap format 4", "cmap", f4.Vector(), TT_ERR_BAD_DATA},
         {"name storage", "name", nm.Vector(), TT_ERR_BAD_DATA},
@@ -339,6 +349,36 @@ TEST(TTCharMapTest, MalformedTablesGiveErrorCodes)
         EXPECT_EQ(font.Error(), error) << what << ": " << font.Status().Message();
         EXPECT_FALSE(font.Status().reason.empty()) << what;
     }
+}
+
+TEST(TTCharMapTest, SubtablesOfFormatsNotHeldAreReportedNotFailed)
+{
+    // (3,10) format 13, (7,1) format 4 (a pair without a row) and a (3,1)
+    // format 4 that is kept; a format 14 of 70 000 bytes keeps its length.
+    BeBuilder t;
+    t.U16(0).U16(4);
+    t.U16(0).U16(5).U32(36).U16(3).U16(1).U32(36 + 70000).U16(3).U16(10).U32(36 + 70000 + 32);
+    t.U16(7).U16(1).U32(36 + 70000);
+    t.U16(14).U32(70000).U32(1).U24(0xFE00).U32(0).U32(21);  // one selector, its non-default list at 21
+    t.U32(0).Zeros(70000 - 21 - 4);
+    t.U16(4).U16(32).U16(0).U16(4).U16(4).U16(1).U16(0);  // 'A' to glyph 1, then the closing segment
+    t.U16(0x41).U16(0xFFFF).U16(0).U16(0x41).U16(0xFFFF).U16(0xFFC0).U16(1).U16(0).U16(0);
+    t.U16(13).U16(0).U32(28).U32(0).U32(1).U32(0x41).U32(0x10041).U32(1);
+    TTF font;
+    ASSERT_EQ(font.ReadFromBytes(OneTableFont("cmap", t.Vector())), 1) << font.Status().Message();
+    auto* cmap = font.GetTableAs<cmapTABLE>(TT_cmap);
+    ASSERT_NE(cmap->FindSubtable(0, 5), nullptr);
+    EXPECT_EQ(cmap->FindSubtable(0, 5)->length, 70000u);
+    EXPECT_EQ(cmap->FindSubtable(3, 1)->MapCode(0x41), 1);
+    EXPECT_EQ(cmap->FindSubtable(3, 10), nullptr);
+    EXPECT_EQ(font.DroppedTables(), (std::vector<std::string>{"cmap (3,10) format 13", "cmap (7,1) format 4"}));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(font.WriteToBytes(bytes), 1) << font.Status().Message();
+    TTF back;
+    ASSERT_EQ(back.ReadFromBytes(bytes), 1) << back.Status().Message();
+    const TTcmapSubtable* uvs = back.GetTableAs<cmapTABLE>(TT_cmap)->FindSubtable(0, 5);
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->body, cmap->FindSubtable(0, 5)->body);
 }
 
 // ---- real fonts ------------------------------------------------------------
@@ -362,6 +402,50 @@ TEST(TTCharMapRealTest, MappingsEqualFontTools)
     }
 }
 
+// Fonts built by fontTools: every subtable, the variation sequences and the
+// mappings above U+FFFF decode equally from the source and from our copy.
+TEST(TTCharMapRealTest, VariationSequencesAndSupplementaryMappingsRoundTrip)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "python3-fonttools is not installed";
+    TempDir dir;
+    const std::string source = BuildFixture(dir, "uvs"), copy = dir.File("copy.ttf");
+    TTF font(kTTModeOnDemand);
+    ASSERT_TRUE(font.OpenFile(source).Ok()) << font.Status().Message();
+    auto* cmap = font.GetTableAs<cmapTABLE>(TT_cmap);
+    for (auto [p, e, format] : {std::tuple{0, 3, 4}, {0, 4, 12}, {0, 5, 14}, {3, 1, 4}, {3, 10, 12}}) {
+        ASSERT_NE(cmap->FindSubtable(p, e), nullptr) << p << "," << e;
+        EXPECT_EQ(cmap->FindSubtable(p, e)->format, format) << p << "," << e;
+    }
+    EXPECT_EQ(cmap->SupplementaryMappings(), 3u);
+    EXPECT_EQ(cmap->FindSubtable(3, 10)->MapCode(0x41), 1);
+    EXPECT_TRUE(font.DroppedTables().empty());
+    font.SetFixedTime(1700000000);
+    ASSERT_TRUE(font.SaveFile(copy).Ok()) << font.Status().Message();
+    const auto oracle = RunOracle("unicode", {source, copy});
+    EXPECT_EQ(oracle.at(copy), oracle.at(source));
+    EXPECT_EQ(oracle.at(source).size(), 10u);
+    const std::string full = "map 65:1 66:3 128512:4 131072:6 131073:6";
+    EXPECT_EQ(std::count(oracle.at(copy).begin(), oracle.at(copy).end(), full), 2);
+}
+
+// A font without glyph names (post format 3.0) is written without them, so
+// that other tools name its glyphs from the character map as before.
+TEST(TTCharMapRealTest, FontWithoutGlyphNamesKeepsNone)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "python3-fonttools is not installed";
+    TempDir dir;
+    const std::string source = BuildFixture(dir, "post3"), copy = dir.File("copy.ttf");
+    TTF font(kTTModeOnDemand);
+    ASSERT_TRUE(font.OpenFile(source).Ok()) << font.Status().Message();
+    ASSERT_TRUE(font.SaveFile(copy).Ok()) << font.Status().Message();
+    EXPECT_EQ(ReadBytes(copy).size() % 4, 0u);
+    const auto oracle = RunOracle("post", {source, copy});
+    EXPECT_EQ(oracle.at(copy), oracle.at(source));
+    TTF back(kTTModeOnDemand);
+    ASSERT_TRUE(back.OpenFile(copy).Ok()) << back.Status().Message();
+    EXPECT_EQ(back.GetTableAs<postTABLE>(TT_post)->FormatType, 0x00030000u);
+}
+
 TEST(TTCharMapRealTest, WrittenTablesDecodeEqualInFontTools)
 {
     const std::vector<std::string> fonts = SampledFonts(5);
@@ -376,7 +460,7 @@ TEST(TTCharMapRealTest, WrittenTablesDecodeEqualInFontTools)
         ASSERT_TRUE(font.SaveFile(out).Ok()) << fonts[k] << ": " << font.Status().Message();
         all.push_back(out);
     }
-    for (const char* cmd : {"cmap", "names", "post", "kern"}) {
+    for (const char* cmd : {"unicode", "names", "post", "kern"}) {
         const auto oracle = RunOracle(cmd, all);
         for (size_t k = 0; k < fonts.size(); ++k)
             EXPECT_EQ(oracle.at(all[fonts.size() + k]), oracle.at(fonts[k])) << cmd << " " << fonts[k];

@@ -514,6 +514,29 @@ TEST(TTHmtxTest, ShortMetricsRepeatTheLastAdvance)
     EXPECT_EQ(glyf->Glyph(3)->advanceWidth, 200);
 }
 
+// A stored box that the points do not agree with is recomputed on a write;
+// the side bearing moves with it, so that xMin - lsb (where a renderer puts
+// the outline) stays what the file had.
+TEST(TTHmtxTest, RecomputedBoxesMoveTheSideBearingWithThem)
+{
+    Built b;
+    b.Simple({Pt(20, 0), Pt(60, 10)}, 100);
+    std::vector<uint8_t> bytes = b.Write();
+    Put16(bytes, TableOffset(bytes, "glyf") + 2, 25);  // stored xMin 25, points from 20
+    Put16(bytes, TableOffset(bytes, "hmtx") + 2, 30);  // lsb 30: the outline 5 units left of the origin
+    for (int mode : {0, kTTModeOnDemand}) {
+        SCOPED_TRACE(mode);
+        TTF font(mode);
+        ASSERT_EQ(font.ReadFromBytes(bytes), 1) << font.Status().Message();
+        std::vector<uint8_t> out;
+        ASSERT_EQ(font.WriteToBytes(out), 1) << font.Status().Message();
+        TTF back;
+        ASSERT_EQ(back.ReadFromBytes(out), 1) << back.Status().Message();
+        const TTGLYPH* g = back.GetTableAs<glyfTABLE>(TT_glyf)->Glyph(0);
+        EXPECT_EQ(g->xMin - g->leftSideBearing, -5);
+    }
+}
+
 // ---- real fonts ------------------------------------------------------------
 
 #define REQUIRE_FONTS_AND_FONTTOOLS(fonts)                                                        \

@@ -85,11 +85,13 @@ TEST(TTRegistryTest, LookupsFindTheirRows)
     EXPECT_STREQ(TableDescription(0x0B00, TTFamilyClassEntry), "reserved (11)");
     EXPECT_NE(TTFamilyClassEntry(164), nullptr);
     EXPECT_EQ(TTFamilyClassEntry(165), nullptr);
-    EXPECT_EQ(FindTTPlatformEncoding(3, 1), 39);
-    EXPECT_EQ(TTPlatformEncodingEntry(39)->format, 4);
-    EXPECT_EQ(FindTTPlatformEncoding(3, 2), 40);
-    EXPECT_EQ(TTPlatformEncodingEntry(40)->format, 2);
-    EXPECT_EQ(FindTTPlatformEncoding(1, 0), 2);
+    EXPECT_EQ(FindTTPlatformEncoding(3, 1), 43);
+    EXPECT_EQ(TTPlatformEncodingEntry(43)->format, 4);
+    EXPECT_EQ(FindTTPlatformEncoding(3, 2), 44);
+    EXPECT_EQ(TTPlatformEncodingEntry(44)->format, 2);
+    EXPECT_EQ(TTPlatformEncodingEntry(FindTTPlatformEncoding(3, 10))->format, 12);
+    EXPECT_EQ(TTPlatformEncodingEntry(FindTTPlatformEncoding(0, 5))->format, 14);
+    EXPECT_EQ(FindTTPlatformEncoding(1, 0), 6);
     EXPECT_EQ(FindTTPlatformEncoding(3, 7), -1);
     EXPECT_EQ(FindTTUnicodeRange("Basic Latin"), 0);
     EXPECT_EQ(FindTTUnicodeRange("basic latin"), -1);

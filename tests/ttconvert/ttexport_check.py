@@ -7,6 +7,11 @@
                (composite), then "M code glyph" for the best cmap
   advances FONT PPEM...   FreeType's hinted advances (python3-freetype)
   hdmx FONT    the hdmx device records
+  composites FONT SOURCE PPEM...  FreeType's hinted rendering of the glyphs
+               that are composites of hinted glyphs in SOURCE (every simple
+               glyph they are built of has instructions), found by name:
+               "R name ppem left top width rows advance md5" in name order;
+               the interpreter is FREETYPE_PROPERTIES's
 """
 import sys
 
@@ -84,3 +89,36 @@ if __name__ == "__main__" and sys.argv[1] == "hdmx":
 
 if __name__ == "__main__" and sys.argv[1] == "advances":
     advances(sys.argv[2], [int(s) for s in sys.argv[3:]])
+
+
+def composites(path, source, sizes):
+    import hashlib
+    import freetype
+
+    reference = TTFont(source)
+    glyf = reference["glyf"]
+
+    def hinted(name, depth=0):
+        g = glyf[name]
+        if g.isComposite():
+            return depth < 8 and all(hinted(c.glyphName, depth + 1) for c in g.components)
+        return g.numberOfContours == 0 or (hasattr(g, "program") and len(g.program.getBytecode()) > 0)
+
+    names = sorted(n for n in reference.getGlyphOrder() if glyf[n].isComposite() and hinted(n))
+    index = {name: i for i, name in enumerate(TTFont(path).getGlyphOrder())}
+    face = freetype.Face(path)
+    for ppem in sizes:
+        face.set_char_size(ppem * 64, 0, 72, 72)
+        for name in names:
+            if name not in index:
+                print("R %s %d missing" % (name, ppem))
+                continue
+            face.load_glyph(index[name], freetype.FT_LOAD_DEFAULT | freetype.FT_LOAD_RENDER)
+            g = face.glyph
+            b = g.bitmap
+            print("R %s %d %d %d %d %d %d %s" % (name, ppem, g.bitmap_left, g.bitmap_top, b.width, b.rows, g.advance.x,
+                                                 hashlib.md5(bytes(b.buffer)).hexdigest()))
+
+
+if __name__ == "__main__" and sys.argv[1] == "composites":
+    composites(sys.argv[2], sys.argv[3], [int(s) for s in sys.argv[4:]])

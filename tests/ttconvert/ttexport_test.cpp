@@ -412,9 +412,8 @@ TEST(TTExport, SymbolFontCodes)
     ReadBack r(Export(*font, 0));
     EXPECT_EQ(r.Map(0xF041, 3, 0), r.Map(0x41, 1, 0));
     EXPECT_NE(r.Map(0xF041, 3, 0), 0);
-    // The unencoded glyph's private code moves above the symbol codes.
-    EXPECT_EQ(r.Map(0xE000, 3, 0), 0);
-    EXPECT_EQ(r.Map(0xF100, 3, 0), r.glyf().GlyphCount() - 1);
+    // The unencoded glyph without a code of its own gets none.
+    for (uint32_t c = 0; c <= 0xFFFF; ++c) EXPECT_NE(r.Map(c, 3, 0), r.glyf().GlyphCount() - 1) << c;
     EXPECT_TRUE(r.ttf.GetTableAs<OS2TABLE>(TT_OS2)->IsCodePageBitSet(31));
     EXPECT_EQ(r.ttf.GetTableAs<cmapTABLE>(TT_cmap)->FindSubtable(3, 1), nullptr);
 }
@@ -443,8 +442,47 @@ TEST(TTExport, CodeOrderAndWindowsCodes)
     slotted->RebuildSlots();
     ReadBack s(Export(*slotted, 0));
     EXPECT_STREQ(s.glyph(s.Map(0x20AC)).name.GetName(), "A");
-    EXPECT_STREQ(s.glyph(s.Map(0x41)).name.GetName(), "O");
+    // A glyph's own code wins over the code of the slot it is in.
+    EXPECT_STREQ(s.glyph(s.Map(0x41)).name.GetName(), "A");
+    EXPECT_STREQ(s.glyph(s.Map(0x4F)).name.GetName(), "O");
     EXPECT_EQ(s.Map(0x80, 1, 0), s.Map(0x20AC));
+}
+
+// Glyphs that share a name in the slots, private-use codes of the font's own
+// and glyphs without codes: each code reaches the glyph that has it, and no
+// code is made up.
+TEST(TTExport, OwnCodesWinAndNoCodesAreMadeUp)
+{
+    for (uint32_t flags : {0u, static_cast<uint32_t>(TTE_CODE_ORDER)}) {
+        SCOPED_TRACE(flags);
+        auto font = SmallFont();
+        font->encoding = std::make_unique<CEncodingVector>();
+        font->encodingKind = 0;
+        // Told apart by their advances.
+        font->glyphs.Append(Glyph("periodcentered", 301, 0x387));
+        font->glyphs.Append(Glyph("periodcentered", 302, 0xB7));
+        font->glyphs.Append(Glyph("space", 251, 0xA0));
+        font->glyphs.Append(Glyph("ornament", 501, 0xE000));
+        font->glyphs.Append(Glyph("alternate", 502));
+        font->encoding->SetNameAt(0x20, "space");
+        font->encoding->SetNameAt(0xB7, "periodcentered");
+        font->RebuildSlots();
+        ReadBack r(Export(*font, flags));
+        auto advanceAt = [&](uint32_t code) { return r.Map(code) ? r.glyph(r.Map(code)).advanceWidth : 0; };
+        EXPECT_EQ(advanceAt(0x20), 250);
+        EXPECT_EQ(advanceAt(0xB7), 302);
+        EXPECT_EQ(advanceAt(0x387), 301);
+        EXPECT_EQ(advanceAt(0xA0), 251);
+        EXPECT_EQ(advanceAt(0xE000), 501);
+        int mapped = 0;
+        for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+            if (r.Map(c)) ++mapped;
+            EXPECT_NE(advanceAt(c), 502) << c;
+        }
+        // space, A, O, O.mirror, Abar, the four codes added, and the bullet
+        // operator that the middle dot answers for when the font is slotted.
+        EXPECT_EQ(mapped, flags ? 9 : 10);
+    }
 }
 
 TEST(TTExport, KerningPairsBetweenExportedGlyphs)

@@ -237,5 +237,40 @@ TEST(TTExportTools, KeepModeLintsNoWorseThanTheSource)
     ::testing::Test::RecordProperty("source_failures", sourceFailures);
     ::testing::Test::RecordProperty("export_failures", ourFailures);
 }
+// Keep mode on a hinted font with composites: the component records go back
+// as they were read, with their metrics flags, so FreeType renders every
+// composite of hinted glyphs exactly as the source's with either interpreter
+// (a glyph without instructions gets generated ones in keep mode).
+TEST(TTExportTools, KeepModeRendersCompositesAsTheSource)
+{
+    if (!fs::exists(kLiberationSans) || !testing::HaveFontTools() ||
+        !testing::RunCommand("/usr/bin/python3 -c 'import freetype' 2>&1").empty())
+        GTEST_SKIP() << "needs fonts-liberation2, python3-fonttools and python3-freetype";
+    const CFontObject* font = ImportFont(kLiberationSans);
+    ASSERT_NE(font, nullptr);
+    testing::ScratchDir dir("ttexport_keep_composites");
+    const fs::path out = dir.path / "keep.ttf";
+    CTrueTypeExporter e(out.string());
+    ASSERT_EQ(e.Export(*font, nullptr, TrueTypeExportFlags(g_Options)), TTE_OK) << e.Status().Message();
+    for (const char* interpreter : {"35", "40"}) {
+        SCOPED_TRACE(std::string("interpreter ") + interpreter);
+        auto render = [&](const std::string& path) {
+            return testing::RunCommand("FREETYPE_PROPERTIES=truetype:interpreter-version=" + std::string(interpreter) +
+                                       " " + testing::ExportCheckScript() + " composites " + path + " " + kLiberationSans +
+                                       " 9 12 16 24 2>&1");
+        };
+        const std::string source = render(kLiberationSans), ours = render(out.string());
+        EXPECT_GT(std::count(source.begin(), source.end(), '\n'), 1000) << source.substr(0, 400);
+        std::istringstream a(source), b(ours);
+        std::string la, lb;
+        int differ = 0;
+        while (std::getline(a, la)) {
+            if (!std::getline(b, lb)) lb.clear();
+            if (la != lb && ++differ <= 5) ADD_FAILURE() << "source: " << la << "\nours:   " << lb;
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_FALSE(std::getline(b, lb)) << lb;
+    }
+}
 }  // namespace
 }  // namespace morvane

@@ -233,6 +233,40 @@ TEST(TrueTypeImport, FontWithoutGlyphNamesGetsItsZones)
 // ---------------------------------------------------------------------------
 // Edge cases from fixtures.
 
+TEST(TrueTypeImport, FontWithoutGlyphNamesIsNamedFromItsCharacterMap)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    tttest::TempDir dir;
+    const std::string path = tttest::BuildFixture(dir, "post3");
+    std::unique_ptr<CFontObject> font = ImportFile(path, TTIMPORT_DOCUMENT);
+    ASSERT_TRUE(font);
+    // The names fontTools gives the same glyphs.
+    const auto oracle = tttest::RunOracle("post", {path});
+    ASSERT_EQ(oracle.at(path).size(), 1u);
+    std::string names = "order";
+    for (int32_t i = 0; i < font->GlyphCount(); ++i) names += std::string(" ") + font->GlyphAt(i)->Name();
+    EXPECT_EQ(names, oracle.at(path)[0]);
+    EXPECT_EQ(names, "order .notdef space H O x o periodcentered anoteleia A glyph00009 uni4E00 u10400");
+    // The reference glyphs are found by their names: x is 510 high, H 720.
+    EXPECT_EQ(font->masterParams.masters[0].xHeight, 510);
+    EXPECT_EQ(font->masterParams.masters[0].capHeight, 720);
+}
+
+TEST(TrueTypeImport, VariationSequencesAndCodesAboveTheBasicPlaneAreReported)
+{
+    if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
+    tttest::TempDir dir;
+    const std::string path = tttest::BuildFixture(dir, "uvs");
+    CTrueTypeImporter importer(path);
+    std::unique_ptr<CFontObject> font;
+    ASSERT_EQ(importer.Import(font, nullptr, TTIMPORT_DOCUMENT), TTIMPORT_OK) << importer.Status().Message();
+    EXPECT_EQ(importer.UncarriedTables(), std::vector<std::string>{"cmap (0,5) format 14"});
+    // U+1F600, U+20000 and U+20001.
+    EXPECT_EQ(importer.UncarriedMappings(), 3u);
+    EXPECT_TRUE(importer.HasOutlines());
+    EXPECT_EQ(font->FindGlyph("B")->CodeAt(0), 0x42);
+}
+
 TEST(TrueTypeImport, BigGlyphOffCurveContourComponentsAndKerning)
 {
     if (!HaveFontTools()) GTEST_SKIP() << "fontTools is not installed";
