@@ -148,8 +148,12 @@ int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* 
     if (isAfm) {
         r = info.ReadAfm(found.c_str());
     } else {
-        // The PFM's codes are named by the font's own encoding.
-        if (encoding) info.encoding.CopyFrom(encoding.get());
+        // The PFM names codes of the font's encoding, or Windows ANSI codes
+        // when it gives the ANSI set for a standard-encoded font.
+        if (encoding) {
+            info.encoding.CopyFrom(encoding.get());
+            info.encodingKind = encodingKind;
+        }
         r = info.ReadPfm(found.c_str());
     }
     if (r == 0)
