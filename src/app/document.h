@@ -126,6 +126,9 @@ public:
     // The message the last failed open or save showed (empty when the last
     // one worked or was cancelled).
     const std::string& LastFailure() const { return m_lastFailure; }
+    // The notes the last open or save showed on what it could not read or
+    // write (empty when there were none).
+    const std::string& LastNotes() const { return m_lastNotes; }
 
     // The hub's view of the document.
     bool HasFont() const override { return m_font != nullptr; }
@@ -139,8 +142,11 @@ private:
     // code kProgressCancel when the user stopped it).
     std::unique_ptr<CDocumentFont> ReadFont(const std::string& path, FontFileType type, bool& converted,
                                             IoStatus& status);
-    bool WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion);
+    // notes receives what was left out of a written file.
+    bool WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion,
+                   std::vector<std::string>& notes);
     void ShowFailure(uint32_t textId, const std::string& path, const IoStatus& status);
+    void ShowNotes(uint32_t textId, const std::string& path, const std::vector<std::string>& notes);
 
     std::unique_ptr<CDocumentFont> m_font;
     bool m_converted = false;
@@ -148,6 +154,8 @@ private:
     std::string m_path;
     std::string m_title;
     std::string m_lastFailure;
+    std::string m_lastNotes;
+    std::vector<std::string> m_openNotes;
     IoStatus m_metricsFailure;
     CMainFrame* m_frame = nullptr;
     SaveNamePrompt m_prompt;

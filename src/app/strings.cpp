@@ -51,6 +51,8 @@ std::string LoadString(uint32_t id)
         {IDS_CANNOT_READ_METRICS, "The font %1 was opened, but the metrics file beside it could not be read:\n%2."},
         {IDS_CANNOT_WRITE_METRICS, "The font %1 was saved, but its metrics files could not be written:\n%2."},
         {IDS_HELP_MISSING, "The help page %1 could not be found."},
+        {IDS_OPENED_WITH_NOTES, "The font %1 was opened, but not all of it could be read:\n%2."},
+        {IDS_SAVED_WITH_NOTES, "The font %1 was saved, but not all of it:\n%2."},
         {IDS_FONT_INFO, "Font Info"},
         {IDS_UNTITLED, "Untitled"},
         {IDS_PARSE_INT, "Please enter an integer."},

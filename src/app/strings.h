@@ -50,6 +50,9 @@ enum : uint32_t {
     IDS_CANNOT_READ_METRICS = 61952,
     IDS_CANNOT_WRITE_METRICS = 61953,
     IDS_HELP_MISSING = 61954,
+    // Notes on a file that was opened or saved: %1 the file, %2 the notes.
+    IDS_OPENED_WITH_NOTES = 61955,
+    IDS_SAVED_WITH_NOTES = 61956,
     IDS_FONT_INFO = 61293,
     IDS_UNTITLED = 59299,
     // The standard validation messages of dialog fields; %1 and %2 stand

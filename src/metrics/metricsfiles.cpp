@@ -108,7 +108,7 @@ int CFontObject::ExportMetricsFiles(const char* path, int32_t flags, int32_t mas
     return result;
 }
 
-int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* status)
+int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* status, std::vector<IoStatus>* skipped)
 {
     Report(status, IoStatus::Success());
     FontPath f;
@@ -156,6 +156,8 @@ int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* 
         }
         r = info.ReadPfm(found.c_str());
     }
+    if (skipped)
+        for (const IoStatus& s : info.skipped) skipped->push_back(IoStatus(s).At(found.string()));
     if (r == 0)
         ApplyMetrics(&info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, master);
     else
