@@ -46,13 +46,17 @@ const char* CharStringErrorText(int32_t error)
 
 void SortAscending(int32_t* values, int32_t count) { std::sort(values, values + count); }
 
-// Zones are pairs: they are ordered by their bottom edges, each pair kept as
-// it is; a value without a partner stays last.
+// Zones are pairs, kept as the font gives them. Readers of the zones take
+// the first pair as the lowest (the baseline zone of BlueValues); only when
+// it is not are the pairs ordered by their bottom edges, each pair kept
+// whole. A value without a partner stays last.
 void SortZonePairs(int32_t* values, int32_t count)
 {
     std::vector<std::pair<int32_t, int32_t>> pairs;
     for (int32_t i = 0; i + 1 < count; i += 2) pairs.emplace_back(values[i], values[i + 1]);
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto lower = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (pairs.empty() || std::min_element(pairs.begin(), pairs.end(), lower) == pairs.begin()) return;
+    std::stable_sort(pairs.begin(), pairs.end(), lower);
     for (size_t k = 0; k < pairs.size(); ++k) {
         values[2 * k] = pairs[k].first;
         values[2 * k + 1] = pairs[k].second;

@@ -71,12 +71,15 @@ std::vector<int32_t> Sorted(std::vector<double> v)
     return r;
 }
 
-// Zones: pairs ordered by their bottom edges, each pair as the font has it.
+// Zones: pairs as the font has them, ordered by their bottom edges only
+// when the first pair is not the lowest.
 std::vector<int32_t> PairsSorted(std::vector<double> v)
 {
     std::vector<std::pair<int32_t, int32_t>> pairs;
     for (size_t i = 0; i + 1 < v.size(); i += 2) pairs.emplace_back(RoundHalfDown(v[i]), RoundHalfDown(v[i + 1]));
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto lower = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!pairs.empty() && std::min_element(pairs.begin(), pairs.end(), lower) != pairs.begin())
+        std::stable_sort(pairs.begin(), pairs.end(), lower);
     std::vector<int32_t> r;
     for (const auto& [a, b] : pairs) r.insert(r.end(), {a, b});
     return r;
