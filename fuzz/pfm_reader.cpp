@@ -1,4 +1,5 @@
-// Reads a PFM file from arbitrary bytes, with codes named g0..g255. What
+// Reads a PFM file from arbitrary bytes, with codes named g0..g255 by the
+// snapshot's own encoding (whatever character set the file gives). What
 // reads must write a PFM (in its own encoding) that reads again, and from
 // then on writing and reading must reach a fixed point.
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace {
 void Prepare(CMetricsInfo& info)
 {
     for (int32_t c = 0; c < CEncodingVector::kCodes; ++c) info.encoding.SetNameAt(c, ("g" + std::to_string(c)).c_str());
+    info.encodingKind = 0;
     info.glyphs.clear();
 }
 

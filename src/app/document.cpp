@@ -321,6 +321,10 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
                 status.code = kProgressCancel;
             return nullptr;
         }
+        if (!reader.FailedGlyphs().empty())
+            m_openNotes.push_back(reader.FailedGlyphsMessage());
+        for (const std::string& value : reader.UnkeptValues())
+            m_openNotes.push_back("the Private value " + value + " is not kept and will not be saved");
         if (font->MasterCount() >= 2) {
             converted = true;
             std::unique_ptr<CFontObject> instance = std::make_unique<CDocumentFont>(1);
@@ -328,7 +332,10 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
             font.reset(static_cast<CDocumentFont*>(instance.release()));
         }
         IoStatus metrics;
-        int32_t result = font->ImportMetricsFiles(path.c_str(), 0, &metrics);
+        std::vector<IoStatus> skipped;
+        int32_t result = font->ImportMetricsFiles(path.c_str(), 0, &metrics, &skipped);
+        for (const IoStatus& s : skipped)
+            m_openNotes.push_back(s.Message());
         if (result > 0)
             m_metricsFailure = metrics.Ok() ? IoStatus::Failure("the file could not be read") : metrics;
         DeriveTrueTypeVerticalMetrics(*font);
@@ -338,6 +345,15 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
         break;
     }
     return nullptr;
+}
+
+void CFontDocument::ShowNotes(uint32_t textId, const std::string& path, const std::vector<std::string>& notes)
+{
+    std::string text;
+    for (const std::string& note : notes)
+        text += (text.empty() ? "" : ";\n") + note;
+    m_lastNotes = ReplaceArg(ReplaceArg(LoadString(textId), "%1", path), "%2", text);
+    MsgBoxCaptionId(m_frame, m_lastNotes, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFontDocument::ShowFailure(uint32_t textId, const std::string& path, const IoStatus& status)
@@ -364,6 +380,8 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
 {
     const FontFileType type = FontFileTypeOfPath(path);
     m_lastFailure.clear();
+    m_lastNotes.clear();
+    m_openNotes.clear();
     m_metricsFailure = IoStatus::Success();
     m_importReport = TrueTypeImportReport();
     m_openNotice.clear();
@@ -389,6 +407,8 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
         if (!m_metricsFailure.Ok())
             ShowFailure(IDS_CANNOT_READ_METRICS, path, m_metricsFailure);
         ShowOpenNotice(path);
+        if (!m_openNotes.empty())
+            ShowNotes(IDS_OPENED_WITH_NOTES, path, m_openNotes);
         return true;
     }
     m_converted = wasConverted;
@@ -399,7 +419,8 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
     return false;
 }
 
-bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion)
+bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion,
+                              std::vector<std::string>& notes)
 {
     CDocumentFont& font = *m_font;
     switch (type) {
@@ -424,6 +445,8 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
                 status.code = kProgressCancel;
             return false;
         }
+        if (!writer.FailedGlyphsWrittenEmpty().empty())
+            notes.push_back(writer.WrittenEmptyWarning());
         IoStatus metrics;
         int32_t result = font.ExportMetricsFiles(path.c_str(), METRICS_EXPORT_AFM, 0, &metrics);
         if (result != 0 && result != -1)
@@ -446,13 +469,15 @@ bool CFontDocument::OnSaveDocument(const std::string& path)
 {
     const FontFileType type = FontFileTypeOfPath(path);
     m_lastFailure.clear();
+    m_lastNotes.clear();
     CBusyFrame busy(m_frame, IDS_SAVING_FONT);
     PrepareFontForSave();
     IoStatus status;
     std::string companion;
+    std::vector<std::string> notes;
     bool ok = false;
     if (m_font && type != FontFileType::Unknown)
-        ok = WriteFont(path, type, status, companion);
+        ok = WriteFont(path, type, status, companion, notes);
     if (m_font)
         m_font->Broadcast(0, static_cast<uintptr_t>(-1), 1);
     busy.End();
@@ -466,6 +491,8 @@ bool CFontDocument::OnSaveDocument(const std::string& path)
         ShowFailure(IDS_CANNOT_SAVE, path, status);
     else if (ok && !companion.empty())
         ShowFailure(IDS_CANNOT_WRITE_METRICS, path, IoStatus::Failure(companion));
+    if (ok && !notes.empty())
+        ShowNotes(IDS_SAVED_WITH_NOTES, path, notes);
     return ok;
 }
 

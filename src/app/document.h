@@ -131,6 +131,9 @@ public:
     // map subtables and characters the font cannot carry); empty when
     // nothing.
     const std::string& LastOpenNotice() const { return m_openNotice; }
+    // The notes the last open or save showed on what it could not read or
+    // write (empty when there were none).
+    const std::string& LastNotes() const { return m_lastNotes; }
 
     // The hub's view of the document.
     bool HasFont() const override { return m_font != nullptr; }
@@ -144,11 +147,14 @@ private:
     // code kProgressCancel when the user stopped it).
     std::unique_ptr<CDocumentFont> ReadFont(const std::string& path, FontFileType type, bool& converted,
                                             IoStatus& status);
-    bool WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion);
+    // notes receives what was left out of a written file.
+    bool WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion,
+                   std::vector<std::string>& notes);
     void ShowFailure(uint32_t textId, const std::string& path, const IoStatus& status);
     // Tells the user what the opened font lost: a font without outlines in
     // a message box, other losses on the status bar.
     void ShowOpenNotice(const std::string& path);
+    void ShowNotes(uint32_t textId, const std::string& path, const std::vector<std::string>& notes);
 
     std::unique_ptr<CDocumentFont> m_font;
     bool m_converted = false;
@@ -156,6 +162,8 @@ private:
     std::string m_path;
     std::string m_title;
     std::string m_lastFailure;
+    std::string m_lastNotes;
+    std::vector<std::string> m_openNotes;
     IoStatus m_metricsFailure;
     TrueTypeImportReport m_importReport;
     std::string m_openNotice;

@@ -54,6 +54,8 @@ std::string LoadString(uint32_t id)
         {IDS_NO_OUTLINES, "The font %1 has no outlines: its glyphs are embedded bitmaps only, which Morvane cannot "
                           "read, so every glyph is empty.\nNot carried: %2."},
         {IDS_NOT_CARRIED, "The font %1 was opened without these parts, which Morvane cannot carry: %2."},
+        {IDS_OPENED_WITH_NOTES, "The font %1 was opened, but not all of it could be read:\n%2."},
+        {IDS_SAVED_WITH_NOTES, "The font %1 was saved, but not all of it:\n%2."},
         {IDS_FONT_INFO, "Font Info"},
         {IDS_UNTITLED, "Untitled"},
         {IDS_PARSE_INT, "Please enter an integer."},

@@ -55,6 +55,9 @@ enum : uint32_t {
     // %2 the parts.
     IDS_NO_OUTLINES = 61955,
     IDS_NOT_CARRIED = 61956,
+    // Notes on a file that was opened or saved: %1 the file, %2 the notes.
+    IDS_OPENED_WITH_NOTES = 61957,
+    IDS_SAVED_WITH_NOTES = 61958,
     IDS_FONT_INFO = 61293,
     IDS_UNTITLED = 59299,
     // The standard validation messages of dialog fields; %1 and %2 stand

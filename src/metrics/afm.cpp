@@ -2,11 +2,14 @@
 //
 // The reader follows the stream of blank-delimited words at the top level
 // (a value may stand on the line after its keyword), and reads the character
-// and kerning sections line by line. Numbers are decimal, read as reals and
-// rounded; a number that does not read fails the whole file with its line.
+// and kerning sections line by line, each line whole however long. Numbers
+// are decimal, read as reals and rounded. A width, box or kerning value that
+// does not read fails the whole file with its line; a font-wide value that
+// does not read is passed over and listed in the snapshot's skipped values.
 
 #include "metrics/afm.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -110,7 +113,6 @@ public:
         while (pos_ < s_.size() && !IsLineEnd(s_[pos_])) ++pos_;
         const std::string_view line = s_.substr(start, pos_ - start);
         ConsumeLineEnd();
-        if (line.size() > kAfmMaxLine) Throw("a line is longer than 1024 characters", start);
         return line;
     }
 
@@ -130,7 +132,6 @@ public:
         while (pos_ < s_.size() && !IsLineEnd(s_[pos_])) ++pos_;
         line = s_.substr(lineStart_, pos_ - lineStart_);
         ConsumeLineEnd();
-        if (line.size() > kAfmMaxLine) Throw("a line is longer than 1024 characters", lineStart_);
         return true;
     }
     size_t LineStart() const { return lineStart_; }
@@ -193,19 +194,21 @@ public:
             }
             case kWeight: AssignString(info_.fontInfo.weightWord, Text(scan_.RestOfLine()).c_str()); break;
             case kFontBBox: {
-                ShortBox& b = info_.params.fontBBox;
-                b.xMin = Short("FontBBox");
-                b.yMin = Short("FontBBox");
-                b.xMax = Short("FontBBox");
-                b.yMax = Short("FontBBox");
+                int32_t v[4] = {};
+                bool all = true;
+                for (int32_t& x : v) all = Optional("FontBBox", -32768, 32767, x) && all;
+                if (all) info_.params.fontBBox = ShortBox{static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]),
+                                                          static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3])};
                 break;
             }
             case kItalicAngle: {
                 std::string_view t;
                 double v = 0.0;
                 if (!scan_.Word(t)) return;
-                if (!ParseDecimal(t, v) || v < -360.0 || v > 360.0) NotANumber("ItalicAngle", t);
-                info_.fontInfo.italicAngle = v;
+                if (ParseDecimal(t, v) && v >= -360.0 && v <= 360.0)
+                    info_.fontInfo.italicAngle = v;
+                else
+                    Skipped("ItalicAngle", t);
                 break;
             }
             case kIsFixedPitch: {
@@ -216,28 +219,25 @@ public:
                 break;
             }
             case kUnderlinePosition:
-                info_.fontInfo.underlinePosition = Short("UnderlinePosition");
+            case kUnderlineThickness: {
+                int32_t v = 0;
+                if (!Optional(g_AfmKeywords[kw], -32768, 32767, v)) break;
+                (kw == kUnderlinePosition ? info_.fontInfo.underlinePosition : info_.fontInfo.underlineThickness) =
+                    static_cast<int16_t>(v);
                 info_.carried |= METRICS_HAS_UNDERLINE;
                 break;
-            case kUnderlineThickness:
-                info_.fontInfo.underlineThickness = Short("UnderlineThickness");
-                info_.carried |= METRICS_HAS_UNDERLINE;
-                break;
+            }
             case kCapHeight:
-                info_.params.capHeight = Long("CapHeight");
-                info_.carried |= METRICS_HAS_CAP_HEIGHT;
+                Optional("CapHeight", INT32_MIN, INT32_MAX, info_.params.capHeight, METRICS_HAS_CAP_HEIGHT);
                 break;
             case kXHeight:
-                info_.params.xHeight = Long("XHeight");
-                info_.carried |= METRICS_HAS_X_HEIGHT;
+                Optional("XHeight", INT32_MIN, INT32_MAX, info_.params.xHeight, METRICS_HAS_X_HEIGHT);
                 break;
             case kDescender:
-                info_.params.descender = Long("Descender");
-                info_.carried |= METRICS_HAS_DESCENDER;
+                Optional("Descender", INT32_MIN, INT32_MAX, info_.params.descender, METRICS_HAS_DESCENDER);
                 break;
             case kAscender:
-                info_.params.ascender = Long("Ascender");
-                info_.carried |= METRICS_HAS_ASCENDER;
+                Optional("Ascender", INT32_MIN, INT32_MAX, info_.params.ascender, METRICS_HAS_ASCENDER);
                 break;
             case kStartCharMetrics:
                 scan_.SkipLine();
@@ -270,21 +270,27 @@ public:
 private:
     static std::string Text(std::string_view s) { return std::string(s); }
 
-    [[noreturn]] void NotANumber(const char* what, std::string_view token)
-    {
-        AfmScanner::Throw(Quoted(token) + " is not a valid " + what + " value", scan_.Offset());
-    }
 
-    int32_t Number(const char* what, int64_t lo, int64_t hi)
+    // A font-wide value that does not read is passed over and listed: the
+    // rest of the file still holds good widths and pairs.
+    void Skipped(const char* what, std::string_view token)
+    {
+        info_.skipped.push_back(IoStatus::Failure(Quoted(token) + " is not a valid " + what + " value, passed over",
+                                                  static_cast<int64_t>(scan_.Offset() - token.size())));
+    }
+    bool Optional(const char* what, int64_t lo, int64_t hi, int32_t& out, uint32_t carried = 0)
     {
         std::string_view t;
         if (!scan_.Word(t)) AfmScanner::Throw(std::string("the file ends before the ") + what + " value", scan_.Offset());
         int32_t v = 0;
-        if (!ParseRounded(t, lo, hi, v)) NotANumber(what, t);
-        return v;
+        if (!ParseRounded(t, lo, hi, v)) {
+            Skipped(what, t);
+            return false;
+        }
+        out = v;
+        info_.carried |= carried;
+        return true;
     }
-    int16_t Short(const char* what) { return static_cast<int16_t>(Number(what, -32768, 32767)); }
-    int32_t Long(const char* what) { return Number(what, INT32_MIN, INT32_MAX); }
 
     void Comment()
     {
@@ -294,7 +300,7 @@ private:
         if (kw == kCopyright)
             AssignString(info_.fontInfo.notice, Text(scan_.RestOfLine()).c_str());
         else if (kw == kUniqueID)
-            info_.fontInfo.uniqueId = Long("UniqueID");
+            Optional("UniqueID", INT32_MIN, INT32_MAX, info_.fontInfo.uniqueId);
         else
             scan_.SkipLine();
     }
@@ -333,6 +339,9 @@ private:
                     e.width = static_cast<int16_t>(LineNumber(t[++i], "WX", -32768, 32767));
                 } else if (kw == kN && i + 1 < t.size()) {
                     name = std::string(Name(t[++i]));
+                } else if (kw < 0 && EqualNoCase(t[i], "L")) {
+                    // A ligature: successor and ligature names, not keys.
+                    i = std::min(i + 2, t.size() - 1);
                 } else if (kw == kB) {
                     int16_t* box[4] = {&e.box.xMin, &e.box.yMin, &e.box.xMax, &e.box.yMax};
                     for (int k = 0; k < 4 && i + 1 < t.size(); ++k)
@@ -400,6 +409,7 @@ int CMetricsInfo::ReadAfmText(std::span<const uint8_t> text)
     fontInfo.panose[0] = 2;
     carried = 0;
     status = IoStatus::Success();
+    skipped.clear();
     try {
         AfmReader reader(*this, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
         reader.Run();
@@ -463,8 +473,10 @@ std::string CMetricsInfo::AfmText(int32_t flags) const
     (out << "CapHeight " << params.capHeight).End();
     (out << "UnderlinePosition " << fi.underlinePosition).End();
     (out << "UnderlineThickness " << fi.underlineThickness).End();
-    if (fi.stemSnapHCount >= 1) (out << "StdHW " << params.stemSnapH[0]).End();
-    if (fi.stemSnapVCount >= 1) (out << "StdVW " << params.stemSnapV[0]).End();
+    const int32_t stdHW = StatedStandardStem(params.stdHW, params.stemSnapH, std::clamp(fi.stemSnapHCount, 0, kMaxStemSnap));
+    const int32_t stdVW = StatedStandardStem(params.stdVW, params.stemSnapV, std::clamp(fi.stemSnapVCount, 0, kMaxStemSnap));
+    if (stdHW > 0) (out << "StdHW " << stdHW).End();
+    if (stdVW > 0) (out << "StdVW " << stdVW).End();
     (out << "EncodingScheme " << (AfmEncodingIsStandard(flags) ? "AdobeStandardEncoding" : "FontSpecific")).End();
 
     const auto codes = LowestCodes(encoding);

@@ -13,8 +13,7 @@ extern const char* const g_AfmKeywords[kAfmKeywordCount];
 // The number of the first keyword equal to word ignoring case; -1 for none.
 int AfmKeywordIndex(std::string_view word);
 
-// The longest line a reader accepts, and the longest glyph name.
-constexpr size_t kAfmMaxLine = 1024;
+// The longest glyph name.
 constexpr size_t kAfmMaxName = 255;
 
 }  // namespace morvane

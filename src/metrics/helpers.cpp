@@ -7,6 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "model/encoding.h"
+#include "model/font.h"
 #include "model/rounding.h"
 
 namespace morvane {
@@ -26,6 +28,21 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 }
 
 }  // namespace
+
+bool CodesAreWindowsAnsi(int32_t windowsCharSet, int32_t encodingKind)
+{
+    return windowsCharSet == 0 && (encodingKind == 1 || encodingKind == 2);
+}
+
+bool LoadMetricsFileCodes(int32_t encodingKind, const CEncodingVector* own, CEncodingVector& out)
+{
+    if (encodingKind == 0) {
+        if (own) out.CopyFrom(own);
+        return own != nullptr;
+    }
+    const int32_t id = encodingKind == 1 || encodingKind == 2 ? kWindowsAnsiEncoding : encodingKind;
+    return g_EncodingFiles.LoadById(out, id, true) != 0;
+}
 
 std::string AbbreviateFontName(const char* name, int32_t maximum)
 {

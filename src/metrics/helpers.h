@@ -9,6 +9,24 @@
 
 namespace morvane {
 
+class CEncodingVector;
+
+// The encoding file of Windows ANSI. A metrics file of a font with the
+// standard encoding gives its codes in Windows ANSI, as Windows re-encodes
+// such a font; a font with an encoding of its own keeps its codes.
+constexpr int32_t kWindowsAnsiEncoding = 8;
+
+// True when a metrics file with that Windows character set (0 ANSI) names
+// the codes of a font of that encoding kind (1 and 2 standard) in Windows
+// ANSI.
+bool CodesAreWindowsAnsi(int32_t windowsCharSet, int32_t encodingKind);
+
+// The codes that a metrics file of a font of that encoding kind uses: Windows
+// ANSI for kinds 1 and 2, the font's own vector for kind 0, else the
+// encoding file of that id. False when the encoding file is not there (the
+// vector then holds placeholder names, or the own vector for kind 0).
+bool LoadMetricsFileCodes(int32_t encodingKind, const CEncodingVector* own, CEncodingVector& out);
+
 // A name of at most maximum characters (maximum >= 3) such as "GranSBI" from
 // "Granola Sans Bold Italic": a name that fits stays as it is; else blanks
 // and bytes of 128 and above go, a trailing "M" or "MM" stays at the end, the

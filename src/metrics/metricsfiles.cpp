@@ -108,7 +108,7 @@ int CFontObject::ExportMetricsFiles(const char* path, int32_t flags, int32_t mas
     return result;
 }
 
-int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* status)
+int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* status, std::vector<IoStatus>* skipped)
 {
     Report(status, IoStatus::Success());
     FontPath f;
@@ -148,10 +148,16 @@ int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* 
     if (isAfm) {
         r = info.ReadAfm(found.c_str());
     } else {
-        // The PFM's codes are named by the font's own encoding.
-        if (encoding) info.encoding.CopyFrom(encoding.get());
+        // The PFM names codes of the font's encoding, or Windows ANSI codes
+        // when it gives the ANSI set for a standard-encoded font.
+        if (encoding) {
+            info.encoding.CopyFrom(encoding.get());
+            info.encodingKind = encodingKind;
+        }
         r = info.ReadPfm(found.c_str());
     }
+    if (skipped)
+        for (const IoStatus& s : info.skipped) skipped->push_back(IoStatus(s).At(found.string()));
     if (r == 0)
         ApplyMetrics(&info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, master);
     else

@@ -290,12 +290,7 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
     const CFontInfoData& fi = fontInfo;
 
     CEncodingVector vector;
-    if (encodingKind == 1 || encodingKind == 2)
-        LoadEncodingForKind(8, &vector, nullptr);
-    else if (encodingKind == 0)
-        vector.CopyFrom(encoding.get());
-    else
-        LoadEncodingForKind(encodingKind, &vector, nullptr);
+    LoadMetricsFileCodes(encodingKind, encoding.get(), vector);
     std::unordered_map<std::string, int32_t> codeOfName;
     for (int32_t c = 0; c < CEncodingVector::kCodes; ++c)
         if (const char* n = vector.NameAt(c)) codeOfName.emplace(n, c);

@@ -280,6 +280,18 @@ int CMetricsInfo::ReadPfmBytes(std::span<const uint8_t> bytes)
             if (!k.Ok()) throw PfmFailure{4, "the kerning pairs run beyond the end of the file", static_cast<int64_t>(at)};
         }
 
+        // The codes of an ANSI file of a standard-encoded font are Windows
+        // ANSI codes; any other file uses the codes of the snapshot's
+        // encoding (the font's, as the caller gave it).
+        if (CodesAreWindowsAnsi(h.charSet, encodingKind)) {
+            CEncodingVector ansi;
+            if (!LoadMetricsFileCodes(encodingKind, nullptr, ansi))
+                throw PfmFailure{4, "the Windows ANSI encoding file that names the codes is missing", 85};
+            encoding.CopyFrom(&ansi);
+            encodingKind = kWindowsAnsiEncoding;
+            NamesChanged();
+        }
+
         const int32_t base = Count();
         for (size_t i = 0; i < n; ++i) {
             CGlyphMetrics& e = glyphs.emplace_back();
@@ -386,13 +398,13 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
     } else if (fi.charsetKind == 1 || fi.charsetKind == 2 || fi.charsetKind == 4 || fi.charsetKind == 5) {
         chosen.CopyFrom(&encoding);
     } else {
-        const int32_t kind = encodingKind == 2 ? 1 : encodingKind;
-        if (kind == 0) {
-            chosen.CopyFrom(&encoding);
-        } else {
-            LoadEncodingForKind(kind, &chosen, nullptr);
-            standard = true;
+        // The widths and pairs lie at the codes of the character set the
+        // header declares: Windows ANSI for a standard-encoded font.
+        if (!LoadMetricsFileCodes(encodingKind, &encoding, chosen) && encodingKind != 0) {
+            status = IoStatus::Failure("the encoding file that gives the codes is missing", -1, -2);
+            return -2;
         }
+        standard = encodingKind != 0;
     }
 
     std::unordered_map<std::string, int32_t> codeOfName;

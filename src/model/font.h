@@ -408,7 +408,8 @@ public:
     // values to master; a negative master of a Multiple Master font asks
     // for the MMM file. -1 when no file was found; else the reader's result
     // (0 success; the font is changed only then).
-    int ImportMetricsFiles(const char* path, int32_t master, IoStatus* status = nullptr);
+    int ImportMetricsFiles(const char* path, int32_t master, IoStatus* status = nullptr,
+                           std::vector<IoStatus>* skipped = nullptr);
 
     // Per master of MasterRange(master), into params: the average advance
     // width, and the maximum advance raised to the widest glyph.

@@ -47,6 +47,7 @@ enum : uint32_t {
     GLYPH_STATUS_LOW_MASK = 0x0000FFFF,  // TrueType flags kept from an import
     GLYPH_HINTS_OVERLAP = 0x10000000,    // the last hint check found overlapping hints
     GLYPH_HAS_REPLACEMENT = 0x20000000,  // the replacement table was not empty at the last check
+    GLYPH_READ_FAILED = 0x08000000,      // its outline could not be read from the font file: it holds none
     GLYPH_STATUS_INITIAL = 0xC0000004,
 };
 

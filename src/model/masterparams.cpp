@@ -105,4 +105,12 @@ void MasterParamsSet::Blend(MasterParams& out, const WeightVector& weights) cons
     out.forceBold = IsForceBold(weights);
 }
 
+int32_t StatedStandardStem(int32_t value, const int32_t* stems, int32_t count)
+{
+    if (value == 0 || count <= 0 || !stems) return 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (stems[i] == value) return value;
+    return stems[0];
+}
+
 }  // namespace morvane

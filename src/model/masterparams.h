@@ -32,6 +32,7 @@ struct MasterParams {
     double blueScale = 0.039625;
     int32_t blueShift = 7;
     int32_t blueFuzz = 1;
+    // The dominant stem widths; 0 when the font states none.
     int32_t stdHW = 100;
     int32_t stdVW = 50;
     int32_t stemSnapH[kMaxStemSnap] = {};
@@ -57,6 +58,12 @@ struct MasterParams {
     // changed) when the block is not exactly 400 bytes.
     int Load(const uint8_t* data, int32_t size);
 };
+
+// The StdHW (or StdVW) that a font file states beside its standard stems:
+// the font's own value when it is one of the stems, else the first stem (a
+// font that never had its own value keeps the default); 0, for none, when
+// the value is 0 or there are no stems.
+int32_t StatedStandardStem(int32_t value, const int32_t* stems, int32_t count);
 
 struct MasterParamsSet {
     double forceBoldThreshold = 0.5;

@@ -170,6 +170,9 @@ public:
     uint32_t carried = METRICS_HAS_ALL;
     // Why the last metrics-file read or write failed.
     IoStatus status;
+    // Values the last read passed over because they did not read, each with
+    // its reason and offset; the read still succeeded.
+    std::vector<IoStatus> skipped;
 
 private:
     void Reset();

@@ -48,6 +48,9 @@ std::unique_ptr<CGlyph> CCharStringInterpreter::Run(std::span<const uint8_t> cha
     error_ = CS_OK;
     finished_ = false;
     for (int32_t m = 0; m < kMaxMasters; ++m) x_[m] = y_[m] = sbx_[m] = sby_[m] = 0;
+    contourOpen_ = false;
+    for (auto& axis : start_)
+        for (double& v : axis) v = 0;
     flex_ = false;
     flexCount_ = 0;
     replacement_.clear();
@@ -164,6 +167,13 @@ void CCharStringInterpreter::Execute(std::span<const uint8_t> bytes, int32_t dep
 
 void CCharStringInterpreter::AddNode(uint16_t header, const double (*points)[2][kMaxMasters], int32_t pointCount)
 {
+    if (header == NODE_MOVE) {
+        contourOpen_ = true;
+        for (int32_t m = 0; m < masters_; ++m) {
+            start_[0][m] = points[0][0][m];
+            start_[1][m] = points[0][1][m];
+        }
+    }
     NodeBuffer b;
     OutlineNode* node = b.Set(header, masters_);
     for (int32_t j = 0; j < pointCount; ++j) {
@@ -196,8 +206,24 @@ void CCharStringInterpreter::MoveTo(const double* dx, const double* dy)
     AddNode(NODE_MOVE, point, 1);
 }
 
+// Drawing with no contour open begins one where the last contour began, or
+// at the glyph's origin before any: FreeType and Ghostscript draw it so.
+// The current point, which the next step starts from, stays where it is.
+void CCharStringInterpreter::StartContour()
+{
+    if (contourOpen_) return;
+    // A move that nothing was drawn from begins the contour itself.
+    const int32_t last = glyph_->NodeCount() - 1;
+    if (last >= 0 && glyph_->NodeAt(last)->IsMove()) {
+        contourOpen_ = true;
+        return;
+    }
+    AddNode(NODE_MOVE, &start_, 1);
+}
+
 void CCharStringInterpreter::LineTo(const double* dx, const double* dy)
 {
+    StartContour();
     double point[1][2][kMaxMasters];
     Step(dx, dy, point);
     AddNode(NODE_LINE, point, 1);
@@ -207,6 +233,7 @@ void CCharStringInterpreter::LineTo(const double* dx, const double* dy)
 // y per master. The node holds end, first control, second control.
 void CCharStringInterpreter::CurveTo(const double (*d)[2][kMaxMasters])
 {
+    StartContour();
     double points[3][2][kMaxMasters];
     for (int32_t m = 0; m < masters_; ++m) {
         const double x1 = x_[m] + d[0][0][m], y1 = y_[m] + d[0][1][m];
@@ -304,7 +331,8 @@ void CCharStringInterpreter::Operator(int32_t op, int32_t /*depth*/)
         CurveTo(d);
         break;
     }
-    case 9:  // closepath: a contour ends where the next move begins
+    case 9:  // closepath: drawing after it begins a new contour
+        contourOpen_ = false;
         break;
     case 13: {  // hsbw
         if (!Require(2)) return;
@@ -450,6 +478,7 @@ void CCharStringInterpreter::CallOtherSubr()
                     c2[1][c][m] = flexPoints_[4][c][m];
                     c2[2][c][m] = flexPoints_[5][c][m];
                 }
+            StartContour();
             AddNode(NODE_CURVE, c1, 3);
             AddNode(NODE_CURVE, c2, 3);
         }

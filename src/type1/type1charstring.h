@@ -97,6 +97,9 @@ private:
     // Moves the current point of every master; point receives it.
     void Step(const double* dx, const double* dy, double (*point)[2][kMaxMasters]);
     void MoveTo(const double* dx, const double* dy);
+    // Drawing with no contour open (after closepath, or before any moveto)
+    // begins one where the last contour began, or at the origin.
+    void StartContour();
     void AddNode(uint16_t header, const double (*points)[2][kMaxMasters], int32_t pointCount);
     void LineTo(const double* dx, const double* dy);
     void CurveTo(const double (*d)[2][kMaxMasters]);
@@ -117,6 +120,9 @@ private:
     double y_[kMaxMasters] = {};
     double sbx_[kMaxMasters] = {};
     double sby_[kMaxMasters] = {};
+    bool contourOpen_ = false;
+    // Where the last contour began, per master.
+    double start_[2][kMaxMasters] = {};
     bool flex_ = false;
     int32_t flexCount_ = 0;
     double flexPoints_[7][2][kMaxMasters] = {};

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "model/encoding.h"
 #include "model/font.h"
@@ -43,6 +45,23 @@ const char* CharStringErrorText(int32_t error)
 }
 
 void SortAscending(int32_t* values, int32_t count) { std::sort(values, values + count); }
+
+// Zones are pairs, kept as the font gives them. Readers of the zones take
+// the first pair as the lowest (the baseline zone of BlueValues); only when
+// it is not are the pairs ordered by their bottom edges, each pair kept
+// whole. A value without a partner stays last.
+void SortZonePairs(int32_t* values, int32_t count)
+{
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t i = 0; i + 1 < count; i += 2) pairs.emplace_back(values[i], values[i + 1]);
+    const auto lower = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (pairs.empty() || std::min_element(pairs.begin(), pairs.end(), lower) == pairs.begin()) return;
+    std::stable_sort(pairs.begin(), pairs.end(), lower);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        values[2 * k] = pairs[k].first;
+        values[2 * k + 1] = pairs[k].second;
+    }
+}
 
 // Two 16-bit numbers "major.minor" from the first digit of a version text.
 void ParseVersionNumbers(const std::string& text, CFontInfoData& info)
@@ -90,6 +109,9 @@ int32_t CType1Reader::ReadFont(CFontObject& font, ProgressCallback* progress)
     subrs_.Clear();
     seacs_.clear();
     failedGlyphs_.clear();
+    unkeptValues_.clear();
+    // A font without StdHW or StdVW has none (0), not the model's default.
+    for (MasterParams& mp : font.masterParams.masters) mp.stdHW = mp.stdVW = 0;
 
     int32_t depth = 0;
     std::string_view t;
@@ -427,10 +449,19 @@ void CType1Reader::ReadValue(CFontObject& font, int32_t id)
         SetDefineName(Type1KeywordText(id).substr(1));
         break;
     case T1K_LANGUAGEGROUP:
+    case T1K_EXPANSIONFACTOR: {
+        // The model has no place for these: they are listed for the caller.
+        std::string_view v;
+        if (!GetToken(v)) return;
+        const std::string value(v);
+        if (EqualNoCase(value, "def") || value == DefineName()) return;
+        unkeptValues_.push_back(std::string(Type1KeywordText(id).substr(1)) + " " + value);
+        SkipToDef();
+        return;
+    }
     case T1K_RNDSTEMUP:
     case T1K_MINFEATURE:
     case T1K_PASSWORD:
-    case T1K_EXPANSIONFACTOR:
     case T1K_ERODE:
         SkipToDef();
         return;
@@ -630,6 +661,7 @@ void CType1Reader::BuildSeacComponents(CFontObject& font)
         // from another seac glyph, so components cannot form a cycle.
         if (base < 0 || accent < 0 || base == i || accent == i || isSeac(base) || isSeac(accent)) {
             failedGlyphs_.push_back({glyph->Name() ? glyph->Name() : "", 0});
+            glyph->SetStatus(glyph->Status() | GLYPH_READ_FAILED);
             continue;
         }
         ComponentArray& components = glyph->EnsureComponents();
@@ -669,13 +701,16 @@ void CType1Reader::FinishFont(CFontObject& font)
 
     MasterParams* mp = font.masterParams.masters;
     const int32_t upm = info.unitsPerEm;
-    // StdHW and StdVW belong among the snap stems; a full list stays as it is.
+    // StdHW and StdVW belong among the snap stems; a full list stays as it
+    // is, and a font without them has none to add.
     auto stems = [&](int32_t& count, int32_t* (*list)(MasterParams&), int32_t MasterParams::*std, StemThresholdTable& table) {
         count = std::clamp(count, 0, kMaxStemSnap);
-        if (count == 0) {
+        bool stated = false;
+        for (int32_t m = 0; m < masters_; ++m) stated = stated || mp[m].*std != 0;
+        if (stated && count == 0) {
             for (int32_t m = 0; m < masters_; ++m) list(mp[m])[0] = mp[m].*std;
             count = 1;
-        } else {
+        } else if (stated) {
             bool missing = false;
             for (int32_t m = 0; m < masters_; ++m) {
                 const int32_t* l = list(mp[m]);
@@ -701,10 +736,10 @@ void CType1Reader::FinishFont(CFontObject& font)
     info.familyBluesCount = std::clamp(info.familyBluesCount, 0, kMaxFamilyBlues);
     info.familyOtherBluesCount = std::clamp(info.familyOtherBluesCount, 0, kMaxFamilyOtherBlues);
     for (int32_t m = 0; m < masters_; ++m) {
-        SortAscending(mp[m].familyBlues, info.familyBluesCount);
-        SortAscending(mp[m].familyOtherBlues, info.familyOtherBluesCount);
-        SortAscending(mp[m].blueValues, info.blueValuesCount);
-        SortAscending(mp[m].otherBlues, info.otherBluesCount);
+        SortZonePairs(mp[m].familyBlues, info.familyBluesCount);
+        SortZonePairs(mp[m].familyOtherBlues, info.familyOtherBluesCount);
+        SortZonePairs(mp[m].blueValues, info.blueValuesCount);
+        SortZonePairs(mp[m].otherBlues, info.otherBluesCount);
     }
     font.instanceWeights.Assign(&info.defaultWeights);
     BuildSeacComponents(font);

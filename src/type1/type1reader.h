@@ -184,6 +184,10 @@ public:
     // every glyph was read.
     std::string FailedGlyphsMessage() const;
 
+    // Private values that the font states and the model has no place for
+    // ("LanguageGroup 1"); they are not written back.
+    const std::vector<std::string>& UnkeptValues() const { return unkeptValues_; }
+
     int32_t MasterCount() const { return masters_; }
     int32_t LenIV() const { return lenIV_; }
     const Type1Subrs& Subrs() const { return subrs_; }
@@ -243,6 +247,7 @@ private:
     Type1Subrs subrs_;
     std::vector<SeacRecord> seacs_;
     std::vector<FailedGlyph> failedGlyphs_;
+    std::vector<std::string> unkeptValues_;
 };
 
 }  // namespace morvane

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <tuple>
 
 #include "base/safesave.h"
 #include "model/font.h"
@@ -423,21 +425,20 @@ void CType1Writer::WritePrivateDictionary(const CFontObject& font, std::string& 
     out += kCR;
     out += "/MinFeature { 16 16 } ND";
     out += kCR;
-    if (!stemsH_.empty()) out += "/StdHW [ " + std::to_string(std::clamp(stemsH_[0], 0, 1000)) + " ] ND" + kCR;
-    if (!stemsV_.empty()) out += "/StdVW [ " + std::to_string(std::clamp(stemsV_[0], 0, 1000)) + " ] ND" + kCR;
+    // The font's own StdHW and StdVW; a stem list that holds only that
+    // value says nothing more and is left out.
+    const int32_t stdHW = StatedStandardStem(p.stdHW, stemsH_.data(), static_cast<int32_t>(stemsH_.size()));
+    const int32_t stdVW = StatedStandardStem(p.stdVW, stemsV_.data(), static_cast<int32_t>(stemsV_.size()));
+    if (stdHW > 0) out += "/StdHW [ " + std::to_string(std::clamp(stdHW, 0, 1000)) + " ] ND" + kCR;
+    if (stdVW > 0) out += "/StdVW [ " + std::to_string(std::clamp(stdVW, 0, 1000)) + " ] ND" + kCR;
     out += std::string("/ForceBold ") + (p.forceBold ? "true" : "false") + " def" + kCR;
     out += "/password 5839 def";
     out += kCR;
     if (info.uniqueId > 0) out += "/UniqueID " + std::to_string(info.uniqueId) + " def" + kCR;
-    if (stemsH_.size() > 1) {
-        out += "/StemSnapH ";
-        AppendIntArray(out, stemsH_.data(), static_cast<int32_t>(stemsH_.size()), -4000, 4000);
-        out += " ND";
-        out += kCR;
-    }
-    if (stemsV_.size() > 1) {
-        out += "/StemSnapV ";
-        AppendIntArray(out, stemsV_.data(), static_cast<int32_t>(stemsV_.size()), -4000, 4000);
+    for (const auto& [key, stems, stated] : {std::tuple{"/StemSnapH ", &stemsH_, stdHW}, std::tuple{"/StemSnapV ", &stemsV_, stdVW}}) {
+        if (stems->empty() || (stems->size() == 1 && (*stems)[0] == stated)) continue;
+        out += key;
+        AppendIntArray(out, stems->data(), static_cast<int32_t>(stems->size()), -4000, 4000);
         out += " ND";
         out += kCR;
     }
@@ -610,6 +611,17 @@ std::vector<uint8_t> CType1Writer::EncodeGlyph(const CFontObject& font, int32_t 
     return e.TakeEncrypted();
 }
 
+std::string CType1Writer::WrittenEmptyWarning() const
+{
+    if (writtenEmpty_.empty()) return {};
+    std::string s = std::to_string(writtenEmpty_.size()) +
+                    (writtenEmpty_.size() == 1 ? " glyph that could not be read was" : " glyphs that could not be read were") +
+                    " written empty:";
+    for (size_t i = 0; i < writtenEmpty_.size() && i < 10; ++i) s += (i ? ", '" : " '") + writtenEmpty_[i] + "'";
+    if (writtenEmpty_.size() > 10) s += ", ...";
+    return s;
+}
+
 int32_t CType1Writer::WriteFont(CFontObject& font, ProgressCallback* progress)
 {
     if (!BuildFont(font, progress)) return 0;
@@ -627,6 +639,12 @@ int32_t CType1Writer::BuildFont(CFontObject& font, ProgressCallback* progress)
     file_.clear();
     PrepareFontData(font);
     const int32_t count = font.GlyphCount();
+    writtenEmpty_.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const CGlyph* g = font.GlyphAt(i);
+        if (g && (g->Status() & GLYPH_READ_FAILED) && g->NodeCount() == 0 && g->ComponentCount() == 0)
+            writtenEmpty_.push_back(g->Name() ? g->Name() : "");
+    }
     if (ProgressRange(progress, 0, count) != 0) {
         failure_ = IoStatus::Failure("saving was cancelled", -1, 100);
         return 0;

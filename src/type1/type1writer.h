@@ -64,6 +64,11 @@ public:
     // cancel.
     int32_t BuildFont(CFontObject& font, ProgressCallback* progress);
     const IoStatus& Failure() const { return failure_; }
+    // The glyphs the last build wrote empty because their outlines could not
+    // be read when the font was opened, and a warning naming them ("" when
+    // there are none).
+    const std::vector<std::string>& FailedGlyphsWrittenEmpty() const { return writtenEmpty_; }
+    std::string WrittenEmptyWarning() const;
 
     // The text of the %%CreationDate line; the current time when not set.
     void SetCreationDate(std::string text) { creationDate_ = std::move(text); }
@@ -94,6 +99,7 @@ private:
     IoStatus failure_;
     std::string creationDate_;
     std::vector<uint8_t> file_;
+    std::vector<std::string> writtenEmpty_;
 
     int32_t masters_ = 1;
     WeightVector weights_;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -229,6 +231,49 @@ TEST_F(FontDocument, AFailedWriterNamesTheFileAndKeepsTheModifiedFlag)
     EXPECT_TRUE(document.IsModified());
     ASSERT_EQ(ui.texts.size(), 1u);
     EXPECT_NE(ui.texts[0].find(path), std::string::npos);
+}
+
+// A font whose Aring is a seac on a grave it does not have, and whose
+// Private dictionary holds a LanguageGroup, in t1asm's syntax.
+const char* const kFontWithAFailedGlyph =
+    "%!PS-AdobeFont-1.0: Failing 001.000\n11 dict begin\n/FontInfo 2 dict dup begin\n/version (001.000) readonly def\n"
+    "end readonly def\n/FontName /Failing def\n/Encoding StandardEncoding def\n/PaintType 0 def\n/FontType 1 def\n"
+    "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n/FontBBox {0 0 600 700} readonly def\ncurrentdict end\n"
+    "currentfile eexec\ndup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+    "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/password 5839 def\n/LanguageGroup 1 def\n"
+    "/Subrs 1 array\ndup 0 {\n\treturn\n\t} NP\nND\n2 index /CharStrings 3 dict dup begin\n"
+    "/.notdef {\n\t0 500 hsbw\n\tendchar\n\t} ND\n"
+    "/A {\n\t0 600 hsbw\n\t0 0 rmoveto\n\t300 0 rlineto\n\t0 500 rlineto\n\tclosepath\n\tendchar\n\t} ND\n"
+    "/Aring {\n\t0 600 hsbw\n\t0 100 0 65 193 seac\n\t} ND\n"
+    "end\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\nmark currentfile closefile\n"
+    "cleartomark\n";
+
+TEST_F(FontDocument, WhatCouldNotBeReadIsToldOnOpenAndOnEverySave)
+{
+    if (!test::RunCommand("t1asm --version"))
+        GTEST_SKIP() << "needs t1asm (t1utils)";
+    ScratchFolder scratch;
+    const std::string text = scratch.File("failing.txt"), pfb = scratch.File("failing.pfb");
+    std::ofstream(text, std::ios::binary) << kFontWithAFailedGlyph;
+    ASSERT_TRUE(test::RunCommand("t1asm -b " + test::Quote(text) + " " + test::Quote(pfb)));
+    CFontDocument document;
+    document.OnNewDocument();
+    MessageRecorder ui;
+    ASSERT_TRUE(document.OnOpenDocument(pfb)) << document.LastFailure();
+    EXPECT_NE(document.LastNotes().find("'Aring'"), std::string::npos) << document.LastNotes();
+    EXPECT_NE(document.LastNotes().find("LanguageGroup 1"), std::string::npos) << document.LastNotes();
+    EXPECT_EQ(ui.Count("'Aring'"), 1);
+
+    // Saved as Type 1 the glyph is written empty, and the save says so; the
+    // native file keeps the mark, so a later Type 1 save says so again.
+    ASSERT_TRUE(document.OnSaveDocument(scratch.File("saved.pfb"))) << document.LastFailure();
+    EXPECT_NE(document.LastNotes().find("written empty: 'Aring'"), std::string::npos) << document.LastNotes();
+    ASSERT_TRUE(document.OnSaveDocument(scratch.File("saved.gsd"))) << document.LastFailure();
+    EXPECT_TRUE(document.LastNotes().empty()) << document.LastNotes();
+    ASSERT_TRUE(document.OnOpenDocument(scratch.File("saved.gsd"))) << document.LastFailure();
+    ASSERT_TRUE(document.OnSaveDocument(scratch.File("again.pfb"))) << document.LastFailure();
+    EXPECT_NE(document.LastNotes().find("written empty: 'Aring'"), std::string::npos) << document.LastNotes();
+    EXPECT_EQ(ui.Count("written empty"), 2);
 }
 
 TEST_F(FontDocument, AMultipleMasterFontOpensAsItsInstanceAndTheNextSaveAsksForAName)

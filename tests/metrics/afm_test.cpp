@@ -150,42 +150,77 @@ TEST(AfmRead, AStrayLineEndsThePairSection)
     EXPECT_EQ(NamedPairs(info).size(), 1u);
 }
 
-TEST(AfmRead, BadNumbersAreReportedWithTheirPlace)
+// What a file gives beside its values: the font-wide values that did not
+// read are passed over and listed; a width, code, box or kerning value that
+// does not read fails the file with its place.
+TEST(AfmRead, ValuesThatDoNotRead)
 {
+    const std::string chars = "StartCharMetrics 3\nC 102 ; WX 333 ; N f ; B 0 0 300 700 ; L i fi ; L n f_n ;\n"
+                              "C 110 ; WX 500 ; N n ; B 0 0 450 480 ;\nC 105 ; WX 278 ; N i ; L c i_c ;\n"
+                              "EndCharMetrics\n";
     struct Case {
-        const char* text;
-        const char* reason;
+        const char* what;
+        std::string text;
+        int result;
+        const char* reason;  // of the failure, or of the one value passed over ("" for none)
     };
     const Case cases[] = {
-        {"FontBBox 0 0 abc 10\n", "'abc' is not a valid FontBBox value"},
-        {"FontBBox 0 0 40000 10\n", "'40000' is not a valid FontBBox value"},
-        {"ItalicAngle 1,5\n", "'1,5' is not a valid ItalicAngle value"},
-        {"CapHeight\n", "the file ends before the CapHeight value"},
-        {"StartCharMetrics 1\nC 65 ; WX 7o0 ; N A ;\n", "'7o0' is not a valid WX value"},
-        {"StartCharMetrics 1\nC 0x41 ; WX 700 ; N A ;\n", "'0x41' is not a valid character code value"},
-        {"StartCharMetrics 1\nC 65 ; WX 700 ; N A ;\nEndCharMetrics\nStartKernPairs 1\nKPX A A --5\n",
-         "'--5' is not a valid KPX value"},
+        {"ligatures are pairs, not keys", chars + "StartKernPairs 1\nKPX f n -20\nEndKernPairs\n", 0, ""},
+        {"a decimal comma in an optional value",
+         "UnderlinePosition -41,5039\nUnderlineThickness 50\n" + chars + "StartKernPairs 1\nKPX f n -20\n", 0,
+         "'-41,5039' is not a valid UnderlinePosition value"},
+        {"a 2,000-character line", "Notice " + std::string(2000, 'n') + "\n" + chars + "StartKernPairs 1\nKPX f n -20\n",
+         0, ""},
+        {"a bad FontBBox", "FontBBox 0 0 abc 10\n" + chars + "StartKernPairs 1\nKPX f n -20\n", 0,
+         "'abc' is not a valid FontBBox value"},
+        {"ItalicAngle with a comma", "ItalicAngle 1,5\n" + chars + "StartKernPairs 1\nKPX f n -20\n", 0,
+         "'1,5' is not a valid ItalicAngle value"},
+        {"a bad KPX value", chars + "StartKernPairs 1\nKPX f n --5\n", 4, "'--5' is not a valid KPX value"},
+        {"a bad width", "StartCharMetrics 1\nC 65 ; WX 7o0 ; N A ;\n", 4, "'7o0' is not a valid WX value"},
+        {"a bad code", "StartCharMetrics 1\nC 0x41 ; WX 700 ; N A ;\n", 4, "'0x41' is not a valid character code value"},
+        {"a value cut off by the end", "CapHeight\n", 4, "the file ends before the CapHeight value"},
+        {"an overlong name", "StartCharMetrics 1\nC 65 ; WX 700 ; N " + std::string(300, 'x') + " ;\n", 4,
+         "longer than 255"},
     };
     for (const Case& c : cases) {
         CMetricsInfo info;
-        EXPECT_EQ(Read(info, c.text), 4) << c.text;
-        EXPECT_NE(info.status.reason.find(c.reason), std::string::npos) << info.status.Message();
-        EXPECT_GE(info.status.offset, 0);
+        info.encoding.Clear();
+        const int r = Read(info, c.text);
+        EXPECT_EQ(r, c.result) << c.what << ": " << info.status.Message();
+        if (r != 0) {
+            EXPECT_NE(info.status.reason.find(c.reason), std::string::npos) << c.what << ": " << info.status.Message();
+            EXPECT_GE(info.status.offset, 0) << c.what;
+            continue;
+        }
+        if (*c.reason) {
+            ASSERT_EQ(info.skipped.size(), 1u) << c.what;
+            EXPECT_NE(info.skipped[0].reason.find(c.reason), std::string::npos) << info.skipped[0].Message();
+            EXPECT_GE(info.skipped[0].offset, 0) << c.what;
+        } else {
+            EXPECT_TRUE(info.skipped.empty()) << c.what;
+        }
+        // The glyphs keep their own names, codes and pairs.
+        ASSERT_EQ(info.Count(), 3) << c.what;
+        EXPECT_STREQ(NameOf(info, 0), "f") << c.what;
+        EXPECT_STREQ(NameOf(info, 1), "n") << c.what;
+        EXPECT_STREQ(NameOf(info, 2), "i") << c.what;
+        EXPECT_EQ(info.glyphs[0].width, 333);
+        EXPECT_STREQ(info.encoding.NameAt(102), "f");
+        EXPECT_EQ(info.encoding.NameAt(110) ? std::string(info.encoding.NameAt(110)) : "", "n");
+        EXPECT_EQ(NamedPairs(info), (std::map<std::pair<std::string, std::string>, int>{{{"f", "n"}, -20}})) << c.what;
     }
-}
-
-TEST(AfmRead, OverlongLinesAndNamesFail)
-{
-    CMetricsInfo a;
-    EXPECT_EQ(Read(a, "StartCharMetrics 1\nC 65 ; WX 700 ; N " + std::string(300, 'x') + " ;\n"), 4);
-    EXPECT_NE(a.status.reason.find("longer than 255"), std::string::npos);
-    CMetricsInfo b;
-    EXPECT_EQ(Read(b, "Notice " + std::string(5000, 'n') + "\n"), 4);
-    EXPECT_NE(b.status.reason.find("longer than 1024"), std::string::npos);
-    // A long comment is only skipped.
-    CMetricsInfo c;
-    EXPECT_EQ(Read(c, "Comment " + std::string(5000, 'n') + "\nFontName X\n"), 0);
-    EXPECT_STREQ(c.fontInfo.fontName.Get(), "X");
+    // The value after a bad one still counts.
+    CMetricsInfo info;
+    ASSERT_EQ(Read(info, "UnderlinePosition -41,5\nUnderlineThickness 50\nCapHeight 1,2\nXHeight 480\n"), 0);
+    EXPECT_EQ(info.fontInfo.underlineThickness, 50);
+    EXPECT_EQ(info.params.xHeight, 480);
+    EXPECT_EQ(info.carried & METRICS_HAS_CAP_HEIGHT, 0u);
+    EXPECT_EQ(info.skipped.size(), 2u);
+    // A long notice is read whole.
+    CMetricsInfo notice;
+    ASSERT_EQ(Read(notice, "Notice " + std::string(5000, 'n') + "\nFontName X\n"), 0);
+    EXPECT_EQ(std::string(notice.fontInfo.copyright.Get()), std::string(5000, 'n'));
+    EXPECT_STREQ(notice.fontInfo.fontName.Get(), "X");
 }
 
 TEST(AfmRead, MissingFileFails)

@@ -152,7 +152,7 @@ TEST_F(MetricsBeside, ImportKeepsForceBoldAndReportsBadFiles)
     EXPECT_EQ(font->masterParams.masters[0].forceBold, 1);
     EXPECT_EQ(font->masterParams.masters[0].descender, -222);
 
-    testing::WriteText(dir / "Alpha.afm", "StartFontMetrics 2.0\nFontBBox 0 0 x 1\n");
+    testing::WriteText(dir / "Alpha.afm", "StartFontMetrics 2.0\nStartCharMetrics 1\nC 65 ; WX x ; N A ;\n");
     IoStatus st;
     EXPECT_EQ(font->ImportMetricsFiles((dir / "Alpha.pfb").c_str(), 0, &st), 4);
     EXPECT_NE(st.where.find("Alpha.afm"), std::string::npos);

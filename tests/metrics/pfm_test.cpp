@@ -24,18 +24,20 @@ std::string StringAt(const std::vector<uint8_t>& b, size_t at) { return std::str
 
 class PfmFiles : public testing::ShippedEncodings {
 protected:
-    // A snapshot in the standard encoding (file 1) with the printable ASCII
-    // glyphs named by it.
+    // A snapshot of a standard-encoded font with the glyphs of the printable
+    // ASCII codes, named as Windows ANSI (file 8) names those codes: the
+    // codes its PFM uses.
     void FillAscii(CMetricsInfo& info)
     {
         info.encodingKind = 1;
-        for (int32_t c = 32; c <= 126; ++c) AddEntry(info, info.encoding.NameAt(c), static_cast<int16_t>(200 + c));
+        ASSERT_EQ(g_EncodingFiles.LoadById(ansi_, 8, false), 1);
+        for (int32_t c = 32; c <= 126; ++c) AddEntry(info, ansi_.NameAt(c), static_cast<int16_t>(200 + c));
         AssignString(info.fontInfo.fontName, "Granola-Regular");
         AssignString(info.fontInfo.familyName, "Granola");
         info.params.averageWidth = 444;
         info.params.fontBBox = {-50, -250, 1000, 950};
     }
-    static std::string Name(const CMetricsInfo& info, int32_t code) { return info.encoding.NameAt(code); }
+    CEncodingVector ansi_;
 };
 
 TEST_F(PfmFiles, HeaderOffsetsAndTables)
@@ -133,9 +135,7 @@ TEST_F(PfmFiles, WeightsLeadingDefaultCharAndGaps)
     info.params.fontBBox = {0, -200, 900, 800};
     info.glyphs.erase(info.glyphs.begin() + (66 - 32));  // B: the table gives the average width
     info.NamesChanged();
-    const char* bullet = info.encoding.NameAt(149);
-    ASSERT_NE(bullet, nullptr);
-    AddEntry(info, bullet, 350);
+    AddEntry(info, "bullet", 350);  // Windows ANSI 149
     std::vector<uint8_t> b;
     ASSERT_EQ(info.PfmBytes(0, b), 0);
     EXPECT_EQ(U16At(b, 76), 0);
@@ -174,7 +174,7 @@ TEST_F(PfmFiles, ReadsBackWhatItWrote)
     info.params.xHeight = 470;
     AddPair(info, "A", "V", -80);
     AddPair(info, "V", "A", -75);
-    AddPair(info, "L", "quoteright", -100);
+    AddPair(info, "L", "quotesingle", -100);
     TempFolder dir;
     const std::string path = (dir / "g.pfm").string();
     ASSERT_EQ(info.WritePfm(path.c_str(), 0), 0) << info.status.Message();
@@ -297,7 +297,7 @@ TEST_F(PfmHostile, OtherTypesReadNoTables)
 
 // The PFM's codes named as its character set says: Windows ANSI (encoding
 // file 8) for the ANSI set of a standard-encoded font, else the codes of the
-// AFM beside it (the symbol fonts of URW say ANSI but use their own codes).
+// font's encoding (the symbol fonts of URW say ANSI but use their own codes).
 // Every pair of the PFM must be the AFM's; some PFMs hold only part of the
 // AFM's pairs (the fpl fonts leave out the accented letters), which is shown.
 void CheckAgainstAfm(const std::string& pfm, const std::string& afm, size_t& pairs)
@@ -308,11 +308,10 @@ void CheckAgainstAfm(const std::string& pfm, const std::string& afm, size_t& pai
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(pfm, bytes).Ok());
     ASSERT_GT(bytes.size(), 85u);
+    // The font's encoding as the AFM gives it; the reader chooses.
     CMetricsInfo info;
-    if (bytes[85] == 0 && fromAfm.encodingKind == 1)
-        ASSERT_EQ(g_EncodingFiles.LoadById(info.encoding, 8, false), 1);
-    else
-        info.encoding.CopyFrom(&fromAfm.encoding);
+    info.encoding.CopyFrom(&fromAfm.encoding);
+    info.encodingKind = fromAfm.encodingKind;
     info.glyphs.clear();
     ASSERT_EQ(info.ReadPfm(pfm.c_str()), 0) << pfm << ": " << info.status.Message();
 

@@ -1,12 +1,14 @@
-// Real Type 1 fonts opened with the AFM beside them, as the document opens
-// them: kerning as fontTools' afmLib reads the AFM, widths as the font has
-// them, and /ForceBold true kept through open, metrics import and save.
+// Real Type 1 fonts opened with the AFM or PFM beside them, as the document
+// opens them: kerning as fontTools' afmLib reads the AFM, widths as the font
+// has them, /ForceBold true kept through open, metrics import and save, and a
+// PFM written with its widths at the codes of the character set it declares.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "metrics/metrics_test_helpers.h"
 #include "model/font.h"
+#include "model/font_helpers.h"
 #include "type1/type1_helpers.h"
 #include "type1/type1reader.h"
 #include "type1/type1writer.h"
@@ -110,6 +112,74 @@ TEST(MetricsBesideRealFonts, ForceBoldKeptThroughOpenImportAndSave)
     auto reopened = Open(saved);
     ASSERT_EQ(reopened->ImportMetricsFiles(saved.c_str(), 0), 0);
     EXPECT_EQ(reopened->masterParams.masters[0].forceBold, 1);
+}
+
+// URW Times in TeX Live: a StandardEncoding font with an ANSI PFM and an AFM.
+const std::string kTimesFont = "/usr/share/texlive/texmf-dist/fonts/type1/urw/times/utmr8a.pfb";
+const std::string kTimesPfm = "/usr/share/texlive/texmf-dist/fonts/type1/urw/times/utmr8a.pfm";
+const std::string kTimesAfm = "/usr/share/texlive/texmf-dist/fonts/afm/urw/times/utmr8a.afm";
+
+using AnsiPfm = testing::ShippedEncodings;
+
+TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder)
+{
+    for (const std::string& f : {kTimesFont, kTimesPfm, kTimesAfm})
+        if (!t1test::fs::exists(f)) GTEST_SKIP() << f << " is not installed (texlive-fonts-recommended)";
+    if (!testing::HaveAfmLib()) GTEST_SKIP() << "fontTools (afmLib) is not installed";
+    testing::TempFolder dir;
+    const std::string font = (dir.Path() / "utmr8a.pfb").string();
+    t1test::fs::copy_file(kTimesFont, font);
+    t1test::fs::copy_file(kTimesPfm, dir.Path() / "utmr8a.pfm");
+
+    auto opened = Open(font);
+    ASSERT_EQ(opened->encodingKind, 1);
+    IoStatus st;
+    ASSERT_EQ(opened->ImportMetricsFiles(font.c_str(), 0, &st), 0) << st.Message();
+    const testing::OracleAfm o = testing::RunAfmOracle({kTimesAfm}).at(kTimesAfm);
+    ASSERT_TRUE(o.error.empty()) << o.error;
+    const auto pairs = FontPairs(*opened);
+    // Every pair the PFM gave is the AFM's pair; the PFM holds only pairs of
+    // glyphs it has codes for, and most of the AFM's.
+    size_t equal = 0;
+    for (const auto& [names, value] : pairs) {
+        const auto it = o.kerning.find(names);
+        EXPECT_TRUE(it != o.kerning.end() && it->second == value)
+            << names.first << " " << names.second << " " << value << " (AFM "
+            << (it == o.kerning.end() ? std::string("none") : std::to_string(it->second)) << ")";
+        equal += it != o.kerning.end() && it->second == value ? 1 : 0;
+    }
+    EXPECT_GT(equal, 900u);
+    EXPECT_EQ(pairs.count({"hyphen", "Aring"}), o.kerning.count({"hyphen", "Aring"}));
+
+    // Written again, the PFM declares the ANSI set and puts each width at
+    // the glyph's Windows ANSI code.
+    ASSERT_EQ(opened->ExportMetricsFiles(font.c_str(), METRICS_EXPORT_PFM, 0, &st), 0) << st.Message();
+    const std::vector<uint8_t> pfm = t1test::ReadFileBytes((dir.Path() / "utmr8a.pfm").string());
+    ASSERT_GT(pfm.size(), 200u);
+    auto u16 = [&](size_t at) { return static_cast<int>(pfm[at] | pfm[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return static_cast<size_t>(u16(at)) | static_cast<size_t>(u16(at + 2)) << 16; };
+    EXPECT_EQ(pfm[85], 0);  // dfCharSet: ANSI
+    const int first = pfm[95], last = pfm[96];
+    const size_t widths = u32(123);
+    ASSERT_LE(widths + 2 * static_cast<size_t>(last - first + 1), pfm.size());
+    const struct {
+        int code;
+        const char* name;
+    } ansi[] = {{0x41, "A"},         {0x60, "grave"},      {0x80, "Euro"},       {0x82, "quotesinglbase"},
+                {0x8A, "Scaron"},    {0x91, "quoteleft"},  {0x95, "bullet"},     {0x97, "emdash"},
+                {0xA9, "copyright"}, {0xC5, "Aring"},      {0xE9, "eacute"},     {0xFF, "ydieresis"}};
+    for (const auto& a : ansi) {
+        ASSERT_GE(a.code, first);
+        ASSERT_LE(a.code, last);
+        const CGlyph* g = opened->FindGlyph(a.name);
+        ASSERT_TRUE(g) << a.name;
+        EXPECT_EQ(u16(widths + 2 * static_cast<size_t>(a.code - first)), g->Advance(0).x) << a.name;
+    }
+    // Read back, the written pairs are the imported ones.
+    CMetricsInfo back;
+    back.glyphs.clear();
+    ASSERT_EQ(back.ReadPfm((dir.Path() / "utmr8a.pfm").string().c_str()), 0) << back.status.Message();
+    EXPECT_EQ(testing::NamedPairs(back), pairs);
 }
 
 }  // namespace

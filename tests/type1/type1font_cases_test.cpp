@@ -71,6 +71,20 @@ std::vector<int32_t> Sorted(std::vector<double> v)
     return r;
 }
 
+// Zones: pairs as the font has them, ordered by their bottom edges only
+// when the first pair is not the lowest.
+std::vector<int32_t> PairsSorted(std::vector<double> v)
+{
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (size_t i = 0; i + 1 < v.size(); i += 2) pairs.emplace_back(RoundHalfDown(v[i]), RoundHalfDown(v[i + 1]));
+    const auto lower = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!pairs.empty() && std::min_element(pairs.begin(), pairs.end(), lower) != pairs.begin())
+        std::stable_sort(pairs.begin(), pairs.end(), lower);
+    std::vector<int32_t> r;
+    for (const auto& [a, b] : pairs) r.insert(r.end(), {a, b});
+    return r;
+}
+
 void CompareFont(const std::string& path, const std::map<std::string, std::vector<double>>& theirs, int32_t count)
 {
     SCOPED_TRACE(path);
@@ -87,11 +101,11 @@ void CompareFont(const std::string& path, const std::map<std::string, std::vecto
     auto first = [&](const char* key) { return RoundHalfDown(get(key)[0]); };
     // Whole values as the model keeps them, beside fontTools' value.
     const std::vector<std::pair<const char*, std::pair<std::vector<int32_t>, std::vector<int32_t>>>> ints = {
-        {"BlueValues", {Ints(mp.blueValues, info.blueValuesCount), has("BlueValues") ? Sorted(get("BlueValues")) : std::vector<int32_t>{}}},
-        {"OtherBlues", {Ints(mp.otherBlues, info.otherBluesCount), has("OtherBlues") ? Sorted(get("OtherBlues")) : std::vector<int32_t>{}}},
-        {"FamilyBlues", {Ints(mp.familyBlues, info.familyBluesCount), has("FamilyBlues") ? Sorted(get("FamilyBlues")) : std::vector<int32_t>{}}},
+        {"BlueValues", {Ints(mp.blueValues, info.blueValuesCount), has("BlueValues") ? PairsSorted(get("BlueValues")) : std::vector<int32_t>{}}},
+        {"OtherBlues", {Ints(mp.otherBlues, info.otherBluesCount), has("OtherBlues") ? PairsSorted(get("OtherBlues")) : std::vector<int32_t>{}}},
+        {"FamilyBlues", {Ints(mp.familyBlues, info.familyBluesCount), has("FamilyBlues") ? PairsSorted(get("FamilyBlues")) : std::vector<int32_t>{}}},
         {"FamilyOtherBlues",
-         {Ints(mp.familyOtherBlues, info.familyOtherBluesCount), has("FamilyOtherBlues") ? Sorted(get("FamilyOtherBlues")) : std::vector<int32_t>{}}},
+         {Ints(mp.familyOtherBlues, info.familyOtherBluesCount), has("FamilyOtherBlues") ? PairsSorted(get("FamilyOtherBlues")) : std::vector<int32_t>{}}},
         {"StdHW", {{mp.stdHW}, {has("StdHW") ? first("StdHW") : 0}}},
         {"StdVW", {{mp.stdVW}, {has("StdVW") ? first("StdVW") : 0}}},
         {"BlueShift", {{mp.blueShift}, {has("BlueShift") ? first("BlueShift") : 0}}},
@@ -107,12 +121,13 @@ void CompareFont(const std::string& path, const std::map<std::string, std::vecto
             EXPECT_EQ(pair.first, pair.second) << key;
         }
     }
-    // The snap stems hold the standard stem as well.
+    // The snap stems hold the standard stem as well, when the font has one.
     for (const char* key : {"StemSnapH", "StemSnapV"}) {
         const bool h = key[8] == 'H';
         std::vector<double> expected = has(key) ? get(key) : std::vector<double>{};
         const double stdStem = h ? mp.stdHW : mp.stdVW;
-        if (std::find(expected.begin(), expected.end(), stdStem) == expected.end() && expected.size() < 12) expected.push_back(stdStem);
+        if (stdStem != 0 && std::find(expected.begin(), expected.end(), stdStem) == expected.end() && expected.size() < 12)
+            expected.push_back(stdStem);
         const std::vector<int32_t> ours = h ? Ints(mp.stemSnapH, info.stemSnapHCount) : Ints(mp.stemSnapV, info.stemSnapVCount);
         const std::vector<int32_t> want = Sorted(expected);
         // The URW fonts give a full list of 12 stems and, through a test of
