@@ -90,8 +90,10 @@ constexpr int32_t kMaxGlyphCodes = 64;
 
 // The most nodes one font may take where a file multiplies them: the glyphs
 // of a TrueType import (outline nodes and kept TrueType points) and what the
-// decomposition of components makes while a font is written. Many times
-// what the largest real fonts take (about 640,000 points in FreeSerif).
+// decomposition of components makes while a font is written. About three
+// times what the largest installed font takes (FreeSerif: 1.3 million, its
+// points counted once in the outline and once in the kept data), and small
+// enough that a file that reaches it is refused within a second.
 constexpr int64_t kFontNodeBudget = 4'000'000;
 
 // Why writing a font stops at glyph: decomposing its components would pass
