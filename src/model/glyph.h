@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/bitmap.h"
@@ -87,6 +88,18 @@ enum : int32_t {
 
 constexpr int32_t kGlyphNameBufferSize = 16;  // names of up to 15 characters stay inline
 constexpr int32_t kMaxGlyphCodes = 64;
+
+// The most nodes one font may take where a file multiplies them: the glyphs
+// of a TrueType import (outline nodes and kept TrueType points) and what the
+// decomposition of components makes while a font is written. About three
+// times what the largest installed font takes (FreeSerif: 1.3 million, its
+// points counted once in the outline and once in the kept data), and small
+// enough that a file that reaches it is refused within a second.
+constexpr int64_t kFontNodeBudget = 4'000'000;
+
+// Why writing a font stops at glyph: decomposing its components would pass
+// kFontNodeBudget.
+std::string DecompositionRefusal(const CGlyph& glyph);
 
 // The font's glyph array as the glyph operations read it: entry i is glyph i,
 // or null for an empty entry. A default list is "no list".
@@ -389,8 +402,13 @@ public:
     // Returns 1 when done; 0 (the component stays) when it cannot be resolved.
     int32_t DecomposeComponent(int32_t component, const GlyphList& glyphs);
     // Replaces every component that can be resolved by its outline; the
-    // others stay. Returns the number decomposed.
+    // others stay. Returns the number decomposed. A decomposition makes at
+    // most kFontNodeBudget nodes (every copy counted): one that would make
+    // more leaves the glyph as it was.
     int32_t DecomposeAll(const GlyphList& glyphs);
+    // The same with the nodes made taken from nodesLeft; -1, with the glyph
+    // as it was and nodesLeft unchanged, when they would pass it.
+    int32_t DecomposeAll(const GlyphList& glyphs, int64_t& nodesLeft);
     // The selected nodes as contours (a new outline), or null.
     std::unique_ptr<COutline> CopySelection() const;
     // Link bookkeeping around node insertion and deletion.

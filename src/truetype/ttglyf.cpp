@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "truetype/ttfont.h"
 #include "truetype/tthead.h"
@@ -20,6 +21,11 @@ int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(st
 int16_t MulF2Dot14(int32_t a, int32_t b) { return Wrap16((a * b) >> 14); }
 
 uint16_t Clamp16(uint32_t v) { return static_cast<uint16_t>(std::min<uint32_t>(v, 0xFFFF)); }
+
+uint32_t SaturatingAdd(uint32_t a, uint32_t b)
+{
+    return b > std::numeric_limits<uint32_t>::max() - a ? std::numeric_limits<uint32_t>::max() : a + b;
+}
 
 }  // namespace
 
@@ -199,7 +205,7 @@ int TTGLYPH::Read()
     return 1;
 }
 
-int TTGLYPH::FailGlyph(int code, const char* what)
+int TTGLYPH::FailGlyph(int code, const std::string& what)
 {
     return Fail(code, "glyph " + std::to_string(glyphIndex) + what);
 }
@@ -477,14 +483,34 @@ int TTGLYPH::GetOutline(TTOutline& out)
     return GetOutline(out, nullptr, nullptr);
 }
 
+// One flattening: the glyphs being flattened (outermost first) and the
+// outline of every glyph reached so far, so that a glyph its components
+// share is flattened once, whatever the number of references to it.
+struct TTFlattenWork {
+    TTGLYPH::ComponentLookup lookup = nullptr;
+    void* context = nullptr;
+    std::vector<uint16_t> path;
+    struct Flattened {
+        TTOutline outline;
+        // Levels of composites below and including the glyph (0: simple).
+        int height = 0;
+    };
+    std::unordered_map<uint16_t, Flattened> done;
+    // Points placed into outlines, every level counted.
+    uint64_t points = 0;
+};
+
 int TTGLYPH::GetOutline(TTOutline& out, ComponentLookup lookup, void* context)
 {
     out.points.clear();
     out.ends.clear();
     SetState(TT_SOURCE_CALCULATED);
-    std::vector<uint16_t> path;
+    TTFlattenWork work;
+    work.lookup = lookup;
+    work.context = context;
     ClearError();
-    Flatten(out, 0, path, lookup, context);
+    int height = 0;
+    Flatten(out, 0, height, work);
     if (Error() != 0) {
         out.points.clear();
         out.ends.clear();
@@ -492,39 +518,70 @@ int TTGLYPH::GetOutline(TTOutline& out, ComponentLookup lookup, void* context)
     return Error();
 }
 
-int TTGLYPH::Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path, ComponentLookup lookup, void* context)
+int TTGLYPH::Flatten(TTOutline& out, int depth, int& height, TTFlattenWork& work)
 {
     const bool onDemand = !resident && !loaded;
     if (onDemand && Load() != 0) return Error();
+    height = 0;
+    // Counts the points about to be placed against the budget.
+    const auto spend = [&](size_t count) {
+        work.points += count;
+        if (work.points <= kMaxFlattenPoints) return true;
+        FailGlyph(TT_ERR_BAD_GLYPH,
+                  ": its components take more than " + std::to_string(kMaxFlattenPoints) + " points to flatten");
+        return false;
+    };
     if (kind == TT_GLYPH_SIMPLE) {
-        const auto base = static_cast<uint32_t>(out.points.size());
-        out.points.insert(out.points.end(), points.begin(), points.end());
-        for (uint16_t e : endPoints) out.ends.push_back(static_cast<uint16_t>(base + e));
+        if (spend(points.size())) {
+            const auto base = static_cast<uint32_t>(out.points.size());
+            out.points.insert(out.points.end(), points.begin(), points.end());
+            for (uint16_t e : endPoints) out.ends.push_back(static_cast<uint16_t>(base + e));
+        }
     } else if (kind == TT_GLYPH_COMPOSITE) {
         glyfTABLE* table = Table();
         if (depth >= kMaxComponentDepth) {
             FailGlyph(TT_ERR_BAD_GLYPH, ": its components nest too deep");
-        } else if (!table) {
+        } else if (!table && !work.lookup) {
             FailGlyph(TT_ERR_BAD_GLYPH, " belongs to no glyf table");
         }
-        path.push_back(glyphIndex);
+        work.path.push_back(glyphIndex);
+        int deepest = 0;
         for (size_t k = 0; k < components.size() && Error() == 0; ++k) {
             const TTComponent& comp = components[k];
-            TTGLYPH* child = lookup ? lookup(context, comp.glyphIndex) : table->Glyph(comp.glyphIndex);
-            if (!child) {
-                Fail(TT_ERR_BAD_GLYPH, "glyph " + std::to_string(glyphIndex) + ": a component names glyph " + std::to_string(comp.glyphIndex) +
-                                           ", which is not there");
+            auto found = work.done.find(comp.glyphIndex);
+            if (found == work.done.end()) {
+                if (std::find(work.path.begin(), work.path.end(), comp.glyphIndex) != work.path.end()) {
+                    Fail(TT_ERR_BAD_GLYPH, "glyph " + std::to_string(glyphIndex) +
+                                               ": its components lead back to glyph " + std::to_string(comp.glyphIndex));
+                    break;
+                }
+                TTGLYPH* child = work.lookup ? work.lookup(work.context, comp.glyphIndex) : table->Glyph(comp.glyphIndex);
+                if (!child) {
+                    Fail(TT_ERR_BAD_GLYPH, "glyph " + std::to_string(glyphIndex) + ": a component names glyph " +
+                                               std::to_string(comp.glyphIndex) + ", which is not there");
+                    break;
+                }
+                TTFlattenWork::Flattened flat;
+                if (child->Flatten(flat.outline, depth + 1, flat.height, work) != 0) {
+                    TakeError(*child);
+                    break;
+                }
+                found = work.done.emplace(comp.glyphIndex, std::move(flat)).first;
+            } else if (depth + found->second.height >= kMaxComponentDepth) {
+                // Flattened before nearer the top: here its composites would
+                // lie deeper than composites may nest.
+                FailGlyph(TT_ERR_BAD_GLYPH, ": its components nest too deep");
                 break;
             }
-            if (std::find(path.begin(), path.end(), comp.glyphIndex) != path.end()) {
-                Fail(TT_ERR_BAD_GLYPH, "glyph " + std::to_string(glyphIndex) + ": its components lead back to glyph " + std::to_string(comp.glyphIndex));
+            deepest = std::max(deepest, found->second.height);
+            const TTOutline& childOutline = found->second.outline;
+            const size_t base = out.points.size();
+            if (base + childOutline.points.size() > 0xFFFF) {
+                FailGlyph(TT_ERR_BAD_GLYPH, " has more than 65535 points when flattened");
                 break;
             }
-            TTOutline sub;
-            if (child->Flatten(sub, depth + 1, path, lookup, context) != 0) {
-                TakeError(*child);
-                break;
-            }
+            if (!spend(childOutline.points.size())) break;
+            TTOutline sub = childOutline;
             if (comp.flags & WE_HAVE_A_SCALE) {
                 for (TTPoint& p : sub.points) {
                     p.x = MulF2Dot14(comp.scale, p.x);
@@ -560,15 +617,11 @@ int TTGLYPH::Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path, Com
                     }
                 }
             }
-            const size_t base = out.points.size();
-            if (base + sub.points.size() > 0xFFFF) {
-                FailGlyph(TT_ERR_BAD_GLYPH, " has more than 65535 points when flattened");
-                break;
-            }
             for (uint16_t e : sub.ends) out.ends.push_back(static_cast<uint16_t>(base + e));
             out.points.insert(out.points.end(), sub.points.begin(), sub.points.end());
         }
-        path.pop_back();
+        work.path.pop_back();
+        height = deepest + 1;
     }
     if (onDemand) FreeData();
     return Error();
@@ -841,9 +894,11 @@ bool glyfTABLE::CountsOf(int i, std::vector<TTCompositeCounts>& memo, std::vecto
                 break;
             }
             const TTCompositeCounts& sub = memo[comp.glyphIndex];
-            c.contours += sub.contours;
-            c.points += sub.points;
-            c.instructionBytes += sub.instructionBytes;
+            // Shared components can add up past any count: the sums stop
+            // at the largest.
+            c.contours = SaturatingAdd(c.contours, sub.contours);
+            c.points = SaturatingAdd(c.points, sub.points);
+            c.instructionBytes = SaturatingAdd(c.instructionBytes, sub.instructionBytes);
             deepest = std::max(deepest, sub.depth);
         }
         c.depth = static_cast<uint16_t>(deepest + 1);

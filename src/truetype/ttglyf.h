@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/ttpoint.h"
@@ -42,6 +43,11 @@ enum TTGlyphKind : int { TT_GLYPH_EMPTY = 0, TT_GLYPH_SIMPLE = 1, TT_GLYPH_COMPO
 
 // Composites nest at most this deep; deeper (or cyclic) ones are malformed.
 constexpr int kMaxComponentDepth = 32;
+
+// The most points flattening one glyph places, the outline of every glyph
+// it reaches (each flattened once) counted; a composite that takes more is
+// malformed. Real composites take a few hundred.
+constexpr uint64_t kMaxFlattenPoints = uint64_t{1} << 20;
 
 // The units per em that GetScaledPoints scales to (the import sets it).
 extern uint16_t g_ScaledUnitsPerEm;
@@ -81,6 +87,7 @@ struct TTOutline {
 };
 
 class glyfTABLE;
+struct TTFlattenWork;
 
 class TTGLYPH : public TTStreamed {
 public:
@@ -161,12 +168,14 @@ public:
 
 private:
     // Records a failure of this glyph: "glyph N" and what.
-    int FailGlyph(int code, const char* what);
+    int FailGlyph(int code, const std::string& what);
     int ReadSimple(BeCursor& c);
     int ReadComposite(BeCursor& c);
     void WriteSimple(BeBuilder& b);
     void WriteComposite(BeBuilder& b);
-    int Flatten(TTOutline& out, int depth, std::vector<uint16_t>& path, ComponentLookup lookup, void* context);
+    // Appends the glyph flattened; height is set to the levels of
+    // composites it holds, itself included.
+    int Flatten(TTOutline& out, int depth, int& height, TTFlattenWork& work);
 
     int releasedPoints_ = 0;
     int releasedInstructions_ = 0;

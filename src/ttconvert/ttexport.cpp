@@ -293,7 +293,8 @@ bool CTrueTypeExporter::ComponentsWritable(const CFontObject& font, const CGlyph
     return true;
 }
 
-std::unique_ptr<CGlyph> CTrueTypeExporter::WorkingCopy(const CFontObject& font, const CGlyph& glyph) const
+std::unique_ptr<CGlyph> CTrueTypeExporter::WorkingCopy(const CFontObject& font, const CGlyph& glyph,
+                                                       int64_t& nodesLeft) const
 {
     std::unique_ptr<CGlyph> copy;
     if (glyph.MasterCount() <= 1) {
@@ -311,7 +312,7 @@ std::unique_ptr<CGlyph> CTrueTypeExporter::WorkingCopy(const CFontObject& font, 
     // A glyph with both outline and components, or with a component the file
     // cannot hold as one, becomes outline.
     if (copy->ComponentCount() > 0 && (copy->NodeCount() > 0 || !ComponentsWritable(font, *copy))) {
-        copy->DecomposeAll(font.glyphs.List());
+        if (copy->DecomposeAll(font.glyphs.List(), nodesLeft) < 0) return nullptr;
         // What could not be resolved names no glyph: it goes.
         if (copy->ComponentCount() > 0) copy->DeleteComponents();
     }
@@ -323,11 +324,13 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
     auto* glyf = ttf.GetTableAs<glyfTABLE>(TT_glyf);
     const double fontUpm = font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000;
     const int32_t count = static_cast<int32_t>(order_.size());
+    int64_t nodesLeft = kFontNodeBudget;
     for (int32_t i = 0; i < count; ++i) {
         const CGlyph* source = GlyphOfPosition(font, i);
         std::unique_ptr<CGlyph> copy;
         if (source) {
-            copy = WorkingCopy(font, *source);
+            copy = WorkingCopy(font, *source, nodesLeft);
+            if (!copy) return Fail(TTE_NOT_WRITTEN, DecompositionRefusal(*source));
             if (!on_.keep) copy->DeleteTTData();
             const CGlyphTTData* tt = copy->TTData();
             // Kept points, and a composite made simple that goes back as its

@@ -126,7 +126,9 @@ private:
     bool ExportGlyphs(const CFontObject& font, TTF& ttf, ProgressCallback* progress);
     // A glyph's one-master working copy, decomposed where its components
     // cannot be written as components.
-    std::unique_ptr<CGlyph> WorkingCopy(const CFontObject& font, const CGlyph& glyph) const;
+    // Null when its components would make more nodes than nodesLeft, which
+    // the decomposition draws on.
+    std::unique_ptr<CGlyph> WorkingCopy(const CFontObject& font, const CGlyph& glyph, int64_t& nodesLeft) const;
     bool ComponentsWritable(const CFontObject& font, const CGlyph& glyph) const;
     // How deep the composite glyph of a font glyph index nests (1 for a
     // glyph written as outline), or kBadNesting for a cycle.

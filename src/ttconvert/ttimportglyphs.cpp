@@ -6,9 +6,11 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "geometry/quadconvert.h"
 #include "geometry/sinks.h"
@@ -29,6 +31,10 @@ constexpr int32_t kProgressStep = 5;
 
 // How often the calling thread reports the progress of the workers.
 constexpr std::chrono::milliseconds kProgressInterval{10};
+
+// Point matching reaches only the first 65536 points placed before a
+// component: the points after them are never collected.
+constexpr size_t kMatchablePoints = 0x10000;
 
 // The TrueType data the export writes back: metrics, box, points (those of
 // the flattened outline for a composite made simple) and instructions.
@@ -75,6 +81,52 @@ void KeepGlyphData(CGlyph& glyph, const TTGLYPH& record, const TTOutline* flatte
     d.instructions = record.instructions;
 }
 
+// What the glyphs of one import may hold together: outline nodes and kept
+// TrueType points. Each glyph is charged before its outline is built, so a
+// font whose composites multiply its points stops at the budget. The
+// glyph named is the first, in index order, at which the glyphs charged
+// pass it: the same however many threads convert them.
+class NodeBudget {
+public:
+    NodeBudget(int32_t glyphCount, int64_t limit)
+        : limit_(limit), cost_(static_cast<size_t>(std::max(glyphCount, 0)), kUnmeasured)
+    {
+    }
+    // False once the glyphs charged so far pass the budget.
+    bool Charge(int32_t index, int64_t nodes)
+    {
+        cost_[static_cast<size_t>(index)] = nodes;
+        return used_.fetch_add(nodes) + nodes <= limit_;
+    }
+    bool Passed() const { return used_.load() > limit_; }
+    // The first glyph at which the glyphs charged, taken in index order up
+    // to the first not charged, pass the budget; -1 when they do not.
+    int32_t FirstOver() const
+    {
+        int64_t sum = 0;
+        for (size_t i = 0; i < cost_.size() && cost_[i] != kUnmeasured; ++i) {
+            sum += cost_[i];
+            if (sum > limit_) return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
+    IoStatus Failure(int32_t glyphIndex) const
+    {
+        IoStatus status = IoStatus::Failure("the font's glyphs take more than " + std::to_string(limit_) +
+                                                " nodes and TrueType points with this one",
+                                            -1, TTIMPORT_FAILED);
+        status.At("glyph " + std::to_string(glyphIndex));
+        return status;
+    }
+
+private:
+    static constexpr int64_t kUnmeasured = -1;
+    const int64_t limit_;
+    std::atomic<int64_t> used_{0};
+    // By glyph index, written by the thread that converts the glyph.
+    std::vector<int64_t> cost_;
+};
+
 // Converts one glyph after another; each thread has its own, with its own
 // work storage, status and copies of the glyph records.
 class GlyphConverter {
@@ -83,10 +135,11 @@ public:
     {
     }
 
-    // Glyph index of glyf: converted, autohinted (on request), its smooth
-    // nodes found. False, with Status() naming the glyph, when it cannot be
-    // read or built.
-    bool Convert(int32_t index, std::unique_ptr<CGlyph>& out)
+    // Glyph index of glyf: charged to the budget, converted, autohinted (on
+    // request), its smooth nodes found. False, with Status() naming the
+    // glyph, when it cannot be read or built. Once the budget is passed the
+    // glyph is left unbuilt (out stays empty): the import fails.
+    bool Convert(int32_t index, std::unique_ptr<CGlyph>& out, NodeBudget& budget)
     {
         std::unique_ptr<CGlyph> glyph;
         TTOutline outline;
@@ -94,6 +147,12 @@ public:
         TTGLYPH* record = Copy(index);
         if (!record) return Fail("the glyph cannot be read", index);
         if (!Read(*record, glyph, outline, shift)) return false;
+        // At most one node per point and one more per contour (an on-curve
+        // start for a contour that has none).
+        const CGlyphTTData* kept = glyph->TTData();
+        const auto nodes = static_cast<int64_t>(outline.points.size() + outline.ends.size() +
+                                                (kept ? kept->points.size() : 0));
+        if (!budget.Charge(index, nodes)) return true;
         if (!outline.points.empty() && !BuildOutline(*glyph, index, outline, shift)) return false;
         if (glyph->NodeCount() > 0) {
             if (glyph->NodeCount() > 10) glyph->BuildIndex();
@@ -202,8 +261,13 @@ bool GlyphConverter::Read(TTGLYPH& record, std::unique_ptr<CGlyph>& out, TTOutli
         if (!flatten) {
             // Every component a reference; the points of the simple ones are
             // collected (file units) for the point matching of later ones.
+            // Each referenced glyph is read once, however often it is used,
+            // and all of them together within the budget of a flattening.
             std::vector<TTPoint> collected;
+            std::unordered_map<uint16_t, std::vector<TTPoint>> childPoints;
+            uint64_t pointsRead = 0;
             ComponentArray& components = glyph->EnsureComponents();
+            components.Reserve(static_cast<int32_t>(record.components.size()));
             for (const TTComponent& c : record.components) {
                 TTGLYPH* child = Copy(c.glyphIndex);
                 CGlyphComponent comp;
@@ -216,23 +280,44 @@ bool GlyphConverter::Read(TTGLYPH& record, std::unique_ptr<CGlyph>& out, TTOutli
                     sy = c.yscale / 16384.0;
                 }
                 comp.scales[0] = {sx, sy};
-                std::vector<TTPoint> childPoints;
+                const auto scaled = [sx, sy](TTPoint p) {
+                    p.x = Clamp16(static_cast<int32_t>(std::ceil(p.x * sx - 0.5)));
+                    p.y = Clamp16(static_cast<int32_t>(std::ceil(p.y * sy - 0.5)));
+                    return p;
+                };
+                std::span<const TTPoint> source;
                 if (child->kind == TT_GLYPH_SIMPLE) {
-                    TTOutline sub;
-                    if (child->GetOutline(sub, CopyOf, this) != 0) {
-                        return Fail(child->ErrorReason(), record.glyphIndex);
+                    auto known = childPoints.find(c.glyphIndex);
+                    if (known == childPoints.end()) {
+                        TTOutline sub;
+                        if (child->GetOutline(sub, CopyOf, this) != 0) {
+                            return Fail(child->ErrorReason(), record.glyphIndex);
+                        }
+                        pointsRead += sub.points.size();
+                        if (pointsRead > kMaxFlattenPoints) {
+                            return Fail("its components take more than " + std::to_string(kMaxFlattenPoints) +
+                                            " points to place",
+                                        record.glyphIndex);
+                        }
+                        known = childPoints.emplace(c.glyphIndex, std::move(sub.points)).first;
                     }
-                    childPoints = std::move(sub.points);
-                    for (TTPoint& p : childPoints) {
-                        p.x = Clamp16(static_cast<int32_t>(std::ceil(p.x * sx - 0.5)));
-                        p.y = Clamp16(static_cast<int32_t>(std::ceil(p.y * sy - 0.5)));
-                    }
+                    source = known->second;
                 }
-                // A missing matched point leaves the component unmoved.
+                // Of the component's own points only the matching one is
+                // needed; a missing matched point leaves it unmoved.
+                TTPoint matchingPoint;
+                std::span<const TTPoint> placedChild;
+                TTComponent toMatch = c;
+                if (!(c.flags & ARGS_ARE_XY_VALUES) && static_cast<uint16_t>(c.arg2) < source.size()) {
+                    matchingPoint = scaled(source[static_cast<uint16_t>(c.arg2)]);
+                    placedChild = std::span<const TTPoint>(&matchingPoint, 1);
+                    toMatch.arg2 = 0;
+                }
                 int32_t dx = 0, dy = 0;
-                ComponentOffset(c, collected, childPoints, dx, dy);
+                ComponentOffset(toMatch, collected, placedChild, dx, dy);
                 comp.offsets[0] = ShortPoint(Clamp16(Scaled(dx)), Clamp16(Scaled(dy)));
-                for (TTPoint p : childPoints) {
+                for (size_t k = 0; k < source.size() && collected.size() < kMatchablePoints; ++k) {
+                    TTPoint p = scaled(source[k]);
                     p.x = Clamp16(p.x + dx);
                     p.y = Clamp16(p.y + dy);
                     collected.push_back(p);
@@ -383,9 +468,14 @@ int32_t ConvertInOrder(const glyfTABLE& glyf, const GlyphConversion& conversion,
 {
     GlyphConverter converter(conversion, glyf);
     const auto count = static_cast<int32_t>(out.size());
+    NodeBudget budget(count, conversion.nodeBudget);
     for (int32_t i = 0; i < count; ++i) {
-        if (!converter.Convert(i, out[static_cast<size_t>(i)])) {
+        if (!converter.Convert(i, out[static_cast<size_t>(i)], budget)) {
             status = converter.Status();
+            return TTIMPORT_FAILED;
+        }
+        if (budget.Passed()) {
+            status = budget.Failure(i);
             return TTIMPORT_FAILED;
         }
         if (i % kProgressStep == 0 && ProgressPosition(progress, i) != 0) return Cancelled(status);
@@ -396,7 +486,11 @@ int32_t ConvertInOrder(const glyfTABLE& glyf, const GlyphConversion& conversion,
 // What the workers of one conversion share.
 struct GlyphPool {
     GlyphPool(const glyfTABLE& table, const GlyphConversion& settings, std::vector<std::unique_ptr<CGlyph>>& glyphs)
-        : glyf(table), conversion(settings), out(glyphs), count(static_cast<int32_t>(glyphs.size()))
+        : glyf(table),
+          conversion(settings),
+          out(glyphs),
+          count(static_cast<int32_t>(glyphs.size())),
+          budget(count, settings.nodeBudget)
     {
     }
 
@@ -404,6 +498,7 @@ struct GlyphPool {
     const GlyphConversion& conversion;
     std::vector<std::unique_ptr<CGlyph>>& out;
     const int32_t count;
+    NodeBudget budget;
     // The next glyph to take, the glyphs converted, the lowest glyph that
     // failed (kNone while none has).
     static constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
@@ -434,7 +529,7 @@ void RunWorker(GlyphPool& pool, Worker& worker)
         if (i >= pool.count || i >= pool.firstFailure.load()) break;
         bool ok = false;
         try {
-            ok = worker.converter.Convert(i, pool.out[static_cast<size_t>(i)]);
+            ok = worker.converter.Convert(i, pool.out[static_cast<size_t>(i)], pool.budget);
         } catch (...) {
             worker.error = std::current_exception();
         }
@@ -445,6 +540,9 @@ void RunWorker(GlyphPool& pool, Worker& worker)
             }
             break;
         }
+        // Past the budget: the glyphs taken are finished, so that the glyph
+        // that passed it, in index order, is known.
+        if (pool.budget.Passed()) break;
         pool.done.fetch_add(1);
     }
     const std::lock_guard<std::mutex> hold(pool.signalLock);
@@ -524,6 +622,11 @@ int32_t ConvertOnWorkers(const glyfTABLE& glyf, const GlyphConversion& conversio
     const Worker* failed = nullptr;
     for (const auto& w : crew)
         if (w->failedAt != GlyphPool::kNone && (!failed || w->failedAt < failed->failedAt)) failed = w.get();
+    const int32_t over = pool.budget.FirstOver();
+    if (over >= 0 && (!failed || over < failed->failedAt)) {
+        status = pool.budget.Failure(over);
+        return TTIMPORT_FAILED;
+    }
     if (!failed) return TTIMPORT_OK;
     if (failed->error) std::rethrow_exception(failed->error);
     status = failed->converter.Status();

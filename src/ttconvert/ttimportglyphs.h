@@ -15,6 +15,7 @@
 #include "base/progress.h"
 #include "base/status.h"
 #include "geometry/autohint.h"
+#include "model/glyph.h"
 
 namespace morvane {
 
@@ -34,6 +35,9 @@ struct GlyphConversion {
     // The font's units per em, for the autohinter.
     uint16_t unitsPerEm = 1000;
     AutohintSettings autohint;
+    // What the glyphs may hold together: outline nodes and kept TrueType
+    // points.
+    int64_t nodeBudget = kFontNodeBudget;
 };
 
 // The threads that convert glyphCount glyphs when requested are asked for
@@ -45,7 +49,7 @@ int32_t GlyphWorkerCount(int32_t requested, int32_t glyphCount);
 // thread calls progress: with every fifth glyph index that the count of
 // converted glyphs passes; a non-zero answer stops the conversion.
 // Returns TTIMPORT_OK; TTIMPORT_FAILED with status naming the lowest glyph
-// that cannot be converted; or TTIMPORT_STOPPED with the reason
+// that cannot be converted or at which the glyphs pass the node budget; or TTIMPORT_STOPPED with the reason
 // "cancelled". A worker's exception is thrown again on the calling thread.
 int32_t ConvertGlyphs(const glyfTABLE& glyf, const GlyphConversion& conversion, int32_t workers, ProgressCallback* progress,
                       std::vector<std::unique_ptr<CGlyph>>& out, IoStatus& status);

@@ -469,7 +469,10 @@ std::vector<uint8_t> CType1Writer::EncodeGlyph(const CFontObject& font, int32_t 
     std::unique_ptr<CGlyph> copy = InstanceCopy(glyph);
     int32_t baseCode = -1, accentCode = -1;
     const bool seac = QualifiesForSeac(font, *copy, baseCode, accentCode);
-    if (!seac && copy->ComponentCount() > 0) copy->DecomposeAll(font.glyphs.List());
+    if (!seac && copy->ComponentCount() > 0 && copy->DecomposeAll(font.glyphs.List(), decomposeNodesLeft_) < 0) {
+        failure_ = IoStatus::Failure(DecompositionRefusal(glyph));
+        return {};
+    }
     if (copy->HasQuadraticNodes()) {
         copy->ConvertToCubic();
         copy->ResetDerivedData();
@@ -637,6 +640,7 @@ int32_t CType1Writer::BuildFont(CFontObject& font, ProgressCallback* progress)
 {
     failure_ = IoStatus::Success();
     file_.clear();
+    decomposeNodesLeft_ = kFontNodeBudget;
     PrepareFontData(font);
     const int32_t count = font.GlyphCount();
     writtenEmpty_.clear();
@@ -691,7 +695,9 @@ int32_t CType1Writer::BuildFont(CFontObject& font, ProgressCallback* progress)
         const CGlyph* g = font.GlyphAt(i);
         if (!g) continue;
         const std::string name = g->Name() && *g->Name() ? g->Name() : "glyph" + std::to_string(i);
-        putCharString(name, EncodeGlyph(font, i));
+        const std::vector<uint8_t> charString = EncodeGlyph(font, i);
+        if (!failure_) return 0;
+        putCharString(name, charString);
     }
 
     std::string plain = "1234";

@@ -92,6 +92,8 @@ private:
     void WritePrivateDictionary(const CFontObject& font, std::string& out);
     void AddStandardSubrs();
     void PrepareHints(CFontObject& font);
+    // The glyph's charstring; empty, with failure_ set, when its components
+    // would take the decomposition past its budget.
     std::vector<uint8_t> EncodeGlyph(const CFontObject& font, int32_t index);
 
     std::string path_;
@@ -100,6 +102,8 @@ private:
     std::string creationDate_;
     std::vector<uint8_t> file_;
     std::vector<std::string> writtenEmpty_;
+    // What the decomposition of the font's components may still make.
+    int64_t decomposeNodesLeft_ = 0;
 
     int32_t masters_ = 1;
     WeightVector weights_;

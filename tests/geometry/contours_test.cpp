@@ -421,6 +421,57 @@ TEST(Decompose, ComponentsThatWouldTakeTooMuchStay)
     EXPECT_EQ(shallow.NodeCount(), 4 * 64);
 }
 
+TEST(Decompose, TheNodesMadeAreCountedAgainstABudget)
+{
+    // Glyph 1 has 100 nodes, glyph 2 1000; a composite of 1000 references to
+    // glyph 1 makes 100,000 nodes and copies them once more into itself.
+    testing::TestFont font(3);
+    for (int16_t k = 0; k < 25; ++k) AddSquare(font[1], static_cast<int16_t>(k * 10), 0);
+    for (int16_t k = 0; k < 250; ++k) AddSquare(font[2], static_cast<int16_t>(k * 10), 0);
+    ASSERT_EQ(font[1].NodeCount(), 100);
+    const auto composite = [](int32_t glyph, int32_t references) {
+        auto g = std::make_unique<CGlyph>();
+        CGlyphComponent c;
+        c.glyphIndex = glyph;
+        g->EnsureComponents().Reserve(references);
+        for (int32_t k = 0; k < references; ++k) g->EnsureComponents().AppendValue(c);
+        return g;
+    };
+    constexpr int64_t kMade = 2 * 100 * 1000;
+    constexpr int64_t kBudget = 2 * kMade + 50000;
+
+    int64_t left = kBudget;
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<CGlyph> g = composite(1, 1000);
+        EXPECT_EQ(g->DecomposeAll(font.List(), left), 1000);
+        EXPECT_EQ(g->NodeCount(), 100 * 1000);
+        EXPECT_EQ(left, kBudget - (round + 1) * kMade);
+    }
+    // What is left does not take a third: refused, the glyph as it was.
+    std::unique_ptr<CGlyph> third = composite(1, 1000);
+    EXPECT_EQ(third->DecomposeAll(font.List(), left), -1);
+    EXPECT_EQ(left, kBudget - 2 * kMade);
+    EXPECT_EQ(third->NodeCount(), 0);
+    EXPECT_EQ(third->ComponentCount(), 1000);
+    // The parts' own nodes, made and appended, are the least a
+    // decomposition takes: what passes it is refused before anything is made.
+    for (const auto& [budget, expected] : {std::pair{int64_t{599}, -1}, std::pair{int64_t{600}, 3}}) {
+        std::unique_ptr<CGlyph> g = composite(1, 3);
+        int64_t small = budget;
+        EXPECT_EQ(g->DecomposeAll(font.List(), small), expected) << budget;
+        EXPECT_EQ(small, expected < 0 ? budget : 0) << budget;
+    }
+    // Without a budget of its own one decomposition has the font's: 4000
+    // references to 1000 nodes stay; a few are made outline.
+    std::unique_ptr<CGlyph> huge = composite(2, 4000);
+    EXPECT_EQ(huge->DecomposeAll(font.List()), 0);
+    EXPECT_EQ(huge->ComponentCount(), 4000);
+    EXPECT_EQ(huge->NodeCount(), 0);
+    std::unique_ptr<CGlyph> small = composite(2, 3);
+    EXPECT_EQ(small->DecomposeAll(font.List()), 3);
+    EXPECT_EQ(small->NodeCount(), 3000);
+}
+
 TEST(Decompose, AGlyphThatIsItsComponentTakesItsInstructions)
 {
     Font font;

@@ -108,4 +108,37 @@ inline void ExpectSlotsSound(const CFontObject& font, bool everyGlyphSlotted = t
     }
 }
 
+// A small document that decomposition multiplies: "box" has nodes lines
+// in one contour; each of the composites "c0", "c1", ... has a line of its
+// own (so that no writer keeps it a composite) and references to "box".
+inline std::unique_ptr<CFontObject> DecompositionBomb(int32_t composites, int32_t references, int32_t nodes)
+{
+    auto font = std::make_unique<CFontObject>();
+    AssignString(font->fontInfo.fontName, "Bomb");
+    const auto contour = [](CGlyph& g, int32_t count) {
+        NodeBuffer b;
+        for (int32_t i = 0; i < count; ++i) {
+            OutlineNode* n = b.Set(i == 0 ? NODE_MOVE : NODE_LINE, 1);
+            n->Points()[0] = ShortPoint(static_cast<int16_t>(i % 2 == 0 ? i % 500 : 500), static_cast<int16_t>(i % 700));
+            g.AppendNode(n);
+        }
+        g.SetAdvance(0, ShortPoint(600, 0));
+    };
+    auto box = std::make_unique<CGlyph>(1);
+    box->SetName("box");
+    contour(*box, nodes);
+    const int32_t boxIndex = font->glyphs.Append(std::move(box));
+    for (int32_t k = 0; k < composites; ++k) {
+        auto g = std::make_unique<CGlyph>(1);
+        g->SetName(Numbered("c", k).c_str());
+        contour(*g, 2);
+        CGlyphComponent c;
+        c.glyphIndex = boxIndex;
+        g->EnsureComponents().Reserve(references);
+        for (int32_t r = 0; r < references; ++r) g->EnsureComponents().Append(&c, 1);
+        font->glyphs.Append(std::move(g));
+    }
+    return font;
+}
+
 }  // namespace morvane::testing

@@ -12,6 +12,7 @@
 #include "truetype/ttglyf.h"
 #include "truetype/tthead.h"
 #include "truetype/ttmaxp.h"
+#include "tt_handmade.h"
 #include "tt_helpers.h"
 
 using namespace morvane;
@@ -19,16 +20,6 @@ using namespace morvane::tttest;
 
 namespace {
 
-constexpr int64_t kFixedTime = 1700000000;
-
-TTPoint Pt(int x, int y, bool on = true)
-{
-    TTPoint p;
-    p.flags = on ? 1u : 0u;
-    p.x = static_cast<int16_t>(x);
-    p.y = static_cast<int16_t>(y);
-    return p;
-}
 
 std::string Hex(const std::vector<uint8_t>& b)
 {
@@ -227,51 +218,9 @@ TEST(TTGlyphTest, ComponentsWriteTheirArgumentsAndScales)
     EXPECT_EQ(back->components[0].arg2, -5);
 }
 
-// A font built in memory: glyphs from contours and components.
-struct Built {
-    TTF font;
-    glyfTABLE* glyf;
-    explicit Built(int mode = 0) : font(mode)
-    {
-        font.SetFixedTime(kFixedTime);
-        glyf = font.GetTableAs<glyfTABLE>(TT_glyf);
-    }
-    TTGLYPH* Simple(std::initializer_list<TTPoint> contour, int advance = 600)
-    {
-        auto g = std::make_unique<TTGLYPH>();
-        g->AddContour(std::vector<TTPoint>(contour));
-        g->advanceWidth = static_cast<uint16_t>(advance);
-        TTGLYPH* p = glyf->AddGlyph(std::move(g));
-        p->ComputeBounds();
-        p->leftSideBearing = p->xMin;
-        return p;
-    }
-    TTGLYPH* Composite(std::vector<TTComponent> components)
-    {
-        auto g = std::make_unique<TTGLYPH>();
-        g->kind = TT_GLYPH_COMPOSITE;
-        g->components = std::move(components);
-        return glyf->AddGlyph(std::move(g));
-    }
-    std::vector<uint8_t> Write()
-    {
-        std::vector<uint8_t> out;
-        EXPECT_EQ(font.WriteToBytes(out), 1) << font.Status().Message();
-        return out;
-    }
-};
-
-TTComponent Comp(uint16_t glyph, int dx, int dy, int xs = 0x4000, int ys = 0x4000, int s01 = 0, int s10 = 0)
-{
-    TTComponent c;
-    c.Set(glyph, static_cast<int16_t>(dx), static_cast<int16_t>(dy), true, false, false, static_cast<int16_t>(xs),
-          static_cast<int16_t>(ys), static_cast<int16_t>(s01), static_cast<int16_t>(s10));
-    return c;
-}
-
 TEST(TTGlyphTest, CompositesFlattenAndCount)
 {
-    Built b;
+    HandMadeFont b;
     b.Simple({Pt(0, 0), Pt(0, 100), Pt(100, 100), Pt(100, 0), Pt(50, 50), Pt(10, 0), Pt(20, 0), Pt(30, 0), Pt(40, 0),
               Pt(60, 0, false)});  // glyph 0: 10 points, 1 contour
     TTGLYPH* two = b.Simple({Pt(0, 0), Pt(0, 10), Pt(10, 10)});
@@ -330,7 +279,7 @@ TEST(TTGlyphTest, CompositesFlattenAndCount)
     EXPECT_EQ(glyf->Glyph(1)->advanceWidth, 600);
     EXPECT_EQ(back.GetTableAs<maxpTABLE>(TT_maxp)->maxCompositePoints, 34);
     // A simple-only font still has depth 1.
-    Built plain;
+    HandMadeFont plain;
     plain.Simple({Pt(0, 0), Pt(5, 5)});
     plain.Write();
     EXPECT_EQ(plain.font.GetTableAs<maxpTABLE>(TT_maxp)->maxComponentDepth, 1);
@@ -374,7 +323,7 @@ TEST(TTGlyphTest, ScaledPointsAndHeaderDefaults)
 
 TEST(TTHeadTest, WriteStampsDatesAndTheBoxOfTheGlyphsWithOutlines)
 {
-    Built b;
+    HandMadeFont b;
     b.glyf->AddGlyph(std::make_unique<TTGLYPH>());  // an empty glyph, widest
     b.glyf->Glyph(0)->advanceWidth = 5000;
     b.Simple({Pt(100, 200), Pt(300, 700)});
@@ -396,7 +345,7 @@ TEST(TTLocaTest, FormatSwitchesAboveTheShortRange)
 {
     // One glyph of n points whose data ends at 131068 or 131072 bytes.
     for (const auto& [points, longFormat] : {std::pair{32700, false}, std::pair{32701, true}}) {
-        Built b;
+        HandMadeFont b;
         std::vector<TTPoint> contour;
         for (int k = 0; k < points; ++k) contour.push_back(Pt(k % 2 ? 1000 : 0, k % 2 ? 1000 : 0));
         auto g = std::make_unique<TTGLYPH>();
@@ -414,27 +363,9 @@ TEST(TTLocaTest, FormatSwitchesAboveTheShortRange)
 
 // ---- malformed data --------------------------------------------------------
 
-size_t TableOffset(const std::vector<uint8_t>& font, const char* tag)
-{
-    const size_t n = static_cast<size_t>(font[4] << 8 | font[5]);
-    for (size_t k = 0; k < n; ++k) {
-        const size_t e = 12 + 16 * k;
-        if (std::memcmp(&font[e], tag, 4) == 0)
-            return static_cast<size_t>(font[e + 8]) << 24 | static_cast<size_t>(font[e + 9]) << 16 |
-                   static_cast<size_t>(font[e + 10]) << 8 | font[e + 11];
-    }
-    return 0;
-}
-
-void Put16(std::vector<uint8_t>& b, size_t at, int v)
-{
-    b[at] = static_cast<uint8_t>(v >> 8);
-    b[at + 1] = static_cast<uint8_t>(v);
-}
-
 TEST(TTGlyphTest, MalformedGlyphsAndTablesGiveErrorCodes)
 {
-    Built b;
+    HandMadeFont b;
     b.Simple({Pt(0, 0), Pt(10, 10), Pt(20, 0)});
     TTGLYPH* two = b.Simple({Pt(0, 0), Pt(5, 5)});
     two->AddContour(std::vector<TTPoint>{Pt(1, 1), Pt(2, 2)});
@@ -494,9 +425,82 @@ TEST(TTGlyphTest, MalformedGlyphsAndTablesGiveErrorCodes)
     ASSERT_EQ(font.ReadFromBytes(good), 1);
 }
 
+// The glyphs a flattening asks for, counted: each is one piece of work.
+struct CountingLookup {
+    glyfTABLE* glyf;
+    int calls = 0;
+    static TTGLYPH* Find(void* self, int index)
+    {
+        auto* me = static_cast<CountingLookup*>(self);
+        ++me->calls;
+        return me->glyf->Glyph(index);
+    }
+};
+
+TEST(TTGlyphTest, SharedComponentsAreFlattenedOnceWithinABudget)
+{
+    // Trees whose glyphs refer fan times to the glyph below: flattened
+    // reference by reference they take fan^depth steps (10^8, 4^20). Each
+    // glyph is flattened once, so the glyphs asked for are the tree's.
+    struct Case {
+        const char* what;
+        int depth, fan;
+        std::vector<TTPoint> leaf;  // none: an empty glyph
+        size_t points;              // of the top glyph; 0 and a reason when refused
+        const char* reason;
+    };
+    const std::vector<TTPoint> triangle{Pt(0, 0), Pt(10, 0), Pt(0, 10)};
+    const Case cases[] = {
+        {"depth 8, fan 10, empty leaf", 8, 10, {}, 0, nullptr},
+        {"depth 8, fan 10, one point", 8, 10, {Pt(5, 5)}, 0, "has more than 65535 points when flattened"},
+        {"depth 20, fan 4, empty leaf", 20, 4, {}, 0, nullptr},
+        {"depth 20, fan 4, triangle", 20, 4, triangle, 0, "has more than 65535 points when flattened"},
+        {"depth 4, fan 4, triangle", 4, 4, triangle, 3 * 256, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = TreeFont(c.leaf, c.depth, c.fan);
+        const int top = c.depth + 1;
+        EXPECT_LT(bytes.size(), 1500u);
+
+        TTF font(kTTModeOnDemand);
+        ASSERT_EQ(font.ReadFromBytes(bytes), 1) << font.Status().Message();
+        CountingLookup lookup{font.GetTableAs<glyfTABLE>(TT_glyf)};
+        TTGLYPH* glyph = lookup.glyf->Glyph(top);
+        TTOutline out;
+        const int error = glyph->GetOutline(out, CountingLookup::Find, &lookup);
+        EXPECT_LE(lookup.calls, c.depth + 1);
+        if (c.reason) {
+            EXPECT_EQ(error, TT_ERR_BAD_GLYPH);
+            EXPECT_NE(glyph->ErrorReason().find(c.reason), std::string::npos) << glyph->ErrorReason();
+        } else {
+            EXPECT_EQ(error, 0) << glyph->ErrorReason();
+            EXPECT_EQ(out.points.size(), c.points);
+        }
+        // Writing the font again flattens every composite for its box; one
+        // that cannot be flattened keeps the box it was read with.
+        std::vector<uint8_t> again;
+        EXPECT_EQ(font.WriteToBytes(again), 1) << font.Status().Message();
+        EXPECT_EQ(again.size(), bytes.size());
+    }
+
+    // A chain of glyphs that each hold the one below, 60000 points each:
+    // every outline fits, together they pass the budget.
+    HandMadeFont chain;
+    chain.Simple(std::vector<TTPoint>(60000, Pt(0, 0)));
+    chain.Tree(20, 1);
+    TTOutline out;
+    TTGLYPH* top = chain.glyf->Glyph(20);
+    EXPECT_EQ(top->GetOutline(out), TT_ERR_BAD_GLYPH);
+    EXPECT_NE(top->ErrorReason().find("take more than 1048576 points to flatten"), std::string::npos)
+        << top->ErrorReason();
+    EXPECT_EQ(chain.glyf->Glyph(16)->GetOutline(out), 0) << chain.glyf->Glyph(16)->ErrorReason();
+    EXPECT_EQ(out.points.size(), 60000u);
+}
+
 TEST(TTHmtxTest, ShortMetricsRepeatTheLastAdvance)
 {
-    Built b;
+    HandMadeFont b;
     for (int k = 0; k < 4; ++k) b.Simple({Pt(0, 0), Pt(10, 10)}, 100 * (k + 1));
     std::vector<uint8_t> bytes = b.Write();
     // Rewrite hhea and hmtx as two long metrics and two bearings.

@@ -14,6 +14,7 @@
 
 #include "base/safesave.h"
 #include "model/font.h"
+#include "model/font_helpers.h"
 #include "model/options.h"
 #include "truetype/ttcmap.h"
 #include "truetype/ttdevice.h"
@@ -593,6 +594,29 @@ TEST(TTExport, MoreGlyphsThanAFileHoldsIsRefused)
     EXPECT_EQ(e.ExportToBytes(font, nullptr, TTE_PLAIN, bytes), TTE_NOT_WRITTEN);
     EXPECT_NE(e.Status().reason.find("65535"), std::string::npos);
     EXPECT_TRUE(bytes.empty());
+}
+
+TEST(TTExport, DecompositionPastTheNodeBudgetIsRefused)
+{
+    // "c0" refers 2100 times to a glyph of 1000 nodes: made outline it would
+    // take 2.1 million nodes, copied twice. It is refused before they are
+    // made; a few references are written as outline.
+    for (const auto& [references, refused] : {std::pair{2100, true}, std::pair{3, false}}) {
+        std::unique_ptr<CFontObject> font = testing::DecompositionBomb(1, references, 1000);
+        CTrueTypeExporter e("unused.ttf");
+        std::vector<uint8_t> bytes;
+        const int32_t result = e.ExportToBytes(*font, nullptr, 0, bytes);
+        if (refused) {
+            EXPECT_EQ(result, TTE_NOT_WRITTEN);
+            EXPECT_NE(e.Status().reason.find("glyph 'c0'"), std::string::npos) << e.Status().reason;
+            EXPECT_NE(e.Status().reason.find(std::to_string(kFontNodeBudget)), std::string::npos);
+            EXPECT_TRUE(bytes.empty());
+        } else {
+            ASSERT_EQ(result, TTE_OK) << e.Status().Message();
+            ReadBack r(std::move(bytes));
+            EXPECT_EQ(r.ttf.GetTableAs<glyfTABLE>(TT_glyf)->Glyph(1)->PointCount(), 3 * 1000 + 2);
+        }
+    }
 }
 
 TEST(TTExport, PlainModeAndGlyphList)

@@ -16,6 +16,7 @@
 #include "model/codepages.h"
 #include "model/font.h"
 #include "native/docwriter.h"
+#include "truetype/tt_handmade.h"
 #include "truetype/tt_helpers.h"
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
@@ -609,6 +610,105 @@ TEST(TrueTypeImport, DamagedFilesFailAndKeepTheFont)
     std::unique_ptr<CFontObject> none;
     EXPECT_EQ(missing.Import(none, nullptr, TTIMPORT_DOCUMENT), TTIMPORT_FAILED);
     EXPECT_EQ(none, nullptr);
+}
+
+// Small files that ask for a great deal of work: trees of shared
+// components, composites that each copy a large glyph, and a composite that
+// refers to a large glyph thousands of times. Each is read or refused with a
+// reason, the same for one thread and four.
+TEST(TrueTypeImport, CompositesThatMultiplyTheirPointsAreBounded)
+{
+    using tttest::Comp;
+    using tttest::HandMadeFont;
+    using tttest::Pt;
+    // 60000 points at one place: a few hundred bytes in the file.
+    const std::vector<TTPoint> big(60000, Pt(0, 0));
+    // Each composite refers to glyph 0 through a 2 x 2 transform, so the
+    // import flattens it: 60000 outline points and 60000 kept points.
+    constexpr int kFlattened = 40;
+    constexpr int64_t kPerGlyph = 60000 + 1 + 60000;
+    constexpr int32_t kPassedAt = static_cast<int32_t>(kFontNodeBudget / kPerGlyph);
+
+    const auto made = [](std::function<void(HandMadeFont&)> make) {
+        HandMadeFont f;
+        make(f);
+        return f.Write();
+    };
+    // Glyph 2 refers to the empty glyph 1, then in the bytes to glyph 0.
+    std::vector<uint8_t> largeReferences;
+    {
+        HandMadeFont f;
+        f.Simple(big);
+        f.Empty();
+        f.Composite(std::vector<TTComponent>(3000, Comp(1, 0, 0)));
+        largeReferences = f.Write();
+        tttest::Retarget(largeReferences, f, 2, std::vector<uint16_t>(3000, 0));
+    }
+    // Glyph 1 refers to the 17 large glyphs after it, each once.
+    std::vector<uint8_t> manyLarge;
+    {
+        HandMadeFont f;
+        f.Empty();
+        f.Composite(std::vector<TTComponent>(17, Comp(0, 0, 0)));
+        std::vector<uint16_t> each;
+        for (uint16_t k = 0; k < 17; ++k) {
+            f.Simple(std::vector<TTPoint>(62000, Pt(k, 0)));
+            each.push_back(static_cast<uint16_t>(k + 2));
+        }
+        manyLarge = f.Write();
+        tttest::Retarget(manyLarge, f, 1, each);
+    }
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;  // null: the font is read
+        int32_t glyphs;      // read, or the glyph named in the refusal
+    } cases[] = {
+        {"a tree of depth 8 and fan 10", tttest::TreeFont({Pt(0, 0), Pt(10, 0), Pt(0, 10)}, 8, 10),
+         "has more than 65535 points when flattened", 6},
+        {"a tree of depth 20 and fan 4 over a point", tttest::TreeFont({Pt(0, 0)}, 20, 4),
+         "has more than 65535 points when flattened", 9},
+        {"a tree of depth 20 and fan 4 over an empty glyph", tttest::TreeFont({}, 20, 4), nullptr, 22},
+        {"composites that each flatten a large glyph",
+         made([&](HandMadeFont& f) {
+             f.Simple(big);
+             for (int k = 0; k < kFlattened; ++k) f.Composite({Comp(0, 0, 0, 0x4000, 0x4000, 1, 0)});
+         }),
+         "nodes and TrueType points with this one", kPassedAt},
+        {"a composite that refers to a large glyph 3000 times", largeReferences, nullptr, 3},
+        {"a composite that refers to 17 large glyphs", manyLarge, "take more than 1048576 points to place", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t>& bytes = c.bytes;
+        EXPECT_LT(bytes.size(), 24000u);
+        std::string message;
+        for (int32_t workers : {1, 4}) {
+            CTrueTypeImporter importer(bytes, c.what);
+            importer.SetWorkerCount(workers);
+            std::unique_ptr<CFontObject> font;
+            const int32_t result = importer.Import(font, nullptr, TTIMPORT_DOCUMENT);
+            if (!c.reason) {
+                ASSERT_EQ(result, TTIMPORT_OK) << importer.Status().Message();
+                ASSERT_EQ(font->GlyphCount(), c.glyphs);
+                EXPECT_EQ(font->GlyphAt(c.glyphs - 1)->ComponentCount(), c.glyphs == 3 ? 3000 : 0);
+                continue;
+            }
+            EXPECT_EQ(result, TTIMPORT_FAILED);
+            EXPECT_EQ(font, nullptr);
+            const std::string why = importer.Status().Message();
+            EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+            EXPECT_NE(why.find("glyph " + std::to_string(c.glyphs)), std::string::npos) << why;
+            if (workers == 1)
+                message = why;
+            else
+                EXPECT_EQ(why, message);
+        }
+    }
+    // The glyphs before the one refused stay within the budget: the work
+    // done is bounded by it.
+    EXPECT_LE(kPassedAt * kPerGlyph, kFontNodeBudget);
+    EXPECT_GT((kPassedAt + 1) * kPerGlyph, kFontNodeBudget);
 }
 
 TEST(TrueTypeImport, GlyphLimitRefusesBigFonts)

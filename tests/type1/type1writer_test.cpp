@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "model/font.h"
+#include "model/font_helpers.h"
 #include "model/glyph.h"
 #include "type1/type1reader.h"
 #include "type1/type1writer.h"
@@ -388,6 +389,35 @@ TEST(Type1Writer, LargeGlyphs)
     ASSERT_TRUE(g);
     EXPECT_EQ(GlyphLines(*back, *g), GlyphLines(*font, *font->FindGlyph("big")));
     EXPECT_EQ(g->Hints()->Hints(HINT_AXIS_H).Count(), 1100);
+}
+
+TEST(Type1Writer, DecompositionPastTheNodeBudgetIsRefused)
+{
+    // "c0" refers 2100 times to a glyph of 1000 nodes: made outline it would
+    // take 2.1 million nodes, copied twice. The save is refused before they
+    // are made and the previous file stays.
+    ScratchFolder scratch;
+    const std::string path = scratch.File("bomb.pfb");
+    {
+        std::ofstream f(path);
+        f << "previous";
+    }
+    std::unique_ptr<CFontObject> bomb = testing::DecompositionBomb(2, 2100, 1000);
+    CType1Writer writer(path, false);
+    EXPECT_EQ(writer.WriteFont(*bomb, nullptr), 0);
+    EXPECT_NE(writer.Failure().Message().find("glyph 'c0'"), std::string::npos) << writer.Failure().Message();
+    EXPECT_NE(writer.Failure().Message().find(std::to_string(kFontNodeBudget)), std::string::npos);
+    const std::vector<uint8_t> kept = ReadFileBytes(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous");
+
+    // A few references are written as outline and read back so.
+    std::unique_ptr<CFontObject> font = testing::DecompositionBomb(2, 3, 1000);
+    Save(*font, path, false);
+    std::unique_ptr<CFontObject> back = Read(path);
+    const CGlyph* c1 = back->FindGlyph("c1");
+    ASSERT_TRUE(c1);
+    EXPECT_EQ(c1->ComponentCount(), 0);
+    EXPECT_EQ(c1->NodeCount(), 3 * 1000 + 2);
 }
 
 class CancelAtTen : public ProgressCallback {
