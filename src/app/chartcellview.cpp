@@ -283,6 +283,13 @@ void CChartCellView::OnRButtonDown(uint32_t, IntPoint point)
 {
     if (CWindow::GetCapture() != nullptr)
         return;
+    // The menu acts on the cell under the pointer: one outside the
+    // selection becomes the selection first.
+    if (ItemCount() > 0) {
+        const int32_t item = ItemFromPoint(point);
+        if (item < SelectionStart() || item > SelectionEnd())
+            SetFocusItem(item);
+    }
     if (onContextMenu)
         onContextMenu(point);
 }

@@ -50,6 +50,14 @@ enum : uint32_t {
     IDS_CANNOT_READ_METRICS = 61952,
     IDS_CANNOT_WRITE_METRICS = 61953,
     IDS_HELP_MISSING = 61954,
+    // %1 the file that was there.
+    IDS_CANNOT_REPLACE = 61955,
+    // %1 the file that is neither a font document nor a font.
+    IDS_NOT_A_FONT_FILE = 61956,
+    // %1 the metrics files already beside the font, one a line.
+    IDS_REPLACE_METRICS = 61957,
+    // %1 the help page.
+    IDS_HELP_NO_BROWSER = 61958,
     IDS_FONT_INFO = 61293,
     IDS_UNTITLED = 59299,
     // The standard validation messages of dialog fields; %1 and %2 stand

@@ -30,7 +30,8 @@ trap finish EXIT
 # can meet one that is gone: ask again until the main window is there.
 window=""
 for _ in $(seq 1 150); do
-  window=$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n 1 || true)
+  # The main window's title is the font's name and the program's.
+  window=$(xdotool search --onlyvisible --name ' - Morvane$' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.2
@@ -49,7 +50,7 @@ assert bpp in (24, 32), bpp
 size = bpp // 8
 # The main window's rectangle from the window tree.
 tree = open(sys.argv[2]).read()
-m = re.search(r'"Morvane": \(.*?\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
+m = re.search(r'"[^"\n]* - Morvane": \(.*?\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', tree)
 assert m, 'the main window is not in the window tree'
 w, h, x, y = map(int, m.groups())
 assert w >= 400 and h >= 300, (w, h)
