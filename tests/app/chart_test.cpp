@@ -372,6 +372,33 @@ TEST_F(Chart, DeleteAsksCountingEmptySlotsDeletesOnlyGlyphsAndTheUndoRingFollows
     EXPECT_FALSE(state.Enabled());
 }
 
+TEST_F(Chart, ARightClickActsOnTheCellUnderThePointer)
+{
+    OpenChart(1);
+    int menus = 0;
+    view().onContextMenu = [&](IntPoint) { ++menus; };
+    auto rightClick = [&](int32_t slot) {
+        view().EnsureVisible(slot, slot);
+        IntRect cell;
+        view().GetCellRect(slot, cell);
+        QTest::mousePress(&view(), Qt::RightButton, Qt::NoModifier,
+                          QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        QTest::mouseRelease(&view(), Qt::RightButton, Qt::NoModifier,
+                            QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    };
+    view().SetSelection(65, 68);
+    // Inside the selection: the selection stays for the menu to act on.
+    rightClick(66);
+    EXPECT_EQ(view().SelectionStart(), 65);
+    EXPECT_EQ(view().SelectionEnd(), 68);
+    // Outside it: the cell under the pointer becomes the selection first.
+    rightClick(70);
+    EXPECT_EQ(view().SelectionStart(), 70);
+    EXPECT_EQ(view().SelectionEnd(), 70);
+    EXPECT_EQ(view().FocusItem(), 70);
+    EXPECT_EQ(menus, 2);
+}
+
 TEST_F(Chart, SwitchingTheEncodingLaysTheCellsOutAgain)
 {
     OpenChart(1);

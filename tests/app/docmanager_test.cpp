@@ -56,6 +56,15 @@ TEST(SaveAsName, TakesTheSelectedFiltersExtensionWhenItHasNone)
     ASSERT_EQ(filters.size(), 6u);
     for (const Case& c : cases)
         EXPECT_EQ(ApplySaveExtension(c.typed, filters[static_cast<size_t>(c.filter)].second), c.saved) << c.typed;
+    // The dialog shows each filter's patterns once.
+    for (const auto& [description, patterns] : filters) {
+        const std::string shown = FileDialogFilterText(description, patterns).toStdString();
+        const std::string first = patterns.substr(0, patterns.find(';'));
+        EXPECT_EQ(shown.find(first), shown.rfind(first)) << shown;
+        EXPECT_EQ(shown.back(), ')') << shown;
+    }
+    EXPECT_EQ(FileDialogFilterText("Type 1 (*.pfb)", "*.pfb").toStdString(), "Type 1 (*.pfb)");
+    EXPECT_EQ(FileDialogFilterText("Font Files", "*.gsd; *.pfb").toStdString(), "Font Files (*.gsd  *.pfb)");
     EXPECT_EQ(StripShortExtension("/a/font.pfb"), "/a/font");
     EXPECT_EQ(StripShortExtension("/a/font.backup"), "/a/font.backup");
     EXPECT_EQ(ExtensionOfPattern("*.gsd; *.pfb; *.pfa; *.ttf"), "gsd");

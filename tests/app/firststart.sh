@@ -9,12 +9,7 @@
 set -euo pipefail
 program=$1 font=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"; mkdir -p "$out"
-export QT_QPA_PLATFORM=xcb
-# As in endtoend.sh: libxkbcommon trips the strict string check.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:strict_string_checks=0"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-}:suppressions=$here/endtoend.lsan:print_suppressions=0"
-for d in XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; do mkdir -p "$out/$d"; chmod 700 "$out/$d"; export "$d=$out/$d"; done
+source "$here/e2e_common.sh"
 cp "$font" "$out/$(basename "$font")"
 font="$out/$(basename "$font")"
 profile="$XDG_CONFIG_HOME/Morvane/Morvane.ini"
@@ -36,15 +31,7 @@ pid=""
 start() {  # start ARGUMENTS...: the program, and its main window in $window
   "$program" -nologo "$@" >>"$out/program.log" 2>&1 &
   pid=$!
-  window=""
-  for _ in $(seq 1 150); do
-    # The main window's title is the font's name and the program's; other
-    # windows (menus, the splash) are named after the program alone.
-    window=$(xdotool search --onlyvisible --name ' - Morvane$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
+  find_main_window "$pid"
   [ -n "$window" ] || fail "no main window"
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 }
