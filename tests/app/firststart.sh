@@ -73,7 +73,10 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 [ -n "$dialog" ] || { shot no-dialog; fail "the tool bar's Open did not open the file dialog"; }
-shot open-dialog
+# Windows of their own (the dialog, menus) are taken by themselves: the
+# screen's dump shows them black.
+xwd -id "$dialog" -silent -out "$out/open-dialog.xwd"
+screen png "$out/open-dialog.xwd" "$out/open-dialog.png"
 xdotool type --delay 20 "$font"
 xdotool key Return
 wait_for_chart || { shot no-chart; fail "the chosen font's chart did not appear"; }
@@ -93,8 +96,7 @@ shot wheel
 screen differ "$out/before-wheel.xwd" "$out/wheel.xwd" "$cx,$cy,$cw,$ch" || fail "the wheel did not scroll the chart"
 echo "the wheel scrolled the chart"
 
-# 3. The menus as the user sees them: the open menu is a window of its own,
-#    taken by itself (the screen's dump shows it black).
+# 3. The menus as the user sees them.
 for key in f w h; do
   keys "alt+$key"
   sleep 1
