@@ -11,6 +11,7 @@
 #include "app/help.h"
 #include "app/messages.h"
 #include "app/optionssheet.h"
+#include "app/programicon.h"
 #include "app/splash.h"
 #include "app/standin.h"
 #include "model/encoding.h"
@@ -101,7 +102,9 @@ bool CFontEditorApp::InitInstance(const std::vector<std::string>& arguments)
     // 13 to 16: the main frame.
     m_frame = std::make_unique<CMainFrame>();
     m_frame->SetChildWindowFactory(ChartWindowFactory(StandInChildFactory(), &m_chartOptions));
-    m_frame->setWindowTitle(QStringLiteral("Morvane"));
+    // Every window of the program, the chart's included, shows the
+    // program's own icon.
+    QApplication::setWindowIcon(ProgramIcon());
     m_frame->resize(1000, 700);
     m_docManager->SetMainFrame(m_frame.get());
     AddCommands();

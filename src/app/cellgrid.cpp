@@ -1,7 +1,9 @@
 #include "app/cellgrid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include <QApplication>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -199,6 +201,16 @@ void CCellGrid::EnsureVisible(int32_t first, int32_t last)
         ScrollToRow(std::max(0, firstRow));
     else
         ScrollToRow(std::max(0, std::min(lastRow - m_visibleRows + 1, m_totalRows - m_visibleRows)));
+}
+
+bool CCellGrid::OnMouseWheel(int32_t notches, uint32_t, IntPoint)
+{
+    if (m_columns == 0 || m_count == 0 || !m_scrollEnabled)
+        return false;
+    const int32_t lines = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
+    for (int32_t i = 0; i < lines; ++i)
+        OnVScroll(notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    return true;
 }
 
 void CCellGrid::OnVScroll(int32_t code, int32_t position)

@@ -131,6 +131,9 @@ protected:
     void OnLButtonUp(uint32_t flags, IntPoint point) override;
     void OnMouseMove(uint32_t flags, IntPoint point) override;
     void OnKeyDown(uint32_t virtualKey, uint32_t repeatCount, uint32_t flags) override;
+    // Each notch moves the rows the desktop asks for (three by default), as
+    // that many clicks on the scroll bar's arrows do.
+    bool OnMouseWheel(int32_t notches, uint32_t flags, IntPoint point) override;
     void OnTimer(uint32_t id) override;
 
     // The drag target side, for derived grids that accept drops.

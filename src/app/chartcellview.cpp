@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "app/chartfont.h"
 #include "app/messages.h"
 #include "app/strings.h"
+#include "model/codepages.h"
+#include "model/font.h"
 #include "render/drawcontext.h"
 
 namespace morvane {
@@ -51,8 +54,9 @@ void Draw3dFrame(CDC& dc, const IntRect& r, COLORREF topLeft, COLORREF bottomRig
 COLORREF Inverted(COLORREF c) { return c ^ 0xFFFFFFu; }
 
 // Text centred in a rectangle (never starting left of it), opaque and
-// clipped to it.
-void CentredText(CDC& dc, const IntRect& r, std::string_view text)
+// clipped to it; ANSI bytes or UTF-16.
+template <typename Text>
+void CentredText(CDC& dc, const IntRect& r, Text text)
 {
     IntPoint extent = dc.GetTextExtent(text);
     int32_t x = std::max(r.left, r.left + ((r.right - r.left) - extent.x) / 2);
@@ -147,6 +151,46 @@ std::string CChartCellView::CellCaption(int32_t slot) const
     return text;
 }
 
+std::unique_ptr<CEncodingVector> LoadWindowsAnsiNames()
+{
+    constexpr int32_t kWindowsAnsi = 8;
+    for (int32_t i = 0; i < g_EncodingFiles.Count(); ++i) {
+        if (g_EncodingFiles.EntryAt(i)->id != kWindowsAnsi)
+            continue;
+        auto names = std::make_unique<CEncodingVector>();
+        if (LoadEncodingForKind(kWindowsAnsi, names.get(), nullptr) > 0)
+            return names;
+    }
+    return nullptr;
+}
+
+std::u16string TemplateCharacter(const char* name, const CEncodingVector* ansiNames)
+{
+    if (name == nullptr || *name == '\0')
+        return {};
+    // Names of the Type 1 encodings that Windows ANSI lacks.
+    static const std::pair<const char*, char16_t> kOthers[] = {
+        {"fraction", u'\u2044'}, {"fi", u'\uFB01'},     {"fl", u'\uFB02'},         {"Lslash", u'\u0141'},
+        {"lslash", u'\u0142'},   {"dotlessi", u'\u0131'}, {"breve", u'\u02D8'},      {"dotaccent", u'\u02D9'},
+        {"ring", u'\u02DA'},     {"ogonek", u'\u02DB'},   {"hungarumlaut", u'\u02DD'}, {"caron", u'\u02C7'},
+        {"minus", u'\u2212'},
+    };
+    for (const auto& [other, unicode] : kOthers)
+        if (std::strcmp(name, other) == 0)
+            return std::u16string(1, unicode);
+    int32_t code = -1;
+    const CodePageMap* map = GetCodePageMap(kWindows1252CodePage);
+    if (std::strcmp(name, ".notdef") == 0 || ansiNames == nullptr || map == nullptr ||
+        ansiNames->FindName(name, code) == 0 || code < 32 || code > 255)
+        return {};
+    // Codes the code page leaves unassigned or gives control characters have
+    // nothing to show.
+    const char16_t unicode = map->unicode[code];
+    if (unicode < 0x20 || (unicode >= 0x7F && unicode < 0xA0) || unicode == 0xFFFF)
+        return {};
+    return std::u16string(1, unicode);
+}
+
 std::unique_ptr<CCellPaintCache> CChartCellView::BeginPaintCells(CDrawContext&)
 {
     return std::make_unique<CChartPaintCache>();
@@ -204,8 +248,14 @@ void CChartCellView::DrawCell(CDrawContext& context, const IntRect& cell, int32_
             dc.SetTextColor(marked ? RGB(192, 192, 192) : RGB(128, 128, 128));
             dc.SetBkColor(back);
             dc.SetBkMode(OPAQUE);
-            const char code = static_cast<char>(slot);
-            CentredText(dc, r, std::string_view(&code, 1));
+            // The character the slot's name stands for in the encoding shown.
+            if (!m_ansiNamesLoaded) {
+                m_ansiNames = LoadWindowsAnsiNames();
+                m_ansiNamesLoaded = true;
+            }
+            const std::u16string character =
+                TemplateCharacter(font != nullptr ? font->SlotName(slot) : nullptr, m_ansiNames.get());
+            CentredText(dc, r, std::u16string_view(character));
         } else {
             dc.FillSolidRect(r, back);
         }
@@ -283,6 +333,13 @@ void CChartCellView::OnRButtonDown(uint32_t, IntPoint point)
 {
     if (CWindow::GetCapture() != nullptr)
         return;
+    // The menu acts on the cell under the pointer: one outside the
+    // selection becomes the selection first.
+    if (ItemCount() > 0) {
+        const int32_t item = ItemFromPoint(point);
+        if (item < SelectionStart() || item > SelectionEnd())
+            SetFocusItem(item);
+    }
     if (onContextMenu)
         onContextMenu(point);
 }

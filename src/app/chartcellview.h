@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/cellgrid.h"
@@ -34,6 +35,17 @@ ChartCellOptions ChartCellOptionsFrom(const CFontChartOptions& options);
 // The image size of a sample size index: 16, 24, 32, 48, 64; 32 for any
 // value but 0, 1, 3 and 4.
 int32_t CellImageSize(int32_t sampleSizeIndex);
+
+class CEncodingVector;
+
+// The Windows ANSI encoding's names, from the encoding files; null when the
+// program folder has none.
+std::unique_ptr<CEncodingVector> LoadWindowsAnsiNames();
+// The character an empty cell's template shows for the slot's name in the
+// encoding shown: its Windows ANSI character, or for the few names of the
+// Type 1 encodings outside that code page their Unicode one; empty for a
+// name with neither.
+std::u16string TemplateCharacter(const char* name, const CEncodingVector* ansiNames);
 
 class CChartCellView : public CCellGrid {
 public:
@@ -83,6 +95,8 @@ protected:
 
 private:
     IChartFont* m_font = nullptr;
+    std::unique_ptr<CEncodingVector> m_ansiNames;
+    bool m_ansiNamesLoaded = false;
     const CFontChartOptions* m_optionsSource = nullptr;
     ChartCellOptions m_options;
     int32_t m_imageSize = 24;

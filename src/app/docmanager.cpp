@@ -97,7 +97,7 @@ void CRecentFileList::Remove(int32_t index)
 const std::vector<std::pair<std::string, std::string>>& FontFileFilters()
 {
     static const std::vector<std::pair<std::string, std::string>> kFilters = {
-        {LoadString(IDS_FONT_FILES), "*.gsd; *.pfb; *.pfa; *.ttf"},
+        {LoadString(IDS_FONT_FILES), "*.gsd; *.pfb; *.pfa; *.t1; *.ttf"},
         {"Vantile 3.0 (*.gsd)", "*.gsd"},
         {"Type 1 (*.pfb)", "*.pfb"},
         {"Type 1 ASCII (*.pfa)", "*.pfa"},
@@ -177,7 +177,7 @@ CFontDocTemplate::Confidence CFontDocTemplate::MatchDocType(const std::string& p
     }
     size_t dot = path.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : Lower(path.substr(dot));
-    if (ext == ".gsd" || ext == ".pfb" || ext == ".pfa" || ext == ".ttf")
+    if (ext == ".gsd" || ext == ".pfb" || ext == ".pfa" || ext == ".t1" || ext == ".ttf")
         return yesAttemptNative;
     return yesAttemptForeign;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include <QGuiApplication>
 
@@ -85,6 +86,36 @@ FontFileType FontFileTypeOfPath(std::string_view path)
     if (ext == "ttf")
         return FontFileType::TrueType;
     return FontFileType::Unknown;
+}
+
+FontFileType FontFileTypeOfContent(std::string_view first)
+{
+    auto startsWith = [&](std::string_view head) { return first.substr(0, head.size()) == head; };
+    if (startsWith(std::string_view("\x1AWTV10\x03", 7)))
+        return FontFileType::Native;
+    if (startsWith("\x80\x01"))
+        return FontFileType::Type1Binary;
+    if (startsWith("%!PS-AdobeFont") || startsWith("%!FontType1"))
+        return FontFileType::Type1Text;
+    if (startsWith(std::string_view("\0\x01\0\0", 4)) || startsWith("true"))
+        return FontFileType::TrueType;
+    return FontFileType::Unknown;
+}
+
+FontFileType FontFileTypeToOpen(const std::string& path)
+{
+    // Only a regular file is read here: a FIFO or a device would block, and
+    // a folder has nothing to show; the reader of the extension's type
+    // names those.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return FontFileTypeOfPath(path);
+    std::ifstream in(path, std::ios::binary);
+    char first[16] = {};
+    in.read(first, sizeof first);
+    if (in.bad() || (in.fail() && !in.eof()))
+        return FontFileTypeOfPath(path);
+    return FontFileTypeOfContent(std::string_view(first, static_cast<size_t>(in.gcount())));
 }
 
 void DeriveTrueTypeVerticalMetrics(CFontObject& font)
@@ -378,7 +409,7 @@ void CFontDocument::ShowOpenNotice(const std::string& path)
 
 bool CFontDocument::OnOpenDocument(const std::string& path)
 {
-    const FontFileType type = FontFileTypeOfPath(path);
+    const FontFileType type = FontFileTypeToOpen(path);
     m_lastFailure.clear();
     m_lastNotes.clear();
     m_openNotes.clear();
@@ -401,6 +432,8 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
         font->SetDocument(this);
         m_font = std::move(font);
         m_converted = converted;
+        m_imported = type != FontFileType::Native;
+        m_companionsAllowed.clear();
         RefreshWindows();
         if (m_converted)
             MsgBoxIds(m_frame, IDS_MM_CONVERTED, IDS_PROGRAM, MB_ICONEXCLAMATION);
@@ -412,10 +445,12 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
         return true;
     }
     m_converted = wasConverted;
-    if (type == FontFileType::Unknown)
-        MsgBoxIds(m_frame, IDS_UNKNOWN_EXTENSION, IDS_PROGRAM, MB_ICONEXCLAMATION);
-    else if (status.code != kProgressCancel)
+    if (type == FontFileType::Unknown) {
+        m_lastFailure = ReplaceArg(LoadString(IDS_NOT_A_FONT_FILE), "%1", path);
+        MsgBoxCaptionId(m_frame, m_lastFailure, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
+    } else if (status.code != kProgressCancel) {
         ShowFailure(IDS_CANNOT_OPEN, path, status);
+    }
     return false;
 }
 
@@ -447,6 +482,8 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
         }
         if (!writer.FailedGlyphsWrittenEmpty().empty())
             notes.push_back(writer.WrittenEmptyWarning());
+        if (!MayReplaceCompanions(path))
+            return true;
         IoStatus metrics;
         int32_t result = font.ExportMetricsFiles(path.c_str(), METRICS_EXPORT_AFM, 0, &metrics);
         if (result != 0 && result != -1)
@@ -465,11 +502,35 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
     return false;
 }
 
+bool CFontDocument::MayReplaceCompanions(const std::string& path)
+{
+    if (path == m_companionsAllowed)
+        return true;
+    // The files a Type 1 save writes beside the font: the AFM and the INF.
+    const std::filesystem::path font(path);
+    std::string existing;
+    for (const char* extension : {".afm", ".inf"}) {
+        const std::filesystem::path companion = font.parent_path() / (font.stem().string() + extension);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(companion, error))
+            existing += "\n" + companion.string();
+    }
+    if (!existing.empty()) {
+        std::string text = ReplaceArg(LoadString(IDS_REPLACE_METRICS), "%1", existing);
+        if (MsgBoxCaptionId(m_frame, text, IDS_PROGRAM, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+    }
+    m_companionsAllowed = path;
+    return true;
+}
+
 bool CFontDocument::OnSaveDocument(const std::string& path)
 {
     const FontFileType type = FontFileTypeOfPath(path);
     m_lastFailure.clear();
     m_lastNotes.clear();
+    std::error_code existsError;
+    const bool hadFile = std::filesystem::exists(path, existsError);
     CBusyFrame busy(m_frame, IDS_SAVING_FONT);
     PrepareFontForSave();
     IoStatus status;
@@ -488,7 +549,7 @@ bool CFontDocument::OnSaveDocument(const std::string& path)
     if (type == FontFileType::Unknown)
         MsgBoxIds(m_frame, IDS_UNKNOWN_EXTENSION, IDS_PROGRAM, MB_ICONEXCLAMATION);
     else if (!ok && status.code != kProgressCancel)
-        ShowFailure(IDS_CANNOT_SAVE, path, status);
+        ShowFailure(hadFile ? IDS_CANNOT_REPLACE : IDS_CANNOT_SAVE, path, status);
     else if (ok && !companion.empty())
         ShowFailure(IDS_CANNOT_WRITE_METRICS, path, IoStatus::Failure(companion));
     if (ok && !notes.empty())
@@ -526,7 +587,7 @@ bool CFontDocument::SaveModified()
 
 bool CFontDocument::DoFileSave()
 {
-    if (m_converted || m_path.empty())
+    if (m_converted || m_imported || m_path.empty())
         return DoSave(nullptr, true);
     return DoSave(&m_path, true);
 }
@@ -542,8 +603,11 @@ bool CFontDocument::DoSave(const std::string* path, bool replace)
     }
     if (!OnSaveDocument(name))
         return false;
-    if (replace)
+    if (replace) {
         SetPathName(name);
+        // The user chose this name: Save writes to it from now on.
+        m_imported = false;
+    }
     return true;
 }
 

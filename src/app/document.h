@@ -1,8 +1,9 @@
 #pragma once
 // The font document: the one document of the program, which owns the open
-// font and reads and writes it by the file's extension (the native document
-// .gsd, Type 1 .pfb and .pfa, TrueType .ttf), and the document's font, which
-// caches one chart image per glyph and tells the windows about changes.
+// font, reads it by the file's first bytes and writes it by the file's
+// extension (the native document .gsd, Type 1 .pfb and .pfa, TrueType
+// .ttf), and the document's font, which caches one chart image per glyph
+// and tells the windows about changes.
 //
 // The windows never own font data: they reach the font through
 // GetActiveFont() and send their change notices to the main frame.
@@ -27,6 +28,13 @@ class CFontDocument;
 // whatever its case.
 enum class FontFileType { Unknown, Native, Type1Binary, Type1Text, TrueType };
 FontFileType FontFileTypeOfPath(std::string_view path);
+// The kind a file's first bytes show: a font document by its header, Type 1
+// by "%!PS-AdobeFont" or "%!FontType1" or a PFB segment header (0x80 0x01),
+// TrueType by its sfnt version (0x00010000 or 'true'); Unknown otherwise.
+FontFileType FontFileTypeOfContent(std::string_view firstBytes);
+// The kind a file is opened as: by its first bytes whatever its name; by
+// its extension when it cannot be read (its reader then says why).
+FontFileType FontFileTypeToOpen(const std::string& path);
 
 class CDocumentFont : public CFontObject {
 public:
@@ -107,6 +115,10 @@ public:
     // Set after a Multiple Master Type 1 font was opened as its instance:
     // Save then asks for a name.
     bool Converted() const { return m_converted; }
+    // Set while the font was read from a Type 1 or TrueType file and has
+    // not been saved under a name the user chose: Save asks for a name, so
+    // the file that was opened is only replaced when the user picks it.
+    bool Imported() const { return m_imported; }
 
     void DeleteContents();
     bool OnNewDocument();
@@ -140,6 +152,9 @@ public:
     intptr_t FontHandle() const override { return reinterpret_cast<intptr_t>(m_font.get()); }
     void InvalidateGlyphImage(int32_t index) override;
     void SetModifiedFlag() override { m_modified = true; }
+    // The file's name, or the title of a font not saved yet.
+    std::string TitleName() const override { return m_title; }
+    bool HasChanges() const override { return m_modified; }
 
 private:
     ProgressCallback* Progress();
@@ -150,6 +165,9 @@ private:
     // notes receives what was left out of a written file.
     bool WriteFont(const std::string& path, FontFileType type, IoStatus& status, std::string& companion,
                    std::vector<std::string>& notes);
+    // Whether the metrics files a Type 1 save writes beside the path may
+    // replace those already there (the user is asked once per path).
+    bool MayReplaceCompanions(const std::string& path);
     void ShowFailure(uint32_t textId, const std::string& path, const IoStatus& status);
     // Tells the user what the opened font lost: a font without outlines in
     // a message box, other losses on the status bar.
@@ -158,6 +176,8 @@ private:
 
     std::unique_ptr<CDocumentFont> m_font;
     bool m_converted = false;
+    bool m_imported = false;
+    std::string m_companionsAllowed;
     bool m_modified = false;
     std::string m_path;
     std::string m_title;

@@ -73,7 +73,15 @@ bool OpenHelp(QWidget* parent)
         return false;
     }
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
-    return Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
+    if (Opener() ? Opener()(url) : QDesktopServices::openUrl(url))
+        return true;
+    // No browser took the page: say where it is, so it can be read anyway.
+    std::string text = LoadString(IDS_HELP_NO_BROWSER);
+    size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, page);
+    MsgBoxCaptionId(parent, text, IDS_PROGRAM, MB_OK | MB_ICONASTERISK);
+    return false;
 }
 
 }  // namespace morvane

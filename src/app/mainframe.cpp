@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -99,6 +100,33 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateToolBar();
     AddWindowCommands();
     InstallMenu(128);
+    UpdateTitle();
+    // Each time the event loop runs out of events: the tool bar shows the
+    // same state as the menus, which are brought up to date as they open.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { UpdateIdleState(); });
+}
+
+void CMainFrame::UpdateIdleState()
+{
+    m_router->UpdateActions();
+    if (QMenuBar* bar = menuBar()) {
+        for (QAction* action : bar->actions())
+            if (QMenu* menu = action->menu())
+                action->setVisible(!menu->actions().isEmpty());
+    }
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    const std::string name = m_document != nullptr ? m_document->TitleName() : std::string();
+    QString title = QStringLiteral("Morvane");
+    if (!name.empty())
+        title = QString::fromStdString(name) + QStringLiteral("[*] - ") + title;
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    setWindowModified(m_document != nullptr && m_document->HasChanges());
 }
 
 void CMainFrame::CreateToolBar()
@@ -315,6 +343,7 @@ void CMainFrame::InstallMenu(int32_t menuId)
         addPopup("&Window", kChildWindowItems, std::size(kChildWindowItems));
     addPopup("&Help", kHelpItems, std::size(kHelpItems));
     setMenuBar(bar);
+    UpdateIdleState();
 }
 
 void CMainFrame::SetActiveWindowKind(int32_t kind)

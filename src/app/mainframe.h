@@ -58,6 +58,10 @@ public:
     // Asks to save a modified document before the program ends; false
     // keeps the program running.
     virtual bool SaveModified() { return true; }
+    // The name the main window's title shows, and whether it has changes
+    // not saved.
+    virtual std::string TitleName() const { return {}; }
+    virtual bool HasChanges() const { return false; }
 };
 
 class CMainFrame : public QMainWindow, public CMessageTarget, public IChildWindowHost {
@@ -118,6 +122,14 @@ public:
     // The message pane's text now.
     std::string MessageText() const;
     void FinishStartup();
+    // What the frame brings up to date when the program has nothing else to
+    // do (and a test calls at will): every command's enabled and checked
+    // state from its update handler, for menus and tool bar alike; menus
+    // without commands hidden; the title from the document.
+    void UpdateIdleState();
+    // The title: the document's name, marked while it has changes, and the
+    // program's name.
+    void UpdateTitle();
 
     // The rectangle of a new child of a kind in an MDI client area of
     // width x height; an empty rectangle means the default placement.

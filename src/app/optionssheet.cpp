@@ -78,8 +78,12 @@ CFontChartOptionsPage::CFontChartOptionsPage(const CFontChartOptions& options)
 void CFontChartOptionsPage::OnInitDialog()
 {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Each cell image should have &dimensions of"), this));
+    auto* sizeLabel = new QLabel(QStringLiteral("Each cell image should have &dimensions of"), this);
+    layout->addWidget(sizeLabel);
     m_sizeCombo = WithControlId(new QComboBox(this), 1093);
+    // With its control as buddy the label shows "d" as the key to it, not
+    // the "&".
+    sizeLabel->setBuddy(m_sizeCombo);
     m_sizeCombo->addItems({"16 x 16", "24 x 24", "32 x 32", "48 x 48", "64 x 64"});
     layout->addWidget(m_sizeCombo);
 

@@ -41,7 +41,9 @@ void LoadWindowPlacement(QWidget* window, std::string_view section, std::string_
     if (bottom < top)
         std::swap(top, bottom);
     int32_t state = (flags & PLACEMENT_STATE) ? profile->GetInt(section, Key(prefix, "State"), 0) : 0;
-    bool empty = right <= left || bottom <= top;
+    // A height of a title bar alone is what a minimised window measured;
+    // restored, it would be a bar that cannot be made a window again.
+    bool empty = right <= left || bottom <= top || bottom - top <= window->minimumSizeHint().height();
     if (empty && (flags & PLACEMENT_SIZE))
         return;
     if (flags & PLACEMENT_POSITION)
@@ -58,8 +60,13 @@ void SaveWindowPlacement(QWidget* window, std::string_view section, std::string_
     if (window == nullptr || flags == 0 || profile == nullptr)
         return;
     bool maximized = window->isMaximized();
-    // The restored rectangle: where the window goes back to from maximised.
-    QRect normal = maximized ? window->normalGeometry() : QRect(window->pos(), window->size());
+    // The restored rectangle: where the window goes back to from maximised
+    // or minimised.
+    QRect normal = maximized || window->isMinimized() ? window->normalGeometry() : QRect(window->pos(), window->size());
+    if (auto* child = dynamic_cast<CPTMDIChildWnd*>(window); child != nullptr && !window->isWindow())
+        normal = child->NormalRect();
+    if (normal.isEmpty())
+        flags &= ~uint32_t{PLACEMENT_POSITION | PLACEMENT_SIZE};
     if (maximized && window->isWindow()) {
         // normalGeometry() of a top-level window is its client area; the
         // position stored is the frame's, as move() takes it.
@@ -104,6 +111,26 @@ void RememberFolder(std::string_view path, std::string_view key)
 CPTMDIChildWnd::CPTMDIChildWnd(IChildWindowHost* host, QWidget* parent) : QMdiSubWindow(parent), m_host(host)
 {
     connect(this, &QMdiSubWindow::windowStateChanged, this, &CPTMDIChildWnd::StateChanged);
+}
+
+void CPTMDIChildWnd::moveEvent(QMoveEvent* event)
+{
+    QMdiSubWindow::moveEvent(event);
+    NoteNormalRect();
+}
+
+void CPTMDIChildWnd::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    NoteNormalRect();
+}
+
+void CPTMDIChildWnd::NoteNormalRect()
+{
+    // The bar of a minimised window is never taken, whichever of its state
+    // and its size changes first.
+    if (!isMinimized() && !isMaximized() && width() > 0 && height() > minimumSizeHint().height())
+        m_normal = geometry();
 }
 
 CPTMDIChildWnd::~CPTMDIChildWnd()

@@ -22,11 +22,13 @@ enum : uint32_t {
 };
 
 // Restores what the profile has: X = Y = -1 keeps the position; a width or
-// height of 0 under the size flag restores nothing at all; a stored State
+// height of 0, or a height no more than the window's smallest (a title bar
+// alone), under the size flag restores nothing at all; a stored State
 // non-zero shows the window maximised, its restored rectangle the stored one.
 void LoadWindowPlacement(QWidget* window, std::string_view section, std::string_view prefix, uint32_t flags);
 // Stores the window's restored (normal) rectangle and whether it is
-// maximised.
+// maximised. A minimised window stores the rectangle it is restored to; a
+// window with no such rectangle stores no position or size.
 void SaveWindowPlacement(QWidget* window, std::string_view section, std::string_view prefix, uint32_t flags);
 
 // The folder last remembered for a kind of file ("Fonts", "EPSOpen",
@@ -57,6 +59,9 @@ public:
     ~CPTMDIChildWnd() override;
 
     virtual int32_t GetWindowKind() const { return -1; }
+    // The rectangle the window has when neither minimised nor maximised (the
+    // last one it had so); empty until it has been shown so.
+    QRect NormalRect() const { return m_normal; }
     // Forwards context help to the host; a second request while the first
     // runs answers 0.
     intptr_t OnCommandHelp(uintptr_t wParam, intptr_t lParam);
@@ -64,10 +69,15 @@ public:
 protected:
     IChildWindowHost* Host() const { return m_host; }
 
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void StateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
+    void NoteNormalRect();
 
     IChildWindowHost* m_host;
+    QRect m_normal;
     int32_t m_inHelp = 0;
 };
 

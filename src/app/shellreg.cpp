@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/programicon.h"
 #include "base/safesave.h"
 
 extern char** environ;
@@ -202,10 +203,18 @@ ShellRegistrationResult RegisterShellFileType(const ShellRegistration& where, co
                         "GenericName=Font Editor\n"
                         "Comment=" + typeName + "\n"
                         "Exec=" + ExecArgument(where.programPath) + " %f\n"
+                        "Icon=morvane\n"
                         "Terminal=false\n"
                         "Categories=Graphics;\n"
                         "MimeType=" + std::string(kFontMimeType) + ";\n"
                         "X-Morvane-Type=" + typeId + "\n";
+    // The icon the entry names, in the user's icon theme.
+    for (int size : {48, 256}) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        bool wroteIcon = false;
+        if (!WriteIfChanged(home / "icons" / "hicolor" / folder / "apps" / "morvane.png", ProgramIconPng(size), wroteIcon))
+            result.ok = false;
+    }
     const std::filesystem::path entryPath = home / "applications" / "morvane.desktop";
     if (!WriteIfChanged(entryPath, entry, result.wroteDesktopEntry))
         result.ok = false;

@@ -58,6 +58,14 @@ enum : uint32_t {
     // Notes on a file that was opened or saved: %1 the file, %2 the notes.
     IDS_OPENED_WITH_NOTES = 61957,
     IDS_SAVED_WITH_NOTES = 61958,
+    // %1 the file that was there.
+    IDS_CANNOT_REPLACE = 61959,
+    // %1 the file that is neither a font document nor a font.
+    IDS_NOT_A_FONT_FILE = 61960,
+    // %1 the metrics files already beside the font, one a line.
+    IDS_REPLACE_METRICS = 61961,
+    // %1 the help page.
+    IDS_HELP_NO_BROWSER = 61962,
     IDS_FONT_INFO = 61293,
     IDS_UNTITLED = 59299,
     // The standard validation messages of dialog fields; %1 and %2 stand

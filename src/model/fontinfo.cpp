@@ -1,7 +1,10 @@
 #include "model/fontinfo.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace morvane {
 
@@ -203,6 +206,82 @@ const char* ExtractNoticeInfo(const char* fallback, CFontInfoData& info)
 
     AssignString(info.createdBy, holder.c_str());
     return info.createdBy.Get();
+}
+
+namespace {
+
+// The 16.16 fraction of a decimal fraction given by its digits.
+uint32_t FixedFraction(const std::string& digits)
+{
+    double fraction = 0.0, place = 0.1;
+    for (char c : digits) {
+        fraction += (c - '0') * place;
+        place /= 10.0;
+    }
+    return std::min<uint32_t>(static_cast<uint32_t>(std::lround(fraction * 65536.0)), 0xFFFF);
+}
+
+// The digits after the dot of the version text, when its two numbers are the
+// font's; empty otherwise.
+std::string VersionTextDigits(const CFontInfoData& info)
+{
+    const char* text = info.versionText.Get();
+    if (text == nullptr)
+        return {};
+    const char* p = text;
+    while (*p != '\0' && (*p < '0' || *p > '9'))
+        ++p;
+    uint32_t major = 0;
+    const char* start = p;
+    while (*p >= '0' && *p <= '9' && p - start < 6)
+        major = major * 10 + static_cast<uint32_t>(*p++ - '0');
+    if (p == start || *p != '.' || major != info.versionMajor)
+        return {};
+    std::string digits;
+    uint32_t minor = 0;
+    for (++p; *p >= '0' && *p <= '9' && digits.size() < 6; ++p) {
+        digits += *p;
+        minor = minor * 10 + static_cast<uint32_t>(*p - '0');
+    }
+    return !digits.empty() && minor == info.versionMinor ? digits : std::string();
+}
+
+}  // namespace
+
+uint32_t FixedVersionOf(const CFontInfoData& info)
+{
+    std::string digits = VersionTextDigits(info);
+    if (digits.empty())
+        digits = std::to_string(info.versionMinor);
+    return static_cast<uint32_t>(info.versionMajor) << 16 | FixedFraction(digits);
+}
+
+void SetVersionFromFixed(CFontInfoData& info, uint32_t fixed)
+{
+    const uint32_t fraction = fixed & 0xFFFF;
+    // Five places always find the fraction again; a revision number above
+    // 65535 does not fit, and the nearest four places, short of a whole
+    // one, serve then.
+    auto digitsAt = [&](int places) {
+        const auto value = static_cast<uint32_t>(std::lround(fraction / 65536.0 * std::pow(10.0, places)));
+        std::string text = std::to_string(value);
+        if (text.size() < static_cast<size_t>(places))
+            text.insert(0, static_cast<size_t>(places) - text.size(), '0');
+        return text;
+    };
+    std::string digits = fraction == 0 ? "0" : digitsAt(4);
+    if (digits.size() > 4)
+        digits = "9999";
+    for (int places = 1; fraction != 0 && places <= 5; ++places) {
+        std::string text = digitsAt(places);
+        if (text.size() == static_cast<size_t>(places) && FixedFraction(text) == fraction && std::stoul(text) <= 0xFFFF) {
+            digits = text;
+            break;
+        }
+    }
+    info.versionMajor = static_cast<uint16_t>(fixed >> 16);
+    info.versionMinor = static_cast<uint16_t>(std::min<unsigned long>(std::stoul(digits), 0xFFFF));
+    AssignString(info.versionText, (std::to_string(info.versionMajor) + "." + digits).c_str());
 }
 
 }  // namespace morvane

@@ -119,6 +119,17 @@ int32_t WeightIndexFromName(const char* text);
 // hold "all"); 5 when none.
 int32_t WidthIndexFromName(const char* text);
 
+// The font's version as a 16.16 number (the TrueType head's fontRevision):
+// the version number, and the revision number as the decimal digits of the
+// fraction (2 and 37 give 2.37). The digits are taken as the version text
+// writes them when its numbers are the font's ("001.002" gives 1.002).
+uint32_t FixedVersionOf(const CFontInfoData& info);
+// Sets the version and revision numbers from a 16.16 version: the whole part,
+// and the fewest decimal digits of the fraction (at most 5) that give the same
+// 16.16 number back; the version text becomes those numbers ("2.37"), so the
+// digits keep their places.
+void SetVersionFromFixed(CFontInfoData& info, uint32_t fixed);
+
 // Parses the font info's copyright text into the creation year and the
 // created-by text, and returns the new created-by text (null when it came out
 // empty). Without a copyright text, returns fallback and changes nothing.

@@ -52,6 +52,10 @@ QAction* CCommandRouter::Action(uint32_t id, const std::string& text)
         action = new QAction(QString::fromStdString(text), this);
         action->setProperty(kIdProperty, static_cast<uint>(id));
         connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
+    } else if (action->text().isEmpty() && !text.empty()) {
+        // A command made by its handler first takes its text from the first
+        // menu that shows it.
+        action->setText(QString::fromStdString(text));
     }
     return action;
 }

@@ -1128,9 +1128,18 @@ bool CDC::TextOut(int32_t x, int32_t y, std::string_view text) { return ExtTextO
 
 bool CDC::ExtTextOut(int32_t x, int32_t y, uint32_t options, const IntRect* rect, std::string_view text)
 {
+    return DrawTextAt(x, y, options, rect, AnsiToQString(text));
+}
+
+bool CDC::ExtTextOut(int32_t x, int32_t y, uint32_t options, const IntRect* rect, std::u16string_view text)
+{
+    return DrawTextAt(x, y, options, rect, QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+bool CDC::DrawTextAt(int32_t x, int32_t y, uint32_t options, const IntRect* rect, const QString& s)
+{
     QFont font = ToQFont(m_state.font);
     QFontMetrics metrics(font);
-    QString s = AnsiToQString(text);
     QRect cell(x, y, metrics.horizontalAdvance(s), metrics.height());
     QColor textColor = QColor::fromRgb(ColorToPixel(m_state.textColor));
     QColor bkColor = QColor::fromRgb(ColorToPixel(m_state.bkColor));
@@ -1152,10 +1161,17 @@ bool CDC::ExtTextOut(int32_t x, int32_t y, uint32_t options, const IntRect* rect
     return true;
 }
 
-IntPoint CDC::GetTextExtent(std::string_view text) const
+IntPoint CDC::GetTextExtent(std::string_view text) const { return ExtentOf(AnsiToQString(text)); }
+
+IntPoint CDC::GetTextExtent(std::u16string_view text) const
+{
+    return ExtentOf(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+IntPoint CDC::ExtentOf(const QString& text) const
 {
     QFontMetrics metrics(ToQFont(m_state.font));
-    return IntPoint(metrics.horizontalAdvance(AnsiToQString(text)), metrics.height());
+    return IntPoint(metrics.horizontalAdvance(text), metrics.height());
 }
 
 IntPoint CDC::GetTextMetrics() const

@@ -29,6 +29,8 @@
 
 #include "platform/gdi.h"
 
+class QString;
+
 namespace morvane {
 
 enum : int {
@@ -143,6 +145,9 @@ public:
     bool TextOut(int32_t x, int32_t y, std::string_view text);
     bool ExtTextOut(int32_t x, int32_t y, uint32_t options, const IntRect* rect, std::string_view text);
     IntPoint GetTextExtent(std::string_view text) const;
+    // The same for text outside the Windows ANSI code page, as UTF-16.
+    bool ExtTextOut(int32_t x, int32_t y, uint32_t options, const IntRect* rect, std::u16string_view text);
+    IntPoint GetTextExtent(std::u16string_view text) const;
     // Height and average character width of the selected font.
     IntPoint GetTextMetrics() const;
 
@@ -152,6 +157,9 @@ public:
     int GetDeviceCaps(int index) const;
 
 private:
+    bool DrawTextAt(int32_t x, int32_t y, uint32_t options, const IntRect* rect, const QString& text);
+    IntPoint ExtentOf(const QString& text) const;
+
     struct State {
         CGdiPen* pen = nullptr;
         CGdiBrush* brush = nullptr;

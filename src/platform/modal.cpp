@@ -12,6 +12,16 @@
 
 namespace morvane {
 
+QString FileDialogFilterText(const std::string& description, const std::string& patterns)
+{
+    // A description that already shows its patterns in parentheses, as
+    // "Type 1 (*.pfb)", is not given them a second time.
+    QString text = QString::fromStdString(description);
+    if (!text.trimmed().endsWith(u')'))
+        text += " (" + QString::fromStdString(patterns) + ")";
+    return text.replace(';', ' ');
+}
+
 namespace {
 
 class CQtModalUi : public IModalUi {
@@ -28,7 +38,7 @@ public:
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
         QStringList filters;
         for (const auto& [description, patterns] : request.filters)
-            filters << QString::fromStdString(description + " (" + patterns + ")").replace(';', ' ');
+            filters << FileDialogFilterText(description, patterns);
         dialog.setNameFilters(filters);
         if (request.filterIndex >= 0 && request.filterIndex < filters.size())
             dialog.selectNameFilter(filters[request.filterIndex]);

@@ -15,6 +15,7 @@
 
 #include <QFont>
 #include <QPoint>
+#include <QString>
 
 class QDialog;
 class QMenu;
@@ -34,6 +35,10 @@ struct FileDialogRequest {
     bool mustExist = false;
     bool overwritePrompt = false;
 };
+
+// A filter as the file dialog shows it: the description followed by its
+// patterns in parentheses, blanks between the patterns.
+QString FileDialogFilterText(const std::string& description, const std::string& patterns);
 
 struct FileDialogResult {
     std::string path;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTimer>
 
 namespace morvane {
@@ -240,6 +241,25 @@ bool CWindow::event(QEvent* event)
         }
     }
     return CSurfaceWindow::event(event);
+}
+
+bool CWindow::OnMouseWheel(int32_t, uint32_t, IntPoint) { return false; }
+
+void CWindow::wheelEvent(QWheelEvent* e)
+{
+    // One notch is 120 eighths of a degree.
+    m_wheelRest += e->angleDelta().y();
+    const int32_t notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
+    uint32_t flags = 0;
+    if (e->modifiers() & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    if (notches == 0 || OnMouseWheel(notches, flags, ToPoint(e->position())))
+        e->accept();
+    else
+        e->ignore();
 }
 
 void CWindow::mousePressEvent(QMouseEvent* e)

@@ -104,6 +104,10 @@ protected:
     virtual void OnTimer(uint32_t id);
     // Answers false to keep the window open.
     virtual bool OnClose();
+    // The wheel turned by whole notches (positive: away from the user, as
+    // Qt counts); answers false when the window does not scroll, so that the
+    // window behind it gets the turn.
+    virtual bool OnMouseWheel(int32_t notches, uint32_t flags, IntPoint point);
 
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -113,6 +117,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     friend class CCaptureFilter;
@@ -122,6 +127,8 @@ private:
 
     IntPoint m_lastPoint{0, 0};
     bool m_wantsDoubleClicks = true;
+    // Wheel angle not yet a whole notch (touch pads turn in small steps).
+    int32_t m_wheelRest = 0;
     std::map<uint32_t, QTimer*> m_timers;
 };
 

@@ -189,7 +189,7 @@ void CTrueTypeExporter::BuildFontTables(const CFontObject& font, TTF& ttf, const
     post->isFixedPitch = info.fixedPitch ? 1 : 0;
     post->SetState(TT_SOURCE_CALCULATED);
 
-    head->fontRevision = static_cast<uint32_t>(info.versionMajor) << 16 | info.versionMinor;
+    head->fontRevision = FixedVersionOf(info);
     head->flags = kept.headFlags;
     head->macStyle = kept.macStyle;
     head->lowestRecPPEM = static_cast<uint16_t>(std::clamp(kept.lowestRecPpem, 0, 0xFFFF));

@@ -208,8 +208,7 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
         const std::time_t created = static_cast<std::time_t>(HeadDateToTime(head->created));
         std::tm parts{};
         if (gmtime_r(&created, &parts)) font->fontInfo.creationYear = static_cast<uint16_t>(parts.tm_year + 1900);
-        font->fontInfo.versionMajor = static_cast<uint16_t>(head->fontRevision >> 16);
-        font->fontInfo.versionMinor = static_cast<uint16_t>(head->fontRevision & 0xFFFF);
+        SetVersionFromFixed(font->fontInfo, head->fontRevision);
     }
     ImportMetrics(*font);
 

@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -93,6 +96,57 @@ TEST(Application, StartsWithTheCommandLineFontShowingTheChart)
     EXPECT_TRUE(ui.texts.empty());
 }
 
+TEST(Application, AtFirstStartTheToolBarWorksMenusHaveLabelsAndTheTitleNamesTheFont)
+{
+    ScratchFolder scratch;
+    const std::string font = FixtureFont(scratch, "Shown.gsd");
+    MessageRecorder ui;
+    StartedApp started(scratch, {"-nologo"});
+    ASSERT_TRUE(started.started);
+    CMainFrame* frame = started.app.MainFrame();
+    // No menu has been opened: the tool bar's file commands are enabled by
+    // the update handlers run when the program is idle, waiting for events.
+    auto idle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    idle();
+    for (uint32_t id : {32878u, 32876u, 32877u})
+        EXPECT_TRUE(frame->Router().Action(id)->isEnabled()) << id;
+    ui.files.push_back(FileDialogResult{font, 0});
+    frame->Router().Action(32876)->trigger();
+    EXPECT_EQ(started.app.GetDocument()->PathName(), font);
+    idle();
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Shown.gsd[*] - Morvane");
+    EXPECT_FALSE(frame->isWindowModified());
+    started.app.GetDocument()->SetModifiedFlag();
+    idle();
+    EXPECT_TRUE(frame->isWindowModified());
+    started.app.GetDocument()->SetModifiedFlag(false);
+
+    // Every shown menu of every menu bar has commands, each with its label.
+    for (int32_t kind : {KIND_NONE, KIND_CHART}) {
+        frame->SetActiveWindowKind(kind);
+        idle();
+        std::function<void(QMenu*, const std::string&)> check = [&](QMenu* menu, const std::string& path) {
+            int shown = 0;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                ++shown;
+                EXPECT_FALSE(action->text().isEmpty()) << path << " item " << shown;
+                if (action->menu() != nullptr)
+                    check(action->menu(), path + " > " + action->text().toStdString());
+            }
+            EXPECT_GT(shown, 0) << path << " is empty";
+        };
+        for (QAction* top : frame->menuBar()->actions())
+            if (top->isVisible() && top->menu() != nullptr)
+                check(top->menu(), "menu " + std::to_string(frame->MenuId()) + " " + top->text().toStdString());
+    }
+}
+
 TEST(Application, TheSplashGoesAfter750MillisecondsOrAtTheFirstPress)
 {
     ScratchFolder scratch;
@@ -157,9 +211,19 @@ TEST(Application, HelpOpensTheProgramsPageInTheBrowser)
     EXPECT_NE(page.find("<html"), std::string::npos);
     EXPECT_NE(page.find("outline"), std::string::npos);
 
+    // Without a browser the user is told where the page is.
+    MessageRecorder ui;
+    SetUrlOpener([&](const QUrl&) { return false; });
+    started.app.MainFrame()->Router().Execute(57666);
+    ASSERT_EQ(ui.texts.size(), 1u);
+    EXPECT_NE(ui.texts[0].find(opened[0].toLocalFile().toStdString()), std::string::npos) << ui.texts[0];
+    SetUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+
     // Without a README the user is told.
     std::filesystem::remove(scratch.File("README.md"));
-    MessageRecorder ui;
     started.app.MainFrame()->Router().Execute(57668);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(ui.Count("README"), 1);

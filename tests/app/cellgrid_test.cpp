@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/cellgrid.h"
 #include "app/messages.h"
@@ -338,6 +339,36 @@ TEST_F(CellGrid, TheScrollBarPagesByFiveRowsAndStaysInRange)
     grid.OnVScroll(SB_BOTTOM, 0);
     EXPECT_EQ(grid.SetItemCount(100, false), 1);
     EXPECT_EQ(grid.TopRow(), 8);
+}
+
+TEST_F(CellGrid, TheWheelScrollsAsTheScrollBarsArrowsDo)
+{
+    Make(200, 12);  // 40 rows, top row limit 28
+    const int lines = QApplication::wheelScrollLines();
+    auto turn = [&](int angle) {
+        QWheelEvent wheel(QPointF(5, 5), grid.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&grid, &wheel);
+        return wheel.isAccepted();
+    };
+    EXPECT_TRUE(turn(-120));  // towards the user: down
+    EXPECT_EQ(grid.TopRow(), lines);
+    // A touch pad's small steps add up to a notch.
+    turn(-60);
+    EXPECT_EQ(grid.TopRow(), lines);
+    turn(-60);
+    EXPECT_EQ(grid.TopRow(), 2 * lines);
+    turn(-120 * 40);
+    EXPECT_EQ(grid.TopRow(), 28);
+    turn(120 * 40);
+    EXPECT_EQ(grid.TopRow(), 0);
+    // A grid with nothing to scroll leaves the turn to the window behind.
+    TestGrid empty;
+    empty.resize(50, 50);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&empty, &wheel);
+    EXPECT_FALSE(wheel.isAccepted());
 }
 
 TEST_F(CellGrid, SetItemCountWithTheSameCountKeepsSelectionAndFocus)

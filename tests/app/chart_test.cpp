@@ -238,6 +238,39 @@ TEST_F(Chart, EmptySlotsShowTheTemplateCharacterOnlyWhenEncoded)
     EXPECT_EQ(marks, 0);
 }
 
+TEST_F(Chart, TemplatesFollowTheEncodingShown)
+{
+    // With Standard encoding code 164 is "fraction": the template shows a
+    // fraction slash, not the currency sign Windows ANSI has there.
+    ASSERT_STREQ(font->SlotName(164), "fraction");
+    const std::unique_ptr<CEncodingVector> ansi = LoadWindowsAnsiNames();
+    ASSERT_NE(ansi, nullptr);
+    struct Case {
+        const char* name;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"fraction", u"\u2044"}, {"currency", u"\u00A4"}, {"H", u"H"},   {"quoteright", u"\u2019"},
+        {"Lslash", u"\u0141"},   {"fi", u"\uFB01"},       {"Euro", u"\u20AC"}, {"alpha", u""},
+        {"", u""},          {".notdef", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TemplateCharacter(c.name, ansi.get()), c.shown) << c.name;
+    EXPECT_EQ(TemplateCharacter(nullptr, ansi.get()), u"");
+    EXPECT_EQ(TemplateCharacter("H", nullptr), u"") << "without the encoding files no guess";
+    // Drawn: the empty Standard slot 164 shows a mark, as slot 72 does.
+    OpenChart(4);
+    view().EnsureVisible(164, 164);
+    view().UpdateWindow();
+    IntRect cell;
+    view().GetCellRect(164, cell);
+    int32_t ink = 0;
+    for (int32_t y = cell.top + view().CaptionHeight() + 3; y < cell.bottom - 2; ++y)
+        for (int32_t x = cell.left + 2; x < cell.right - 2; ++x)
+            ink += view().Surface().GetPixelColor(x, y) == RGB(128, 128, 128);
+    EXPECT_GT(ink, 0);
+}
+
 TEST_F(Chart, TheSymbolPaneFollowsTheFocusAndTheIdlePromptIsTheCharts)
 {
     OpenChart(1);
@@ -370,6 +403,33 @@ TEST_F(Chart, DeleteAsksCountingEmptySlotsDeletesOnlyGlyphsAndTheUndoRingFollows
     CCmdUI state(ID_CHART_DELETE);
     chart->UpdateDelete(state);
     EXPECT_FALSE(state.Enabled());
+}
+
+TEST_F(Chart, ARightClickActsOnTheCellUnderThePointer)
+{
+    OpenChart(1);
+    int menus = 0;
+    view().onContextMenu = [&](IntPoint) { ++menus; };
+    auto rightClick = [&](int32_t slot) {
+        view().EnsureVisible(slot, slot);
+        IntRect cell;
+        view().GetCellRect(slot, cell);
+        QTest::mousePress(&view(), Qt::RightButton, Qt::NoModifier,
+                          QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        QTest::mouseRelease(&view(), Qt::RightButton, Qt::NoModifier,
+                            QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    };
+    view().SetSelection(65, 68);
+    // Inside the selection: the selection stays for the menu to act on.
+    rightClick(66);
+    EXPECT_EQ(view().SelectionStart(), 65);
+    EXPECT_EQ(view().SelectionEnd(), 68);
+    // Outside it: the cell under the pointer becomes the selection first.
+    rightClick(70);
+    EXPECT_EQ(view().SelectionStart(), 70);
+    EXPECT_EQ(view().SelectionEnd(), 70);
+    EXPECT_EQ(view().FocusItem(), 70);
+    EXPECT_EQ(menus, 2);
 }
 
 TEST_F(Chart, SwitchingTheEncodingLaysTheCellsOutAgain)

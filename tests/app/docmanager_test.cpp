@@ -56,6 +56,15 @@ TEST(SaveAsName, TakesTheSelectedFiltersExtensionWhenItHasNone)
     ASSERT_EQ(filters.size(), 6u);
     for (const Case& c : cases)
         EXPECT_EQ(ApplySaveExtension(c.typed, filters[static_cast<size_t>(c.filter)].second), c.saved) << c.typed;
+    // The dialog shows each filter's patterns once.
+    for (const auto& [description, patterns] : filters) {
+        const std::string shown = FileDialogFilterText(description, patterns).toStdString();
+        const std::string first = patterns.substr(0, patterns.find(';'));
+        EXPECT_EQ(shown.find(first), shown.rfind(first)) << shown;
+        EXPECT_EQ(shown.back(), ')') << shown;
+    }
+    EXPECT_EQ(FileDialogFilterText("Type 1 (*.pfb)", "*.pfb").toStdString(), "Type 1 (*.pfb)");
+    EXPECT_EQ(FileDialogFilterText("Font Files", "*.gsd; *.pfb").toStdString(), "Font Files (*.gsd  *.pfb)");
     EXPECT_EQ(StripShortExtension("/a/font.pfb"), "/a/font");
     EXPECT_EQ(StripShortExtension("/a/font.backup"), "/a/font.backup");
     EXPECT_EQ(ExtensionOfPattern("*.gsd; *.pfb; *.pfa; *.ttf"), "gsd");
@@ -100,7 +109,7 @@ TEST(DocManager, TheFontsFolderAndTheRecentFilesOutliveARestart)
         ASSERT_EQ(ui.fileRequests.size(), 1u);
         EXPECT_EQ(ui.fileRequests[0].folder, "");
         EXPECT_TRUE(ui.fileRequests[0].mustExist);
-        EXPECT_EQ(ui.fileRequests[0].filters[0].second, "*.gsd; *.pfb; *.pfa; *.ttf");
+        EXPECT_EQ(ui.fileRequests[0].filters[0].second, "*.gsd; *.pfb; *.pfa; *.t1; *.ttf");
         EXPECT_EQ(manager.Document()->PathName(), fonts[0]);
         for (int i = 1; i < 8; ++i)
             ASSERT_NE(manager.OpenDocumentFile(fonts[static_cast<size_t>(i)]), nullptr);
@@ -263,6 +272,90 @@ TEST(ShellRegistration, TheDesktopsMimeDatabaseTakesThePackage)
     // The database built from our package knows the program's type.
     EXPECT_EQ(MimeTypeOfExtension({where.dataHome}, "gsd"), kFontMimeType);
     EXPECT_EQ(MimeTypeOfExtension({where.dataHome}, "GSD"), kFontMimeType);
+}
+
+// Save of a font read from Type 1 or TrueType: Ctrl+S asks for a name,
+// offering the font document first, and leaves the opened file and the
+// metrics beside it as they were; Save As to the same name, confirmed,
+// replaces the font, and the metrics beside it only when the user agrees.
+TEST(DocManager, SaveOfAnOpenedFontAsksForANameAndKeepsTheOriginal)
+{
+    struct Case {
+        const char* font;
+        const char* companion;  // the metrics file beside it, or null
+    };
+    const Case cases[] = {{test::kLmr10, "/usr/share/fonts/X11/Type1/lmr10.afm"}, {test::kDejaVu, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        if (!std::filesystem::exists(c.font) || (c.companion != nullptr && !std::filesystem::exists(c.companion)))
+            GTEST_SKIP() << "needs " << c.font;
+        ScratchFolder scratch;
+        ProfileInPlace profile(scratch.File("profile.ini"));
+        const std::filesystem::path source(c.font);
+        const std::string font = scratch.File(source.filename().string());
+        const std::string stem = scratch.File(source.stem().string());
+        std::filesystem::copy_file(source, font);
+        std::string companion;
+        if (c.companion != nullptr) {
+            companion = stem + ".afm";
+            std::filesystem::copy_file(c.companion, companion);
+        }
+        const std::string fontBytes = test::ReadText(font);
+        const std::string companionBytes = companion.empty() ? "" : test::ReadText(companion);
+
+        CPTDocManager manager;
+        MessageRecorder ui;
+        ASSERT_NE(manager.OpenDocumentFile(font), nullptr);
+        CFontDocument& document = *manager.Document();
+        EXPECT_TRUE(document.Imported());
+
+        // Ctrl+S, the dialog cancelled.
+        document.OnFileSave();
+        ASSERT_EQ(ui.fileRequests.size(), 1u);
+        EXPECT_TRUE(ui.fileRequests[0].save);
+        EXPECT_EQ(ui.fileRequests[0].fileName, stem);
+        EXPECT_EQ(ExtensionOfPattern(ui.fileRequests[0].filters[static_cast<size_t>(ui.fileRequests[0].filterIndex)].second),
+                  "gsd");
+        // Ctrl+S, the name offered taken: a font document beside the font.
+        ui.files.push_back(FileDialogResult{stem, 0});
+        document.OnFileSave();
+        EXPECT_EQ(document.PathName(), stem + ".gsd");
+        EXPECT_TRUE(std::filesystem::exists(stem + ".gsd"));
+        EXPECT_EQ(test::ReadText(font), fontBytes);
+        if (!companion.empty()) {
+            EXPECT_EQ(test::ReadText(companion), companionBytes);
+            EXPECT_FALSE(std::filesystem::exists(stem + ".inf"));
+        }
+        EXPECT_TRUE(ui.texts.empty()) << ui.texts.front();
+
+        // Save As to the opened file's name: the dialog confirmed replacing
+        // it. The metrics question is answered No first.
+        ui.files.push_back(FileDialogResult{font, 0});
+        ui.answers.push_back(IDNO);
+        document.OnFileSaveAs();
+        EXPECT_EQ(document.PathName(), font);
+        EXPECT_NE(test::ReadText(font), fontBytes);
+        if (!companion.empty()) {
+            ASSERT_EQ(ui.texts.size(), 1u);
+            EXPECT_NE(ui.texts[0].find(companion), std::string::npos) << ui.texts[0];
+            EXPECT_EQ(test::ReadText(companion), companionBytes);
+            // Asked again, answered Yes: the metrics are written.
+            ui.files.push_back(FileDialogResult{font, 0});
+            ui.answers.push_back(IDYES);
+            document.OnFileSaveAs();
+            EXPECT_EQ(ui.texts.size(), 2u);
+            EXPECT_NE(test::ReadText(companion), companionBytes);
+            EXPECT_TRUE(std::filesystem::exists(stem + ".inf"));
+        } else {
+            EXPECT_TRUE(ui.texts.empty());
+        }
+        // The name is the user's choice now: Ctrl+S writes in place.
+        const size_t asked = ui.fileRequests.size();
+        document.SetModifiedFlag();
+        document.OnFileSave();
+        EXPECT_EQ(ui.fileRequests.size(), asked);
+        EXPECT_FALSE(document.IsModified());
+    }
 }
 
 }  // namespace

@@ -63,6 +63,66 @@ TEST(FontFileType, IsToldByTheLastExtensionWhateverItsCase)
     EXPECT_EQ(FontFileTypeOfPath("x.otf"), FontFileType::Unknown);
 }
 
+TEST(FontFileType, IsToldByTheFirstBytesWhateverTheName)
+{
+    struct Case {
+        std::string first;
+        FontFileType type;
+    };
+    const Case cases[] = {
+        {std::string("\x1AWTV10\x03\0", 8), FontFileType::Native},
+        {"\x80\x01\x10\x00\x00\x00%!PS", FontFileType::Type1Binary},
+        {"%!PS-AdobeFont-1.0: NimbusSans-Regular", FontFileType::Type1Text},
+        {"%!FontType1-1.0: lmr10", FontFileType::Type1Text},
+        {std::string("\0\x01\0\0\0\x12", 6), FontFileType::TrueType},
+        {"true\0\x0B", FontFileType::TrueType},
+        {"OTTO", FontFileType::Unknown},
+        {"\x89PNG\r\n\x1A\n", FontFileType::Unknown},
+        {"%!PS-Adobe-3.0 EPSF", FontFileType::Unknown},
+        {"Dear user,", FontFileType::Unknown},
+        {"\x80", FontFileType::Unknown},
+        {"", FontFileType::Unknown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FontFileTypeOfContent(c.first), c.type) << c.first;
+}
+
+TEST_F(FontDocument, FontsOpenByTheirContentAndOtherFilesNameThemselves)
+{
+    ScratchFolder scratch;
+    std::filesystem::copy_file(WriteNativeFixture(scratch), scratch.File("document.ttf"));
+    std::vector<std::string> fonts = {scratch.File("document.ttf")};
+    for (const char* system : {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", test::kLmr10, test::kDejaVu})
+        if (std::filesystem::exists(system))
+            fonts.push_back(system);
+    if (std::filesystem::exists(test::kDejaVu)) {
+        std::filesystem::copy_file(test::kDejaVu, scratch.File("DejaVu Sans"));
+        fonts.push_back(scratch.File("DejaVu Sans"));
+    }
+    CFontDocument document;
+    document.OnNewDocument();
+    MessageRecorder ui;
+    for (const std::string& font : fonts) {
+        EXPECT_TRUE(document.OnOpenDocument(font)) << font << ": " << document.LastFailure();
+        EXPECT_GT(document.Font()->GlyphCount(), 2) << font;
+    }
+    EXPECT_TRUE(ui.texts.empty()) << ui.texts.front();
+
+    test::WriteText(scratch.File("notes.ttf"), "Some notes, not a font.\n");
+    test::WriteText(scratch.File("picture.pfb"), std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16));
+    test::WriteText(scratch.File("empty.pfa"), "");
+    CDocumentFont* old = document.Font();
+    for (const char* name : {"notes.ttf", "picture.pfb", "empty.pfa"}) {
+        const std::string path = scratch.File(name);
+        EXPECT_FALSE(document.OnOpenDocument(path)) << name;
+        EXPECT_EQ(document.Font(), old);
+        ASSERT_FALSE(ui.texts.empty());
+        EXPECT_EQ(ui.texts.back(), document.LastFailure());
+        for (const std::string& part : {path, std::string(".gsd"), std::string(".pfb"), std::string(".ttf")})
+            EXPECT_NE(ui.texts.back().find(part), std::string::npos) << part << " in " << ui.texts.back();
+    }
+}
+
 TEST_F(FontDocument, TheNativeDocumentOpensAndSavesInPlace)
 {
     ScratchFolder scratch;
@@ -178,22 +238,17 @@ TEST_F(FontDocument, AFontSavedAsTrueTypeReadsInFontToolsAndOpensAgain)
     EXPECT_NE(document.Font()->FindGlyph("B"), nullptr);
 }
 
-TEST_F(FontDocument, AnUnknownExtensionIsRefusedWithItsMessageOnOpenAndSave)
+TEST_F(FontDocument, AnUnknownExtensionIsRefusedWithItsMessageOnSave)
 {
     ScratchFolder scratch;
-    test::WriteText(scratch.File("font.xyz"), "whatever");
     CFontDocument document;
     document.OnNewDocument();
-    CDocumentFont* old = document.Font();
     document.SetModifiedFlag();
     MessageRecorder ui;
-    EXPECT_FALSE(document.OnOpenDocument(scratch.File("font.xyz")));
-    EXPECT_EQ(document.Font(), old);
     EXPECT_FALSE(document.OnSaveDocument(scratch.File("font.otf")));
     EXPECT_TRUE(document.IsModified());
-    ASSERT_EQ(ui.texts.size(), 2u);
+    ASSERT_EQ(ui.texts.size(), 1u);
     EXPECT_EQ(ui.texts[0], LoadString(IDS_UNKNOWN_EXTENSION));
-    EXPECT_EQ(ui.texts[1], LoadString(IDS_UNKNOWN_EXTENSION));
     EXPECT_FALSE(std::filesystem::exists(scratch.File("font.otf")));
 }
 
@@ -231,6 +286,16 @@ TEST_F(FontDocument, AFailedWriterNamesTheFileAndKeepsTheModifiedFlag)
     EXPECT_TRUE(document.IsModified());
     ASSERT_EQ(ui.texts.size(), 1u);
     EXPECT_NE(ui.texts[0].find(path), std::string::npos);
+    // With no file there, nothing is said about one being kept; with one,
+    // the message says it is unchanged.
+    EXPECT_EQ(ui.texts[0].find("unchanged"), std::string::npos) << ui.texts[0];
+    const std::string folder = scratch.File("kept");
+    std::filesystem::create_directory(folder);
+    // A folder in the file's place cannot be written over.
+    std::filesystem::create_directory(folder + "/font.ttf");
+    EXPECT_FALSE(document.OnSaveDocument(folder + "/font.ttf"));
+    ASSERT_EQ(ui.texts.size(), 2u);
+    EXPECT_NE(ui.texts[1].find("unchanged"), std::string::npos) << ui.texts[1];
 }
 
 // A font whose Aring is a seac on a grave it does not have, and whose

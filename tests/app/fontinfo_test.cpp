@@ -20,6 +20,8 @@
 
 #include "app/fontinfo.h"
 #include "app/fontinforules.h"
+#include "app/document.h"
+#include "app/truetyperoad.h"
 #include "app/msgbox.h"
 #include "model/font.h"
 #include "model/font_helpers.h"
@@ -27,6 +29,7 @@
 #include "platform/modal.h"
 #include "type1/type1_helpers.h"
 #include "type1/type1reader.h"
+#include "type1/type1writer.h"
 #include "app/sheet_helpers.h"
 
 namespace morvane {
@@ -615,6 +618,55 @@ TEST_F(FontInfoFont, RecalculateAgreesWithFreeTypeOnARealFont)
     EXPECT_NEAR(f.ascender, a, 1);
     EXPECT_NEAR(f.descender, -d, 1);
     EXPECT_EQ(f.lineGap, static_cast<int32_t>(std::ceil((f.ascender - f.descender) * 0.038 - 0.5)));
+}
+
+
+// A TrueType font's 16.16 revision is its version: DejaVu Sans 2.37 shows
+// version 2 and revision 37 (fontTools reads the same head as 2.37), and a
+// Type 1 font written from it carries 2.37.
+TEST(FontInfoSheet, ATrueTypeFontShowsItsVersionAndTheType1ExportCarriesIt)
+{
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed";
+    std::unique_ptr<CDocumentFont> font;
+    const IoStatus status = ImportTrueTypeFont(path, font, nullptr);
+    if (status.reason.find("not available") != std::string::npos)
+        GTEST_SKIP() << "the TrueType importer is not in this build";
+    ASSERT_TRUE(status.Ok()) << status.Message();
+    std::string expected = "2.37";
+    if (t1test::HaveCommand("/usr/bin/python3 -c 'import fontTools'")) {
+        const std::string command = "/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
+                                    "print('%.2f' % TTFont(sys.argv[1])['head'].fontRevision)\" " + std::string(path);
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char line[64] = {};
+        ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+        pclose(pipe);
+        expected = std::string(line).substr(0, std::string(line).find('\n'));
+    }
+    std::string version, revision, label;
+    CScriptedModalUi ui;
+    ui.dialogs.push_back([&](QDialog& d) {
+        static_cast<CFontInfo&>(d).SetActivePage(2);
+        version = Control<QLineEdit>(d, 1320)->text().toStdString();
+        revision = Control<QLineEdit>(d, 1306)->text().toStdString();
+        label = Control<QLabel>(d, 1322)->text().toStdString();
+        return IDCANCEL;
+    });
+    RunFontInfo(font.get(), FontInfoHost{[] {}, [] {}});
+    EXPECT_EQ(version + "." + revision, expected);
+    EXPECT_EQ(label, expected);
+
+    const std::string pfa = (std::filesystem::temp_directory_path() /
+                             ("morvane-version-" + std::to_string(::getpid()) + ".pfa")).string();
+    CType1Writer writer(pfa, true);
+    ASSERT_EQ(writer.WriteFont(*font, nullptr), 1) << writer.Failure().Message();
+    std::ifstream in(pfa, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(pfa);
+    EXPECT_NE(text.find("/version (" + expected + ") readonly def"), std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(text.find("%!PS-AdobeFont-1.0: DejaVuSans " + expected), 0u) << text.substr(0, 80);
 }
 
 }  // namespace

@@ -251,6 +251,35 @@ TEST_F(OptionsSheetTest, OkRewritesTheOptionsSectionAndTellsEveryWindow)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(OptionsSheetTest, EveryLabelWithAKeyIsTheBuddyOfAControl)
+{
+    // A label shows its "&" as the underlined key only with a buddy;
+    // without one the user reads a literal "&dimensions".
+    MemoryProfile profile;
+    QWidget main;
+    std::vector<std::string> orphans;
+    int labels = 0;
+    ui.dialogs.push_back([&](QDialog& d) {
+        auto& sheet = static_cast<CPropertySheet&>(d);
+        for (int32_t page = 0; page < sheet.GetPageCount(); ++page) {
+            sheet.SetActivePage(page);
+            for (QLabel* label : d.findChildren<QLabel*>()) {
+                const QString text = label->text();
+                if (!text.contains(u'&') || text.contains(QStringLiteral("&&")) || label->textFormat() == Qt::RichText)
+                    continue;
+                ++labels;
+                if (label->buddy() == nullptr)
+                    orphans.push_back(text.toStdString());
+            }
+        }
+        d.findChild<QPushButton*>("IDCANCEL")->click();
+        return d.result();
+    });
+    RunPreferences(&main, chart, &profile, PreferencesHost{});
+    EXPECT_GT(labels, 0);
+    EXPECT_TRUE(orphans.empty()) << orphans.front();
+}
+
 TEST_F(OptionsSheetTest, OpensOnThePageOfTheLastOk)
 {
     EXPECT_EQ(chart.lastPage, 0);

@@ -114,6 +114,39 @@ TEST_F(PlacementTest, TheMaximisedStateComesBackWithItsRestoredRectangle)
     SetAppProfile(m_profile.get());
 }
 
+TEST_F(PlacementTest, AMinimisedChildKeepsItsNormalRectangleAndABarIsNeverRestored)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto* child = new CPTMDIChildWnd(nullptr);
+    child->setWidget(new QWidget);
+    area.addSubWindow(child);
+    child->setGeometry(20, 30, 400, 300);
+    child->show();
+    QCoreApplication::processEvents();
+    child->showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(child->isMinimized());
+    ASSERT_LT(child->height(), 100) << "a minimised child is a title bar";
+    SaveWindowPlacement(child, "FontChart", "Window", 7);
+    EXPECT_EQ(m_profile->GetInt("FontChart", "WindowX", -9), 20);
+    EXPECT_EQ(m_profile->GetInt("FontChart", "WindowY", -9), 30);
+    EXPECT_EQ(m_profile->GetInt("FontChart", "WindowWidth", -9), 400);
+    EXPECT_EQ(m_profile->GetInt("FontChart", "WindowHeight", -9), 300);
+
+    // A title bar stored by an older start is not restored: the window
+    // keeps the size it has.
+    m_profile->WriteInt("FontChart", "WindowWidth", 196);
+    m_profile->WriteInt("FontChart", "WindowHeight", 24);
+    auto* again = new CPTMDIChildWnd(nullptr);
+    again->setWidget(new QWidget);
+    area.addSubWindow(again);
+    again->resize(350, 250);
+    LoadWindowPlacement(again, "FontChart", "Window", 7);
+    EXPECT_EQ(again->size(), QSize(350, 250));
+}
+
 TEST_F(PlacementTest, WithoutAProfileNothingHappens)
 {
     SetAppProfile(nullptr);

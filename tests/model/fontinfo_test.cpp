@@ -205,5 +205,48 @@ TEST(ExtractNoticeInfo, LooksAtTheFirst511Characters)
     EXPECT_EQ(info.creationYear, 1997);
 }
 
+
+// A 16.16 font revision reads as version and revision numbers whose decimal
+// digits give it back, and writes back to the same 16.16 number.
+TEST(FontVersion, SixteenDotSixteenRevisionsReadAsDecimalVersions)
+{
+    struct Case {
+        uint32_t fixed;
+        uint16_t major, minor;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x00025EB8, 2, 37, "2.37"},      // DejaVu Sans 2.37
+        {0x00018000, 1, 5, "1.5"},
+        {0x00010000, 1, 0, "1.0"},
+        {0x00010CCD, 1, 5, "1.05"},       // the leading zero stays in the text
+        {0x00010042, 1, 1, "1.001"},
+        {0x0003FFFF, 3, 9999, "3.9999"},  // 99998 is no 16-bit revision: four places
+        {0xFFFF0001, 65535, 2, "65535.00002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CFontInfoData info;
+        SetVersionFromFixed(info, c.fixed);
+        EXPECT_EQ(info.versionMajor, c.major);
+        EXPECT_EQ(info.versionMinor, c.minor);
+        EXPECT_STREQ(info.versionText.Get(), c.text);
+        if (c.fixed != 0x0003FFFF) {
+            EXPECT_EQ(FixedVersionOf(info), c.fixed);
+        }
+    }
+    // Numbers of a Type 1 version text keep the text's places; numbers that
+    // differ from the text take the revision's own digits.
+    CFontInfoData info;
+    info.versionMajor = 1;
+    info.versionMinor = 2;
+    AssignString(info.versionText, "001.002");
+    EXPECT_EQ(FixedVersionOf(info), 0x00010083u);  // 1.002
+    AssignString(info.versionText, "Version 1.2");
+    EXPECT_EQ(FixedVersionOf(info), 0x00013333u);  // 1.2
+    info.versionMinor = 25;
+    EXPECT_EQ(FixedVersionOf(info), 0x00014000u);  // 1.25, the text does not match
+}
+
 }  // namespace
 }  // namespace morvane
