@@ -159,6 +159,7 @@ void CGlyph::InitMembers(int32_t masters)
     ttData_.reset();
     hintCommands_.reset();
     kernValues_.reset();
+    kernIndex_.reset();
     dragState_.reset();
     heapName_ = OwnedString();
     inlineName_ = false;
@@ -271,6 +272,7 @@ void CGlyph::AssignGlyph(const CGlyph* other)
         components_.reset();
 
     // Arrays take the other's column count when it differs (CDynArray::Assign).
+    kernIndex_.reset();
     kernKeys_.Assign(other->kernKeys_);
     if (other->kernValues_) {
         if (!kernValues_) kernValues_ = std::make_unique<CDynArray<int16_t>>(MasterCount(), 2);
@@ -317,6 +319,7 @@ void CGlyph::Clear()
     components_.reset();
     kernValues_.reset();
     kernKeys_.Init();
+    kernIndex_.reset();
     DeleteReferenceOutline();
     COutline::Clear();
     DeleteTrueTypeData();

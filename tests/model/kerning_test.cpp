@@ -221,5 +221,45 @@ TEST(Kerning, AppendKernPairKeepsTheFirstMatch)
     EXPECT_EQ(g.KernValue(ctx, 5), 2);
 }
 
+TEST(Kerning, OneGlyphAgainstFortyThousand)
+{
+    // As a large metrics file or kern table gives it: pairs set in a
+    // scrambled order, changed, removed and set again keep the order they
+    // were first set in and their last values.
+    constexpr int32_t n = 40000;
+    auto keyAt = [](int32_t i) { return static_cast<int32_t>((int64_t{i} * 7919) % n); };
+    CGlyph g(2);
+    for (int32_t i = 0; i < n; ++i) g.SetKernValue(keyAt(i), -(keyAt(i) % 1000) - 1, 0, 1);
+    for (int32_t i = 0; i < n; ++i)
+        if (keyAt(i) % 2 == 0) g.SetKernValue(keyAt(i), 7, 1, 0);
+    for (int32_t k = 1000; k < n; k += 1000) g.SetKernValue(k, 0, 0, 1);
+    Pairs expected;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t key = keyAt(i);
+        if (key % 1000 == 0 && key != 0) continue;
+        const auto v = static_cast<int16_t>(-(key % 1000) - 1);
+        expected.push_back({key, {v, static_cast<int16_t>(key % 2 == 0 ? 7 : v)}});
+    }
+    EXPECT_EQ(KernPairs(g), expected);
+
+    // A pair read twice: edits reach the first, and after it goes the second.
+    const int16_t twice[2] = {11, 12};
+    g.AppendKernPair(0, twice);
+    g.SetKernValue(0, 99, 0, 0);
+    EXPECT_EQ(g.KernValueAt(0, 0), 99);
+    EXPECT_EQ(g.KernValueAt(g.KernPairCount() - 1, 0), 11);
+    g.SetKernValue(0, 0, 0, 1);
+    g.SetKernValue(0, 55, 0, 0);
+    EXPECT_EQ(g.FindKernPair(0), g.KernPairCount() - 1);
+    EXPECT_EQ(g.KernValueAt(g.KernPairCount() - 1, 0), 55);
+    EXPECT_EQ(g.KernPairCount(), static_cast<int32_t>(expected.size()));
+
+    // A new key after the removals goes to the end; a removed one comes back there.
+    g.SetKernValue(2000, 5, 1, 0);
+    EXPECT_EQ(g.FindKernPair(2000), g.KernPairCount() - 1);
+    EXPECT_EQ(KernPairs(g).back(), (std::pair<int32_t, std::vector<int16_t>>{2000, {0, 5}}));
+    EXPECT_EQ(g.FindKernPair(keyAt(1)), 0);
+}
+
 }  // namespace
 }  // namespace morvane
