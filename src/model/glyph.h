@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "model/bitmap.h"
 #include "model/designspace.h"
 #include "model/dynarray.h"
 #include "model/guideset.h"
+#include "model/keyindex.h"
 #include "model/hintset.h"
 #include "model/outline.h"
 #include "model/ownedstring.h"
@@ -522,7 +522,7 @@ private:
     void InitMembers(int32_t masters);
     void ResizeAdvances(int32_t masters);
     void RemovePairRow(int32_t pair);
-    // FindKernPair through kernIndex_, building it for a long list.
+    // FindKernPair through kernIndex_.
     int32_t FindKernPairForEdit(int32_t key);
     // A master whose kerning value column exists.
     bool HasKernColumn(int32_t master) const;
@@ -557,12 +557,8 @@ private:
     uint32_t status_ = GLYPH_STATUS_INITIAL;
     CDynArray<int32_t> kernKeys_{1, 4};
     std::unique_ptr<CDynArray<int16_t>> kernValues_;
-    // The first row of each kerning key, built by the first edit of a long
-    // pair list and dropped whenever the keys change other than by
-    // SetKernValue, so that filling a glyph with thousands of pairs finds
-    // each key at once instead of searching the list.
-    std::unique_ptr<std::unordered_map<int32_t, int32_t>> kernIndex_;
-    int32_t kernSearches_ = 0;  // searches of the list since the index went
+    // For SetKernValue; dropped whenever keys go, move or change.
+    CFirstRowIndex kernIndex_;
     std::unique_ptr<NodeDragState, void (*)(NodeDragState*)> dragState_{nullptr, nullptr};
 };
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "model/glyph.h"
 #include "model/mastercontext.h"
@@ -67,28 +66,10 @@ int16_t CGlyph::KernValueAt(int32_t pair, int32_t master) const
     return row ? row[master] : 0;
 }
 
-// Below this many pairs a search is as quick as an index; above it the
-// index is built once edits have searched the list kKernSearchesBeforeIndex
-// times, so that removing pair after pair does not build it each time.
-constexpr int32_t kKernIndexFrom = 64;
-constexpr int32_t kKernSearchesBeforeIndex = 16;
-
 int32_t CGlyph::FindKernPairForEdit(int32_t key)
 {
-    if (!kernValues_ || kernKeys_.Count() < kKernIndexFrom) return FindKernPair(key);
-    if (!kernIndex_ && ++kernSearches_ <= kKernSearchesBeforeIndex) return FindKernPair(key);
-    if (!kernIndex_) {
-        try {
-            auto index = std::make_unique<std::unordered_map<int32_t, int32_t>>();
-            index->reserve(static_cast<size_t>(kernKeys_.Count()));
-            for (int32_t r = 0; r < kernKeys_.Count(); ++r) index->emplace(kernKeys_.Get(r), r);
-            kernIndex_ = std::move(index);
-        } catch (const std::bad_alloc&) {
-            return FindKernPair(key);
-        }
-    }
-    const auto found = kernIndex_->find(key);
-    return found == kernIndex_->end() ? -1 : found->second;
+    if (!kernValues_) return -1;
+    return kernIndex_.Find(key, kernKeys_.Count(), [this](int32_t row) { return kernKeys_.Get(row); });
 }
 
 void CGlyph::RemovePairRow(int32_t pair)
@@ -99,10 +80,7 @@ void CGlyph::RemovePairRow(int32_t pair)
         kernValues_->RemoveRows(pair, 1);
         kernValues_->Compact(true);
     }
-    // The rows after the pair move down: the index is built again when
-    // edits keep searching the list.
-    kernIndex_.reset();
-    kernSearches_ = 0;
+    kernIndex_.Drop();
 }
 
 void CGlyph::SetKernValue(int32_t key, int32_t value, int32_t master, int32_t allMasters)
@@ -139,8 +117,9 @@ void CGlyph::AppendKernPair(int32_t key, const int16_t* values)
     // A long list doubles its room when full, so that its rows are copied a
     // bounded number of times.
     const int32_t count = kernKeys_.Count();
-    if (count >= kKernIndexFrom && count >= kernKeys_.Capacity()) kernKeys_.Reserve(count);
-    if (count >= kKernIndexFrom && kernValues_->Count() >= kernValues_->Capacity()) kernValues_->Reserve(kernValues_->Count());
+    if (count >= CFirstRowIndex::kIndexFrom && count >= kernKeys_.Capacity()) kernKeys_.Reserve(count);
+    if (count >= CFirstRowIndex::kIndexFrom && kernValues_->Count() >= kernValues_->Capacity())
+        kernValues_->Reserve(kernValues_->Count());
     // The tables grow together, so that a failed allocation leaves them alike.
     int16_t* row = kernValues_->At(kernValues_->Count());
     std::memcpy(row, values, static_cast<size_t>(kernValues_->RowSize()));
@@ -149,12 +128,6 @@ void CGlyph::AppendKernPair(int32_t key, const int16_t* values)
     } catch (...) {
         kernValues_->SetCount(kernValues_->Count() - 1);
         throw;
-    }
-    if (!kernIndex_) return;
-    try {
-        kernIndex_->emplace(key, kernKeys_.Count() - 1);
-    } catch (const std::bad_alloc&) {
-        kernIndex_.reset();
     }
 }
 
@@ -177,7 +150,7 @@ void CGlyph::ClearKerning()
     if (kernKeys_.Count() == 0) return;
     kernKeys_.Init();
     kernValues_.reset();
-    kernIndex_.reset();
+    kernIndex_.Drop();
 }
 
 void CGlyph::ClearKerningMaster(int32_t master)
@@ -185,7 +158,7 @@ void CGlyph::ClearKerningMaster(int32_t master)
     if (MasterCount() <= 1) {
         kernKeys_.Init();
         kernValues_.reset();
-        kernIndex_.reset();
+        kernIndex_.Drop();
         return;
     }
     if (!HasKernColumn(master)) return;
@@ -201,7 +174,7 @@ void CGlyph::SwapGlyphReferences(int32_t a, int32_t b)
             index = a;
     };
     for (int32_t i = 0; i < kernKeys_.Count(); ++i) swapped(kernKeys_.Get(i));
-    kernIndex_.reset();
+    kernIndex_.Drop();
     for (int32_t i = 0; i < ComponentCount(); ++i) swapped(components_->Get(i).glyphIndex);
 }
 
@@ -219,7 +192,7 @@ int32_t CGlyph::RemoveGlyphRangeReferences(int32_t first, int32_t last, const Gl
     int32_t result = 0;
 
     if (kernKeys_.Count() > 0) {
-        kernIndex_.reset();
+        kernIndex_.Drop();
         FilterRows(kernKeys_, kernValues_.get(), [&](int32_t& key) {
             if (inRange(key)) {
                 result = 1;
@@ -270,7 +243,7 @@ int32_t CGlyph::RemoveDanglingReferences(int32_t glyphCount)
 {
     auto valid = [glyphCount](int32_t index) { return index >= 0 && index < glyphCount; };
     int32_t dropped = 0;
-    kernIndex_.reset();
+    kernIndex_.Drop();
     if (kernKeys_.Count() > 0)
         dropped += FilterRows(kernKeys_, kernValues_.get(), [&](int32_t& key) { return valid(key); });
     if (ComponentCount() > 0)

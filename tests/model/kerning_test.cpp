@@ -5,6 +5,7 @@
 #include "glyph_helpers.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
+#include "model/metricsinfo.h"
 
 namespace morvane {
 namespace {
@@ -259,6 +260,35 @@ TEST(Kerning, OneGlyphAgainstFortyThousand)
     EXPECT_EQ(g.FindKernPair(2000), g.KernPairCount() - 1);
     EXPECT_EQ(KernPairs(g).back(), (std::pair<int32_t, std::vector<int16_t>>{2000, {0, 5}}));
     EXPECT_EQ(g.FindKernPair(keyAt(1)), 0);
+}
+
+TEST(Kerning, MetricsOfOneGlyphAgainstFortyThousand)
+{
+    // A metrics file's pairs: set one by one, some appended directly as a
+    // snapshot of a font does, changed and removed.
+    constexpr int32_t n = 40000;
+    CGlyphMetrics m;
+    for (int32_t key = 0; key < n; key += 2) m.SetKernValue(key, key + 1);
+    for (int32_t key = 1; key < 2000; key += 2) m.kerning.AppendValue({key, -key});
+    for (int32_t key = 0; key < n; key += 1000) m.SetKernValue(key, 0);
+    for (int32_t key = 1; key < 2000; key += 4) m.SetKernValue(key, 5);
+    m.SetKernValue(n, 9);
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (int32_t key = 0; key < n; key += 2)
+        if (key % 1000 != 0) expected.push_back({key, key + 1});
+    for (int32_t key = 1; key < 2000; key += 2) expected.push_back({key, key % 4 == 1 ? 5 : -key});
+    expected.push_back({n, 9});
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t i = 0; i < m.kerning.Count(); ++i) pairs.push_back({m.kerning.Get(i).rightKey, m.kerning.Get(i).value});
+    EXPECT_EQ(pairs, expected);
+    EXPECT_EQ(m.FindKernIndex(3), static_cast<int32_t>(n / 2 - n / 1000 + 1));
+
+    // After a reset the pairs start afresh.
+    m.Reset();
+    for (int32_t key = 100; key > 0; --key) m.kerning.AppendValue({key, key});
+    m.SetKernValue(100, 1);
+    EXPECT_EQ(m.kerning.Get(0).value, 1);
+    EXPECT_EQ(m.kerning.Count(), 100);
 }
 
 }  // namespace
