@@ -133,9 +133,11 @@ done
 if [ "$folder" -eq 1 ]; then
   [ "$shown" -eq 1 ] || { echo "no message about the folder appeared"; cat "$out/program.log"; exit 1; }
   kill -0 "$pid" 2>/dev/null || { echo "the program ended on the folder"; cat "$out/program.log"; exit 1; }
-  # Return on the message closes it; the program goes on.
+  # Return on the message closes it; the program goes on. The message may
+  # be gone before the key's release reaches it, which xdotool reports as
+  # an error: whether it closed is checked below.
   xdotool windowfocus --sync "$message" 2>/dev/null || true
-  xdotool key --window "$message" Return
+  xdotool key --window "$message" Return 2>/dev/null || true
   for _ in $(seq 1 50); do
     [ "$(smallest_window)" != "$message" ] && break
     sleep 0.1
