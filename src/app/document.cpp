@@ -4,6 +4,8 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 #include <QGuiApplication>
 
@@ -13,6 +15,7 @@
 #include "app/progress.h"
 #include "app/strings.h"
 #include "app/truetyperoad.h"
+#include "model/errors.h"
 #include "model/glyphnames.h"
 #include "model/profile.h"
 #include "model/rounding.h"
@@ -318,6 +321,27 @@ ProgressCallback* CFontDocument::Progress()
     return m_frameProgress.get();
 }
 
+namespace {
+
+// A file that asks a reader or writer for more memory than there is fails
+// as any bad file does, with a reason, instead of ending the program.
+template <typename Work>
+auto WithinMemory(IoStatus& status, Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    } catch (const GeomError& e) {
+        if (e.Code() != GEOM_ERR_NO_MEMORY && e.Code() != GEOM_ERR_ARRAY_TOO_BIG && e.Code() != ERR_BITMAP_NO_MEMORY)
+            throw;
+    }
+    status = IoStatus::Failure("there is not enough memory for it");
+    return {};
+}
+
+}  // namespace
+
 std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, FontFileType type, bool& converted,
                                                        IoStatus& status)
 {
@@ -423,7 +447,7 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
     IoStatus status;
     std::unique_ptr<CDocumentFont> font;
     if (type != FontFileType::Unknown)
-        font = ReadFont(path, type, converted, status);
+        font = WithinMemory(status, [&] { return ReadFont(path, type, converted, status); });
     busy.End();
 
     if (font) {
@@ -538,7 +562,7 @@ bool CFontDocument::OnSaveDocument(const std::string& path)
     std::vector<std::string> notes;
     bool ok = false;
     if (m_font && type != FontFileType::Unknown)
-        ok = WriteFont(path, type, status, companion, notes);
+        ok = WithinMemory(status, [&] { return WriteFont(path, type, status, companion, notes); });
     if (m_font)
         m_font->Broadcast(0, static_cast<uintptr_t>(-1), 1);
     busy.End();

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,9 @@ IoStatus CSafeFile::Open(const std::string& path)
 
     struct stat st {};
     const bool exists = stat(target_.c_str(), &st) == 0;
+    // A link that leads round in a loop names no file: replacing it would
+    // put a file where the link was.
+    if (!exists && errno == ELOOP) return status_ = IoStatus::Failure("it is a symbolic link in a loop");
     if (exists && S_ISDIR(st.st_mode)) return status_ = IoStatus::Failure("it is a folder");
     // A file without write permission is refused even for a user (root)
     // whom the system would let write it.
@@ -99,11 +104,17 @@ IoStatus CSafeFile::Open(const std::string& path)
     const int fd = mkstemp(name.data());
     if (fd < 0) return status_ = IoStatus::Failure("cannot create a temporary file: " + ErrnoText(errno));
     temp_ = name;
-    // Keep the permissions of the file being replaced; a new file gets the
-    // usual ones under the umask.
+    // Keep the owner and permissions of the file being replaced, as far as
+    // this process may give them (only root may give a file to another
+    // user), but never a set-user-ID or set-group-ID bit: a rewritten file
+    // must not run with rights its new contents were not given. A new file
+    // gets the usual permissions under the umask.
     mode_t mode;
     if (exists) {
-        mode = st.st_mode & 07777;
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // EPERM: the file becomes this user's, as any file they write.
+        }
+        mode = st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
     } else {
         const mode_t mask = umask(0);
         umask(mask);
@@ -174,19 +185,65 @@ IoStatus WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes
     return file.Commit();
 }
 
+namespace {
+
+const char* NotAFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(mode)) return "it is a named pipe, not a file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+    return "it is not a regular file";
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
 IoStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
     out.clear();
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return IoStatus::Failure("cannot open the file: " + ErrnoText(errno));
-    const std::streamoff size = in.tellg();
-    if (size < 0) return IoStatus::Failure("cannot read the file");
-    in.seekg(0);
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-        out.clear();
-        return IoStatus::Failure("cannot read the file");
+    // Opened without blocking, so that a named pipe cannot hold the program,
+    // and checked on the opened descriptor, so that what is read is the
+    // regular file that was checked.
+    const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) return IoStatus::Failure("cannot open the file: " + ErrnoText(errno));
+    struct stat st {};
+    if (fstat(fd.Get(), &st) != 0) return IoStatus::Failure("cannot read the file: " + ErrnoText(errno));
+    if (!S_ISREG(st.st_mode)) return IoStatus::Failure(NotAFileReason(st.st_mode));
+    try {
+        out.resize(static_cast<size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return IoStatus::Failure("the file is too large to read (" + std::to_string(st.st_size) + " bytes)");
+    } catch (const std::length_error&) {
+        return IoStatus::Failure("the file is too large to read (" + std::to_string(st.st_size) + " bytes)");
     }
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = read(fd.Get(), out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            out.clear();
+            return IoStatus::Failure("cannot read the file: " + ErrnoText(err), static_cast<int64_t>(got));
+        }
+        if (n == 0) break;  // the file became shorter while it was read
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
     return IoStatus::Success();
 }
 

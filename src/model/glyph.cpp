@@ -172,6 +172,7 @@ void CGlyph::InitMembers(int32_t masters)
     ttData_.reset();
     hintCommands_.reset();
     kernValues_.reset();
+    kernIndex_.Drop();
     dragState_.reset();
     heapName_ = OwnedString();
     inlineName_ = false;
@@ -284,6 +285,7 @@ void CGlyph::AssignGlyph(const CGlyph* other)
         components_.reset();
 
     // Arrays take the other's column count when it differs (CDynArray::Assign).
+    kernIndex_.Drop();
     kernKeys_.Assign(other->kernKeys_);
     if (other->kernValues_) {
         if (!kernValues_) kernValues_ = std::make_unique<CDynArray<int16_t>>(MasterCount(), 2);
@@ -330,6 +332,7 @@ void CGlyph::Clear()
     components_.reset();
     kernValues_.reset();
     kernKeys_.Init();
+    kernIndex_.Drop();
     DeleteReferenceOutline();
     COutline::Clear();
     DeleteTrueTypeData();

@@ -19,6 +19,7 @@
 #include "model/designspace.h"
 #include "model/dynarray.h"
 #include "model/guideset.h"
+#include "model/keyindex.h"
 #include "model/hintset.h"
 #include "model/outline.h"
 #include "model/ownedstring.h"
@@ -562,6 +563,8 @@ private:
     void InitMembers(int32_t masters);
     void ResizeAdvances(int32_t masters);
     void RemovePairRow(int32_t pair);
+    // FindKernPair through kernIndex_.
+    int32_t FindKernPairForEdit(int32_t key);
     // A master whose kerning value column exists.
     bool HasKernColumn(int32_t master) const;
     // Component i resolved into a placed copy of its glyph with its own
@@ -595,6 +598,8 @@ private:
     uint32_t status_ = GLYPH_STATUS_INITIAL;
     CDynArray<int32_t> kernKeys_{1, 4};
     std::unique_ptr<CDynArray<int16_t>> kernValues_;
+    // For SetKernValue; dropped whenever keys go, move or change.
+    CFirstRowIndex kernIndex_;
     std::unique_ptr<NodeDragState, void (*)(NodeDragState*)> dragState_{nullptr, nullptr};
 };
 

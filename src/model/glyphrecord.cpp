@@ -397,6 +397,7 @@ int32_t CGlyph::ReadRecord(CByteStream& stream)
                 }
                 kernKeys_ = std::move(keys);
                 kernValues_ = std::move(values);
+                kernIndex_.Drop();
                 break;
             }
             case GLYPH_SECTION_OUTLINE:

@@ -66,6 +66,12 @@ int16_t CGlyph::KernValueAt(int32_t pair, int32_t master) const
     return row ? row[master] : 0;
 }
 
+int32_t CGlyph::FindKernPairForEdit(int32_t key)
+{
+    if (!kernValues_) return -1;
+    return kernIndex_.Find(key, kernKeys_.Count(), [this](int32_t row) { return kernKeys_.Get(row); });
+}
+
 void CGlyph::RemovePairRow(int32_t pair)
 {
     kernKeys_.RemoveRows(pair, 1);
@@ -74,13 +80,14 @@ void CGlyph::RemovePairRow(int32_t pair)
         kernValues_->RemoveRows(pair, 1);
         kernValues_->Compact(true);
     }
+    kernIndex_.Drop();
 }
 
 void CGlyph::SetKernValue(int32_t key, int32_t value, int32_t master, int32_t allMasters)
 {
     if (master < 0 || master >= MasterCount()) return;
     const int16_t v = Low16(value);
-    const int32_t pair = FindKernPair(key);
+    const int32_t pair = FindKernPairForEdit(key);
     if (pair >= 0) {
         int16_t* row = kernValues_->Row(pair);
         if (!row || !HasKernColumn(master)) return;
@@ -107,6 +114,12 @@ void CGlyph::SetKernValue(int32_t key, int32_t value, int32_t master, int32_t al
 void CGlyph::AppendKernPair(int32_t key, const int16_t* values)
 {
     if (!kernValues_) kernValues_ = std::make_unique<CDynArray<int16_t>>(MasterCount(), 2);
+    // A long list doubles its room when full, so that its rows are copied a
+    // bounded number of times.
+    const int32_t count = kernKeys_.Count();
+    if (count >= CFirstRowIndex::kIndexFrom && count >= kernKeys_.Capacity()) kernKeys_.Reserve(count);
+    if (count >= CFirstRowIndex::kIndexFrom && kernValues_->Count() >= kernValues_->Capacity())
+        kernValues_->Reserve(kernValues_->Count());
     // The tables grow together, so that a failed allocation leaves them alike.
     int16_t* row = kernValues_->At(kernValues_->Count());
     std::memcpy(row, values, static_cast<size_t>(kernValues_->RowSize()));
@@ -137,6 +150,7 @@ void CGlyph::ClearKerning()
     if (kernKeys_.Count() == 0) return;
     kernKeys_.Init();
     kernValues_.reset();
+    kernIndex_.Drop();
 }
 
 void CGlyph::ClearKerningMaster(int32_t master)
@@ -144,6 +158,7 @@ void CGlyph::ClearKerningMaster(int32_t master)
     if (MasterCount() <= 1) {
         kernKeys_.Init();
         kernValues_.reset();
+        kernIndex_.Drop();
         return;
     }
     if (!HasKernColumn(master)) return;
@@ -159,6 +174,7 @@ void CGlyph::SwapGlyphReferences(int32_t a, int32_t b)
             index = a;
     };
     for (int32_t i = 0; i < kernKeys_.Count(); ++i) swapped(kernKeys_.Get(i));
+    kernIndex_.Drop();
     for (int32_t i = 0; i < ComponentCount(); ++i) swapped(components_->Get(i).glyphIndex);
 }
 
@@ -176,6 +192,7 @@ int32_t CGlyph::RemoveGlyphRangeReferences(int32_t first, int32_t last, const Gl
     int32_t result = 0;
 
     if (kernKeys_.Count() > 0) {
+        kernIndex_.Drop();
         FilterRows(kernKeys_, kernValues_.get(), [&](int32_t& key) {
             if (inRange(key)) {
                 result = 1;
@@ -226,6 +243,7 @@ int32_t CGlyph::RemoveDanglingReferences(int32_t glyphCount)
 {
     auto valid = [glyphCount](int32_t index) { return index >= 0 && index < glyphCount; };
     int32_t dropped = 0;
+    kernIndex_.Drop();
     if (kernKeys_.Count() > 0)
         dropped += FilterRows(kernKeys_, kernValues_.get(), [&](int32_t& key) { return valid(key); });
     if (ComponentCount() > 0)

@@ -33,6 +33,7 @@ void CGlyphMetrics::Reset()
     width = 0;
     name = OwnedString();
     kerning.SetCount(0);
+    kernIndex_.Drop();
 }
 
 void CGlyphMetrics::Free()
@@ -43,13 +44,19 @@ void CGlyphMetrics::Free()
 
 void CGlyphMetrics::SetKernValue(int32_t rightKey, int32_t value)
 {
-    const int32_t i = FindKernIndex(rightKey);
+    const int32_t i = kernIndex_.Find(rightKey, kerning.Count(), [this](int32_t row) { return kerning.Get(row).rightKey; });
     if (i >= 0) {
-        if (value != 0)
+        if (value != 0) {
             kerning.Get(i).value = value;
-        else
+        } else {
             kerning.RemoveRows(i, 1);
+            kernIndex_.Drop();
+        }
     } else if (value != 0) {
+        // A long list doubles its room when full, so that its rows are
+        // copied a bounded number of times.
+        if (kerning.Count() >= CFirstRowIndex::kIndexFrom && kerning.Count() >= kerning.Capacity())
+            kerning.Reserve(kerning.Count());
         kerning.AppendValue({rightKey, value});
     }
 }

@@ -16,6 +16,7 @@
 #include "model/dynarray.h"
 #include "model/encoding.h"
 #include "model/fontinfo.h"
+#include "model/keyindex.h"
 #include "model/masterparams.h"
 #include "model/ownedstring.h"
 #include "model/types.h"
@@ -96,7 +97,12 @@ public:
     ShortBox box{0, 0, 0, 0};
     int16_t width = 0;
     OwnedString name;
+    // Pairs may be appended here directly; whoever removes or reorders
+    // pairs other than through SetKernValue calls Reset or Free.
     CDynArray<MetricsKernPair> kerning{1, 8};
+
+private:
+    CFirstRowIndex kernIndex_;  // for SetKernValue
 };
 
 class CMetricsInfo {

@@ -1,7 +1,9 @@
 #include "type1/type1charstring.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "model/errors.h"
 #include "model/glyph.h"
 #include "model/outline.h"
 #include "model/rounding.h"
@@ -39,6 +41,7 @@ void CCharStringInterpreter::SetFont(int32_t masters, int32_t lenIV, const Type1
     masters_ = masters < 1 ? 1 : (masters > kMaxMasters ? kMaxMasters : masters);
     lenIV_ = lenIV;
     subrs_ = subrs;
+    spare_ = CharStringWork{kFontStepAllowance, kFontNodeAllowance};
 }
 
 std::unique_ptr<CGlyph> CCharStringInterpreter::Run(std::span<const uint8_t> charString)
@@ -56,16 +59,24 @@ std::unique_ptr<CGlyph> CCharStringInterpreter::Run(std::span<const uint8_t> cha
     replacement_.clear();
     replacements_ = 0;
     seac_ = SeacRecord{};
+    movePending_ = false;
+    work_ = CharStringWork{};
+    const auto length = static_cast<int64_t>(charString.size());
+    const CharStringWork own{kStepsPerByte * length, kNodesPerByte * length};
+    budget_.steps = own.steps + std::min(kStepAllowance, spare_.steps);
+    budget_.nodes = own.nodes + std::min(kNodeAllowance, spare_.nodes);
     glyph_ = std::make_unique<CGlyph>(masters_);
 
     Execute(charString, 0);
+
+    spare_.steps -= std::clamp(work_.steps - own.steps, int64_t{0}, spare_.steps);
+    spare_.nodes -= std::clamp(work_.nodes - own.nodes, int64_t{0}, spare_.nodes);
 
     if (error_ != CS_OK) {
         glyph_.reset();
         return nullptr;
     }
-    // A move that starts no segment draws nothing.
-    if (glyph_->NodeCount() > 0 && glyph_->NodeAt(glyph_->NodeCount() - 1)->IsMove()) glyph_->DeleteNode(glyph_->NodeCount() - 1);
+    glyph_->Compact(true);
     if (replacements_ > 0 && !replacement_.empty())
         glyph_->EnsureHints().Replacement().Append(replacement_.data(), static_cast<int32_t>(replacement_.size()));
     return std::move(glyph_);
@@ -117,6 +128,10 @@ void CCharStringInterpreter::Execute(std::span<const uint8_t> bytes, int32_t dep
     size_t i = lenIV_ > 0 ? static_cast<size_t>(lenIV_) : 0;
     const size_t n = bytes.size();
     while (i < n && error_ == CS_OK && !finished_) {
+        if (++work_.steps > budget_.steps) {
+            error_ = CS_ERR_TOO_MUCH_WORK;
+            return;
+        }
         const int32_t v = bytes[i++];
         if (v >= 32) {
             double value;
@@ -167,7 +182,8 @@ void CCharStringInterpreter::Execute(std::span<const uint8_t> bytes, int32_t dep
 
 void CCharStringInterpreter::AddNode(uint16_t header, const double (*points)[2][kMaxMasters], int32_t pointCount)
 {
-    if (header == NODE_MOVE) {
+    const bool move = (header & NODE_TYPE_MASK) == NODE_MOVE;
+    if (move) {
         contourOpen_ = true;
         for (int32_t m = 0; m < masters_; ++m) {
             start_[0][m] = points[0][0][m];
@@ -175,14 +191,47 @@ void CCharStringInterpreter::AddNode(uint16_t header, const double (*points)[2][
         }
     }
     NodeBuffer b;
-    OutlineNode* node = b.Set(header, masters_);
+    OutlineNode* node = (move ? move_ : b).Set(header, masters_);
     for (int32_t j = 0; j < pointCount; ++j) {
         for (int32_t m = 0; m < masters_; ++m) {
             ShortPoint& p = node->Point(j, m, masters_);
             if (!Store(points[j][0][m], p.x) || !Store(points[j][1][m], p.y)) return;
         }
     }
-    glyph_->AppendNode(node);
+    if (move) {
+        movePending_ = true;
+        return;
+    }
+    FlushMove();
+    Append(node);
+}
+
+void CCharStringInterpreter::FlushMove()
+{
+    if (!movePending_ || error_ != CS_OK) return;
+    movePending_ = false;
+    Append(move_.Node());
+}
+
+void CCharStringInterpreter::Append(const OutlineNode* node)
+{
+    if (error_ != CS_OK) return;
+    if (++work_.nodes > budget_.nodes) {
+        error_ = CS_ERR_TOO_MANY_NODES;
+        return;
+    }
+    // The outline grows by doubling, so a long glyph is copied a bounded
+    // number of times.
+    const int32_t size = node->SizeBytes(masters_);
+    if (glyph_->Capacity() - glyph_->Used() < size) {
+        try {
+            glyph_->GrowBy(std::max(size, glyph_->Used()));
+        } catch (const GeomError&) {
+            error_ = CS_ERR_NO_MEMORY;
+            return;
+        }
+    }
+    if (!glyph_->AppendNode(node)) error_ = CS_ERR_NO_MEMORY;
 }
 
 void CCharStringInterpreter::Step(const double* dx, const double* dy, double (*point)[2][kMaxMasters])
@@ -200,9 +249,6 @@ void CCharStringInterpreter::MoveTo(const double* dx, const double* dy)
     double point[1][2][kMaxMasters];
     Step(dx, dy, point);
     if (flex_) return;
-    // A move right after a move replaces it: no empty contours.
-    const int32_t last = glyph_->NodeCount() - 1;
-    if (last >= 0 && glyph_->NodeAt(last)->IsMove()) glyph_->DeleteNode(last);
     AddNode(NODE_MOVE, point, 1);
 }
 
@@ -213,8 +259,7 @@ void CCharStringInterpreter::StartContour()
 {
     if (contourOpen_) return;
     // A move that nothing was drawn from begins the contour itself.
-    const int32_t last = glyph_->NodeCount() - 1;
-    if (last >= 0 && glyph_->NodeAt(last)->IsMove()) {
+    if (movePending_) {
         contourOpen_ = true;
         return;
     }
@@ -259,6 +304,8 @@ void CCharStringInterpreter::Stem(int32_t axis, int32_t n, int32_t i)
     }
     CHintSet& hints = glyph_->EnsureHints();
     if (hints.MasterCount() != masters_) hints.Init(masters_);
+    // Finding the hint compares it with every hint so far.
+    work_.steps += hints.Hints(axis).Count() / kHintsPerStep;
     int32_t index = hints.FindHint(axis, row);
     if (index < 0) {
         hints.Hints(axis).Append(row, 1);
@@ -500,7 +547,7 @@ void CCharStringInterpreter::CallOtherSubr()
         // "pop" and called) holds the new group's stems.
         HintReplacementEntry e;
         e.kind = HINT_REPL_GROUP;
-        e.value = glyph_->NodeCount();
+        e.value = glyph_->NodeCount() + (movePending_ ? 1 : 0);
         replacement_.push_back(e);
         ++replacements_;
     }

@@ -16,6 +16,7 @@
 
 #include "model/designspace.h"
 #include "model/hintset.h"
+#include "model/outline.h"
 
 namespace morvane {
 
@@ -33,6 +34,21 @@ enum CharStringError : int32_t {
     CS_ERR_SUBR_DEPTH = 17,
     // A coordinate, hint or width outside 16 bits.
     CS_ERR_COORD_RANGE = 18,
+    // More work than the charstring's length can account for: Subrs that
+    // call each other over and over, or thousands of different hints (see
+    // CCharStringInterpreter::Budget).
+    CS_ERR_TOO_MUCH_WORK = 19,
+    // More nodes than the charstring's length can account for.
+    CS_ERR_TOO_MANY_NODES = 20,
+    // The glyph's outline could not grow.
+    CS_ERR_NO_MEMORY = 21,
+};
+
+// The work one charstring asked for: numbers and operators run (a hint
+// also pays for the hints it is compared with), and nodes added.
+struct CharStringWork {
+    int64_t steps = 0;
+    int64_t nodes = 0;
 };
 
 // What a seac charstring asks for; read by the font parser after the
@@ -70,13 +86,36 @@ public:
     static constexpr int32_t kMaxSubrDepth = 10;
 
     // masters: 1..16. lenIV: lead bytes skipped at the start of every
-    // charstring and Subr.
+    // charstring and Subr. Starts the font's work allowances afresh.
     void SetFont(int32_t masters, int32_t lenIV, const Type1Subrs* subrs);
 
     // Runs a decrypted charstring; the glyph, or null with Error() set.
     std::unique_ptr<CGlyph> Run(std::span<const uint8_t> charString);
     int32_t Error() const { return error_; }
     const SeacRecord& Seac() const { return seac_; }
+    // The work done by the last Run, and what it was allowed.
+    const CharStringWork& Work() const { return work_; }
+    const CharStringWork& Budget() const { return budget_; }
+
+    // A charstring of n bytes may do kStepsPerByte * n steps and add
+    // kNodesPerByte * n nodes, and beyond that take from allowances that
+    // pay for the Subrs it calls (flex, hint replacement, shared pieces of
+    // outline): up to kStepAllowance steps and kNodeAllowance nodes per
+    // glyph, from a pool of kFontStepAllowance and kFontNodeAllowance for
+    // the whole font, so that many small glyphs cannot add up to a huge
+    // font. Each step and node costs at least one byte of the charstring or
+    // a Subr. Real fonts (lmodern, urw-base35, TeX Gyre), counting one step
+    // per hint compared, do at most 4,900 steps beyond their length in one
+    // glyph and 310,000 in one font, and add at most 51 nodes beyond it in
+    // one glyph.
+    static constexpr int64_t kStepsPerByte = 4;
+    static constexpr int64_t kStepAllowance = 20000;
+    static constexpr int64_t kFontStepAllowance = 4000000;
+    static constexpr int64_t kNodesPerByte = 1;
+    static constexpr int64_t kNodeAllowance = 2000;
+    static constexpr int64_t kFontNodeAllowance = 200000;
+    // Comparing a new hint with this many hints counts as one step.
+    static constexpr int32_t kHintsPerStep = 64;
 
 private:
     struct Slot {
@@ -104,6 +143,8 @@ private:
     void LineTo(const double* dx, const double* dy);
     void CurveTo(const double (*d)[2][kMaxMasters]);
     void Stem(int32_t axis, int32_t n, int32_t i);
+    void FlushMove();
+    void Append(const OutlineNode* node);
 
     int32_t masters_ = 1;
     int32_t lenIV_ = 4;
@@ -126,6 +167,16 @@ private:
     bool flex_ = false;
     int32_t flexCount_ = 0;
     double flexPoints_[7][2][kMaxMasters] = {};
+
+    // A move is added with the first segment after it: a move right after
+    // a move replaces it, and a move that starts no segment draws nothing.
+    bool movePending_ = false;
+    NodeBuffer move_;
+
+    CharStringWork work_;
+    CharStringWork budget_;
+    // What is left of the font's allowances.
+    CharStringWork spare_{kFontStepAllowance, kFontNodeAllowance};
 
     std::unique_ptr<CGlyph> glyph_;
     std::vector<HintReplacementEntry> replacement_;

@@ -39,6 +39,9 @@ const char* CharStringErrorText(int32_t error)
     case CS_ERR_BLEND_COUNT: return "blend of the wrong size";
     case CS_ERR_SUBR_DEPTH: return "Subrs nested deeper than 10";
     case CS_ERR_COORD_RANGE: return "coordinate outside 16 bits";
+    case CS_ERR_TOO_MUCH_WORK: return "far more work than the charstring's length (Subrs calling each other, or hints)";
+    case CS_ERR_TOO_MANY_NODES: return "far more nodes than the charstring's length";
+    case CS_ERR_NO_MEMORY: return "out of memory for the outline";
     case 0: return "seac with a missing, accented or own base or accent";
     default: return "error";
     }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <new>
+
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -272,6 +275,52 @@ TEST_F(FontDocument, AnUnreadableFontKeepsTheOldOneAndNamesTheFileAndTheReason)
         EXPECT_NE(ui.texts.back().find(path), std::string::npos) << ui.texts.back();
         EXPECT_GT(ui.texts.back().size(), path.size() + 20) << "a reason follows the name: " << ui.texts.back();
     }
+}
+
+// Stands for a reader or writer that runs out of memory.
+class OutOfMemory : public ProgressCallback {
+public:
+    int32_t SetRange(int32_t, int32_t) override { throw std::bad_alloc(); }
+    int32_t SetPosition(int32_t) override { throw std::bad_alloc(); }
+};
+
+TEST_F(FontDocument, AFolderAPipeOrAnAllocationFailureIsAMessage)
+{
+    ScratchFolder scratch;
+    CFontDocument document;
+    document.OnNewDocument();
+    CDocumentFont* old = document.Font();
+    MessageRecorder ui;
+    for (const std::string ext : {"gsd", "ttf", "pfb", "pfa"}) {
+        const std::string folder = scratch.File("folder." + ext), pipe = scratch.File("pipe." + ext);
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        for (const auto& [path, reason] : {std::pair{folder, "it is a folder"}, std::pair{pipe, "it is a named pipe"}}) {
+            EXPECT_FALSE(document.OnOpenDocument(path)) << path;
+            EXPECT_EQ(document.Font(), old);
+            ASSERT_FALSE(ui.texts.empty());
+            EXPECT_NE(ui.texts.back().find(path), std::string::npos) << ui.texts.back();
+            EXPECT_NE(ui.texts.back().find(reason), std::string::npos) << ui.texts.back();
+        }
+    }
+
+    OutOfMemory outOfMemory;
+    document.SetProgressOverride(&outOfMemory);
+    if (std::filesystem::exists(test::kLmr10)) {
+        EXPECT_FALSE(document.OnOpenDocument(test::kLmr10));
+        EXPECT_EQ(document.Font(), old);
+        ASSERT_FALSE(ui.texts.empty());
+        EXPECT_NE(ui.texts.back().find("not enough memory"), std::string::npos) << ui.texts.back();
+    }
+    document.Font()->AddNewGlyph("A");
+    const std::string target = scratch.File("out.pfb");
+    test::WriteText(target, "the previous file");
+    EXPECT_FALSE(document.OnSaveDocument(target));
+    ASSERT_FALSE(ui.texts.empty());
+    EXPECT_NE(ui.texts.back().find(target), std::string::npos) << ui.texts.back();
+    EXPECT_NE(ui.texts.back().find("not enough memory"), std::string::npos) << ui.texts.back();
+    EXPECT_EQ(test::ReadText(target), "the previous file");
+    document.SetProgressOverride(nullptr);
 }
 
 TEST_F(FontDocument, AFailedWriterNamesTheFileAndKeepsTheModifiedFlag)

@@ -182,5 +182,68 @@ TEST_F(SafeSave, LongNamesAndReadingBack)
     EXPECT_TRUE(bytes.empty());
 }
 
+TEST_F(SafeSave, OnlyRegularFilesAreRead)
+{
+    // A folder or a named pipe with a font's name is refused at once with a
+    // reason: reading a folder's size gives nonsense, and opening a pipe
+    // would wait for a writer forever.
+    fs::create_directory(dir_ / "x.gsd");
+    ASSERT_EQ(::mkfifo(PathOf("x.pfb").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {PathOf("x.gsd"), "it is a folder, not a file"},
+        {PathOf("x.pfb"), "it is a named pipe, not a file"},
+        {"/dev/zero", "it is a device, not a file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes{1, 2, 3};
+        const IoStatus s = ReadWholeFile(c.path, bytes);
+        EXPECT_FALSE(s.Ok()) << c.path;
+        EXPECT_EQ(s.reason, c.reason) << c.path;
+        EXPECT_TRUE(bytes.empty()) << c.path;
+    }
+    // A link to a regular file is read.
+    Spit(PathOf("real.afm"), "StartFontMetrics");
+    fs::create_symlink("real.afm", dir_ / "link.afm");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(PathOf("link.afm"), bytes).Ok());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "StartFontMetrics");
+}
+
+TEST_F(SafeSave, KeepsTheOwnerAndDropsSetIdBits)
+{
+    const std::string path = PathOf("font.pfb");
+    Spit(path, "old");
+    const bool root = ::geteuid() == 0;
+    // Root saving a file of another user: the file stays theirs.
+    const uid_t owner = root ? 12345 : ::geteuid();
+    const gid_t group = root ? 23456 : ::getegid();
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 06755), 0);
+    ASSERT_TRUE(Save(path, "new").Ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(Slurp(path), "new");
+}
+
+TEST_F(SafeSave, ALinkInALoopIsRefused)
+{
+    fs::create_symlink("b.gsd", dir_ / "a.gsd");
+    fs::create_symlink("a.gsd", dir_ / "b.gsd");
+    const IoStatus s = Save(PathOf("a.gsd"), "new");
+    EXPECT_FALSE(s.Ok());
+    EXPECT_EQ(s.reason, "it is a symbolic link in a loop");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "a.gsd")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir_ / "b.gsd")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.gsd", "b.gsd"}));
+}
+
 }  // namespace
 }  // namespace morvane

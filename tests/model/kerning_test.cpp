@@ -5,6 +5,7 @@
 #include "glyph_helpers.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
+#include "model/metricsinfo.h"
 
 namespace morvane {
 namespace {
@@ -219,6 +220,75 @@ TEST(Kerning, AppendKernPairKeepsTheFirstMatch)
     CMasterContext ctx;
     ctx.masterIndex = 1;
     EXPECT_EQ(g.KernValue(ctx, 5), 2);
+}
+
+TEST(Kerning, OneGlyphAgainstFortyThousand)
+{
+    // As a large metrics file or kern table gives it: pairs set in a
+    // scrambled order, changed, removed and set again keep the order they
+    // were first set in and their last values.
+    constexpr int32_t n = 40000;
+    auto keyAt = [](int32_t i) { return static_cast<int32_t>((int64_t{i} * 7919) % n); };
+    CGlyph g(2);
+    for (int32_t i = 0; i < n; ++i) g.SetKernValue(keyAt(i), -(keyAt(i) % 1000) - 1, 0, 1);
+    for (int32_t i = 0; i < n; ++i)
+        if (keyAt(i) % 2 == 0) g.SetKernValue(keyAt(i), 7, 1, 0);
+    for (int32_t k = 1000; k < n; k += 1000) g.SetKernValue(k, 0, 0, 1);
+    Pairs expected;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t key = keyAt(i);
+        if (key % 1000 == 0 && key != 0) continue;
+        const auto v = static_cast<int16_t>(-(key % 1000) - 1);
+        expected.push_back({key, {v, static_cast<int16_t>(key % 2 == 0 ? 7 : v)}});
+    }
+    EXPECT_EQ(KernPairs(g), expected);
+
+    // A pair read twice: edits reach the first, and after it goes the second.
+    const int16_t twice[2] = {11, 12};
+    g.AppendKernPair(0, twice);
+    g.SetKernValue(0, 99, 0, 0);
+    EXPECT_EQ(g.KernValueAt(0, 0), 99);
+    EXPECT_EQ(g.KernValueAt(g.KernPairCount() - 1, 0), 11);
+    g.SetKernValue(0, 0, 0, 1);
+    g.SetKernValue(0, 55, 0, 0);
+    EXPECT_EQ(g.FindKernPair(0), g.KernPairCount() - 1);
+    EXPECT_EQ(g.KernValueAt(g.KernPairCount() - 1, 0), 55);
+    EXPECT_EQ(g.KernPairCount(), static_cast<int32_t>(expected.size()));
+
+    // A new key after the removals goes to the end; a removed one comes back there.
+    g.SetKernValue(2000, 5, 1, 0);
+    EXPECT_EQ(g.FindKernPair(2000), g.KernPairCount() - 1);
+    EXPECT_EQ(KernPairs(g).back(), (std::pair<int32_t, std::vector<int16_t>>{2000, {0, 5}}));
+    EXPECT_EQ(g.FindKernPair(keyAt(1)), 0);
+}
+
+TEST(Kerning, MetricsOfOneGlyphAgainstFortyThousand)
+{
+    // A metrics file's pairs: set one by one, some appended directly as a
+    // snapshot of a font does, changed and removed.
+    constexpr int32_t n = 40000;
+    CGlyphMetrics m;
+    for (int32_t key = 0; key < n; key += 2) m.SetKernValue(key, key + 1);
+    for (int32_t key = 1; key < 2000; key += 2) m.kerning.AppendValue({key, -key});
+    for (int32_t key = 0; key < n; key += 1000) m.SetKernValue(key, 0);
+    for (int32_t key = 1; key < 2000; key += 4) m.SetKernValue(key, 5);
+    m.SetKernValue(n, 9);
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (int32_t key = 0; key < n; key += 2)
+        if (key % 1000 != 0) expected.push_back({key, key + 1});
+    for (int32_t key = 1; key < 2000; key += 2) expected.push_back({key, key % 4 == 1 ? 5 : -key});
+    expected.push_back({n, 9});
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (int32_t i = 0; i < m.kerning.Count(); ++i) pairs.push_back({m.kerning.Get(i).rightKey, m.kerning.Get(i).value});
+    EXPECT_EQ(pairs, expected);
+    EXPECT_EQ(m.FindKernIndex(3), static_cast<int32_t>(n / 2 - n / 1000 + 1));
+
+    // After a reset the pairs start afresh.
+    m.Reset();
+    for (int32_t key = 100; key > 0; --key) m.kerning.AppendValue({key, key});
+    m.SetKernValue(100, 1);
+    EXPECT_EQ(m.kerning.Get(0).value, 1);
+    EXPECT_EQ(m.kerning.Count(), 100);
 }
 
 }  // namespace

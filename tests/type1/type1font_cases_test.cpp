@@ -387,6 +387,123 @@ TEST(Type1CharStrings, HostileCharStringsFail)
     EXPECT_EQ(r.glyph->NodeCount(), 0);
 }
 
+// Subrs 1..depth, each calling the one below fan times; Subr 0 is the leaf.
+Type1Subrs SubrTree(int32_t depth, int32_t fan, const CS& leaf)
+{
+    Type1Subrs subrs;
+    subrs.Set(0, leaf.b);
+    for (int32_t level = 1; level <= depth; ++level) {
+        CS call;
+        for (int32_t k = 0; k < fan; ++k) call.N(level - 1).Op(CALLSUBR);
+        subrs.Set(level, call.Op(RETURN).b);
+    }
+    return subrs;
+}
+
+TEST(Type1CharStrings, SubrTreesStopAtTheWorkBudget)
+{
+    // Each case is a few hundred bytes: 10^9 steps (minutes of work), or
+    // 4^9 = 262,144 contours (gigabytes at sixteen masters).
+    const struct {
+        Type1Subrs subrs;
+        int32_t top;
+        int32_t error;
+        const char* what;
+    } cases[] = {
+        {SubrTree(9, 10, CS().N(0).N(0).Esc(SETCURRENTPOINT).Op(RETURN)), 9, CS_ERR_TOO_MUCH_WORK, "a tree of 10^9 steps"},
+        {SubrTree(9, 4, CS().N(1).N(1).Op(RMOVETO).N(5).N(0).Op(RLINETO).N(-6).N(-1).Op(RLINETO).Op(RETURN)), 9,
+         CS_ERR_TOO_MANY_NODES, "a tree of 262,144 contours"},
+    };
+    for (const auto& c : cases) {
+        CCharStringInterpreter in;
+        in.SetFont(1, 0, &c.subrs);
+        const CS cs = CS().N(0).N(500).Op(HSBW).N(c.top).Op(CALLSUBR).Op(ENDCHAR);
+        EXPECT_FALSE(in.Run(cs.b)) << c.what;
+        EXPECT_EQ(in.Error(), c.error) << c.what;
+        // The work stops at the budget: a small charstring is allowed its
+        // own length several times over plus the per-glyph allowance.
+        const int64_t length = static_cast<int64_t>(cs.b.size());
+        EXPECT_LE(in.Budget().steps, CCharStringInterpreter::kStepsPerByte * length + CCharStringInterpreter::kStepAllowance);
+        EXPECT_LE(in.Work().steps, in.Budget().steps + 1) << c.what;
+        EXPECT_LE(in.Work().nodes, in.Budget().nodes + 1) << c.what;
+    }
+
+    // Thousands of different hints, each compared with all before it.
+    CS hints;
+    hints.N(0).N(500).Op(HSBW);
+    for (int32_t i = 0; i < 20000; ++i) hints.N(i - 10000).N(20).Op(HSTEM);
+    CCharStringInterpreter stems;
+    stems.SetFont(1, 0, nullptr);
+    EXPECT_FALSE(stems.Run(hints.b));
+    EXPECT_EQ(stems.Error(), CS_ERR_TOO_MUCH_WORK);
+
+    // Glyph after glyph calling a smaller tree each succeed until the font's
+    // allowance is spent; then they fail, and the whole font's work stays
+    // within the font's allowance.
+    const Type1Subrs tree = SubrTree(4, 8, CS().Op(RETURN));  // 4,681 calls: about 14,000 steps
+    CCharStringInterpreter in;
+    in.SetFont(1, 0, &tree);
+    const CS cs = CS().N(0).N(500).Op(HSBW).N(4).Op(CALLSUBR).Op(ENDCHAR);
+    int64_t steps = 0;
+    int32_t read = 0, failed = 0;
+    for (int32_t glyph = 0; glyph < 1000; ++glyph) {
+        if (in.Run(cs.b))
+            ++read;
+        else if (in.Error() == CS_ERR_TOO_MUCH_WORK)
+            ++failed;
+        steps += in.Work().steps;
+    }
+    EXPECT_GT(read, 250);
+    EXPECT_GT(failed, 650);
+    EXPECT_EQ(read + failed, 1000);
+    EXPECT_LE(steps, CCharStringInterpreter::kFontStepAllowance + CCharStringInterpreter::kStepAllowance +
+                         1000 * (CCharStringInterpreter::kStepsPerByte * static_cast<int64_t>(cs.b.size()) + 1));
+    // A new font starts afresh.
+    in.SetFont(1, 0, &tree);
+    EXPECT_TRUE(in.Run(cs.b));
+}
+
+TEST(Type1CharStrings, TwoHundredThousandContoursReadInLinearWork)
+{
+    // Written out in the charstring itself (1.8 MB): every step is paid for
+    // by its bytes, so the glyph reads whole, one step per number and
+    // operator and one node per move, line and curve.
+    constexpr int32_t contours = 200000;
+    CS cs;
+    cs.N(0).N(500).Op(HSBW);
+    for (int32_t i = 0; i < contours; ++i) cs.N(1).N(1).Op(RMOVETO).N(5).N(0).Op(RLINETO).N(-6).N(-1).Op(RLINETO);
+    // A move after a move replaces it, and a last move that starts nothing goes.
+    cs.N(3).N(3).Op(RMOVETO).N(-3).N(-3).Op(RMOVETO).N(1).N(1).Op(RLINETO).N(7).N(7).Op(RMOVETO).Op(ENDCHAR);
+    CCharStringInterpreter in;
+    in.SetFont(1, 0, nullptr);
+    const std::unique_ptr<CGlyph> g = in.Run(cs.b);
+    ASSERT_TRUE(g) << in.Error();
+    ASSERT_EQ(g->NodeCount(), 3 * contours + 2);
+    EXPECT_EQ(in.Work().nodes, 3 * contours + 2);
+    EXPECT_EQ(in.Work().steps, 3 + 9 * int64_t{contours} + 13);
+    g->BuildIndex();
+    EXPECT_EQ(g->NodeAt(3 * contours - 3)->Type(), NODE_MOVE);
+    EXPECT_EQ(g->NodeAt(3 * contours - 3)->Points()[0], ShortPoint(1, 1));
+    EXPECT_EQ(g->NodeAt(3 * contours - 1)->Points()[0], ShortPoint(0, 0));
+    EXPECT_EQ(g->NodeAt(3 * contours)->Type(), NODE_MOVE);
+    EXPECT_EQ(g->NodeAt(3 * contours)->Points()[0], ShortPoint(0, 0));
+    EXPECT_EQ(g->NodeAt(3 * contours + 1)->Points()[0], ShortPoint(1, 1));
+    EXPECT_LE(g->Capacity() - g->Used(), g->GrowthStep());
+
+    // A hint replacement after a move counts the move that is still to come.
+    const CS replaced = CS().N(0).N(500).Op(HSBW).N(10).N(20).Op(HSTEM).N(0).N(0).Op(RMOVETO).N(4).N(1).N(3).Esc(CALLOTHERSUBR)
+                            .Esc(POP).Op(CALLSUBR).N(5).N(5).Op(RLINETO).Op(ENDCHAR);
+    Type1Subrs subrs;
+    subrs.Set(4, CS().N(30).N(20).Op(HSTEM).Op(RETURN).b);
+    in.SetFont(1, 0, &subrs);
+    const std::unique_ptr<CGlyph> r = in.Run(replaced.b);
+    ASSERT_TRUE(r && r->Hints()) << in.Error();
+    const auto& table = r->Hints()->Replacement();
+    ASSERT_EQ(table.Count(), 3);
+    EXPECT_EQ(table.Row(1)->kind, HINT_REPL_GROUP);
+    EXPECT_EQ(table.Row(1)->value, 1);
+}
+
 // --- Whole fonts built in the test ---------------------------------------
 
 // A clear-text font program (no eexec) with the given Private additions
