@@ -120,13 +120,15 @@ void CMainFrame::UpdateIdleState()
 
 void CMainFrame::UpdateTitle()
 {
-    const std::string name = m_document != nullptr ? m_document->TitleName() : std::string();
+    // A document that holds no font (a failed open) names nothing.
+    const bool open = m_document != nullptr && m_document->HasFont();
+    const std::string name = open ? m_document->TitleName() : std::string();
     QString title = QStringLiteral("Morvane");
     if (!name.empty())
         title = QString::fromStdString(name) + QStringLiteral("[*] - ") + title;
     if (windowTitle() != title)
         setWindowTitle(title);
-    setWindowModified(m_document != nullptr && m_document->HasChanges());
+    setWindowModified(open && m_document->HasChanges());
 }
 
 void CMainFrame::CreateToolBar()

@@ -84,10 +84,11 @@ if (255, 255, 128) not in seen and (128, 255, 255) not in seen:
 print('main window %dx%d at %d,%d with %d colours' % (w, h, x, y, len(seen)))
 save_png(screen, sys.argv[1])
 PY
-# The smallest visible window called Morvane: a message over the main window.
+# The smallest visible window of the program (called Morvane, or a font's
+# name and Morvane): a message over the main window, or the main window.
 smallest_window() {
   local best="" area="" id
-  for id in $(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true); do
+  for id in $(xdotool search --onlyvisible --name '(^| - )Morvane$' 2>/dev/null || true); do
     eval "$(xdotool getwindowgeometry --shell "$id")"
     if [ -z "$area" ] || [ $((WIDTH * HEIGHT)) -lt "$area" ]; then best=$id area=$((WIDTH * HEIGHT)); fi
   done

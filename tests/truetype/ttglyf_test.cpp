@@ -523,7 +523,7 @@ TEST(TTHmtxTest, ShortMetricsRepeatTheLastAdvance)
 // the outline) stays what the file had.
 TEST(TTHmtxTest, RecomputedBoxesMoveTheSideBearingWithThem)
 {
-    Built b;
+    HandMadeFont b;
     b.Simple({Pt(20, 0), Pt(60, 10)}, 100);
     std::vector<uint8_t> bytes = b.Write();
     Put16(bytes, TableOffset(bytes, "glyf") + 2, 25);  // stored xMin 25, points from 20
