@@ -4,6 +4,7 @@
 
 #include "geometry/autohint.h"
 #include "model/font.h"
+#include "model/rounding.h"
 
 namespace morvane {
 
@@ -25,13 +26,13 @@ void CFontObject::GetAlignmentZones(AlignmentZone* zones, int32_t& count, int32_
     const int32_t blues = std::min(fontInfo.blueValuesCount, kMaxBlueValues);
     const int32_t others = std::min(fontInfo.otherBluesCount, kMaxOtherBlues);
     if (blues > 0) {
-        zones[count++] = {Narrow16(p.blueValues[0]), Narrow16(p.blueValues[1] - p.blueValues[0])};
+        zones[count++] = {Narrow16(p.blueValues[0]), Low16Difference(p.blueValues[1], p.blueValues[0])};
     }
     for (int32_t k = 1; k < blues / 2; ++k) {
-        zones[count++] = {Narrow16(p.blueValues[2 * k + 1]), Narrow16(p.blueValues[2 * k] - p.blueValues[2 * k + 1])};
+        zones[count++] = {Narrow16(p.blueValues[2 * k + 1]), Low16Difference(p.blueValues[2 * k], p.blueValues[2 * k + 1])};
     }
     for (int32_t k = 0; k < others / 2; ++k) {
-        zones[count++] = {Narrow16(p.otherBlues[2 * k]), Narrow16(p.otherBlues[2 * k + 1] - p.otherBlues[2 * k])};
+        zones[count++] = {Narrow16(p.otherBlues[2 * k]), Low16Difference(p.otherBlues[2 * k + 1], p.otherBlues[2 * k])};
     }
 }
 

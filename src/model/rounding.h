@@ -22,6 +22,10 @@ inline int32_t RoundHalfDown(double v)
 // The low 16 bits of a value, as a signed 16-bit number.
 inline int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 
+// The low 16 bits of hi - lo: a zone's width beside edges kept in 16 bits,
+// whatever 32-bit values a file gave them.
+inline int16_t Low16Difference(int32_t hi, int32_t lo) { return Low16(Low16(hi) - Low16(lo)); }
+
 // Truncation toward zero, saturated to the int32 range; NaN gives 0.
 inline int32_t TruncToInt(double v)
 {

@@ -71,23 +71,20 @@ void CHintEngine::SetFont(const CFontObject* font)
     const MasterParams& master = font->masterParams.masters[0];
     const CFontInfoData& info = font->fontInfo;
 
-    // A zone's width keeps 16 bits, as its edges do; values read from a
-    // document may lie anywhere in 32 bits, so the difference is taken in 16.
-    const auto ZoneWidth = [](int32_t lo, int32_t hi) { return Low16(Low16(hi) - Low16(lo)); };
     topZones_.SetCount(0);
     bottomZones_.SetCount(0);
     const int32_t blueCount = std::clamp(info.blueValuesCount, 0, kMaxBlueValues) / 2;
     for (int32_t i = 0; i < blueCount; ++i) {
         const int32_t lo = master.blueValues[2 * i], hi = master.blueValues[2 * i + 1];
         if (i == 0)
-            bottomZones_.AppendValue(HintPair(Low16(hi), ZoneWidth(lo, hi)));
+            bottomZones_.AppendValue(HintPair(Low16(hi), Low16Difference(hi, lo)));
         else
-            topZones_.AppendValue(HintPair(Low16(lo), ZoneWidth(lo, hi)));
+            topZones_.AppendValue(HintPair(Low16(lo), Low16Difference(hi, lo)));
     }
     const int32_t otherCount = std::clamp(info.otherBluesCount, 0, kMaxOtherBlues) / 2;
     for (int32_t i = 0; i < otherCount; ++i) {
         const int32_t lo = master.otherBlues[2 * i], hi = master.otherBlues[2 * i + 1];
-        bottomZones_.AppendValue(HintPair(Low16(hi), ZoneWidth(lo, hi)));
+        bottomZones_.AppendValue(HintPair(Low16(hi), Low16Difference(hi, lo)));
     }
 
     hStems_.SetCount(0);

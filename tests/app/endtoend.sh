@@ -27,18 +27,9 @@ pid=$!
 finish() { kill "$pid" 2>/dev/null || true; }
 trap finish EXIT
 
-if [ "$folder" -eq 1 ]; then
-  # No font is open, so the main window bears the program's name alone.
-  window=""
-  for _ in $(seq 1 150); do
-    window=$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-else
-  find_main_window "$pid"
-fi
+# A folder opens no font: the main window is named after the program until
+# the message has been answered.
+if [ "$folder" -eq 1 ]; then find_main_window "$pid" '^Morvane$'; else find_main_window "$pid"; fi
 [ -n "$window" ] || { echo "no main window"; cat "$out/program.log"; exit 1; }
 # The splash has gone (750 ms) and the font is read: the chart shows its
 # cells. A big font under the sanitizers takes a while to read.
