@@ -99,6 +99,18 @@ private:
     const uint32_t* m_row;
 };
 
+// Sets each image pixel of the pixel (x, y) to mix(its value).
+template <class F>
+void MixImagePixels(CGdiBitmap* bitmap, int32_t x, int32_t y, F&& mix)
+{
+    const int32_t s = bitmap->Scale();
+    for (int32_t iy = y * s; iy < (y + 1) * s; ++iy) {
+        RowPixels row(bitmap, iy);
+        for (int32_t ix = x * s; ix < (x + 1) * s; ++ix)
+            row.Set(ix, mix(row.Get(ix)));
+    }
+}
+
 QFont ToQFont(const CGdiFont* font)
 {
     QFont q;
@@ -440,13 +452,7 @@ void CDC::Plot(int32_t x, int32_t y, uint32_t bits)
 {
     if (!InClip(x, y))
         return;
-    CGdiBitmap* t = Target();
-    const int32_t s = t->Scale();
-    for (int32_t iy = y * s; iy < (y + 1) * s; ++iy) {
-        RowPixels row(t, iy);
-        for (int32_t ix = x * s; ix < (x + 1) * s; ++ix)
-            row.Set(ix, ApplyRop2(m_state.rop2, bits, row.Get(ix)) & kRgbMask);
-    }
+    MixImagePixels(Target(), x, y, [&](uint32_t d) { return ApplyRop2(m_state.rop2, bits, d) & kRgbMask; });
 }
 
 bool CDC::BrushBits(const CGdiBrush& brush, int32_t x, int32_t y, bool opaqueGaps, uint32_t& bits) const
@@ -654,8 +660,9 @@ void CDC::ApplyMask(const Mask& mask, const CGdiBrush* brush, bool withPen)
                         mask.box.right <= m_clipBox.right && mask.box.top >= m_clipBox.top &&
                         mask.box.bottom <= m_clipBox.bottom;
     const int rop2 = m_state.rop2;
+    const bool scaled = target->Scale() != 1;
     for (int32_t y = mask.box.top; y < mask.box.bottom; ++y) {
-        RowPixels row(target, y);
+        RowPixels row(target, scaled ? 0 : y);
         for (int32_t x = mask.box.left; x < mask.box.right; ++x, ++k) {
             uint8_t m = mask.marks[k];
             if (m == Mask::None)
@@ -669,7 +676,13 @@ void CDC::ApplyMask(const Mask& mask, const CGdiBrush* brush, bool withPen)
                 bits = solidBits;
             else if (brush == nullptr || !BrushBits(*brush, x, y, opaque, bits))
                 continue;
-            if (inside || InClip(x, y))
+            if (!inside && !InClip(x, y))
+                continue;
+            if (scaled)
+                MixImagePixels(target, x, y, [&](uint32_t d) {
+                    return rop2 == R2_COPYPEN ? bits : ApplyRop2(rop2, bits, d) & kRgbMask;
+                });
+            else
                 row.Set(x, rop2 == R2_COPYPEN ? bits : ApplyRop2(rop2, bits, row.Get(x)) & kRgbMask);
         }
     }
@@ -856,15 +869,9 @@ void CDC::DrawFocusRect(const IntRect& rect)
     if (IsEmpty(r))
         return;
     CGdiBitmap* t = Target();
-    const int32_t s = t->Scale();
     auto flip = [&](int32_t x, int32_t y) {
-        if (((x + y) & 1) != 0 || !InClip(x, y))
-            return;
-        for (int32_t iy = y * s; iy < (y + 1) * s; ++iy) {
-            RowPixels row(t, iy);
-            for (int32_t ix = x * s; ix < (x + 1) * s; ++ix)
-                row.Set(ix, ~row.Get(ix) & kRgbMask);
-        }
+        if (((x + y) & 1) == 0 && InClip(x, y))
+            MixImagePixels(t, x, y, [](uint32_t d) { return ~d & kRgbMask; });
     };
     for (int32_t x = r.left; x < r.right; ++x) {
         flip(x, r.top);

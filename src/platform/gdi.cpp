@@ -149,10 +149,7 @@ void CGdiBitmap::SetImagePixel(int32_t x, int32_t y, uint32_t rgb)
         SetPixel(x, y, rgb);
         return;
     }
-    for (int32_t iy = y * m_scale; iy < (y + 1) * m_scale; ++iy) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(m_image.scanLine(iy));
-        std::fill(row + x * m_scale, row + (x + 1) * m_scale, 0xFF000000u | rgb);
-    }
+    reinterpret_cast<uint32_t*>(m_image.scanLine(y))[x] = 0xFF000000u | rgb;
 }
 
 void CGdiBitmap::SetPixel(int32_t x, int32_t y, uint32_t rgb)
