@@ -266,15 +266,18 @@ void CChartCellView::DrawCell(CDrawContext& context, const IntRect& cell, int32_
         dc.FillSolidRect(IntRect{r.left, image.bottom, r.right, r.bottom}, frame);
         dc.FillSolidRect(IntRect{r.left, image.top, image.left, image.bottom}, frame);
         dc.FillSolidRect(IntRect{image.right, image.top, r.right, image.bottom}, frame);
-        const std::vector<uint8_t>* bits = m_font->GetGlyphImage(glyphIndex, m_imageSize, m_imageSize);
-        if (bits != nullptr &&
-            bits->size() >= static_cast<size_t>(CGdiBitmap::MonochromeStride(m_imageSize) * m_imageSize)) {
-            CDC* memory = cache->MemoryDC(m_imageSize, m_imageSize);
+        // Rendered at the surface's resolution, so that a scaled screen
+        // shows the shape, not its pixels enlarged.
+        const int32_t scale = dc.GetBitmap() != nullptr ? dc.GetBitmap()->Scale() : 1;
+        const int32_t size = m_imageSize * scale;
+        const std::vector<uint8_t>* bits = m_font->GetGlyphImage(glyphIndex, size, size);
+        if (bits != nullptr && bits->size() >= static_cast<size_t>(CGdiBitmap::MonochromeStride(size) * size)) {
+            CDC* memory = cache->MemoryDC(size, size);
             std::copy(bits->begin(), bits->begin() + static_cast<ptrdiff_t>(cache->Bitmap().Bits().size()),
                       cache->Bitmap().Bits().begin());
             dc.SetTextColor(marked ? RGB(255, 255, 255) : RGB(0, 0, 0));
             dc.SetBkColor(frame);
-            dc.BitBlt(image.left, image.top, m_imageSize, m_imageSize, *memory, 0, 0, SRCCOPY);
+            dc.StretchBlt(image.left, image.top, m_imageSize, m_imageSize, *memory, 0, 0, size, size, SRCCOPY);
         } else {
             dc.FillSolidRect(image, frame);
         }

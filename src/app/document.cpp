@@ -160,7 +160,9 @@ const std::vector<uint8_t>* CDocumentFont::GetGlyphImage(int32_t glyphIndex, int
     CGlyph* glyph = GlyphAt(glyphIndex);
     if (glyph == nullptr)
         return nullptr;
-    if (glyph->ChartImage().empty()) {
+    // An image of another size (the chart's scale or sample size changed)
+    // is rendered anew.
+    if (glyph->ChartImage().empty() || glyph->ChartImageWidth() != width || glyph->ChartImageHeight() != height) {
         CGlyphPainter painter(glyph, MasterCount());
         painter.BuildCachedImage(ShortPoint{Low16(width), Low16(height)}, glyphs.List(), fontInfo.unitsPerEm);
     }

@@ -59,8 +59,8 @@ IntRect Ordered(int32_t l, int32_t t, int32_t r, int32_t b)
     return IntRect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
-// The pixels of one row of a bitmap: a colour row through its scan line,
-// fetched once for the row; a monochrome one pixel by pixel.
+// The image pixels of one row of a bitmap: a colour row through its scan
+// line, fetched once for the row; a monochrome one pixel by pixel.
 class RowPixels {
 public:
     RowPixels(CGdiBitmap* bitmap, int32_t y)
@@ -68,13 +68,13 @@ public:
           m_row(bitmap->IsMonochrome() ? nullptr : reinterpret_cast<uint32_t*>(bitmap->Image().scanLine(y)))
     {
     }
-    uint32_t Get(int32_t x) const { return m_row != nullptr ? (m_row[x] & kRgbMask) : m_bitmap->Pixel(x, m_y); }
+    uint32_t Get(int32_t x) const { return m_row != nullptr ? (m_row[x] & kRgbMask) : m_bitmap->ImagePixel(x, m_y); }
     void Set(int32_t x, uint32_t rgb)
     {
         if (m_row != nullptr)
             m_row[x] = 0xFF000000u | rgb;
         else
-            m_bitmap->SetPixel(x, m_y, rgb);
+            m_bitmap->SetImagePixel(x, m_y, rgb);
     }
 
 private:
@@ -91,13 +91,25 @@ public:
                                        : reinterpret_cast<const uint32_t*>(bitmap->Image().constScanLine(y)))
     {
     }
-    uint32_t Get(int32_t x) const { return m_row != nullptr ? (m_row[x] & kRgbMask) : m_bitmap->Pixel(x, m_y); }
+    uint32_t Get(int32_t x) const { return m_row != nullptr ? (m_row[x] & kRgbMask) : m_bitmap->ImagePixel(x, m_y); }
 
 private:
     const CGdiBitmap* m_bitmap;
     int32_t m_y;
     const uint32_t* m_row;
 };
+
+// Sets each image pixel of the pixel (x, y) to mix(its value).
+template <class F>
+void MixImagePixels(CGdiBitmap* bitmap, int32_t x, int32_t y, F&& mix)
+{
+    const int32_t s = bitmap->Scale();
+    for (int32_t iy = y * s; iy < (y + 1) * s; ++iy) {
+        RowPixels row(bitmap, iy);
+        for (int32_t ix = x * s; ix < (x + 1) * s; ++ix)
+            row.Set(ix, mix(row.Get(ix)));
+    }
+}
 
 QFont ToQFont(const CGdiFont* font)
 {
@@ -440,9 +452,7 @@ void CDC::Plot(int32_t x, int32_t y, uint32_t bits)
 {
     if (!InClip(x, y))
         return;
-    CGdiBitmap* t = Target();
-    uint32_t d = t->Pixel(x, y);
-    t->SetPixel(x, y, ApplyRop2(m_state.rop2, bits, d) & kRgbMask);
+    MixImagePixels(Target(), x, y, [&](uint32_t d) { return ApplyRop2(m_state.rop2, bits, d) & kRgbMask; });
 }
 
 bool CDC::BrushBits(const CGdiBrush& brush, int32_t x, int32_t y, bool opaqueGaps, uint32_t& bits) const
@@ -650,8 +660,9 @@ void CDC::ApplyMask(const Mask& mask, const CGdiBrush* brush, bool withPen)
                         mask.box.right <= m_clipBox.right && mask.box.top >= m_clipBox.top &&
                         mask.box.bottom <= m_clipBox.bottom;
     const int rop2 = m_state.rop2;
+    const bool scaled = target->Scale() != 1;
     for (int32_t y = mask.box.top; y < mask.box.bottom; ++y) {
-        RowPixels row(target, y);
+        RowPixels row(target, scaled ? 0 : y);
         for (int32_t x = mask.box.left; x < mask.box.right; ++x, ++k) {
             uint8_t m = mask.marks[k];
             if (m == Mask::None)
@@ -665,7 +676,13 @@ void CDC::ApplyMask(const Mask& mask, const CGdiBrush* brush, bool withPen)
                 bits = solidBits;
             else if (brush == nullptr || !BrushBits(*brush, x, y, opaque, bits))
                 continue;
-            if (inside || InClip(x, y))
+            if (!inside && !InClip(x, y))
+                continue;
+            if (scaled)
+                MixImagePixels(target, x, y, [&](uint32_t d) {
+                    return rop2 == R2_COPYPEN ? bits : ApplyRop2(rop2, bits, d) & kRgbMask;
+                });
+            else
                 row.Set(x, rop2 == R2_COPYPEN ? bits : ApplyRop2(rop2, bits, row.Get(x)) & kRgbMask);
         }
     }
@@ -854,7 +871,7 @@ void CDC::DrawFocusRect(const IntRect& rect)
     CGdiBitmap* t = Target();
     auto flip = [&](int32_t x, int32_t y) {
         if (((x + y) & 1) == 0 && InClip(x, y))
-            t->SetPixel(x, y, ~t->Pixel(x, y) & kRgbMask);
+            MixImagePixels(t, x, y, [](uint32_t d) { return ~d & kRgbMask; });
     };
     for (int32_t x = r.left; x < r.right; ++x) {
         flip(x, r.top);
@@ -906,19 +923,23 @@ bool CDC::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, RasterOp r
     const uint32_t table = (rop >> 16) & 0xFF;
     if ((table == 0x00 || table == 0xFF) && !target->IsMonochrome() && m_clipRects.size() == 1 && !IsEmpty(area)) {
         const uint32_t value = table == 0xFF ? 0xFFFFFFFFu : 0xFF000000u;
-        for (int32_t py = area.top; py < area.bottom; ++py) {
+        const int32_t s = target->Scale();
+        for (int32_t py = area.top * s; py < area.bottom * s; ++py) {
             uint32_t* row = reinterpret_cast<uint32_t*>(target->Image().scanLine(py));
-            std::fill(row + area.left, row + area.right, value);
+            std::fill(row + area.left * s, row + area.right * s, value);
         }
         return true;
     }
-    for (int32_t py = area.top; py < area.bottom; ++py) {
+    // Clip and pattern go by pixel; the operation by image pixel, so that an
+    // inversion of a scaled bitmap keeps the detail of what it inverts.
+    const int32_t s = target->Scale();
+    for (int32_t py = area.top * s; py < area.bottom * s; ++py) {
         RowPixels row(target, py);
-        for (int32_t px = area.left; px < area.right; ++px) {
-            if (!InClip(px, py))
+        for (int32_t px = area.left * s; px < area.right * s; ++px) {
+            if (!InClip(px / s, py / s))
                 continue;
             uint32_t p = 0;
-            if (brush == nullptr || !BrushBits(*brush, px, py, true, p))
+            if (brush == nullptr || !BrushBits(*brush, px / s, py / s, true, p))
                 p = 0;
             row.Set(px, ApplyRop3(rop, p, 0, row.Get(px)) & kRgbMask);
         }
@@ -946,18 +967,30 @@ bool CDC::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const 
         return true;
     bool fromMono = src->IsMonochrome();
     bool toMono = target->IsMonochrome();
+    // The copy goes by image pixels: a scaled bitmap keeps its detail when
+    // copied into one of the same scale and an unscaled one is enlarged.
+    // Clip and pattern go by pixel.
+    const int32_t ts = target->Scale(), ss = src->Scale();
+    const int64_t DL = int64_t{dl} * ts, DT = int64_t{dt} * ts;
+    const int64_t W = int64_t{width} * ts, H = int64_t{height} * ts;
+    const int64_t SL = int64_t{sl} * ss, ST = int64_t{st} * ss;
+    const int64_t SW = int64_t{sourceWidth} * ss, SH = int64_t{sourceHeight} * ss;
+    const int64_t sourceImageWidth = int64_t{src->Width()} * ss, sourceImageHeight = int64_t{src->Height()} * ss;
+    const IntRect imageArea{area.left * ts, area.top * ts, area.right * ts, area.bottom * ts};
+    bool stretched = SW != W || SH != H;
     // A copy between two colour bitmaps inside one clip rectangle: whole
     // rows at once, clipped to the source.
-    if (rop == SRCCOPY && !fromMono && !toMono && src != target && sourceWidth == width &&
-        sourceHeight == height && m_clipRects.size() == 1) {
-        for (int32_t ty = area.top; ty < area.bottom; ++ty) {
-            const int32_t sy = st + (ty - dt);
-            if (sy < 0 || sy >= src->Height())
+    if (rop == SRCCOPY && !fromMono && !toMono && src != target && !stretched && m_clipRects.size() == 1) {
+        for (int32_t ty = imageArea.top; ty < imageArea.bottom; ++ty) {
+            const int64_t sy = ST + (ty - DT);
+            if (sy < 0 || sy >= sourceImageHeight)
                 continue;
-            const int32_t x0 = std::max(area.left, dl - sl), x1 = std::min(area.right, dl - sl + src->Width());
+            const int64_t x0 = std::max<int64_t>(imageArea.left, DL - SL);
+            const int64_t x1 = std::min<int64_t>(imageArea.right, DL - SL + sourceImageWidth);
             if (x0 >= x1)
                 continue;
-            const uint32_t* from = reinterpret_cast<const uint32_t*>(src->Image().constScanLine(sy)) + (sl + x0 - dl);
+            const uint32_t* from =
+                reinterpret_cast<const uint32_t*>(src->Image().constScanLine(static_cast<int>(sy))) + (SL + x0 - DL);
             uint32_t* to = reinterpret_cast<uint32_t*>(target->Image().scanLine(ty)) + x0;
             std::memcpy(to, from, static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
         }
@@ -974,36 +1007,29 @@ bool CDC::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const 
             return s == sourceBk ? kRgbMask : 0;
         return s;
     };
-    bool stretched = sourceWidth != width || sourceHeight != height;
-    int32_t aw = area.right - area.left, ah = area.bottom - area.top;
+    int32_t aw = imageArea.right - imageArea.left, ah = imageArea.bottom - imageArea.top;
     std::vector<uint32_t> pixels(static_cast<size_t>(aw) * static_cast<size_t>(ah));
     std::vector<uint8_t> valid(pixels.size(), 0);
     for (int32_t py = 0; py < ah; ++py) {
-        int32_t ty = area.top + py - dt;  // 0..height-1
-        int32_t sy0 = st + static_cast<int32_t>(static_cast<int64_t>(ty) * sourceHeight / height);
-        int32_t sy1 = stretched ? st + static_cast<int32_t>(static_cast<int64_t>(ty + 1) * sourceHeight / height)
-                                : sy0 + 1;
+        int64_t ty = imageArea.top + py - DT;  // 0..H-1
+        int64_t sy0 = ST + ty * SH / H;
+        int64_t sy1 = stretched ? ST + (ty + 1) * SH / H : sy0 + 1;
         sy1 = std::max(sy1, sy0 + 1);
         for (int32_t px = 0; px < aw; ++px) {
-            int32_t tx = area.left + px - dl;
-            int32_t sx0 = sl + static_cast<int32_t>(static_cast<int64_t>(tx) * sourceWidth / width);
-            int32_t sx1 = stretched ? sl + static_cast<int32_t>(static_cast<int64_t>(tx + 1) * sourceWidth / width)
-                                    : sx0 + 1;
+            int64_t tx = imageArea.left + px - DL;
+            int64_t sx0 = SL + tx * SW / W;
+            int64_t sx1 = stretched ? SL + (tx + 1) * SW / W : sx0 + 1;
             sx1 = std::max(sx1, sx0 + 1);
             // Shrinking combines the covered source pixels: AND keeps black,
             // OR keeps white; otherwise one source pixel is taken.
             bool single = !stretched || m_state.stretchMode == COLORONCOLOR;
-            int32_t syEnd = single ? sy0 + 1 : sy1, sxEnd = single ? sx0 + 1 : sx1;
+            int64_t syEnd = single ? sy0 + 1 : sy1, sxEnd = single ? sx0 + 1 : sx1;
             bool any = false;
             uint32_t acc = 0;
-            for (int32_t sy = sy0; sy < syEnd; ++sy) {
-                if (sy < 0 || sy >= src->Height())
-                    continue;
-                const ConstRowPixels sourceRow(src, sy);
-                for (int32_t sx = sx0; sx < sxEnd; ++sx) {
-                    if (sx < 0 || sx >= src->Width())
-                        continue;
-                    uint32_t s = sourceRow.Get(sx);
+            for (int64_t sy = std::max<int64_t>(sy0, 0); sy < std::min(syEnd, sourceImageHeight); ++sy) {
+                const ConstRowPixels sourceRow(src, static_cast<int32_t>(sy));
+                for (int64_t sx = std::max<int64_t>(sx0, 0); sx < std::min(sxEnd, sourceImageWidth); ++sx) {
+                    uint32_t s = sourceRow.Get(static_cast<int32_t>(sx));
                     if (!any)
                         acc = s;
                     else if (m_state.stretchMode == WHITEONBLACK)
@@ -1022,14 +1048,14 @@ bool CDC::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const 
     }
     const CGdiBrush* brush = m_state.brush;
     for (int32_t py = 0; py < ah; ++py) {
-        RowPixels row(target, area.top + py);
+        RowPixels row(target, imageArea.top + py);
         for (int32_t px = 0; px < aw; ++px) {
             size_t k = static_cast<size_t>(py) * static_cast<size_t>(aw) + static_cast<size_t>(px);
-            int32_t X = area.left + px, Y = area.top + py;
-            if (!valid[k] || !InClip(X, Y))
+            int32_t X = imageArea.left + px, Y = imageArea.top + py;
+            if (!valid[k] || !InClip(X / ts, Y / ts))
                 continue;
             uint32_t p = 0;
-            if (brush == nullptr || !BrushBits(*brush, X, Y, true, p))
+            if (brush == nullptr || !BrushBits(*brush, X / ts, Y / ts, true, p))
                 p = 0;
             row.Set(X, ApplyRop3(rop, p, pixels[k], row.Get(X)) & kRgbMask);
         }

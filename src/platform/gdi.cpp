@@ -94,23 +94,26 @@ CGdiFont CGdiFont::FromPointSize(int32_t tenthsOfPoint, const std::string& face,
     return font;
 }
 
-CGdiBitmap::CGdiBitmap(int32_t width, int32_t height, int bitsPerPixel)
-    : m_width(std::max<int32_t>(width, 0)), m_height(std::max<int32_t>(height, 0)), m_bpp(bitsPerPixel == 1 ? 1 : 32)
+CGdiBitmap::CGdiBitmap(int32_t width, int32_t height, int bitsPerPixel, int32_t scale)
+    : m_width(std::max<int32_t>(width, 0)), m_height(std::max<int32_t>(height, 0)), m_bpp(bitsPerPixel == 1 ? 1 : 32),
+      m_scale(bitsPerPixel == 1 ? 1 : std::clamp<int32_t>(scale, 1, 4))
 {
     // A size beyond any surface the program draws (2^28 pixels) is refused
     // rather than allocated: the bitmap stays null.
-    if (m_width == 0 || m_height == 0 || static_cast<int64_t>(m_width) * m_height > (int64_t{1} << 28)) {
+    if (m_width == 0 || m_height == 0 ||
+        static_cast<int64_t>(m_width) * m_height * m_scale * m_scale > (int64_t{1} << 28)) {
         m_width = m_height = 0;
         return;
     }
     if (m_bpp == 1) {
         m_bits.assign(static_cast<size_t>(MonochromeStride(m_width)) * static_cast<size_t>(m_height), 0);
     } else {
-        m_image = QImage(m_width, m_height, QImage::Format_RGB32);
+        m_image = QImage(m_width * m_scale, m_height * m_scale, QImage::Format_RGB32);
         if (m_image.isNull()) {
             m_width = m_height = 0;
             return;
         }
+        m_image.setDevicePixelRatio(m_scale);
         m_image.fill(0xFFFFFFFFu);
     }
 }
@@ -130,7 +133,23 @@ uint32_t CGdiBitmap::Pixel(int32_t x, int32_t y) const
         uint8_t byte = m_bits[static_cast<size_t>(y) * static_cast<size_t>(Stride()) + static_cast<size_t>(x >> 3)];
         return (byte & (0x80u >> (x & 7))) ? 0xFFFFFFu : 0u;
     }
+    return ImagePixel(x * m_scale, y * m_scale);
+}
+
+uint32_t CGdiBitmap::ImagePixel(int32_t x, int32_t y) const
+{
+    if (m_bpp == 1)
+        return Pixel(x, y);
     return reinterpret_cast<const uint32_t*>(m_image.constScanLine(y))[x] & 0xFFFFFFu;
+}
+
+void CGdiBitmap::SetImagePixel(int32_t x, int32_t y, uint32_t rgb)
+{
+    if (m_bpp == 1) {
+        SetPixel(x, y, rgb);
+        return;
+    }
+    reinterpret_cast<uint32_t*>(m_image.scanLine(y))[x] = 0xFF000000u | rgb;
 }
 
 void CGdiBitmap::SetPixel(int32_t x, int32_t y, uint32_t rgb)
@@ -144,7 +163,10 @@ void CGdiBitmap::SetPixel(int32_t x, int32_t y, uint32_t rgb)
             byte = static_cast<uint8_t>(byte & ~(0x80u >> (x & 7)));
         return;
     }
-    reinterpret_cast<uint32_t*>(m_image.scanLine(y))[x] = 0xFF000000u | rgb;
+    for (int32_t iy = y * m_scale; iy < (y + 1) * m_scale; ++iy) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(m_image.scanLine(iy));
+        std::fill(row + x * m_scale, row + (x + 1) * m_scale, 0xFF000000u | rgb);
+    }
 }
 
 COLORREF CGdiBitmap::GetPixelColor(int32_t x, int32_t y) const

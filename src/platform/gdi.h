@@ -171,12 +171,16 @@ struct CGdiFont {
 
 // A bitmap of 1 or 32 bits per pixel. Monochrome rows are top-down, padded
 // to a whole 16-bit word, leftmost pixel in the most significant bit, 0 black
-// and 1 white. Colour bitmaps are RGB32 images.
+// and 1 white. Colour bitmaps are RGB32 images. A colour bitmap may have a
+// scale: each of its pixels is then a square of scale x scale image pixels,
+// so that text and images drawn through a painter come out at the screen's
+// resolution while sizes and positions stay in pixels of the program.
 class CGdiBitmap {
 public:
     CGdiBitmap() = default;
-    // A white colour bitmap, or a monochrome one of 0 bits.
-    CGdiBitmap(int32_t width, int32_t height, int bitsPerPixel);
+    // A white colour bitmap, or a monochrome one of 0 bits. The scale (1 to
+    // 4) applies to colour bitmaps only.
+    CGdiBitmap(int32_t width, int32_t height, int bitsPerPixel, int32_t scale = 1);
     // A monochrome bitmap from rows in the layout above (missing bytes are 0).
     static CGdiBitmap MonochromeFromBits(int32_t width, int32_t height, const uint8_t* bits, size_t size);
 
@@ -185,6 +189,8 @@ public:
     int BitsPerPixel() const { return m_bpp; }
     bool IsNull() const { return m_width <= 0 || m_height <= 0; }
     bool IsMonochrome() const { return m_bpp == 1; }
+    // Image pixels per pixel, across and down.
+    int32_t Scale() const { return m_scale; }
 
     // Bytes per monochrome row: the row padded to 16 bits.
     static int32_t MonochromeStride(int32_t width) { return ((width + 15) / 16) * 2; }
@@ -196,9 +202,13 @@ public:
     QImage& Image() { return m_image; }
     const QImage& Image() const { return m_image; }
 
-    // Pixel as 0x00RRGGBB (monochrome: 0 or 0xFFFFFF). No bounds check.
+    // Pixel as 0x00RRGGBB (monochrome: 0 or 0xFFFFFF). No bounds check. A
+    // scaled pixel reads as its top-left image pixel and is set as a whole.
     uint32_t Pixel(int32_t x, int32_t y) const;
     void SetPixel(int32_t x, int32_t y, uint32_t rgb);
+    // One image pixel, at image coordinates (0 .. Width() x Scale() - 1).
+    uint32_t ImagePixel(int32_t x, int32_t y) const;
+    void SetImagePixel(int32_t x, int32_t y, uint32_t rgb);
     // The pixel as a COLORREF, or 0xFFFFFFFF outside the bitmap.
     COLORREF GetPixelColor(int32_t x, int32_t y) const;
     // The rows in the monochrome layout above; colour bitmaps give their
@@ -209,6 +219,7 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     int m_bpp = 32;
+    int32_t m_scale = 1;
     std::vector<uint8_t> m_bits;
     QImage m_image;
 };

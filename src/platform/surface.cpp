@@ -1,6 +1,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QPaintEvent>
@@ -67,9 +68,10 @@ void CSurfaceWindow::ScrollWindow(int32_t dx, int32_t dy)
     int32_t w = m_surface.Width(), h = m_surface.Height();
     QImage& image = m_surface.Image();
     QImage copy = image.copy();
+    copy.setDevicePixelRatio(image.devicePixelRatio());
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(dx, dy, copy);
+    painter.drawImage(QPoint(dx, dy), copy);
     painter.end();
     // The strips the move uncovered, and what was invalid moves along.
     QRegion uncovered = QRegion(0, 0, w, h) - QRegion(dx, dy, w, h);
@@ -90,8 +92,11 @@ void CSurfaceWindow::paintEvent(QPaintEvent* event)
 {
     UpdateWindow();
     QPainter painter(this);
-    if (!m_surface.IsNull())
-        painter.drawImage(event->rect(), m_surface.Image(), event->rect());
+    if (!m_surface.IsNull()) {
+        const QRect r = event->rect();
+        const int32_t s = m_surface.Scale();
+        painter.drawImage(r, m_surface.Image(), QRect(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+    }
 }
 
 void CSurfaceWindow::resizeEvent(QResizeEvent*) { SyncSize(); }
@@ -104,14 +109,20 @@ CGdiBitmap& CSurfaceWindow::Surface()
 
 void CSurfaceWindow::SyncSize()
 {
-    if (width() == m_surface.Width() && height() == m_surface.Height())
+    // Whole image pixels per pixel, so that a surface pixel is a square of
+    // them and the window's content is drawn at the screen's resolution.
+    const int32_t scale = std::clamp<int32_t>(static_cast<int32_t>(std::lround(devicePixelRatioF())), 1, 4);
+    if (width() == m_surface.Width() && height() == m_surface.Height() &&
+        (m_surface.IsNull() || scale == m_surface.Scale()))
         return;
-    CGdiBitmap resized(width(), height(), 32);
+    CGdiBitmap resized(width(), height(), 32, scale);
     if (!resized.IsNull() && !m_surface.IsNull()) {
         QPainter painter(&resized.Image());
         painter.drawImage(0, 0, m_surface.Image());
     }
-    QRegion old(0, 0, m_surface.Width(), m_surface.Height());
+    // Pixels kept at another scale would look blurred or blocky: all is
+    // painted again.
+    QRegion old = m_surface.Scale() == scale ? QRegion(0, 0, m_surface.Width(), m_surface.Height()) : QRegion();
     m_surface = std::move(resized);
     m_invalid += QRegion(0, 0, m_surface.Width(), m_surface.Height()) - old;
     m_invalid &= QRegion(0, 0, m_surface.Width(), m_surface.Height());

@@ -432,6 +432,86 @@ TEST_F(Chart, ARightClickActsOnTheCellUnderThePointer)
     EXPECT_EQ(menus, 2);
 }
 
+// The layout the cells take, in the window's own pixels.
+std::string LayoutOf(CChartCellView& view)
+{
+    std::string text = std::to_string(view.CellWidth()) + " " + std::to_string(view.CellHeight()) + " " +
+                       std::to_string(view.CaptionHeight()) + " " + std::to_string(view.Columns());
+    for (int32_t slot : {60, 65, 70}) {
+        IntRect r;
+        view.GetCellRect(slot, r);
+        for (int32_t v : {r.left, r.top, r.right, r.bottom})
+            text += " " + std::to_string(v);
+    }
+    return text;
+}
+
+// A screen scale is fixed when the application starts: the check runs in a
+// copy of this program started with a scale of 2, against the layout seen
+// here at a scale of 1.
+TEST_F(Chart, AtAScaleOfTwoTheCellsAreDrawnAtTheScreensResolution)
+{
+    const char* expected = std::getenv("MORVANE_TEST_LAYOUT_AT_SCALE_1");
+    OpenChart();
+    if (expected == nullptr) {
+        ASSERT_EQ(view().Surface().Scale(), 1);
+        const std::string command = "MORVANE_TEST_LAYOUT_AT_SCALE_1='" + LayoutOf(view()) +
+                                    "' QT_SCALE_FACTOR=2 '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                    "' --gtest_filter=" +
+                                    testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
+                                    "." + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                    " > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return;
+    }
+    ASSERT_EQ(view().devicePixelRatioF(), 2.0);
+    EXPECT_EQ(LayoutOf(view()), expected);
+    const CGdiBitmap& surface = view().Surface();
+    ASSERT_EQ(surface.Scale(), 2);
+    EXPECT_EQ(surface.Image().width(), 2 * view().ClientRect().right);
+    EXPECT_EQ(surface.Image().height(), 2 * view().ClientRect().bottom);
+    // The caption of "A": enlarged pixels would make every 2 x 2 square of
+    // image pixels one colour; text drawn at the screen's resolution has
+    // squares of two colours.
+    IntRect cell;
+    view().GetCellRect(65, cell);
+    int32_t mixed = 0, ink = 0;
+    for (int32_t y = cell.top + 1; y < cell.top + 1 + view().CaptionHeight(); ++y)
+        for (int32_t x = cell.left + 1; x < cell.right - 1; ++x) {
+            const uint32_t p = surface.ImagePixel(2 * x, 2 * y);
+            ink += p == 0;
+            mixed += p != surface.ImagePixel(2 * x + 1, 2 * y) || p != surface.ImagePixel(2 * x, 2 * y + 1) ||
+                     p != surface.ImagePixel(2 * x + 1, 2 * y + 1);
+        }
+    EXPECT_GT(ink, 0);
+    EXPECT_GT(mixed, 0);
+    // The glyph images are rendered at twice the image size and shown at
+    // one image pixel each.
+    const CGlyph* glyph = font->GlyphAtSlot(65);
+    ASSERT_NE(glyph, nullptr);
+    const int32_t size = 2 * view().ImageSize();
+    ASSERT_EQ(glyph->ChartImageWidth(), size);
+    const std::vector<uint8_t>& bits = glyph->ChartImage();
+    const int32_t stride = GlyphImageStride(size);
+    ASSERT_EQ(bits.size(), static_cast<size_t>(stride * size));
+    const int32_t left = 2 * (cell.left + 3), top = 2 * (cell.top + 1 + view().CaptionHeight() + 1 + 2);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x) {
+            const bool black = !((bits[static_cast<size_t>(y * stride + x / 8)] >> (7 - x % 8)) & 1);
+            wrong += surface.ImagePixel(left + x, top + y) != (black ? 0u : 0xFFFFFFu);
+        }
+    EXPECT_EQ(wrong, 0);
+    // Scrolling moves the image pixels: what it keeps and what it paints
+    // anew match a whole fresh painting.
+    view().ScrollToRow(view().TopRow() + 1);
+    view().UpdateWindow();
+    const QImage scrolled = view().Surface().Image().copy();
+    view().InvalidateRect(nullptr);
+    view().UpdateWindow();
+    EXPECT_TRUE(scrolled == view().Surface().Image());
+}
+
 TEST_F(Chart, SwitchingTheEncodingLaysTheCellsOutAgain)
 {
     OpenChart(1);

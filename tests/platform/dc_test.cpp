@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "platform/dc.h"
@@ -473,6 +474,154 @@ TEST(DeviceContext, TextIsDrawnAndMeasured)
     IntRect calc{0, 0, 0, 0};
     dc.DrawText("Morvane", calc, DT_CALCRECT | DT_SINGLELINE);
     EXPECT_EQ(calc.right, extent.x);
+}
+
+// A bitmap of two image pixels per pixel whose every image pixel differs
+// from its neighbours.
+CGdiBitmap ScaledPatterned(int32_t w, int32_t h)
+{
+    CGdiBitmap b(w, h, 32, 2);
+    for (int32_t y = 0; y < 2 * h; ++y)
+        for (int32_t x = 0; x < 2 * w; ++x)
+            b.SetImagePixel(x, y, static_cast<uint32_t>((x * 37 + y * 101) * 2654435761u) & 0xFFFFFF);
+    return b;
+}
+
+bool SameImagePixels(const CGdiBitmap& a, const CGdiBitmap& b) { return a.Image() == b.Image(); }
+
+TEST(ScaledBitmap, FiguresLinesAndFillsCoverTheSamePixelsAsUnscaled)
+{
+    CGdiBitmap plain(40, 40, 32), scaled(40, 40, 32, 2);
+    ASSERT_EQ(scaled.Image().width(), 80);
+    ASSERT_EQ(scaled.Image().height(), 80);
+    EXPECT_EQ(scaled.Width(), 40);
+    const IntPoint star[] = {{10, 2}, {14, 30}, {2, 12}, {30, 12}, {6, 30}};
+    for (CGdiBitmap* b : {&plain, &scaled}) {
+        CDC dc(b);
+        CGdiPen pen{PS_DOT, 0, RGB(200, 30, 90)};
+        CGdiBrush brush = CGdiBrush::MakeHatch(HS_DIAGCROSS, RGB(10, 200, 120));
+        dc.SelectPen(&pen);
+        dc.SelectBrush(&brush);
+        dc.SetViewportOrg(1, 2);
+        dc.Polygon(star, 5);
+        dc.Ellipse(18, 20, 37, 33);
+        dc.FillSolidRect(IntRect{30, 1, 36, 9}, RGB(1, 2, 3));
+        dc.SetPixel(38, 37, RGB(9, 9, 9));
+    }
+    EXPECT_TRUE(SamePixels(plain, scaled));
+    int32_t split = 0;
+    for (int32_t y = 0; y < 80; ++y)
+        for (int32_t x = 0; x < 80; ++x)
+            split += scaled.ImagePixel(x, y) != scaled.Pixel(x / 2, y / 2);
+    EXPECT_EQ(split, 0);
+}
+
+TEST(ScaledBitmap, XorAndInversionWorkOnEachImagePixel)
+{
+    const IntPoint star[] = {{10, 2}, {14, 30}, {2, 12}, {30, 12}, {6, 30}};
+    using Draw = std::function<void(CDC&)>;
+    const Draw draws[] = {
+        [&](CDC& dc) {
+            CGdiPen pen{PS_SOLID, 0, RGB(200, 30, 90)};
+            dc.SelectPen(&pen);
+            dc.SelectBrush(GetStockBrush(NULL_BRUSH));
+            dc.SetROP2(R2_XORPEN);
+            dc.Polygon(star, 5);
+            dc.MoveTo(0, 39);
+            dc.LineTo(39, 0);
+            dc.SelectPen(GetStockPen(BLACK_PEN));
+        },
+        [](CDC& dc) { dc.InvertRect(IntRect{3, 4, 31, 27}); },
+        [](CDC& dc) { dc.DrawFocusRect(IntRect{3, 4, 31, 27}); },
+        [](CDC& dc) { dc.PatBlt(5, 5, 20, 9, DSTINVERT); },
+    };
+    for (size_t i = 0; i < std::size(draws); ++i) {
+        CGdiBitmap surface = ScaledPatterned(40, 40);
+        const CGdiBitmap before = ScaledPatterned(40, 40);
+        CDC dc(&surface);
+        draws[i](dc);
+        EXPECT_FALSE(SameImagePixels(surface, before)) << i;
+        draws[i](dc);
+        EXPECT_TRUE(SameImagePixels(surface, before)) << i;
+    }
+    // An inverted square keeps the detail it had.
+    CGdiBitmap surface = ScaledPatterned(10, 10);
+    CDC dc(&surface);
+    dc.InvertRect(IntRect{2, 2, 5, 5});
+    const CGdiBitmap before = ScaledPatterned(10, 10);
+    for (int32_t y = 4; y < 10; ++y)
+        for (int32_t x = 4; x < 10; ++x)
+            EXPECT_EQ(surface.ImagePixel(x, y), ~before.ImagePixel(x, y) & 0xFFFFFF) << x << "," << y;
+}
+
+TEST(ScaledBitmap, BlitsCopyImagePixelsAndEnlargeUnscaledSources)
+{
+    const CGdiBitmap source = ScaledPatterned(20, 20);
+    CDC sourceDc;
+    CGdiBitmap sourceCopy = ScaledPatterned(20, 20);
+    sourceDc.SelectBitmap(&sourceCopy);
+    for (RasterOp rop : {SRCCOPY, SRCINVERT}) {
+        CGdiBitmap target(30, 30, 32, 2);
+        CDC dc(&target);
+        dc.BitBlt(4, 6, 10, 8, sourceDc, 3, 2, rop);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                EXPECT_EQ(target.ImagePixel(8 + x, 12 + y),
+                          rop == SRCCOPY ? source.ImagePixel(6 + x, 4 + y) : ~source.ImagePixel(6 + x, 4 + y) & 0xFFFFFF)
+                    << rop << " " << x << "," << y;
+        EXPECT_EQ(target.ImagePixel(7, 12), 0xFFFFFFu);
+        EXPECT_EQ(target.ImagePixel(28, 12), 0xFFFFFFu);
+    }
+    sourceDc.SelectBitmap(nullptr);
+    // Unscaled colour and monochrome sources: each pixel becomes a square.
+    CGdiBitmap plain = Patterned(8, 8);
+    const uint8_t rows[] = {0xA5, 0, 0x5A, 0, 0xF0, 0, 0x0F, 0};
+    CGdiBitmap mono = CGdiBitmap::MonochromeFromBits(8, 4, rows, sizeof(rows));
+    for (CGdiBitmap* from : {&plain, &mono}) {
+        CDC memory;
+        memory.SelectBitmap(from);
+        CGdiBitmap target(10, 10, 32, 2);
+        CDC dc(&target);
+        dc.SetTextColor(RGB(10, 20, 30));
+        dc.SetBkColor(RGB(200, 210, 220));
+        dc.BitBlt(1, 1, 8, 4, memory, 0, 0, SRCCOPY);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 8; ++x) {
+                const uint32_t expected = from->IsMonochrome()
+                                              ? (from->Pixel(x, y) != 0 ? 0xC8D2DCu : 0x0A141Eu)
+                                              : from->Pixel(x, y);
+                for (int32_t k = 0; k < 4; ++k)
+                    EXPECT_EQ(target.ImagePixel(2 * (x + 1) + k % 2, 2 * (y + 1) + k / 2), expected) << x << "," << y;
+            }
+        memory.SelectBitmap(nullptr);
+    }
+}
+
+TEST(ScaledBitmap, TextIsDrawnAtTheImageResolution)
+{
+    CGdiBitmap plain(100, 30, 32), scaled(100, 30, 32, 2);
+    for (CGdiBitmap* b : {&plain, &scaled}) {
+        CDC dc(b);
+        CGdiFont font = CGdiFont::FromPointSize(90, "DejaVu Sans");
+        dc.SelectFont(&font);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(4, 4, "0000 Morvane");
+    }
+    // The ink lies where it lies unscaled; within it, squares of image pixels
+    // that are not one colour show detail finer than a pixel.
+    int32_t mixed = 0, inkPlain = 0, inkScaled = 0;
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 100; ++x) {
+            const uint32_t p = scaled.ImagePixel(2 * x, 2 * y);
+            mixed += p != scaled.ImagePixel(2 * x + 1, 2 * y) || p != scaled.ImagePixel(2 * x, 2 * y + 1) ||
+                     p != scaled.ImagePixel(2 * x + 1, 2 * y + 1);
+            inkPlain += plain.Pixel(x, y) != 0xFFFFFF && (x < 4 || y < 2 || y > 24);
+            inkScaled += scaled.Pixel(x, y) != 0xFFFFFF && (x < 4 || y < 2 || y > 24);
+        }
+    EXPECT_GT(mixed, 20);
+    EXPECT_EQ(inkPlain, 0);
+    EXPECT_EQ(inkScaled, 0);
+    EXPECT_FALSE(Inked(plain).empty());
 }
 
 TEST(AnsiText, BytesSurviveTheRoundTrip)
