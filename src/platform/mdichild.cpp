@@ -57,8 +57,14 @@ void CPTMDIChildWnd::OnActivationChanged(bool) {}
 void CPTMDIChildWnd::StateChanged(Qt::WindowStates oldState, Qt::WindowStates newState)
 {
     bool was = (oldState & Qt::WindowActive) != 0, is = (newState & Qt::WindowActive) != 0;
-    if (was != is)
-        OnActivationChanged(is);
+    if (was == is)
+        return;
+    ReportActivation(was, is);
+    OnActivationChanged(is);
+}
+
+void CPTMDIChildWnd::ReportActivation(bool was, bool is)
+{
     if (m_host == nullptr)
         return;
     if (is && !was) {

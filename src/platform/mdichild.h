@@ -45,12 +45,14 @@ protected:
 
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The child became active or inactive; runs before the host hears of it.
+    // The child became active or inactive; runs after the host heard of it
+    // (so the frame shows the panes of the child's kind).
     virtual void OnActivationChanged(bool active);
 
 private:
     void StateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
     void NoteNormalRect();
+    void ReportActivation(bool was, bool is);
 
     IChildWindowHost* m_host;
     QRect m_normal;
