@@ -56,7 +56,8 @@ public:
     bool IsButtonChecked(uint32_t id) const;
     bool IsButtonEnabled(uint32_t id) const;
     // Puts a control into the slot at an item index; false when that item
-    // is no slot. The control is sized to the slot's width.
+    // is no slot. The control is sized to the slot's width; the bar owns it
+    // and deletes a control the slot held before.
     bool SetSlotControl(int32_t index, QWidget* control);
     QWidget* SlotControl(int32_t index) const;
     // Asks every command's update handler for its state now.

@@ -1,6 +1,7 @@
 #include "platform/toolpanel.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QVBoxLayout>
 
 #include "model/profile.h"
@@ -24,6 +25,10 @@ CToolPanel::CToolPanel(CPTMDIChildWnd* owner, IProfile* profile, std::string sec
     layout->setContentsMargins(4, 4, 4, 4);
     move(where);
     LoadWindowPlacement(m_profile, this, m_section, m_prefix, PLACEMENT_POSITION);
+    // A position on a screen that is no longer there would put the panel
+    // out of reach.
+    if (QGuiApplication::screenAt(pos()) == nullptr)
+        move(where);
     if (m_owner != nullptr) {
         m_owner->installEventFilter(this);
         connect(m_owner, &QMdiSubWindow::windowStateChanged, this, [this] { Follow(); });

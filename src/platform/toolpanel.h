@@ -18,7 +18,8 @@ class IProfile;
 class CToolPanel : public QWidget {
 public:
     // The panel belongs to the owner and goes with it. Without a stored
-    // position it first appears at `where` (screen coordinates).
+    // position on a screen there now, it first appears at `where` (screen
+    // coordinates).
     CToolPanel(CPTMDIChildWnd* owner, IProfile* profile, std::string section, std::string prefix, QPoint where,
                const QString& title = {});
     // Stores the position.

@@ -94,6 +94,17 @@ TEST(ToolPanel, HidesWhileItsOwnerIsInactiveAndComesBackWhereItWas)
     EXPECT_EQ(again.panel->pos(), QPoint(300, 200));
 }
 
+TEST(ToolPanel, APositionOffEveryScreenIsNotRestored)
+{
+    TempProfile temp;
+    temp.profile->WriteInt("GlyphEdit", "Panel301X", 50000);
+    temp.profile->WriteInt("GlyphEdit", "Panel301Y", 200);
+    Desk desk(temp.profile.get());
+    desk.Activate(desk.owner);
+    ASSERT_TRUE(desk.panel->isVisible());
+    EXPECT_EQ(desk.panel->pos(), QPoint(50, 60));
+}
+
 TEST(ChildFrameBars, ADockedBarSitsAboveTheViewAndABottomBarBelow)
 {
     CCommandRouter router;
