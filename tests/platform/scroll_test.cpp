@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -215,10 +218,12 @@ TEST(ScrollBarCtrl, RangePageEnableAndTheOwnersMessage)
     EXPECT_EQ(owner.bar, reinterpret_cast<intptr_t>(&bar));
 }
 
-// Each pixel a colour of its own: x in blue, y in green.
+// Each image pixel a colour of its own: x in blue, y in green.
 uint32_t Pattern(int32_t x, int32_t y) { return static_cast<uint32_t>((y << 8) | x); }
 
-TEST(SurfaceWindow, ScrollingARectangleMovesOnlyItsPixels)
+// Scrolls an inset rectangle of a surface filled with the pattern and counts
+// the image pixels that are not where the move puts them.
+void CheckInsetScrolls(int32_t expectedScale)
 {
     struct Case {
         int32_t dx, dy;
@@ -230,9 +235,11 @@ TEST(SurfaceWindow, ScrollingARectangleMovesOnlyItsPixels)
         CSurfaceWindow window;
         window.resize(120, 100);
         CGdiBitmap& surface = window.Surface();
-        for (int32_t y = 0; y < 100; ++y)
-            for (int32_t x = 0; x < 120; ++x)
-                surface.SetPixel(x, y, Pattern(x, y));
+        const int32_t s = surface.Scale();
+        ASSERT_EQ(s, expectedScale);
+        for (int32_t y = 0; y < 100 * s; ++y)
+            for (int32_t x = 0; x < 120 * s; ++x)
+                surface.SetImagePixel(x, y, Pattern(x, y));
         window.ValidateRect(nullptr);
         // A pending area inside the rectangle moves with the pixels; one
         // outside stays.
@@ -246,21 +253,37 @@ TEST(SurfaceWindow, ScrollingARectangleMovesOnlyItsPixels)
                            (QRegion(40, 40, 4, 4).translated(c.dx, c.dy) & area);
         EXPECT_EQ(window.InvalidRegion(), expected);
         int32_t wrong = 0;
-        for (int32_t y = 0; y < 100; ++y) {
-            for (int32_t x = 0; x < 120; ++x) {
-                uint32_t is = surface.Pixel(x, y);
-                bool inside = area.contains(QPoint(x, y));
-                bool fromInside = area.contains(QPoint(x - c.dx, y - c.dy));
-                if (!inside)
+        for (int32_t y = 0; y < 100 * s; ++y) {
+            for (int32_t x = 0; x < 120 * s; ++x) {
+                const QPoint at(x / s, y / s), from(x / s - c.dx, y / s - c.dy);
+                uint32_t is = surface.ImagePixel(x, y);
+                if (!area.contains(at))
                     wrong += is != Pattern(x, y);
-                else if (fromInside)
-                    wrong += is != Pattern(x - c.dx, y - c.dy);
+                else if (area.contains(from))
+                    wrong += is != Pattern(x - c.dx * s, y - c.dy * s);
                 else
-                    wrong += !expected.contains(QPoint(x, y));  // uncovered: to be painted
+                    wrong += !expected.contains(at);  // uncovered: to be painted
             }
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST(SurfaceWindow, ScrollingARectangleMovesOnlyItsPixels) { CheckInsetScrolls(1); }
+
+// A screen scale is fixed when the application starts: the check at a scale
+// of 2 runs in a copy of this program started so.
+TEST(SurfaceWindow, ScrollingARectangleAtAScaleOfTwoMovesWholeImagePixels)
+{
+    if (std::getenv("MORVANE_TEST_AT_SCALE_2") != nullptr) {
+        CheckInsetScrolls(2);
+        return;
+    }
+    const std::string command = "MORVANE_TEST_AT_SCALE_2=1 QT_SCALE_FACTOR=2 '" +
+                                std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter=SurfaceWindow.ScrollingARectangleAtAScaleOfTwoMovesWholeImagePixels"
+                                " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 }  // namespace
