@@ -15,25 +15,13 @@
 #include <QPointer>
 
 #include "platform/dragdrop.h"
+#include "platform/scrollbar.h"
 
 class QScrollBar;
 
 namespace morvane {
 
 class CDrawContext;
-
-// Scroll-bar request codes of OnVScroll.
-enum : int32_t {
-    SB_LINEUP = 0,
-    SB_LINEDOWN = 1,
-    SB_PAGEUP = 2,
-    SB_PAGEDOWN = 3,
-    SB_THUMBPOSITION = 4,
-    SB_THUMBTRACK = 5,
-    SB_TOP = 6,
-    SB_BOTTOM = 7,
-    SB_ENDSCROLL = 8,
-};
 
 // The drawing objects a derived grid keeps for one paint.
 class CCellPaintCache {

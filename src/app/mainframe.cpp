@@ -405,6 +405,20 @@ void CMainFrame::changeEvent(QEvent* event)
         g_GdiResources->OnSysColorChange();
 }
 
+bool CMainFrame::SetStatusPaneText(uint32_t paneId, const std::string& text)
+{
+    if (paneId == 0 || m_statusBar->InProgressMode())
+        return false;
+    std::vector<uint32_t> ids = m_statusBar->PaneIds();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == paneId) {
+            m_statusBar->SetPaneText(static_cast<int32_t>(i), text);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CMainFrame::UpdateStatusPaneWidths()
 {
     std::vector<uint32_t> ids = m_statusBar->PaneIds();

@@ -118,6 +118,9 @@ public:
     int32_t MenuId() const { return m_menuId; }
     void SetActiveWindowKind(int32_t kind) override;
     intptr_t OnCommandHelp(uintptr_t wParam, intptr_t lParam) override;
+    // A child's text for one of the panes of its kind; false while the pane
+    // is not shown (or progress mode holds the bar).
+    bool SetStatusPaneText(uint32_t paneId, const std::string& text) override;
     void UpdateStatusPaneWidths();
     // The message pane's text now.
     std::string MessageText() const;

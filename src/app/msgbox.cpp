@@ -11,6 +11,7 @@
 #include "app/strings.h"
 #include "platform/gdi.h"
 #include "platform/modal.h"
+#include "platform/system.h"
 
 namespace morvane {
 
@@ -109,7 +110,7 @@ CMessageBoxDlg::CMessageBoxDlg(QWidget* parent, const std::string& text, const c
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     if ((style & 0xF0) != 0)
-        QApplication::beep();
+        MessageBeep(style & 0xF0);
 }
 
 CMessageBoxDlg::~CMessageBoxDlg() = default;

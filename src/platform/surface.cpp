@@ -60,25 +60,30 @@ void CSurfaceWindow::UpdateWindow()
     update(region);
 }
 
-void CSurfaceWindow::ScrollWindow(int32_t dx, int32_t dy)
+void CSurfaceWindow::ScrollWindow(int32_t dx, int32_t dy, const IntRect* scrollRect)
 {
     SyncSize();
     if (m_surface.IsNull() || (dx == 0 && dy == 0))
         return;
-    int32_t w = m_surface.Width(), h = m_surface.Height();
+    const QRect client(0, 0, m_surface.Width(), m_surface.Height());
+    const QRect area = scrollRect != nullptr ? ToQRect(*scrollRect) & client : client;
+    if (area.isEmpty())
+        return;
+    const int32_t s = m_surface.Scale();
     QImage& image = m_surface.Image();
-    QImage copy = image.copy();
-    copy.setDevicePixelRatio(image.devicePixelRatio());
+    QImage part = image.copy(QRect(area.x() * s, area.y() * s, area.width() * s, area.height() * s));
+    part.setDevicePixelRatio(image.devicePixelRatio());
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(dx, dy), copy);
+    painter.setClipRect(area);
+    painter.drawImage(area.topLeft() + QPoint(dx, dy), part);
     painter.end();
-    // The strips the move uncovered, and what was invalid moves along.
-    QRegion uncovered = QRegion(0, 0, w, h) - QRegion(dx, dy, w, h);
-    m_invalid.translate(dx, dy);
-    m_invalid += uncovered;
-    m_invalid &= QRegion(0, 0, w, h);
-    update();
+    // The strips the move uncovered, and what was invalid inside the area
+    // moves along with its pixels.
+    QRegion uncovered = QRegion(area) - QRegion(area.translated(dx, dy));
+    QRegion moved = (m_invalid & area).translated(dx, dy) & area;
+    m_invalid = (m_invalid - area) + moved + uncovered;
+    update(area);
 }
 
 void CSurfaceWindow::OnPaint(CDC& dc, const IntRect& paintRect) { dc.PatBlt(paintRect.left, paintRect.top,

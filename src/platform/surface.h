@@ -31,7 +31,14 @@ public:
     void UpdateWindow();
     // Moves the surface's pixels by (dx, dy) and invalidates the strips
     // uncovered.
-    void ScrollWindow(int32_t dx, int32_t dy);
+    void ScrollWindow(int32_t dx, int32_t dy) { ScrollWindow(dx, dy, nullptr); }
+    // The same inside a rectangle of the client area only (null: all of it):
+    // pixels move within it, nothing outside it changes, and the strips of it
+    // the move uncovered become invalid; what was invalid inside it moves
+    // along.
+    void ScrollWindow(int32_t dx, int32_t dy, const IntRect* scrollRect);
+    // The area waiting for the paint handler.
+    QRegion InvalidRegion() const { return m_invalid; }
 
 protected:
     // Paints the paint rectangle; the context draws on the surface and is

@@ -7,11 +7,14 @@
 #include <QWheelEvent>
 #include <QTimer>
 
+#include "platform/system.h"
+
 namespace morvane {
 
 namespace {
 
 CWindow* g_capture = nullptr;
+CWindow* g_input = nullptr;
 Qt::KeyboardModifiers g_modifiers;
 
 uint32_t KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
@@ -131,17 +134,69 @@ CWindow::~CWindow()
 {
     if (g_capture == this)
         g_capture = nullptr;
+    if (g_input == this)
+        g_input = nullptr;
+    RestorePointerHiddenBy(this);
 }
 
 void CWindow::SetCapture()
 {
     CaptureFilter();
+    if (g_capture != nullptr && g_capture != this)
+        RestorePointerHiddenBy(g_capture);
     g_capture = this;
 }
 
-void CWindow::ReleaseCapture() { g_capture = nullptr; }
+void CWindow::ReleaseCapture()
+{
+    CWindow* had = g_capture;
+    g_capture = nullptr;
+    RestorePointerHiddenBy(had);
+}
 
 CWindow* CWindow::GetCapture() { return g_capture; }
+
+CWindow* CWindow::InputWindow() { return g_input; }
+
+intptr_t MakePointParam(IntPoint point)
+{
+    uint32_t packed = (static_cast<uint32_t>(point.x) & 0xFFFF) | ((static_cast<uint32_t>(point.y) & 0xFFFF) << 16);
+    return static_cast<intptr_t>(packed);
+}
+
+IntPoint PointFromParam(intptr_t lParam)
+{
+    auto packed = static_cast<uint32_t>(lParam);
+    return IntPoint(static_cast<int16_t>(packed & 0xFFFF), static_cast<int16_t>(packed >> 16));
+}
+
+void CWindow::PostMouseMessage(uint32_t message, uint32_t flags, IntPoint point)
+{
+    PostMessage(message, flags, MakePointParam(point));
+}
+
+intptr_t CWindow::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    const auto flags = static_cast<uint32_t>(wParam);
+    const IntPoint point = PointFromParam(lParam);
+    switch (message) {
+    case WM_MOUSEMOVE: OnMouseMove(flags, point); break;
+    case WM_LBUTTONDOWN: OnLButtonDown(flags, point); break;
+    case WM_LBUTTONUP: OnLButtonUp(flags, point); break;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, point); break;
+    case WM_RBUTTONDOWN: OnRButtonDown(flags, point); break;
+    case WM_RBUTTONUP: OnRButtonUp(flags, point); break;
+    case WM_RBUTTONDBLCLK: OnRButtonDblClk(flags, point); break;
+    default: return CMessageTarget::WindowProc(message, wParam, lParam);
+    }
+    return 0;
+}
+
+void CWindow::hideEvent(QHideEvent* event)
+{
+    CSurfaceWindow::hideEvent(event);
+    RestorePointerHiddenBy(this);
+}
 
 void CWindow::DeliverMouseMoveAtLastPoint()
 {
@@ -191,6 +246,7 @@ void CWindow::DispatchMouse(QEvent::Type type, Qt::MouseButton button, Qt::Mouse
                             Qt::KeyboardModifiers modifiers, IntPoint point)
 {
     g_modifiers = modifiers;
+    g_input = this;
     m_lastPoint = point;
     uint32_t flags = KeyFlags(buttons, modifiers);
     bool left = button == Qt::LeftButton, right = button == Qt::RightButton;
@@ -285,6 +341,7 @@ void CWindow::mouseMoveEvent(QMouseEvent* e)
 void CWindow::keyPressEvent(QKeyEvent* e)
 {
     g_modifiers = e->modifiers();
+    g_input = this;
     uint32_t vk = VirtualKeyFromQt(e->key());
     if (vk != 0)
         OnKeyDown(vk, static_cast<uint32_t>(e->count()), e->isAutoRepeat() ? 0x4000u : 0u);

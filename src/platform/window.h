@@ -28,6 +28,21 @@ enum : uint32_t {
     MK_MBUTTON = 0x0010,
 };
 
+// Mouse messages a window takes through its message procedure: the key-state
+// flags in wParam, the point in lParam (x in the low 16 bits, y in the high,
+// each signed), as MakePointParam packs it.
+enum : uint32_t {
+    WM_MOUSEMOVE = 0x0200,
+    WM_LBUTTONDOWN = 0x0201,
+    WM_LBUTTONUP = 0x0202,
+    WM_LBUTTONDBLCLK = 0x0203,
+    WM_RBUTTONDOWN = 0x0204,
+    WM_RBUTTONUP = 0x0205,
+    WM_RBUTTONDBLCLK = 0x0206,
+};
+intptr_t MakePointParam(IntPoint point);
+IntPoint PointFromParam(intptr_t lParam);
+
 // Virtual key codes the handlers compare with.
 enum : uint32_t {
     VK_BACK = 0x08,
@@ -71,6 +86,14 @@ public:
     void SetCapture();
     static void ReleaseCapture();
     static CWindow* GetCapture();
+    // The window whose input event is being handled, or was last; null when
+    // that window is gone.
+    static CWindow* InputWindow();
+
+    // Posts a mouse message (WM_LBUTTONDOWN and the others): its handler runs
+    // after the current one has returned, as a click of the user's would,
+    // and not at all when the window is gone by then.
+    void PostMouseMessage(uint32_t message, uint32_t flags, IntPoint point);
 
     // The last pointer position seen by this window, in its coordinates.
     IntPoint LastPointerPosition() const { return m_lastPoint; }
@@ -109,7 +132,12 @@ protected:
     // window behind it gets the turn.
     virtual bool OnMouseWheel(int32_t notches, uint32_t flags, IntPoint point);
 
+    // Runs the handlers of the mouse messages; others answer 0.
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
     bool event(QEvent* event) override;
+    // A window that goes undoes the pointer hides that belong to it.
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -94,6 +94,22 @@ TEST(MainFrame, MenusFollowTheKindAndTheLastKindWinsAfterADragLock)
     EXPECT_EQ(frame.MenuId(), 128);
 }
 
+TEST(MainFrame, AChildSetsThePanesOfItsKind)
+{
+    CMainFrame frame;
+    frame.FinishStartup();
+    frame.SetActiveWindowKind(KIND_GLYPH);
+    EXPECT_TRUE(frame.SetStatusPaneText(113, "Y: -250"));
+    EXPECT_EQ(frame.StatusBar().PaneText(2), "Y: -250");
+    // A pane another kind shows, and the message pane, are not the child's.
+    EXPECT_FALSE(frame.SetStatusPaneText(115, "Symbol: A"));
+    EXPECT_FALSE(frame.SetStatusPaneText(0, "text"));
+    frame.SetActiveWindowKind(KIND_CHART);
+    EXPECT_FALSE(frame.SetStatusPaneText(113, "Y: 0"));
+    EXPECT_TRUE(frame.SetStatusPaneText(115, "Symbol: A"));
+    EXPECT_EQ(frame.StatusBar().PaneText(1), "Symbol: A");
+}
+
 TEST(MainFrame, ChildPlacementInAThousandBySixHundredArea)
 {
     struct Case {

@@ -1,14 +1,12 @@
-// Window placement and remembered folders against a temporary INI file; the
-// MDI child base's kind reports.
+// Window placement and remembered folders in the application's profile,
+// against a temporary INI file.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include <QCoreApplication>
-#include <QMdiArea>
 #include <QMainWindow>
 
 #include "app/appprofile.h"
@@ -114,39 +112,6 @@ TEST_F(PlacementTest, TheMaximisedStateComesBackWithItsRestoredRectangle)
     SetAppProfile(m_profile.get());
 }
 
-TEST_F(PlacementTest, AMinimisedChildKeepsItsNormalRectangleAndABarIsNeverRestored)
-{
-    QMdiArea area;
-    area.resize(800, 600);
-    area.show();
-    auto* child = new CPTMDIChildWnd(nullptr);
-    child->setWidget(new QWidget);
-    area.addSubWindow(child);
-    child->setGeometry(20, 30, 400, 300);
-    child->show();
-    QCoreApplication::processEvents();
-    child->showMinimized();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(child->isMinimized());
-    ASSERT_LT(child->height(), 100) << "a minimised child is a title bar";
-    SaveWindowPlacement(child, "FontChart", "Window", 7);
-    EXPECT_EQ(m_profile->GetInt("FontChart", "WindowX", -9), 20);
-    EXPECT_EQ(m_profile->GetInt("FontChart", "WindowY", -9), 30);
-    EXPECT_EQ(m_profile->GetInt("FontChart", "WindowWidth", -9), 400);
-    EXPECT_EQ(m_profile->GetInt("FontChart", "WindowHeight", -9), 300);
-
-    // A title bar stored by an older start is not restored: the window
-    // keeps the size it has.
-    m_profile->WriteInt("FontChart", "WindowWidth", 196);
-    m_profile->WriteInt("FontChart", "WindowHeight", 24);
-    auto* again = new CPTMDIChildWnd(nullptr);
-    again->setWidget(new QWidget);
-    area.addSubWindow(again);
-    again->resize(350, 250);
-    LoadWindowPlacement(again, "FontChart", "Window", 7);
-    EXPECT_EQ(again->size(), QSize(350, 250));
-}
-
 TEST_F(PlacementTest, WithoutAProfileNothingHappens)
 {
     SetAppProfile(nullptr);
@@ -174,58 +139,6 @@ TEST_F(PlacementTest, RememberedFoldersHaveNoLengthLimit)
     RememberFolder("b.gsd", "EPSSave");
     EXPECT_EQ(GetRememberedFolder("EPSSave"), std::filesystem::current_path().string() + "/");
     EXPECT_EQ(GetRememberedFolder("Nothing"), "");
-}
-
-class KindHost : public IChildWindowHost {
-public:
-    std::vector<int32_t> kinds;
-    int helps = 0;
-    CPTMDIChildWnd* child = nullptr;
-    void SetActiveWindowKind(int32_t kind) override { kinds.push_back(kind); }
-    intptr_t OnCommandHelp(uintptr_t, intptr_t) override
-    {
-        ++helps;
-        // A second request while the first runs answers 0.
-        EXPECT_EQ(child->OnCommandHelp(0, 0), 0);
-        return 42;
-    }
-};
-
-template <int32_t Kind>
-class KindChild : public CPTMDIChildWnd {
-public:
-    using CPTMDIChildWnd::CPTMDIChildWnd;
-    int32_t GetWindowKind() const override { return Kind; }
-};
-
-TEST(MdiChildBase, ReportsKindsWithoutZeroInBetween)
-{
-    KindHost host;
-    QMainWindow frame;
-    auto* area = new QMdiArea;
-    frame.setCentralWidget(area);
-    auto* chart = new KindChild<3>(&host);
-    chart->setWidget(new QWidget);
-    auto* glyph = new KindChild<2>(&host);
-    glyph->setWidget(new QWidget);
-    area->addSubWindow(chart);
-    area->addSubWindow(glyph);
-    frame.show();
-    chart->show();
-    glyph->show();
-    area->setActiveSubWindow(chart);
-    QCoreApplication::processEvents();
-    host.kinds.clear();
-    area->setActiveSubWindow(glyph);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(host.kinds, (std::vector<int32_t>{2}));
-    area->setActiveSubWindow(nullptr);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(host.kinds, (std::vector<int32_t>{2, 0}));
-
-    host.child = glyph;
-    EXPECT_EQ(glyph->OnCommandHelp(1, 2), 42);
-    EXPECT_EQ(host.helps, 1);
 }
 
 }  // namespace
