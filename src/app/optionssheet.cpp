@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/msgbox.h"
 #include "model/profile.h"
 #include "platform/gdi.h"

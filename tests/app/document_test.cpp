@@ -16,7 +16,7 @@
 #include "app/app_helpers.h"
 #include "app/document.h"
 #include "app/mainframe.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/progress.h"
 #include "app/strings.h"
 #include "app/truetyperoad.h"
@@ -138,7 +138,7 @@ TEST_F(FontDocument, TheNativeDocumentOpensAndSavesInPlace)
     for (const char* name : {"A", "B", "C"})
         EXPECT_NE(font->FindGlyph(name), nullptr) << name;
     EXPECT_STREQ(font->documentPath.Text(), path.c_str());
-    EXPECT_EQ(font->Document(), &document);
+    EXPECT_EQ(font->Host(), &document);
     document.SetPathName(path);
     document.SetModifiedFlag();
     ASSERT_TRUE(document.DoFileSave());

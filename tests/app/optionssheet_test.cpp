@@ -20,7 +20,7 @@
 #include <QTabWidget>
 
 #include "app/chartoptions.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/optionssheet.h"
 #include "model/options.h"
