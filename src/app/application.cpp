@@ -9,7 +9,7 @@
 #include "app/docmanager.h"
 #include "app/fontinfo.h"
 #include "app/help.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/optionssheet.h"
 #include "app/programicon.h"
 #include "app/splash.h"

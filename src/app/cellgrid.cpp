@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QScrollBar>
 
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "render/drawcontext.h"
 #include "render/gdiresources.h"
 

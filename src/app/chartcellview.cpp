@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/chartfont.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/strings.h"
 #include "model/codepages.h"
 #include "model/font.h"

@@ -23,7 +23,7 @@
 #include "app/chartprintjob.h"
 #include "app/document.h"
 #include "app/mainframe.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/progress.h"
 #include "app/strings.h"

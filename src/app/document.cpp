@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 
 #include "app/appprofile.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/progress.h"
 #include "app/strings.h"
@@ -132,162 +132,48 @@ void DeriveTrueTypeVerticalMetrics(CFontObject& font)
     tt.lineGap = static_cast<uint16_t>(RoundHalfDown(0.038 * (static_cast<double>(tt.ascender) + tt.descender)));
 }
 
-// --- CDocumentFont ------------------------------------------------------------------
-
-CDocumentFont::CDocumentFont(int createVector) : CFontObject(createVector)
-{
-    AssignString(fontInfo.fontName, "Untitled");
-    AssignString(fontInfo.familyName, "Untitled");
-    ResetNamePattern();
-}
-
-CDocumentFont::~CDocumentFont()
-{
-    for (int32_t i = 0; i < GlyphCount(); ++i)
-        OnGlyphRemoved(i);
-}
-
-void CDocumentFont::ResetNamePattern()
-{
-    std::fill(std::begin(namePattern), std::end(namePattern), '\0');
-    std::copy_n("mv%u", 4, namePattern);
-}
-
-CMainFrame* CDocumentFont::Frame() const { return m_document != nullptr ? m_document->Frame() : nullptr; }
-
-const std::vector<uint8_t>* CDocumentFont::GetGlyphImage(int32_t glyphIndex, int32_t width, int32_t height)
-{
-    CGlyph* glyph = GlyphAt(glyphIndex);
-    if (glyph == nullptr)
-        return nullptr;
-    // An image of another size (the chart's scale or sample size changed)
-    // is rendered anew.
-    if (glyph->ChartImage().empty() || glyph->ChartImageWidth() != width || glyph->ChartImageHeight() != height) {
-        CGlyphPainter painter(glyph, MasterCount());
-        painter.BuildCachedImage(ShortPoint{Low16(width), Low16(height)}, glyphs.List(), fontInfo.unitsPerEm);
-    }
-    return glyph->ChartImage().empty() ? nullptr : &glyph->ChartImage();
-}
-
-IFontChartWindow* CDocumentFont::FindChartWindow() const
-{
-    CMainFrame* frame = Frame();
-    return frame != nullptr ? frame->FontChart() : nullptr;
-}
-
-void CDocumentFont::Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    CMainFrame* frame = Frame();
-    if (frame == nullptr)
-        return;
-    if (lParam == 1) {
-        message = WM_FONTCHANGED;
-        lParam = reinterpret_cast<intptr_t>(this);
-    }
-    for (CMessageTarget* window : {frame->GlyphTarget(), frame->MetricsTarget()})
-        if (window != nullptr)
-            window->SendMessage(message, wParam, lParam);
-}
-
-void CDocumentFont::InvalidateGlyphImage(int32_t glyphIndex)
-{
-    if (glyphIndex == -1)
-        return;
-    if (CGlyph* glyph = GlyphAt(glyphIndex))
-        glyph->DropChartImage();
-    if (IFontChartWindow* chart = FindChartWindow()) {
-        int32_t slot = SlotOfGlyph(glyphIndex);
-        if (slot >= 0)
-            chart->InvalidateSlot(slot);
-    }
-    SetModified(true);
-}
-
-void CDocumentFont::SetModified(bool modified)
-{
-    if (m_document != nullptr)
-        m_document->SetModifiedFlag(modified);
-}
-
-void CDocumentFont::GlyphChanged(int32_t glyphIndex, intptr_t lParam)
-{
-    if (glyphIndex == -1)
-        return;
-    InvalidateGlyphImage(glyphIndex);
-    Broadcast(WM_GLYPHCHANGED, static_cast<uintptr_t>(glyphIndex), lParam);
-}
-
-int32_t CDocumentFont::RefreshChart()
-{
-    IFontChartWindow* chart = FindChartWindow();
-    return chart != nullptr ? chart->RefreshCells() : 0;
-}
-
-bool CDocumentFont::RenameGlyph(int32_t glyphIndex, const char* name, bool replace)
-{
-    if (glyphIndex == -1)
-        return false;
-    int32_t flags = replace ? (GLYPH_MOVE_REMOVE_SOURCE | GLYPH_MOVE_REPLACE) : GLYPH_MOVE_REMOVE_SOURCE;
-    if (SetGlyphName(glyphIndex, name, flags) == 0)
-        return false;
-    SetModified(true);
-    return true;
-}
-
-bool CDocumentFont::MoveGlyph(int32_t fromSlot, int32_t toSlot, bool replace)
-{
-    if (fromSlot == toSlot)
-        return false;
-    int32_t flags = replace ? (GLYPH_MOVE_RENAME | GLYPH_MOVE_REPLACE) : GLYPH_MOVE_RENAME;
-    if (MoveGlyphToSlot(fromSlot, toSlot, flags) == 0)
-        return false;
-    SetModified(true);
-    return true;
-}
-
-void CDocumentFont::OnGlyphMoved(int32_t oldIndex, int32_t newIndex)
-{
-    CFontObject::OnGlyphMoved(oldIndex, newIndex);
-    CMainFrame* frame = Frame();
-    if (frame == nullptr || oldIndex == -1 || oldIndex == newIndex || frame->GetEditedGlyphIndex() != oldIndex)
-        return;
-    if (newIndex == -1)
-        frame->ClearEditedGlyph();
-    else
-        frame->EditGlyph(newIndex, false);
-}
-
-void CDocumentFont::OnGlyphRemoved(int32_t glyphIndex)
-{
-    if (glyphIndex < 0)
-        return;
-    if (CGlyph* glyph = GlyphAt(glyphIndex))
-        glyph->DropChartImage();
-    CMainFrame* frame = Frame();
-    if (frame != nullptr && frame->GetEditedGlyphIndex() == glyphIndex)
-        frame->ClearEditedGlyph();
-}
-
 // --- CFontDocument ------------------------------------------------------------------
 
 CFontDocument* ActiveDocument() { return g_document; }
 
-CDocumentFont* GetActiveFont()
-{
-    return g_document != nullptr ? g_document->Font() : nullptr;
-}
-
 CFontDocument::CFontDocument()
 {
-    if (g_document == nullptr)
+    if (g_document == nullptr) {
         g_document = this;
+        SetActiveFontHost(this);
+    }
 }
 
 CFontDocument::~CFontDocument()
 {
     DeleteContents();
-    if (g_document == this)
+    if (g_document == this) {
         g_document = nullptr;
+        SetActiveFontHost(nullptr);
+    }
+}
+
+IFontChartWindow* CFontDocument::FontChart() const { return m_frame != nullptr ? m_frame->FontChart() : nullptr; }
+
+CMessageTarget* CFontDocument::GlyphTarget() const { return m_frame != nullptr ? m_frame->GlyphTarget() : nullptr; }
+
+CMessageTarget* CFontDocument::MetricsTarget() const
+{
+    return m_frame != nullptr ? m_frame->MetricsTarget() : nullptr;
+}
+
+int32_t CFontDocument::GetEditedGlyphIndex() const { return m_frame != nullptr ? m_frame->GetEditedGlyphIndex() : -1; }
+
+void CFontDocument::EditGlyph(int32_t glyphIndex, bool activate)
+{
+    if (m_frame != nullptr)
+        m_frame->EditGlyph(glyphIndex, activate);
+}
+
+void CFontDocument::ClearEditedGlyph()
+{
+    if (m_frame != nullptr)
+        m_frame->ClearEditedGlyph();
 }
 
 void CFontDocument::SetPathName(const std::string& path, bool addToRecent)
@@ -306,7 +192,7 @@ bool CFontDocument::OnNewDocument()
     m_path.clear();
     m_modified = false;
     auto font = std::make_unique<CDocumentFont>(1);
-    font->SetDocument(this);
+    font->SetHost(this);
     font->RebuildSlots();
     m_font = std::move(font);
     return true;
@@ -455,7 +341,7 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
     if (font) {
         AssignString(font->documentPath, path.c_str());
         font->RebuildSlots();
-        font->SetDocument(this);
+        font->SetHost(this);
         m_font = std::move(font);
         m_converted = converted;
         m_imported = type != FontFileType::Native;

@@ -1,12 +1,9 @@
 #pragma once
 // The font document: the one document of the program, which owns the open
-// font, reads it by the file's first bytes and writes it by the file's
-// extension (the native document .gsd, Type 1 .pfb and .pfa, TrueType
-// .ttf), and the document's font, which caches one chart image per glyph
-// and tells the windows about changes.
-//
-// The windows never own font data: they reach the font through
-// GetActiveFont() and send their change notices to the main frame.
+// font (shell/documentfont.h), reads it by the file's first bytes and writes
+// it by the file's extension (the native document .gsd, Type 1 .pfb and
+// .pfa, TrueType .ttf). It is the font's host: it answers the font's
+// questions about the windows from the main frame.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +16,7 @@
 #include "app/truetyperoad.h"
 #include "base/status.h"
 #include "model/font.h"
+#include "shell/documentfont.h"
 
 namespace morvane {
 
@@ -36,59 +34,14 @@ FontFileType FontFileTypeOfContent(std::string_view firstBytes);
 // its extension when it cannot be read (its reader then says why).
 FontFileType FontFileTypeToOpen(const std::string& path);
 
-class CDocumentFont : public CFontObject {
-public:
-    // createVector as for CFontObject. The font and family names start as
-    // "Untitled"; generated glyph names are "mv" and a number.
-    explicit CDocumentFont(int createVector = 1);
-    // Drops every glyph's image (telling the windows) before the font goes.
-    ~CDocumentFont() override;
-
-    // The document the font belongs to (null for a font not yet adopted).
-    CFontDocument* Document() const { return m_document; }
-    void SetDocument(CFontDocument* document) { m_document = document; }
-
-    void ResetNamePattern();
-
-    // The glyph's chart image at the size: rows top-down, each padded to a
-    // 16-bit word, ink 0; rendered on first request and kept until the
-    // glyph changes. Null when the index has no glyph or rendering failed.
-    const std::vector<uint8_t>* GetGlyphImage(int32_t glyphIndex, int32_t width, int32_t height);
-    IFontChartWindow* FindChartWindow() const;
-    // Sends to the glyph window, then the metrics window; lParam 1 sends
-    // WM_FONTCHANGED (wParam, this font) instead of the message.
-    void Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    // Drops a glyph's image, redraws its cell and marks the document
-    // modified; nothing for -1.
-    void InvalidateGlyphImage(int32_t glyphIndex);
-    void SetModified(bool modified);
-    void GlyphChanged(int32_t glyphIndex, intptr_t lParam);
-    // The chart lays out its cells anew; its answer, 0 without a chart.
-    int32_t RefreshChart();
-    // Renames a glyph (moving it to the slot of an encoded name); with
-    // replace a glyph already there is deleted. Marks the document modified.
-    bool RenameGlyph(int32_t glyphIndex, const char* name, bool replace);
-    // Moves the glyph of a slot to another; the glyph takes the target
-    // code's name; with replace a glyph already there is deleted.
-    bool MoveGlyph(int32_t fromSlot, int32_t toSlot, bool replace);
-
-    void OnGlyphRemoved(int32_t glyphIndex) override;
-    void OnGlyphMoved(int32_t oldIndex, int32_t newIndex) override;
-
-private:
-    CMainFrame* Frame() const;
-
-    CFontDocument* m_document = nullptr;
-};
-
 // Answers the Save As question: the name in, the chosen path out; false when
 // the user cancelled. The document manager supplies it.
 using SaveNamePrompt = std::function<bool(std::string& name)>;
 
-class CFontDocument : public IHubDocument {
+class CFontDocument : public IHubDocument, public IDocumentFontHost {
 public:
-    // The first document made becomes the program's one document (the one
-    // GetActiveFont answers from) until it is destroyed.
+    // The first document made becomes the program's one document (and the
+    // active font host GetActiveFont answers from) until it is destroyed.
     CFontDocument();
     ~CFontDocument() override;
     CFontDocument(const CFontDocument&) = delete;
@@ -105,9 +58,9 @@ public:
     // frame's (tests); null goes back to the frame's.
     void SetProgressOverride(ProgressCallback* progress) { m_progressOverride = progress; }
 
-    CDocumentFont* Font() const { return m_font.get(); }
+    CDocumentFont* Font() const override { return m_font.get(); }
     bool IsModified() const { return m_modified; }
-    void SetModifiedFlag(bool modified) { m_modified = modified; }
+    void SetModifiedFlag(bool modified) override { m_modified = modified; }
     const std::string& PathName() const { return m_path; }
     void SetPathName(const std::string& path, bool addToRecent = true);
     const std::string& Title() const { return m_title; }
@@ -155,6 +108,15 @@ public:
     // The file's name, or the title of a font not saved yet.
     std::string TitleName() const override { return m_title; }
     bool HasChanges() const override { return m_modified; }
+
+    // The font's view of the document: the main frame's windows (none
+    // without a frame).
+    IFontChartWindow* FontChart() const override;
+    CMessageTarget* GlyphTarget() const override;
+    CMessageTarget* MetricsTarget() const override;
+    int32_t GetEditedGlyphIndex() const override;
+    void EditGlyph(int32_t glyphIndex, bool activate) override;
+    void ClearEditedGlyph() override;
 
 private:
     ProgressCallback* Progress();

@@ -13,7 +13,7 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/progress.h"
 #include "app/standin.h"
@@ -496,7 +496,7 @@ void CMainFrame::ShowChild(int32_t kind, bool activate)
         else
             child->show();
         m_mdi->setActiveSubWindow(child);
-        PostMessage(WM_CHILDWINDOWSHOWN, static_cast<uintptr_t>(kind), 0);
+        PostChildWindowShown(*this, kind);
     } else if (child->isHidden()) {
         child->show();
     }
@@ -508,7 +508,7 @@ void CMainFrame::HideChild(int32_t kind)
     if (child == nullptr)
         return;
     child->hide();
-    PostMessage(WM_CHILDWINDOWHIDDEN, static_cast<uintptr_t>(kind), 0);
+    PostChildWindowHidden(*this, kind);
 }
 
 void CMainFrame::ShowGlyphWindow(bool activate) { ShowChild(KIND_GLYPH, activate); }
@@ -529,7 +529,7 @@ void CMainFrame::ShowFontChart()
         child->show();
     child->raise();
     m_mdi->setActiveSubWindow(child);
-    PostMessage(WM_CHILDWINDOWSHOWN, KIND_CHART, 0);
+    PostChildWindowShown(*this, KIND_CHART);
 }
 
 void CMainFrame::MinimizeFontChart()

@@ -29,10 +29,6 @@ class CCommandRouter;
 class CDocumentFont;
 class CProgressStatusBar;
 
-// The font of the one open document, or null; every window reaches the font
-// through it.
-CDocumentFont* GetActiveFont();
-
 // Window kinds of the active child.
 enum : int32_t { KIND_NONE = 0, KIND_GLYPH = 2, KIND_CHART = 3, KIND_METRICS = 4 };
 

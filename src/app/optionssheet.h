@@ -1,7 +1,8 @@
 #pragma once
 // The Preferences sheet: the font chart page edits the font chart options,
-// the glyph edit and autohinting pages edit the program options. The pages
-// work on copies; the targets change only when the sheet closes with OK.
+// the glyph edit and autohinting pages edit the program options. Each page
+// is driven by its table of settings; the pages work on copies and the
+// targets change only when the sheet closes with OK.
 
 #include <cstdint>
 #include <functional>
@@ -9,13 +10,6 @@
 #include "app/chartoptions.h"
 #include "app/propertysheet.h"
 #include "model/options.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace morvane {
 
@@ -33,101 +27,24 @@ enum : uint16_t {
     OVERLAP_CORRECT_ORIENTATION = 0x02,
 };
 
-// Dialog 505 "Font Window".
-class CFontChartOptionsPage : public CPropertyPage {
+// Dialog 505 "Font Window": the cell size, captions and template of the
+// chart, its fonts picked with the font dialog.
+class CFontChartOptionsPage : public CSettingsPage<CFontChartOptions> {
 public:
     explicit CFontChartOptionsPage(const CFontChartOptions& options);
-
-    bool UpdateData(bool save) override;
-    // The page's values into the options (the last page is not the page's).
-    void CopyTo(CFontChartOptions& options) const;
-
-protected:
-    void OnInitDialog() override;
-
-private:
-    void EnableGroups();
-    void ChooseFont(LOGFONT& font);
-
-    int32_t m_sampleSize;
-    int32_t m_showCaptions;
-    LOGFONT m_captionFont;
-    int32_t m_captionMode;
-    int32_t m_showTemplate;
-    LOGFONT m_templateFont;
-
-    QComboBox* m_sizeCombo = nullptr;
-    QCheckBox* m_captionCheck = nullptr;
-    QPushButton* m_captionFontButton = nullptr;
-    QLabel* m_captionTextLabel = nullptr;
-    QComboBox* m_captionCombo = nullptr;
-    QCheckBox* m_templateCheck = nullptr;
-    QPushButton* m_templateFontButton = nullptr;
 };
 
-// Dialog 116 "Glyph Edit".
-class COptEditPage : public CPropertyPage {
+// Dialog 116 "Glyph Edit": grid, fit values, the two snapping bits of
+// "PaintStyle" and exactly the two bits of "OverlapMode".
+class COptEditPage : public CSettingsPage<CProgramOptions> {
 public:
     explicit COptEditPage(const CProgramOptions& options);
-
-    bool UpdateData(bool save) override;
-    // Grid, fit values, the two snapping bits of "PaintStyle" and exactly
-    // the two bits of "OverlapMode".
-    void CopyTo(CProgramOptions& options) const;
-
-protected:
-    void OnInitDialog() override;
-
-private:
-    int32_t m_gridX, m_gridY;
-    int32_t m_snapGrid, m_snapMargins;
-    int32_t m_fitAscender, m_fitDescender;
-    int32_t m_correctOrientation;
-    int32_t m_atmFill;
-
-    QLineEdit* m_gridXEdit = nullptr;
-    QLineEdit* m_gridYEdit = nullptr;
-    QCheckBox* m_snapGridCheck = nullptr;
-    QCheckBox* m_snapMarginsCheck = nullptr;
-    QLineEdit* m_ascenderEdit = nullptr;
-    QLineEdit* m_descenderEdit = nullptr;
-    QCheckBox* m_orientationCheck = nullptr;
-    QRadioButton* m_atmRadio = nullptr;
-    QRadioButton* m_postScriptRadio = nullptr;
 };
 
 // Dialog 117 "Autohinting".
-class COptHintsPage : public CPropertyPage {
+class COptHintsPage : public CSettingsPage<CProgramOptions> {
 public:
     explicit COptHintsPage(const CProgramOptions& options);
-
-    bool UpdateData(bool save) override;
-    void CopyTo(CProgramOptions& options) const;
-
-protected:
-    void OnInitDialog() override;
-
-private:
-    void EnableTrueTypeGroup();
-
-    int32_t m_minHWidth, m_maxHWidth, m_minVWidth, m_maxVWidth;
-    int32_t m_minHLen, m_minVLen;
-    double m_hRatio, m_vRatio;
-    int32_t m_removeHints;
-    int32_t m_tteHint, m_tteKeep, m_tteAutohint;
-
-    QLineEdit* m_minHWidthEdit = nullptr;
-    QLineEdit* m_maxHWidthEdit = nullptr;
-    QLineEdit* m_minVWidthEdit = nullptr;
-    QLineEdit* m_maxVWidthEdit = nullptr;
-    QLineEdit* m_minHLenEdit = nullptr;
-    QLineEdit* m_minVLenEdit = nullptr;
-    QLineEdit* m_hRatioEdit = nullptr;
-    QLineEdit* m_vRatioEdit = nullptr;
-    QCheckBox* m_removeHintsCheck = nullptr;
-    QCheckBox* m_tteHintCheck = nullptr;
-    QCheckBox* m_tteKeepCheck = nullptr;
-    QCheckBox* m_tteAutohintCheck = nullptr;
 };
 
 class COptionsSheet : public CPropertySheet {

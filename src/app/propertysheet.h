@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QDialog>
 #include <QWidget>
+
+#include "shell/settingstable.h"
 
 class QLineEdit;
 class QPushButton;
@@ -76,6 +79,51 @@ private:
     std::string m_caption;
     bool m_initialized = false;
     bool m_modified = false;
+};
+
+// A page driven by a settings table over values of type V: it works on a
+// copy of the values, its fields refused with the standard messages, and
+// stores what its rows edit only when asked to (CopyTo).
+template <class V>
+class CSettingsPage : public CPropertyPage, private ISettingFields {
+public:
+    CSettingsPage(const std::string& caption, CSettingsTable<V> table, const V& values)
+        : CPropertyPage(caption), m_table(std::move(table)), m_values(values)
+    {
+    }
+
+    bool UpdateData(bool save) override
+    {
+        if (!IsInitialized() || !m_table.Form().IsBuilt())
+            return true;
+        if (save)
+            return m_table.Save(m_values, *this);
+        m_table.Load(m_values, *this);
+        return true;
+    }
+    // The rows' fields of the page's values into the target.
+    void CopyTo(V& target) const { m_table.CopyTo(target, m_values); }
+    const V& Values() const { return m_values; }
+    // The control of that name; null before the page was shown.
+    QWidget* Control(std::string_view name) const { return m_table.Form().Control(name); }
+
+protected:
+    void OnInitDialog() override { m_table.Build(this, m_values); }
+
+private:
+    bool ReadInteger(QLineEdit* field, int32_t& value, int64_t low, int64_t high) override
+    {
+        return ReadInt(field, value, low, high);
+    }
+    bool ReadReal(QLineEdit* field, double& value, double low, double high) override
+    {
+        return ReadDouble(field, value, low, high);
+    }
+    std::string FormatReal(double value) const override { return FormatDouble(value); }
+    void SetFieldText(QLineEdit* field, const std::string& text) override { SetText(field, text); }
+
+    CSettingsTable<V> m_table;
+    V m_values;
 };
 
 class CPropertySheet : public QDialog {

@@ -13,7 +13,7 @@
 #include <QWheelEvent>
 
 #include "app/cellgrid.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "render/drawcontext.h"
 #include "render/gdiresources.h"
 

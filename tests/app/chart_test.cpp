@@ -28,7 +28,7 @@
 #include "app/chartprintjob.h"
 #include "app/chartwnd.h"
 #include "app/mainframe.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/strings.h"
 #include "app/progress.h"

@@ -16,7 +16,7 @@
 #include "app/app_helpers.h"
 #include "app/document.h"
 #include "app/mainframe.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/progress.h"
 #include "app/strings.h"
 #include "app/truetyperoad.h"
@@ -138,7 +138,7 @@ TEST_F(FontDocument, TheNativeDocumentOpensAndSavesInPlace)
     for (const char* name : {"A", "B", "C"})
         EXPECT_NE(font->FindGlyph(name), nullptr) << name;
     EXPECT_STREQ(font->documentPath.Text(), path.c_str());
-    EXPECT_EQ(font->Document(), &document);
+    EXPECT_EQ(font->Host(), &document);
     document.SetPathName(path);
     document.SetModifiedFlag();
     ASSERT_TRUE(document.DoFileSave());
@@ -539,49 +539,6 @@ TEST_F(FontDocument, SaveModifiedAsksWithTheFileNameAndFollowsTheAnswer)
     EXPECT_TRUE(document.SaveModified());
     EXPECT_FALSE(document.IsModified());
     EXPECT_TRUE(std::filesystem::exists(scratch.File("my font.gsd")));
-}
-
-TEST_F(DocumentFont, AGlyphImageIsRenderedOnceAndDroppedByAChange)
-{
-    CFontDocument document;
-    document.OnNewDocument();
-    CDocumentFont& font = *document.Font();
-    int32_t a = font.AddNewGlyph("A");
-    EXPECT_EQ(font.GetGlyphImage(-1, 16, 16), nullptr);
-    const std::vector<uint8_t>* first = font.GetGlyphImage(a, 16, 16);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->size(), 2u * 16u);
-    // Mark the cache: a second request hands back the same bytes unrendered.
-    font.GlyphAt(a)->SetChartImage(std::vector<uint8_t>(32, 0x5A), 16, 16);
-    const std::vector<uint8_t>* second = font.GetGlyphImage(a, 16, 16);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ((*second)[0], 0x5A);
-    EXPECT_FALSE(document.IsModified());
-    font.InvalidateGlyphImage(a);
-    EXPECT_TRUE(font.GlyphAt(a)->ChartImage().empty());
-    EXPECT_TRUE(document.IsModified());
-}
-
-TEST_F(DocumentFont, RenamingAndMovingMarkTheDocumentModified)
-{
-    CFontDocument document;
-    document.OnNewDocument();
-    CDocumentFont& font = *document.Font();
-    int32_t a = font.AddNewGlyph("A");
-    EXPECT_FALSE(font.RenameGlyph(-1, "B", false));
-    EXPECT_FALSE(document.IsModified());
-    EXPECT_TRUE(font.RenameGlyph(a, "B", false));
-    EXPECT_TRUE(document.IsModified());
-    int32_t b = -1;
-    ASSERT_EQ(font.FindGlyphIndex("B", b), 1);
-    EXPECT_EQ(font.SlotOfGlyph(b), 'B');
-    document.SetModifiedFlag(false);
-    EXPECT_FALSE(font.MoveGlyph('B', 'B', false));
-    EXPECT_TRUE(font.MoveGlyph('B', 'C', false));
-    EXPECT_TRUE(document.IsModified());
-    EXPECT_NE(font.FindGlyph("C"), nullptr);
-    EXPECT_STREQ(font.namePattern, "mv%u");
-    EXPECT_STREQ(font.fontInfo.fontName.Text(), "Untitled");
 }
 
 TEST_F(DocumentFont, DeletingAGlyphBeforeTheEditedOneRenumbersTheWindowAndTheUndoHistory)

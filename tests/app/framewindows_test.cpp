@@ -13,7 +13,7 @@
 #include "app/document.h"
 #include "app/mainframe.h"
 #include "app/progress.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/standin.h"
 #include "app/strings.h"
 #include "model/font_helpers.h"

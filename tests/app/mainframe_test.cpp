@@ -12,7 +12,7 @@
 #include <QMouseEvent>
 
 #include "app/mainframe.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/progress.h"
 #include "platform/window.h"
 

@@ -20,7 +20,7 @@
 #include <QTabWidget>
 
 #include "app/chartoptions.h"
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/optionssheet.h"
 #include "model/options.h"
@@ -216,7 +216,7 @@ TEST_F(OptionsSheetTest, OkRewritesTheOptionsSectionAndTellsEveryWindow)
         CIniProfile profile(path);
         // Cancel: nothing written, nobody told, nothing kept.
         ui.dialogs.push_back([](QDialog& d) {
-            Control<QComboBox>(d, 1093)->setCurrentIndex(4);
+            Control<QComboBox>(d, "sampleSize")->setCurrentIndex(4);
             d.findChild<QPushButton*>("IDCANCEL")->click();
             return d.result();
         });
@@ -229,7 +229,7 @@ TEST_F(OptionsSheetTest, OkRewritesTheOptionsSectionAndTellsEveryWindow)
         EXPECT_EQ(canvasOut + pattern, 0);
 
         ui.dialogs.push_back([](QDialog& d) {
-            Control<QComboBox>(d, 1093)->setCurrentIndex(4);
+            Control<QComboBox>(d, "sampleSize")->setCurrentIndex(4);
             return ClickOk(d);
         });
         EXPECT_EQ(RunPreferences(&main, chart, &profile, host), IDOK);
@@ -331,9 +331,9 @@ TEST_F(OptionsSheetTest, EditPageTouchesOnlyItsBits)
         bool shownGrid = false;
         ui.dialogs.push_back([&](QDialog& d) {
             static_cast<COptionsSheet&>(d).SetActivePage(1);
-            shownGrid = Control<QCheckBox>(d, 1266)->isChecked();
-            Control<QCheckBox>(d, 1266)->setChecked(c.grid);
-            Control<QCheckBox>(d, 1264)->setChecked(c.margins);
+            shownGrid = Control<QCheckBox>(d, "snapGrid")->isChecked();
+            Control<QCheckBox>(d, "snapGrid")->setChecked(c.grid);
+            Control<QCheckBox>(d, "snapMargins")->setChecked(c.margins);
             return ClickOk(d);
         });
         ASSERT_EQ(RunPreferences(nullptr, chart, nullptr), IDOK);
@@ -351,8 +351,8 @@ TEST_F(OptionsSheetTest, EditPageTouchesOnlyItsBits)
         g_Options.overlapMode = f.before;
         ui.dialogs.push_back([&](QDialog& d) {
             static_cast<COptionsSheet&>(d).SetActivePage(1);
-            Control<QRadioButton>(d, f.atm ? 1120 : 1121)->setChecked(true);
-            Control<QCheckBox>(d, 1118)->setChecked(f.orientation);
+            Control<QRadioButton>(d, f.atm ? "fillAtm" : "fillPostScript")->setChecked(true);
+            Control<QCheckBox>(d, "correctOrientation")->setChecked(f.orientation);
             return ClickOk(d);
         });
         ASSERT_EQ(RunPreferences(nullptr, chart, nullptr), IDOK);
@@ -368,7 +368,7 @@ TEST_F(OptionsSheetTest, FieldsAreValidatedBeforeAnythingIsKept)
     std::string refusal;
     ui.dialogs.push_back([&](QDialog& d) {
         static_cast<COptionsSheet&>(d).SetActivePage(1);
-        Control<QLineEdit>(d, 1251)->setText("40000");
+        Control<QLineEdit>(d, "editGridX")->setText("40000");
         ExpectMessage(ui, refusal);
         d.findChild<QPushButton*>("IDOK")->click();
         EXPECT_TRUE(d.result() != QDialog::Accepted);
@@ -386,12 +386,12 @@ TEST_F(OptionsSheetTest, FieldsAreValidatedBeforeAnythingIsKept)
     // Ratios take numbers from 0 to 1000, read without the locale.
     ui.dialogs.push_back([&](QDialog& d) {
         static_cast<COptionsSheet&>(d).SetActivePage(2);
-        Control<QLineEdit>(d, 1008)->setText("1.5");
-        Control<QLineEdit>(d, 1009)->setText("1000.5");
+        Control<QLineEdit>(d, "autohintingHRatio")->setText("1.5");
+        Control<QLineEdit>(d, "autohintingVRatio")->setText("1000.5");
         ExpectMessage(ui, refusal);
         d.findChild<QPushButton*>("IDOK")->click();
-        Control<QLineEdit>(d, 1009)->setText(" 0.25 ");
-        Control<QLineEdit>(d, 1254)->setText("-7");
+        Control<QLineEdit>(d, "autohintingVRatio")->setText(" 0.25 ");
+        Control<QLineEdit>(d, "autohintingMinHWidth")->setText("-7");
         return ClickOk(d);
     });
     EXPECT_EQ(RunPreferences(nullptr, chart, nullptr), IDOK);
@@ -412,22 +412,22 @@ TEST_F(OptionsSheetTest, PagesEnableTheirGroupsAndPickFonts)
     picked.setItalic(true);
     ui.fonts.push_back(picked);
     ui.dialogs.push_back([&](QDialog& d) {
-        EXPECT_FALSE(Control<QPushButton>(d, 1091)->isEnabled());
-        EXPECT_FALSE(Control<QComboBox>(d, 1285)->isEnabled());
-        EXPECT_TRUE(Control<QPushButton>(d, 1092)->isEnabled());
-        Control<QCheckBox>(d, 1090)->click();
-        EXPECT_TRUE(Control<QPushButton>(d, 1091)->isEnabled());
-        EXPECT_TRUE(Control<QComboBox>(d, 1285)->isEnabled());
-        Control<QCheckBox>(d, 1089)->click();
-        EXPECT_FALSE(Control<QPushButton>(d, 1092)->isEnabled());
-        Control<QPushButton>(d, 1091)->click();
-        Control<QComboBox>(d, 1285)->setCurrentIndex(4);
+        EXPECT_FALSE(Control<QPushButton>(d, "captionFont")->isEnabled());
+        EXPECT_FALSE(Control<QComboBox>(d, "captionMode")->isEnabled());
+        EXPECT_TRUE(Control<QPushButton>(d, "templateFont")->isEnabled());
+        Control<QCheckBox>(d, "showCaptions")->click();
+        EXPECT_TRUE(Control<QPushButton>(d, "captionFont")->isEnabled());
+        EXPECT_TRUE(Control<QComboBox>(d, "captionMode")->isEnabled());
+        Control<QCheckBox>(d, "showTemplate")->click();
+        EXPECT_FALSE(Control<QPushButton>(d, "templateFont")->isEnabled());
+        Control<QPushButton>(d, "captionFont")->click();
+        Control<QComboBox>(d, "captionMode")->setCurrentIndex(4);
 
         static_cast<COptionsSheet&>(d).SetActivePage(2);
-        EXPECT_FALSE(Control<QCheckBox>(d, 1339)->isEnabled());
-        Control<QCheckBox>(d, 1341)->click();
-        EXPECT_TRUE(Control<QCheckBox>(d, 1339)->isEnabled());
-        EXPECT_TRUE(Control<QCheckBox>(d, 1340)->isEnabled());
+        EXPECT_FALSE(Control<QCheckBox>(d, "tteKeep")->isEnabled());
+        Control<QCheckBox>(d, "tteHint")->click();
+        EXPECT_TRUE(Control<QCheckBox>(d, "tteKeep")->isEnabled());
+        EXPECT_TRUE(Control<QCheckBox>(d, "tteAutohint")->isEnabled());
         return ClickOk(d);
     });
     ASSERT_EQ(RunPreferences(nullptr, chart, nullptr), IDOK);

@@ -1,6 +1,6 @@
 #pragma once
-// Driving property sheets from a dialog script: controls by their dialog
-// id, OK pressed as the user presses it, and the text of a refusal.
+// Driving property sheets from a dialog script: controls by their name (or
+// dialog id), OK pressed as the user presses it, and the text of a refusal.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,17 @@
 namespace morvane::testing {
 
 template <class W>
+W* Control(QDialog& d, const char* name)
+{
+    W* w = d.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << "control " << name;
+    return w;
+}
+
+template <class W>
 W* Control(QDialog& d, int id)
 {
-    W* w = d.findChild<W*>(QString::number(id));
-    EXPECT_NE(w, nullptr) << "control " << id;
-    return w;
+    return Control<W>(d, QString::number(id).toLatin1().constData());
 }
 
 // Presses OK; answers the sheet's result (Accepted only when it closed).

@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 
-#include "app/messages.h"
+#include "shell/messages.h"
 #include "platform/window.h"
 
 namespace morvane {

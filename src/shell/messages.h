@@ -74,6 +74,7 @@ constexpr bool IsPostedMessage(uint32_t message)
     return message == WM_CHILDWINDOWHIDDEN || message == WM_CHILDWINDOWSHOWN || message == WM_TOOLFINISHED;
 }
 
+class CDocumentFont;
 class CMessageTarget;
 
 // Delivers a private message by its rule: a sent message answers the
@@ -83,5 +84,17 @@ intptr_t DeliverMessage(CMessageTarget& window, uint32_t message, uintptr_t wPar
 // Sends a message to every window below the given one, at every depth
 // (tool windows it owns included); the window itself gets none.
 void SendMessageToDescendants(QWidget* window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+
+// The messages that carry a call with its arguments, each delivered by its
+// rule.
+// WM_GLYPHCHANGED: the glyph (its index) changed; lParam tells how.
+intptr_t SendGlyphChanged(CMessageTarget& window, int32_t glyphIndex, intptr_t lParam);
+// WM_FONTCHANGED: wParam as the change's sender gives it, the font in
+// lParam.
+intptr_t SendFontChanged(CMessageTarget& window, uintptr_t wParam, CDocumentFont* font);
+// WM_CHILDWINDOWSHOWN and WM_CHILDWINDOWHIDDEN: a tool window of the kind
+// was shown or hidden (posted).
+void PostChildWindowShown(CMessageTarget& window, int32_t kind);
+void PostChildWindowHidden(CMessageTarget& window, int32_t kind);
 
 }  // namespace morvane

@@ -1,4 +1,4 @@
-#include "app/messages.h"
+#include "shell/messages.h"
 
 #include <vector>
 
@@ -32,6 +32,26 @@ void SendMessageToDescendants(QWidget* window, uint32_t message, uintptr_t wPara
         if (auto* target = dynamic_cast<CMessageTarget*>(w.data()))
             target->SendMessage(message, wParam, lParam);
     }
+}
+
+intptr_t SendGlyphChanged(CMessageTarget& window, int32_t glyphIndex, intptr_t lParam)
+{
+    return DeliverMessage(window, WM_GLYPHCHANGED, static_cast<uintptr_t>(glyphIndex), lParam);
+}
+
+intptr_t SendFontChanged(CMessageTarget& window, uintptr_t wParam, CDocumentFont* font)
+{
+    return DeliverMessage(window, WM_FONTCHANGED, wParam, reinterpret_cast<intptr_t>(font));
+}
+
+void PostChildWindowShown(CMessageTarget& window, int32_t kind)
+{
+    DeliverMessage(window, WM_CHILDWINDOWSHOWN, static_cast<uintptr_t>(kind), 0);
+}
+
+void PostChildWindowHidden(CMessageTarget& window, int32_t kind)
+{
+    DeliverMessage(window, WM_CHILDWINDOWHIDDEN, static_cast<uintptr_t>(kind), 0);
 }
 
 }  // namespace morvane
