@@ -347,5 +347,32 @@ TEST_F(PrintTest, TheContextReportsThePrintersPage)
     }));
 }
 
+// Text sizes are the printer's pixels: a font 600 pixels high measures and
+// prints about 600 printer pixels, half an inch.
+TEST_F(PrintTest, TextIsMeasuredAndPrintedInThePrintersPixels)
+{
+    const QString pdf = m_dir.filePath("text.pdf");
+    CGdiFont font;
+    font.height = -600;
+    font.faceName = "DejaVu Sans";
+    IntPoint extent;
+    ASSERT_TRUE(PrintPage(pdf, [&](CDrawContext&, CDC& dc) {
+        dc.SelectFont(&font);
+        dc.SetBkMode(TRANSPARENT);
+        extent = dc.GetTextExtent("HHHH");
+        EXPECT_TRUE(dc.TextOut(1200, 1200, "HHHH"));
+    }));
+    EXPECT_GT(extent.y, 600);
+    EXPECT_LT(extent.y, 900);
+    EXPECT_GT(extent.x, 4 * 300);
+    GreyPage page;
+    ASSERT_TRUE(Render(pdf, page));
+    const IntRect ink = InkBox(page);
+    EXPECT_NEAR(ink.left, 1200 / kScale, 100 / kScale);
+    EXPECT_NEAR(ink.right, (1200 + extent.x) / kScale, 150 / kScale);
+    EXPECT_GT(ink.bottom - ink.top, 300 / kScale);
+    EXPECT_LT(ink.bottom, (1200 + extent.y) / kScale + 2);
+}
+
 }  // namespace
 }  // namespace morvane
