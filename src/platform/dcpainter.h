@@ -12,7 +12,9 @@
 // white (the same for blit operations: those made of pattern and source
 // alone). The others (XOR, NOT, AND, OR and the like, focus rectangles,
 // inversions) are left out on this device: they serve feedback that is drawn
-// twice to disappear, which on paper would only leave marks.
+// twice to disappear, which on paper would only leave marks. Region fills
+// and single pixels, which only the screen's drawing uses, are left out
+// as well; reading a pixel gives CLR_INVALID (0xFFFFFFFF).
 
 #include <cstdint>
 #include <vector>

@@ -248,6 +248,31 @@ TEST(SystemFont, CellHeightAndBlankGlyphs)
     EXPECT_EQ(bottom, 0);
 }
 
+TEST(SystemFont, WeightAndItalicChooseTheFace)
+{
+    if (!std::filesystem::exists(kDejaVuSans))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    struct Case {
+        int32_t weight;
+        bool italic;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, false, "DejaVuSans.ttf"},
+        {400, false, "DejaVuSans.ttf"},
+        {700, false, "DejaVuSans-Bold.ttf"},
+        {400, true, "DejaVuSans-Oblique.ttf"},
+        {700, true, "DejaVuSans-BoldOblique.ttf"},
+    };
+    for (const Case& c : cases) {
+        IoStatus status;
+        std::unique_ptr<CSystemFont> font = CSystemFont::Create(Request("DejaVu Sans", 300, c.weight, c.italic), status);
+        ASSERT_TRUE(font) << status.Message();
+        EXPECT_EQ(std::filesystem::path(font->FilePath()).filename(), c.file) << c.weight << " " << c.italic;
+        EXPECT_FALSE(font->Substituted());
+    }
+}
+
 TEST(SystemFont, RefusesHeightsOutsideTheRange)
 {
     for (int32_t height : {0, 16385, -16385, INT32_MIN, INT32_MAX}) {
