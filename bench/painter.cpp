@@ -1,16 +1,22 @@
 // A full paint of the glyph canvas (the layers in the canvas's order) of a
 // 500-node two-master glyph with hints, guides, grid and the filled preview
 // into a 1200 x 900 surface, beside one QPainter::drawPath (fill and
-// cosmetic stroke) of the same outline in the same run.
+// cosmetic stroke) of the same outline in the same run. Then the glyph's
+// print layers on a PDF page at 1200 dpi through the device context, beside
+// one QPainter::drawPath of the same outline on the same printer.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include "model/font.h"
 #include "model/viewflags.h"
@@ -137,14 +143,12 @@ void BM_PaintGlyphCanvas(benchmark::State& state)
 }
 BENCHMARK(BM_PaintGlyphCanvas)->Unit(benchmark::kMillisecond);
 
-// The same outline (master 0, view pixels) as one path, filled and stroked.
-void BM_QPainterDrawPath(benchmark::State& state)
+// The glyph's outline (master 0) in view pixels as one path.
+QPainterPath OutlinePath(const CGlyph& g, const CViewMapping& mapping)
 {
-    Scene scene;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    const CGlyph& g = *scene.glyph;
-    auto view = [&](ShortPoint p) { return QPointF(scene.mapping.XToView(p.x), scene.mapping.YToView(p.y)); };
+    auto view = [&](ShortPoint p) { return QPointF(mapping.XToView(p.x), mapping.YToView(p.y)); };
     const OutlineNode* n = g.NodeAt(0);
     for (int32_t i = 0; i < g.NodeCount(); ++i, n = n->Next(2)) {
         if (n->Type() == NODE_MOVE) {
@@ -158,6 +162,14 @@ void BM_QPainterDrawPath(benchmark::State& state)
         }
     }
     path.closeSubpath();
+    return path;
+}
+
+// The same outline (master 0, view pixels) as one path, filled and stroked.
+void BM_QPainterDrawPath(benchmark::State& state)
+{
+    Scene scene;
+    const QPainterPath path = OutlinePath(*scene.glyph, scene.mapping);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -170,6 +182,92 @@ void BM_QPainterDrawPath(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QPainterDrawPath)->Unit(benchmark::kMillisecond);
+
+// A PDF printer at 1200 dpi (A4, the whole sheet) and the glyph mapped onto
+// the page at 8 printer pixels per unit.
+struct PrintScene : Scene {
+    std::unique_ptr<QGuiApplication> app;
+    QTemporaryDir dir;
+    CViewMapping pageMapping;
+    CMasterContext pageContext;
+
+    PrintScene()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "bench_painter";
+        static char* argv[] = {name, nullptr};
+        if (QGuiApplication::instance() == nullptr)
+            app = std::make_unique<QGuiApplication>(argc, argv);
+        pageMapping.offsetX = 600;
+        pageMapping.offsetY = 9000;
+        pageMapping.scaleX = 8.0;
+        pageMapping.scaleY = -8.0;
+        pageContext = context;
+        pageContext.mapping = &pageMapping;
+        pageContext.masterIndex = 0;
+        pageContext.viewFlags = VIEW_NODES | VIEW_CONTROL_VECTORS | VIEW_HINTS;
+    }
+
+    // One page: the painter begins on the printer, draw runs, the document
+    // is written.
+    template <class F>
+    void PrintPage(F&& draw)
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("page.pdf"));
+        printer.setResolution(1200);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setFullPage(true);
+        QPainter painter(&printer);
+        draw(painter);
+        painter.end();
+    }
+};
+
+// Through a device context over the printer: range 0 the filled outline
+// alone (what the drawPath below does), 1 every print layer (filled
+// outline, printed nodes and control vectors, metric lines and hint edges).
+void BM_PrintGlyphToPdf(benchmark::State& state)
+{
+    PrintScene scene;
+    CGlyphPainter p(scene.glyph.get(), 2);
+    const bool allLayers = state.range(0) != 0;
+    for (auto _ : state) {
+        scene.PrintPage([&](QPainter& painter) {
+            CDC page(&painter);
+            CDrawContext dc;
+            dc.AttachDC(&page);
+            const int32_t width = page.GetDeviceCaps(HORZRES), height = page.GetDeviceCaps(VERTRES);
+            dc.paint = PaintRecord{&page, IntRect{0, 0, width, height}};
+            p.FillOutline(scene.pageContext, dc, nullptr, nullptr, GlyphList());
+            if (allLayers) {
+                p.PrintNodes(scene.pageContext, dc, 60, GlyphList());
+                p.PrintMetricLines(scene.pageContext, dc, 0, 0, width, height);
+            }
+        });
+        benchmark::ClobberMemory();
+    }
+    state.counters["nodes"] = scene.glyph->NodeCount();
+}
+BENCHMARK(BM_PrintGlyphToPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same outline as one path, filled and stroked, on the same printer.
+void BM_QPainterDrawPathToPdf(benchmark::State& state)
+{
+    PrintScene scene;
+    const QPainterPath path = OutlinePath(*scene.glyph, scene.pageMapping);
+    for (auto _ : state) {
+        scene.PrintPage([&](QPainter& painter) {
+            painter.setPen(QPen(Qt::black, 3));
+            painter.setBrush(Qt::black);
+            painter.drawPath(path);
+        });
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_QPainterDrawPathToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morvane

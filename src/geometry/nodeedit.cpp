@@ -822,11 +822,19 @@ int32_t CGlyph::FlattenToPolygon(const CMasterContext& context, std::vector<IntP
     try {
         points.reserve(static_cast<size_t>(std::min(40 * static_cast<int64_t>(count), int64_t{100000})));
         PolygonBuilder polygon(points, sizes);
+        // Blended in font units, then mapped in 32 bits: a view zoomed far
+        // in (a printer page) keeps its coordinates.
+        CMasterContext design = context;
+        design.mapping = nullptr;
+        const CViewMapping* mapping = context.mapping;
         const OutlineNode* node = NodeAt(0);
         for (int32_t i = 0; i < count; ++i, node = node->Next(masters)) {
             uint32_t packed[kNodePointBuffer];
-            context.GetNodePoints(node, packed, masters);
-            auto at = [&](int32_t j) { return WidenPoint(ShortPoint::FromPacked(packed[j])); };
+            design.GetNodePoints(node, packed, masters);
+            auto at = [&](int32_t j) {
+                const ShortPoint p = ShortPoint::FromPacked(packed[j]);
+                return mapping != nullptr ? IntPoint(mapping->XToView(p.x), mapping->YToView(p.y)) : WidenPoint(p);
+            };
             const uint8_t kind = node->Type();
             if (kind != NODE_MOVE && kind != NODE_LINE && kind != NODE_CURVE && kind != NODE_QOFFCURVE) continue;
             // Nodes before the first move start a contour of their own.

@@ -8,7 +8,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPen>
+
+#include "platform/dcpainter.h"
 
 namespace morvane {
 
@@ -28,6 +31,18 @@ constexpr DashPattern kDashPatterns[] = {
     {4, {9, 6, 3, 6}, 24},           // PS_DASHDOT
     {6, {9, 3, 3, 3, 3, 3}, 24},     // PS_DASHDOTDOT
 };
+
+}  // namespace
+
+std::vector<double> PenDashLengths(int style)
+{
+    if (style < PS_DASH || style > PS_DASHDOTDOT)
+        return {};
+    const DashPattern& p = kDashPatterns[style - PS_DASH];
+    return std::vector<double>(p.lengths, p.lengths + p.count);
+}
+
+namespace {
 
 bool DashOn(int style, int32_t pos)
 {
@@ -215,6 +230,14 @@ CDC::CDC(CGdiBitmap* target)
     UpdateClip();
 }
 
+CDC::CDC(QPainter* painter) : m_painterTarget(std::make_unique<CPainterTarget>(painter))
+{
+    m_state.pen = GetStockPen(BLACK_PEN);
+    m_state.brush = GetStockBrush(WHITE_BRUSH);
+    m_state.font = GetStockFont(SYSTEM_FONT);
+    UpdateClip();
+}
+
 CDC::~CDC() = default;
 
 CGdiPen* CDC::SelectPen(CGdiPen* pen)
@@ -340,9 +363,13 @@ void CDC::UpdateClip()
     m_clipRects.clear();
     m_clipBox = IntRect{};
     CGdiBitmap* target = Target();
-    if (target == nullptr || target->IsNull())
+    IntRect bounds;
+    if (m_painterTarget != nullptr)
+        bounds = m_painterTarget->Bounds();
+    else if (target != nullptr && !target->IsNull())
+        bounds = IntRect{0, 0, target->Width(), target->Height()};
+    if (IsEmpty(bounds))
         return;
-    IntRect bounds{0, 0, target->Width(), target->Height()};
     if (!m_state.hasClip) {
         m_clipRects.push_back(bounds);
         m_clipBox = bounds;
@@ -527,6 +554,11 @@ void CDC::LineTo(int32_t x, int32_t y)
 {
     IntPoint from = m_state.position;
     m_state.position = IntPoint(x, y);
+    if (m_painterTarget != nullptr) {
+        const IntPoint line[2] = {from, m_state.position};
+        m_painterTarget->Polyline(*this, line, 2);
+        return;
+    }
     if (Target() == nullptr || !PenDraws())
         return;
     int32_t ox = m_state.viewportOrg.x, oy = m_state.viewportOrg.y;
@@ -628,6 +660,10 @@ void CDC::Polyline(const IntPoint* points, int32_t count)
 {
     if (count < 2)
         return;
+    if (m_painterTarget != nullptr) {
+        m_painterTarget->Polyline(*this, points, count);
+        return;
+    }
     IntPoint saved = m_state.position;
     MoveTo(points[0].x, points[0].y);
     for (int32_t i = 1; i < count; ++i)
@@ -690,6 +726,10 @@ void CDC::ApplyMask(const Mask& mask, const CGdiBrush* brush, bool withPen)
 
 void CDC::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
+    if (m_painterTarget != nullptr) {
+        m_painterTarget->Rectangle(*this, left, top, right, bottom);
+        return;
+    }
     if (Target() == nullptr)
         return;
     IntRect r = Ordered(left + m_state.viewportOrg.x, top + m_state.viewportOrg.y, right + m_state.viewportOrg.x,
@@ -733,6 +773,10 @@ void CDC::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom)
 
 void CDC::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom)
 {
+    if (m_painterTarget != nullptr) {
+        m_painterTarget->Ellipse(*this, left, top, right, bottom);
+        return;
+    }
     if (Target() == nullptr)
         return;
     IntRect r = Ordered(left + m_state.viewportOrg.x, top + m_state.viewportOrg.y, right + m_state.viewportOrg.x,
@@ -772,6 +816,10 @@ void CDC::Polygon(const IntPoint* points, int32_t count) { PolyPolygon(points, &
 
 void CDC::PolyPolygon(const IntPoint* points, const int32_t* counts, int32_t polygons)
 {
+    if (m_painterTarget != nullptr) {
+        m_painterTarget->PolyPolygon(*this, points, counts, polygons);
+        return;
+    }
     if (Target() == nullptr || polygons <= 0)
         return;
     std::vector<IntPoint> device;
@@ -834,6 +882,10 @@ void CDC::PolyPolygon(const IntPoint* points, const int32_t* counts, int32_t pol
 
 void CDC::FillRect(const IntRect& rect, const CGdiBrush* brush)
 {
+    if (m_painterTarget != nullptr && brush != nullptr) {
+        m_painterTarget->FillRect(*this, rect, *brush);
+        return;
+    }
     if (Target() == nullptr || brush == nullptr)
         return;
     IntRect r = Intersect(Ordered(rect.left + m_state.viewportOrg.x, rect.top + m_state.viewportOrg.y,
@@ -907,6 +959,8 @@ void CDC::FillRegion(const CGdiRegion& region, const CGdiBrush* brush)
 
 bool CDC::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, RasterOp rop)
 {
+    if (m_painterTarget != nullptr)
+        return m_painterTarget->PatBlt(*this, x, y, width, height, rop);
     if (Target() == nullptr)
         return false;
     int64_t l = static_cast<int64_t>(x) + m_state.viewportOrg.x, t = static_cast<int64_t>(y) + m_state.viewportOrg.y;
@@ -956,6 +1010,9 @@ bool CDC::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, const CDC&
 bool CDC::StretchBlt(int32_t x, int32_t y, int32_t width, int32_t height, const CDC& source, int32_t sourceX,
                      int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, RasterOp rop)
 {
+    if (m_painterTarget != nullptr)
+        return m_painterTarget->StretchBlt(*this, x, y, width, height, source, sourceX, sourceY, sourceWidth,
+                                           sourceHeight, rop);
     CGdiBitmap* target = Target();
     const CGdiBitmap* src = source.Target();
     if (target == nullptr || src == nullptr || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
@@ -1068,13 +1125,25 @@ namespace {
 // Runs a text drawing on the target: directly on a colour bitmap, through a
 // colour copy of the area on a monochrome one.
 template <class F>
-void PaintOn(CGdiBitmap* target, const std::vector<IntRect>& clipRects, IntPoint origin, F&& draw)
+void PaintOn(CPainterTarget* device, CGdiBitmap* target, const std::vector<IntRect>& clipRects, IntPoint origin,
+             F&& draw)
 {
-    if (target == nullptr || target->IsNull())
-        return;
     QRegion clip;
     for (const IntRect& c : clipRects)
         clip += QRect(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    if (device != nullptr) {
+        if (clip.isEmpty())
+            return;
+        QPainter& painter = *device->Painter();
+        painter.save();
+        painter.setClipRegion(clip);
+        painter.translate(origin.x, origin.y);
+        draw(painter);
+        painter.restore();
+        return;
+    }
+    if (target == nullptr || target->IsNull())
+        return;
     if (!target->IsMonochrome()) {
         QPainter painter(&target->Image());
         painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -1098,12 +1167,19 @@ void PaintOn(CGdiBitmap* target, const std::vector<IntRect>& clipRects, IntPoint
             target->SetPixel(x, y, copy.pixel(x, y) & kRgbMask);
 }
 
+// Font metrics of the device drawn on: a printer's pixels are not the
+// screen's.
+QFontMetrics MetricsOn(const QFont& font, const CPainterTarget* device)
+{
+    return QFontMetrics(font, device != nullptr ? device->Painter()->device() : nullptr);
+}
+
 }  // namespace
 
 int32_t CDC::DrawText(std::string_view text, IntRect& rect, uint32_t format)
 {
     QFont font = ToQFont(m_state.font);
-    QFontMetrics metrics(font);
+    QFontMetrics metrics = MetricsOn(font, m_painterTarget.get());
     QString s = AnsiToQString(text);
     int flags = 0;
     if (format & DT_CENTER)
@@ -1138,7 +1214,7 @@ int32_t CDC::DrawText(std::string_view text, IntRect& rect, uint32_t format)
     bool opaque = m_state.bkMode == OPAQUE;
     QColor textColor = QColor::fromRgb(ColorToPixel(m_state.textColor));
     QColor bkColor = QColor::fromRgb(ColorToPixel(m_state.bkColor));
-    PaintOn(Target(), m_clipRects, m_state.viewportOrg, [&](QPainter& painter) {
+    PaintOn(m_painterTarget.get(), Target(), m_clipRects, m_state.viewportOrg, [&](QPainter& painter) {
         if (!(format & DT_NOCLIP))
             painter.setClipRect(box, Qt::IntersectClip);
         if (opaque)
@@ -1165,12 +1241,12 @@ bool CDC::ExtTextOut(int32_t x, int32_t y, uint32_t options, const IntRect* rect
 bool CDC::DrawTextAt(int32_t x, int32_t y, uint32_t options, const IntRect* rect, const QString& s)
 {
     QFont font = ToQFont(m_state.font);
-    QFontMetrics metrics(font);
+    QFontMetrics metrics = MetricsOn(font, m_painterTarget.get());
     QRect cell(x, y, metrics.horizontalAdvance(s), metrics.height());
     QColor textColor = QColor::fromRgb(ColorToPixel(m_state.textColor));
     QColor bkColor = QColor::fromRgb(ColorToPixel(m_state.bkColor));
     bool opaque = m_state.bkMode == OPAQUE;
-    PaintOn(Target(), m_clipRects, m_state.viewportOrg, [&](QPainter& painter) {
+    PaintOn(m_painterTarget.get(), Target(), m_clipRects, m_state.viewportOrg, [&](QPainter& painter) {
         if (rect != nullptr) {
             QRect r(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
             if (options & ETO_OPAQUE)
@@ -1196,13 +1272,13 @@ IntPoint CDC::GetTextExtent(std::u16string_view text) const
 
 IntPoint CDC::ExtentOf(const QString& text) const
 {
-    QFontMetrics metrics(ToQFont(m_state.font));
+    QFontMetrics metrics = MetricsOn(ToQFont(m_state.font), m_painterTarget.get());
     return IntPoint(metrics.horizontalAdvance(text), metrics.height());
 }
 
 IntPoint CDC::GetTextMetrics() const
 {
-    QFontMetrics metrics(ToQFont(m_state.font));
+    QFontMetrics metrics = MetricsOn(ToQFont(m_state.font), m_painterTarget.get());
     return IntPoint(metrics.averageCharWidth(), metrics.height());
 }
 
@@ -1229,6 +1305,29 @@ COLORREF CDC::SetPixel(int32_t x, int32_t y, COLORREF color)
 
 int CDC::GetDeviceCaps(int index) const
 {
+    if (m_painterTarget != nullptr) {
+        const IntRect page = m_painterTarget->Bounds();
+        switch (index) {
+        case HORZRES:
+            return page.right - page.left;
+        case VERTRES:
+            return page.bottom - page.top;
+        case BITSPIXEL:
+            return 32;
+        case PLANES:
+            return 1;
+        case NUMCOLORS:
+            return -1;
+        case RASTERCAPS:
+            return RC_BITBLT | RC_STRETCHBLT;
+        case LOGPIXELSX:
+            return m_painterTarget->DotsPerInchX();
+        case LOGPIXELSY:
+            return m_painterTarget->DotsPerInchY();
+        default:
+            return 0;
+        }
+    }
     const CGdiBitmap* t = Target();
     bool mono = t == nullptr || t->IsMonochrome();
     switch (index) {

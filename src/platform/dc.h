@@ -20,6 +20,10 @@
 //    and the background colour for 1 bits; colour to monochrome gives 1
 //    where the source has the source context's background colour.
 // Text goes through QPainter; its pixels depend on the fonts installed.
+//
+// A context over a painter (a printer page) draws the same calls as figures
+// of the device in its pixels instead; see platform/dcpainter.h for what it
+// paints and what it leaves out.
 
 #include <cstdint>
 #include <memory>
@@ -29,9 +33,12 @@
 
 #include "platform/gdi.h"
 
+class QPainter;
 class QString;
 
 namespace morvane {
+
+class CPainterTarget;
 
 enum : int {
     WHITE_BRUSH = 0,
@@ -60,6 +67,11 @@ public:
     CDC();
     // A context that draws on the given bitmap, which must outlive it.
     explicit CDC(CGdiBitmap* target);
+    // A context that draws on an active painter of a vector device (a
+    // printer page), whose coordinates are the device's pixels; the painter
+    // must outlive it. Bitmaps cannot be selected into it and it cannot be
+    // the source of a blit.
+    explicit CDC(QPainter* painter);
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
     virtual ~CDC();
@@ -155,8 +167,12 @@ public:
     COLORREF SetPixel(int32_t x, int32_t y, COLORREF color);
 
     int GetDeviceCaps(int index) const;
+    // Whether it draws through a painter rather than on a bitmap.
+    bool IsPainterDevice() const { return m_painterTarget != nullptr; }
 
 private:
+    friend class CPainterTarget;
+
     bool DrawTextAt(int32_t x, int32_t y, uint32_t options, const IntRect* rect, const QString& text);
     IntPoint ExtentOf(const QString& text) const;
 
@@ -197,6 +213,7 @@ private:
     State m_state;
     std::vector<State> m_saved;
     std::unique_ptr<CGdiBitmap> m_ownBitmap;  // memory contexts: the default 1 x 1 bitmap
+    std::unique_ptr<CPainterTarget> m_painterTarget;  // painter contexts: what draws
     bool m_memory = false;
     int32_t m_dashPos = 0;  // pixels of the pen's style pattern used since MoveTo
     // The clip intersected with the target's bounds, and their box.

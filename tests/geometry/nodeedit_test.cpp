@@ -538,6 +538,25 @@ TEST(FlattenToPolygon, CurvesOutsideTheClipBoxAreNotFlattened)
     EXPECT_GT(g->FlattenToPolygon(context, points, sizes, &inside), 10);
 }
 
+// A view zoomed far in (a printer page at 1200 dpi) maps points beyond 16
+// bits; they keep their 32-bit positions instead of wrapping round.
+TEST(FlattenToPolygon, ViewCoordinatesBeyondSixteenBits)
+{
+    std::vector<IntPoint> points;
+    std::vector<int32_t> sizes;
+    CMasterContext context = Context();
+    CViewMapping zoomed;
+    zoomed.scaleX = 200.0;
+    zoomed.scaleY = -200.0;
+    zoomed.offsetX = -131464;
+    zoomed.offsetY = 136072;
+    context.mapping = &zoomed;
+    auto g = MakeGlyph({Move(0, 0), Line(1000, 0), Line(0, 1000)});
+    ASSERT_EQ(g->FlattenToPolygon(context, points, sizes), 4);
+    EXPECT_EQ(points, (std::vector<IntPoint>{
+                          {-131464, 136072}, {68536, 136072}, {-131464, -63928}, {-131464, 136072}}));
+}
+
 // More contours and points than the preview's first allocation: the arrays
 // grow (the stored limits were 2000 contours and 100000 points).
 TEST(FlattenToPolygon, ManyContoursAndLongCurves)
