@@ -164,7 +164,8 @@ const std::vector<uint8_t>* CDocumentFont::GetGlyphImage(int32_t glyphIndex, int
     // is rendered anew.
     if (glyph->ChartImage().empty() || glyph->ChartImageWidth() != width || glyph->ChartImageHeight() != height) {
         CGlyphPainter painter(glyph, MasterCount());
-        painter.BuildCachedImage(ShortPoint{Low16(width), Low16(height)}, glyphs.List(), fontInfo.unitsPerEm);
+        painter.BuildCachedImage(ProgramScanConverter(), ShortPoint{Low16(width), Low16(height)}, glyphs.List(),
+                                 fontInfo.unitsPerEm);
     }
     return glyph->ChartImage().empty() ? nullptr : &glyph->ChartImage();
 }
@@ -350,7 +351,7 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
     auto font = std::make_unique<CDocumentFont>(1);
     switch (type) {
     case FontFileType::Native: {
-        CFontDocReader reader(path, 1);
+        CFontDocReader reader(path);
         if (reader.Failed()) {
             status = reader.Status();
             return nullptr;
@@ -486,7 +487,7 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
     CDocumentFont& font = *m_font;
     switch (type) {
     case FontFileType::Native: {
-        CFontDocWriter writer(path, 2);
+        CFontDocWriter writer(path);
         if (writer.Failed()) {
             status = writer.Status();
             return false;
