@@ -114,7 +114,7 @@ void BM_ChartGlyphImage(benchmark::State& state)
     int32_t i = 0;
     for (auto _ : state) {
         CGlyphPainter painter(f.font->GlyphAt(i), 1);
-        benchmark::DoNotOptimize(painter.ScanConvert(ShortPoint(size, size), f.font->glyphs.List(), 2000));
+        benchmark::DoNotOptimize(painter.ScanConvert(ProgramScanConverter(), ShortPoint(size, size), f.font->glyphs.List(), 2000));
         i = (i + 1) % f.font->GlyphCount();
     }
 }

@@ -64,7 +64,7 @@ void SetCounters(benchmark::State& state, size_t bytes)
 std::vector<uint8_t> Document(CFontObject& font)
 {
     std::vector<uint8_t> bytes;
-    CFontDocWriter writer(&bytes, 2);
+    CFontDocWriter writer(&bytes);
     if (!writer.Write(font)) std::abort();
     return bytes;
 }
@@ -86,7 +86,7 @@ void BM_ReadMemory(benchmark::State& state)
     const std::vector<uint8_t> bytes = Document(*font);
     font.reset();
     for (auto _ : state) {
-        CFontDocReader reader(bytes.data(), bytes.size(), 1);
+        CFontDocReader reader(bytes.data(), bytes.size());
         auto read = std::make_unique<CFontObject>();
         std::unique_ptr<CFontObject> second;
         if (reader.Read(*read, second) != 1) state.SkipWithError("read failed");
@@ -103,7 +103,7 @@ void BM_WriteFile(benchmark::State& state)
     auto font = MakeFont(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     const std::string path = TempPath();
     for (auto _ : state) {
-        CFontDocWriter writer(path, 2);
+        CFontDocWriter writer(path);
         if (writer.Write(*font) != 1) state.SkipWithError("write failed");
     }
     SetCounters(state, Document(*font).size());
@@ -116,13 +116,13 @@ void BM_ReadFile(benchmark::State& state)
     auto font = MakeFont(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     const std::string path = TempPath();
     {
-        CFontDocWriter writer(path, 2);
+        CFontDocWriter writer(path);
         if (writer.Write(*font) != 1) std::abort();
     }
     const size_t size = Document(*font).size();
     font.reset();
     for (auto _ : state) {
-        CFontDocReader reader(path, 1);
+        CFontDocReader reader(path);
         std::unique_ptr<CFontObject> read, second;
         if (reader.Read(read, second) != 1) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(read);

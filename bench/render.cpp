@@ -92,8 +92,9 @@ void BM_ScanConverter(benchmark::State& state)
 {
     std::vector<Glyph> glyphs = LoadGlyphs(static_cast<int>(state.range(0)));
     std::vector<int32_t> block(65536);
-    InitScanConverter(block.data(), 262144);
-    SetScanPrecision(1);
+    ScanConverterState converter;
+    InitScanConverter(converter, block.data(), 262144);
+    SetScanPrecision(converter, 1);
     std::vector<uint8_t> bits;
     for (auto _ : state) {
         for (Glyph& g : glyphs) {
@@ -102,7 +103,7 @@ void BM_ScanConverter(benchmark::State& state)
             ScanBitmapDesc desc{g.h, stride, g.w, bits.data(), stride * g.h};
             ScanOutline outline{static_cast<int32_t>(g.ourEnds.size()), g.ourEnds.data(),
                                 static_cast<int32_t>(g.x.size()), g.x.data(), g.y.data(), g.on.data()};
-            ScanConvertOutline(outline, &desc, 5);
+            ScanConvertOutline(converter, outline, &desc, 5);
             benchmark::DoNotOptimize(bits.data());
         }
     }

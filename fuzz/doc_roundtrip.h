@@ -16,7 +16,7 @@ namespace morvane::fuzz {
 inline std::vector<uint8_t> WriteDocument(CFontObject& font)
 {
     std::vector<uint8_t> bytes;
-    CFontDocWriter writer(&bytes, 2);
+    CFontDocWriter writer(&bytes);
     if (writer.Write(font) != 1) std::abort();
     return bytes;
 }
@@ -24,7 +24,7 @@ inline std::vector<uint8_t> WriteDocument(CFontObject& font)
 // The font of document bytes, or null when they do not read.
 inline std::unique_ptr<CFontObject> ReadDocument(const uint8_t* data, size_t size)
 {
-    CFontDocReader reader(data, size, 1);
+    CFontDocReader reader(data, size);
     auto font = std::make_unique<CFontObject>();
     std::unique_ptr<CFontObject> second;
     if (reader.Read(*font, second) != 1) return nullptr;

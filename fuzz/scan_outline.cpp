@@ -49,13 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t stride = ((w + 15) >> 3) & ~1;
     auto convert = [&](int32_t blockBytes, std::vector<uint8_t>& bits) {
         std::vector<int32_t> block(static_cast<size_t>(blockBytes) / 4);
-        InitScanConverter(block.data(), blockBytes);
-        SetScanPrecision(precision);
+        ScanConverterState converter;
+        InitScanConverter(converter, block.data(), blockBytes);
+        SetScanPrecision(converter, precision);
         bits.assign(static_cast<size_t>(stride * h), 0);
         ScanBitmapDesc desc{h, stride, w, bits.data(), stride * h};
-        int ok = ScanConvertOutline(outline, &desc, mode);
-        InitScanConverter(nullptr, 0);
-        return ok;
+        return ScanConvertOutline(converter, outline, &desc, mode);
     };
     std::vector<uint8_t> whole, split;
     int okWhole = convert(262144, whole);

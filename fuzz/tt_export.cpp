@@ -20,7 +20,7 @@ using namespace morvane;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1 << 18)) return 0;
-    CFontDocReader reader(data, size, 1);
+    CFontDocReader reader(data, size);
     auto font = std::make_unique<CFontObject>();
     std::unique_ptr<CFontObject> second;
     if (reader.Read(*font, second) != 1) return 0;

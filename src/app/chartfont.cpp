@@ -11,7 +11,8 @@ const std::vector<uint8_t>* CStandaloneChartFont::GetGlyphImage(int32_t glyphInd
         return nullptr;
     if (glyph->ChartImage().empty() || glyph->ChartImageWidth() != width || glyph->ChartImageHeight() != height) {
         CGlyphPainter painter(glyph, m_font.MasterCount());
-        painter.BuildCachedImage(ShortPoint{static_cast<int16_t>(width), static_cast<int16_t>(height)},
+        painter.BuildCachedImage(ProgramScanConverter(),
+                                 ShortPoint{static_cast<int16_t>(width), static_cast<int16_t>(height)},
                                  m_font.glyphs.List(), m_font.fontInfo.unitsPerEm);
     }
     return glyph->ChartImage().empty() ? nullptr : &glyph->ChartImage();

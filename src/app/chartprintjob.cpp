@@ -123,8 +123,9 @@ void CChartPrintJob::PrintCell(const IntRect& cell, int32_t column, int32_t row,
         return;
     CGlyphPainter painter(glyph, m_font.MasterCount());
     bool ok = false;
-    std::vector<uint8_t> bits = painter.ScanConvert(ShortPoint{static_cast<int16_t>(size), static_cast<int16_t>(size)},
-                                                    m_font.glyphs.List(), m_font.fontInfo.unitsPerEm, &ok);
+    std::vector<uint8_t> bits =
+        painter.ScanConvert(ProgramScanConverter(), ShortPoint{static_cast<int16_t>(size), static_cast<int16_t>(size)},
+                            m_font.glyphs.List(), m_font.fontInfo.unitsPerEm, &ok);
     if (!ok || bits.empty())
         return;
     const int32_t left = inner.left + ((inner.right - inner.left) - size) / 2;

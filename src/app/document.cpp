@@ -236,7 +236,7 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
     auto font = std::make_unique<CDocumentFont>(1);
     switch (type) {
     case FontFileType::Native: {
-        CFontDocReader reader(path, 1);
+        CFontDocReader reader(path);
         if (reader.Failed()) {
             status = reader.Status();
             return nullptr;
@@ -372,7 +372,7 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
     CDocumentFont& font = *m_font;
     switch (type) {
     case FontFileType::Native: {
-        CFontDocWriter writer(path, 2);
+        CFontDocWriter writer(path);
         if (writer.Failed()) {
             status = writer.Status();
             return false;

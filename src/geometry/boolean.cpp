@@ -562,228 +562,327 @@ struct Hit {
     int32_t pixel;
 };
 
+// An edge listed in a grid cell, with its box.
+struct CellEdge {
+    EdgeBox box;
+    int32_t edge;
+};
+
+// Scratch storage kept per thread for its capacity (an engine runs once per
+// glyph).
+struct SweepWork {
+    std::vector<EdgeBox> boxes;
+    std::vector<int64_t> scratch;
+    std::vector<CellEdge> cellEdges;
+    std::vector<uint64_t> byColumnKeys;
+    std::vector<uint32_t> columnKeys;
+    std::vector<int32_t> rowPlace;  // where each pixel is in rowItems_
+    std::vector<uint32_t> rowKeys;  // rowItems_' pixels' RowKey, between guards
+    std::vector<Hit> hits;
+};
+
+SweepWork& ThreadSweepWork()
+{
+    thread_local SweepWork work;
+    return work;
+}
+
 }  // namespace
 
-void CContourBooleanEngine::Sweep()
-{
-    fragments_.clear();
-    hot_.clear();
-    const int32_t n = static_cast<int32_t>(edges_.size());
-    if (n == 0) return;
+// The sweep over the engine's edges: a grid of cells over them, the hot
+// pixels (ends and crossings), and every edge split at the hot pixels it
+// passes.
+class CContourBooleanEngine::EdgeSweep {
+public:
+    explicit EdgeSweep(CContourBooleanEngine& engine)
+        : edges_(engine.edges_), fragments_(engine.fragments_), hot_(engine.hot_), keys_(engine.hotKeys_),
+          columnStart_(engine.columnStart_), cellStart_(engine.cellStart_), rowStart_(engine.rowStart_),
+          rowItems_(engine.rowItems_), pixelStart_(engine.pixelStart_), pixelItems_(engine.pixelItems_),
+          work_(ThreadSweepWork()), boxes_(work_.boxes), scratch_(work_.scratch), cellEdges_(work_.cellEdges),
+          hits_(work_.hits), n_(static_cast<int32_t>(engine.edges_.size()))
+    {
+    }
 
-    // Scratch storage kept per thread for its capacity (an engine runs once
-    // per glyph).
-    thread_local std::vector<EdgeBox> boxes;
-    thread_local std::vector<int64_t> scratch;
-    boxes.resize(static_cast<size_t>(n));
-    int32_t xMin = edges_[0].start.x, xMax = xMin, yMin = edges_[0].start.y, yMax = yMin;
-    int64_t length = 0, longLines = 0;
-    for (int32_t i = 0; i < n; ++i) {
+    void Run();
+
+private:
+    void MeasureEdges();
+    void BuildGrid();
+    template <typename Emit>
+    void ForEachEdgeCell(Emit&& emit) const;
+    uint32_t ColumnOf(uint64_t key) const { return static_cast<uint32_t>(key >> 48) - firstColumn_; }
+    void AddKey(uint64_t key)
+    {
+        keys_.push_back(key);
+        if (byColumn_) ++columnStart_[ColumnOf(key)];
+    }
+    void AddKeys();
+    void AddCellCrossings(int32_t cell);
+    void SortKeys();
+    void NumberPixels();
+    void BuildRows();
+    void TestPixel(const BoolEdge& e, IntPoint p, int32_t k);
+    template <typename PixelAt>
+    void ScanLines(const BoolEdge& e, const uint32_t* lineKeys, const int32_t* lineStart, int32_t base,
+                   PixelAt pixelAt, IntPoint a, int32_t aPlace, IntPoint b, int32_t bPlace, int32_t alongMin,
+                   int32_t alongMax);
+    void FindHits(int32_t i);
+    void SplitEdge(const BoolEdge& e);
+
+    std::vector<BoolEdge>& edges_;
+    std::vector<BoolEdge>& fragments_;
+    std::vector<IntPoint>& hot_;
+    std::vector<uint64_t>& keys_;
+    std::vector<int32_t>& columnStart_;
+    std::vector<int32_t>& cellStart_;
+    std::vector<int32_t>& rowStart_;
+    std::vector<int32_t>& rowItems_;
+    std::vector<int32_t>& pixelStart_;
+    std::vector<int32_t>& pixelItems_;
+    SweepWork& work_;
+    std::vector<EdgeBox>& boxes_;
+    std::vector<int64_t>& scratch_;
+    std::vector<CellEdge>& cellEdges_;
+    std::vector<Hit>& hits_;
+
+    const int32_t n_;
+    int32_t xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0;
+    int64_t length_ = 0, longLines_ = 0;
+    CellGrid grid_;
+    int32_t cells_ = 0;
+    int32_t columns_ = 0, rows_ = 0;
+    bool byColumn_ = false;
+    uint32_t firstColumn_ = 0;
+    int32_t keyCount_ = 0;
+    uint64_t* sorted_ = nullptr;
+    uint32_t* columnKey_ = nullptr;  // by hot_ index, between guards
+    int32_t hotCount_ = 0;
+    int32_t lineLimit_ = -1;
+    uint32_t* rowKey_ = nullptr;
+    bool pixelCells_ = false;  // the pixels' cell lists are built
+};
+
+void CContourBooleanEngine::EdgeSweep::MeasureEdges()
+{
+    boxes_.resize(static_cast<size_t>(n_));
+    xMin_ = edges_[0].start.x;
+    xMax_ = xMin_;
+    yMin_ = edges_[0].start.y;
+    yMax_ = yMin_;
+    for (int32_t i = 0; i < n_; ++i) {
         const BoolEdge& e = edges_[i];
         const bool right = e.start.x <= e.end.x, up = e.start.y <= e.end.y;
-        EdgeBox& b = boxes[i];
+        EdgeBox& b = boxes_[i];
         b = EdgeBox{right ? e.start.x : e.end.x, up ? e.start.y : e.end.y, right ? e.end.x : e.start.x,
                     up ? e.end.y : e.start.y};
-        xMin = std::min(xMin, b.xMin);
-        xMax = std::max(xMax, b.xMax);
-        yMin = std::min(yMin, b.yMin);
-        yMax = std::max(yMax, b.yMax);
-        length += std::max(b.xMax - b.xMin, b.yMax - b.yMin);
-        if (std::min(b.xMax - b.xMin, b.yMax - b.yMin) > kLineScanLimit) longLines += std::min(b.xMax - b.xMin, b.yMax - b.yMin);
+        xMin_ = std::min(xMin_, b.xMin);
+        xMax_ = std::max(xMax_, b.xMax);
+        yMin_ = std::min(yMin_, b.yMin);
+        yMax_ = std::max(yMax_, b.yMax);
+        length_ += std::max(b.xMax - b.xMin, b.yMax - b.yMin);
+        if (std::min(b.xMax - b.xMin, b.yMax - b.yMin) > kLineScanLimit) longLines_ += std::min(b.xMax - b.xMin, b.yMax - b.yMin);
     }
+}
 
-    // Cells about four times as long as an average edge, but not many more
-    // cells than edges, nor far fewer.
-    CellGrid grid;
-    grid.x0 = xMin - 1;
-    grid.y0 = yMin - 1;
-    const int64_t width = int64_t{xMax} - grid.x0 + 2, height = int64_t{yMax} - grid.y0 + 2;
-    const double spread = std::sqrt(static_cast<double>(width) * static_cast<double>(height) / (2.0 * n + 16.0));
-    const int64_t size = std::max<int64_t>({2, std::min<int64_t>(4 * length / n, 2 * static_cast<int64_t>(spread)),
+// Cells about four times as long as an average edge, but not many more cells
+// than edges, nor far fewer.
+void CContourBooleanEngine::EdgeSweep::BuildGrid()
+{
+    grid_.x0 = xMin_ - 1;
+    grid_.y0 = yMin_ - 1;
+    const int64_t width = int64_t{xMax_} - grid_.x0 + 2, height = int64_t{yMax_} - grid_.y0 + 2;
+    const double spread = std::sqrt(static_cast<double>(width) * static_cast<double>(height) / (2.0 * n_ + 16.0));
+    const int64_t size = std::max<int64_t>({2, std::min<int64_t>(4 * length_ / n_, 2 * static_cast<int64_t>(spread)),
                                             static_cast<int64_t>(spread) + 1});
-    grid.size = size;
-    grid.cols = static_cast<int32_t>(width / size + 1);
-    grid.rows = static_cast<int32_t>(height / size + 1);
-    const int32_t cells = grid.cols * grid.rows;
+    grid_.size = size;
+    grid_.cols = static_cast<int32_t>(width / size + 1);
+    grid_.rows = static_cast<int32_t>(height / size + 1);
+    cells_ = grid_.cols * grid_.rows;
+}
 
-    // The cells' edges with their boxes.
-    struct CellEdge {
-        EdgeBox box;
-        int32_t edge;
-    };
-    thread_local std::vector<CellEdge> cellEdges;
-    auto cellEdge = [&](int32_t i) { return CellEdge{boxes[i], i}; };
-    BuildCellLists(cells, cellStart_, cellEdges, scratch, cellEdge, [&](auto&& emit) {
-        // Most edges lie in the cell of both their ends; an edge's start
-        // mostly is the previous edge's end, whose cell is known. The cell
-        // of a point along an edge lies between its ends' cells in each
-        // direction, so where those span at most 4 cells, they are listed
-        // without the cell walk. (Edge ends lie within the grid: no clamps.)
-        const int32_t x0 = static_cast<int32_t>(grid.x0), y0 = static_cast<int32_t>(grid.y0);
-        const uint32_t cellSize = static_cast<uint32_t>(grid.size);
-        auto colOf = [&](int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x - x0) / cellSize); };
-        auto rowOf = [&](int32_t y) { return static_cast<int32_t>(static_cast<uint32_t>(y - y0) / cellSize); };
-        IntPoint last = edges_[0].start;
-        int32_t lastCol = colOf(last.x), lastRow = rowOf(last.y);
-        for (int32_t i = 0; i < n; ++i) {
-            const IntPoint a = edges_[i].start, b = edges_[i].end;
-            const int32_t ca = a == last ? lastCol : colOf(a.x), ra = a == last ? lastRow : rowOf(a.y);
-            last = b;
-            lastCol = colOf(b.x);
-            lastRow = rowOf(b.y);
-            if (ca == lastCol && ra == lastRow) {
-                emit(ra * grid.cols + ca, i);
+// Every (cell, edge) pair. Most edges lie in the cell of both their ends; an
+// edge's start mostly is the previous edge's end, whose cell is known. The
+// cell of a point along an edge lies between its ends' cells in each
+// direction, so where those span at most 4 cells, they are listed without
+// the cell walk. (Edge ends lie within the grid: no clamps.)
+template <typename Emit>
+void CContourBooleanEngine::EdgeSweep::ForEachEdgeCell(Emit&& emit) const
+{
+    const int32_t x0 = static_cast<int32_t>(grid_.x0), y0 = static_cast<int32_t>(grid_.y0);
+    const uint32_t cellSize = static_cast<uint32_t>(grid_.size);
+    auto colOf = [&](int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x - x0) / cellSize); };
+    auto rowOf = [&](int32_t y) { return static_cast<int32_t>(static_cast<uint32_t>(y - y0) / cellSize); };
+    IntPoint last = edges_[0].start;
+    int32_t lastCol = colOf(last.x), lastRow = rowOf(last.y);
+    for (int32_t i = 0; i < n_; ++i) {
+        const IntPoint a = edges_[i].start, b = edges_[i].end;
+        const int32_t ca = a == last ? lastCol : colOf(a.x), ra = a == last ? lastRow : rowOf(a.y);
+        last = b;
+        lastCol = colOf(b.x);
+        lastRow = rowOf(b.y);
+        if (ca == lastCol && ra == lastRow) {
+            emit(ra * grid_.cols + ca, i);
+            continue;
+        }
+        const int32_t c0 = std::min(ca, lastCol), c1 = std::max(ca, lastCol);
+        const int32_t r0 = std::min(ra, lastRow), r1 = std::max(ra, lastRow);
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
+            for (int32_t r = r0; r <= r1; ++r)
+                for (int32_t c = c0; c <= c1; ++c) emit(r * grid_.cols + c, i);
+        } else {
+            grid_.ForEachCell(a, b, [&](int32_t cell) { emit(cell, i); });
+        }
+    }
+}
+
+// The crossings of the cell's edges whose exact point lies in the cell.
+void CContourBooleanEngine::EdgeSweep::AddCellCrossings(int32_t cell)
+{
+    CellEdge* const local = cellEdges_.data() + cellStart_[cell];
+    const int32_t m = cellStart_[cell + 1] - cellStart_[cell];
+    if (m < 2) return;
+    const int64_t cellCol = cell % grid_.cols, cellRow = cell / grid_.cols;
+    // Every pair of the cell's edges whose boxes meet. Where the edges are
+    // many, they are sorted by their left end, and a pair is tested only
+    // while the second starts before the first ends.
+    const bool byLeft = m > kCellPairsAll;
+    if (byLeft)
+        std::sort(local, local + m, [](const CellEdge& p, const CellEdge& q) { return p.box.xMin < q.box.xMin; });
+    for (int32_t i = 0; i < m; ++i) {
+        const BoolEdge& a = edges_[local[i].edge];
+        const EdgeBox& ba = local[i].box;
+        const int64_t dax = int64_t{a.end.x} - a.start.x, day = int64_t{a.end.y} - a.start.y;
+        // Orient(a.start, a.end, p).
+        auto side = [&](IntPoint p) { return dax * (int64_t{p.y} - a.start.y) - day * (int64_t{p.x} - a.start.x); };
+        for (int32_t j = i + 1; j < m; ++j) {
+            const EdgeBox& bb = local[j].box;
+            if (bb.xMin > ba.xMax) {
+                if (byLeft) break;
                 continue;
             }
-            const int32_t c0 = std::min(ca, lastCol), c1 = std::max(ca, lastCol);
-            const int32_t r0 = std::min(ra, lastRow), r1 = std::max(ra, lastRow);
-            if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
-                for (int32_t r = r0; r <= r1; ++r)
-                    for (int32_t c = c0; c <= c1; ++c) emit(r * grid.cols + c, i);
-            } else {
-                grid.ForEachCell(a, b, [&](int32_t cell) { emit(cell, i); });
+            if (bb.xMax < ba.xMin || bb.yMin > ba.yMax || bb.yMax < ba.yMin) continue;
+            // (Edges of a contour that meet end to start fail the first or
+            // second test.)
+            const BoolEdge& b = edges_[local[j].edge];
+            const int64_t o1 = side(b.start);
+            if (o1 == 0) continue;
+            const int64_t o2 = side(b.end);
+            if (o2 == 0 || (o1 > 0) == (o2 > 0)) continue;
+            const int64_t o3 = Orient(b.start, b.end, a.start), o4 = Orient(b.start, b.end, a.end);
+            if (o3 == 0 || o4 == 0 || (o3 > 0) == (o4 > 0)) continue;
+            // A proper crossing: X = a.start + t (a.end - a.start),
+            // t = num / den.
+            const int64_t dbx = int64_t{b.end.x} - b.start.x, dby = int64_t{b.end.y} - b.start.y;
+            int64_t den = Cross(dax, day, dbx, dby);
+            int64_t num = Cross(int64_t{b.start.x} - a.start.x, int64_t{b.start.y} - a.start.y, dbx, dby);
+            if (den < 0) {
+                den = -den;
+                num = -num;
             }
+            const int64_t nx = int64_t{a.start.x} * den + num * dax, ny = int64_t{a.start.y} * den + num * day;
+            if (FloorDiv(nx - grid_.x0 * den, grid_.size * den) != cellCol ||
+                FloorDiv(ny - grid_.y0 * den, grid_.size * den) != cellRow)
+                continue;
+            // ceil(v - 1/2) of v = nx / den.
+            const IntPoint pixel(static_cast<int32_t>(CeilDiv(2 * nx - den, 2 * den)),
+                                 static_cast<int32_t>(CeilDiv(2 * ny - den, 2 * den)));
+            AddKey(PackedKey(pixel) << 32 | kNoEdge);
         }
-    });
+    }
+}
 
-    // Hot pixels: the end points, then the crossings, each crossing found
-    // in the one cell that holds its exact point. They are sorted as packed
-    // keys that also carry the edge whose start a pixel is.
-    std::vector<uint64_t>& keys = hotKeys_;
-    keys.clear();
-    keys.reserve(static_cast<size_t>(n) + 16);
-    // Where the columns are not far more than the edges, the keys are
-    // sorted by their column first (every pixel lies within the edges'
-    // box); that also gives the pixels' column index (columnStart_).
-    const int32_t columns = xMax - xMin + 1, rows = yMax - yMin + 1;
-    const bool byColumn = int64_t{columns} <= 64 * int64_t{n};
-    const uint32_t firstColumn = static_cast<uint32_t>(PackedKey(IntPoint(xMin, 0)) >> 16);
-    auto columnOf = [firstColumn](uint64_t key) { return static_cast<uint32_t>(key >> 48) - firstColumn; };
-    auto addKey = [&](uint64_t key) {
-        keys.push_back(key);
-        if (byColumn) ++columnStart_[columnOf(key)];
-    };
-    if (byColumn) columnStart_.assign(static_cast<size_t>(columns) + 1, 0);
-    for (int32_t i = 0; i < n; ++i) addKey(PackedKey(edges_[i].start) << 32 | static_cast<uint32_t>(i));
-    for (int32_t cell = 0; cell < cells; ++cell) {
-        CellEdge* const local = cellEdges.data() + cellStart_[cell];
-        const int32_t m = cellStart_[cell + 1] - cellStart_[cell];
-        if (m < 2) continue;
-        const int64_t cellCol = cell % grid.cols, cellRow = cell / grid.cols;
-        // Every pair of the cell's edges whose boxes meet. Where the edges
-        // are many, they are sorted by their left end, and a pair is tested
-        // only while the second starts before the first ends.
-        const bool byLeft = m > kCellPairsAll;
-        if (byLeft)
-            std::sort(local, local + m, [](const CellEdge& p, const CellEdge& q) { return p.box.xMin < q.box.xMin; });
-        for (int32_t i = 0; i < m; ++i) {
-            const BoolEdge& a = edges_[local[i].edge];
-            const EdgeBox& ba = local[i].box;
-            const int64_t dax = int64_t{a.end.x} - a.start.x, day = int64_t{a.end.y} - a.start.y;
-            // Orient(a.start, a.end, p).
-            auto side = [&](IntPoint p) { return dax * (int64_t{p.y} - a.start.y) - day * (int64_t{p.x} - a.start.x); };
-            for (int32_t j = i + 1; j < m; ++j) {
-                const EdgeBox& bb = local[j].box;
-                if (bb.xMin > ba.xMax) {
-                    if (byLeft) break;
-                    continue;
-                }
-                if (bb.xMax < ba.xMin || bb.yMin > ba.yMax || bb.yMax < ba.yMin) continue;
-                // (Edges of a contour that meet end to start fail the first
-                // or second test.)
-                const BoolEdge& b = edges_[local[j].edge];
-                const int64_t o1 = side(b.start);
-                if (o1 == 0) continue;
-                const int64_t o2 = side(b.end);
-                if (o2 == 0 || (o1 > 0) == (o2 > 0)) continue;
-                const int64_t o3 = Orient(b.start, b.end, a.start), o4 = Orient(b.start, b.end, a.end);
-                if (o3 == 0 || o4 == 0 || (o3 > 0) == (o4 > 0)) continue;
-                // A proper crossing: X = a.start + t (a.end - a.start),
-                // t = num / den.
-                const int64_t dbx = int64_t{b.end.x} - b.start.x, dby = int64_t{b.end.y} - b.start.y;
-                int64_t den = Cross(dax, day, dbx, dby);
-                int64_t num = Cross(int64_t{b.start.x} - a.start.x, int64_t{b.start.y} - a.start.y, dbx, dby);
-                if (den < 0) {
-                    den = -den;
-                    num = -num;
-                }
-                const int64_t nx = int64_t{a.start.x} * den + num * dax, ny = int64_t{a.start.y} * den + num * day;
-                if (FloorDiv(nx - grid.x0 * den, grid.size * den) != cellCol ||
-                    FloorDiv(ny - grid.y0 * den, grid.size * den) != cellRow)
-                    continue;
-                // ceil(v - 1/2) of v = nx / den.
-                const IntPoint pixel(static_cast<int32_t>(CeilDiv(2 * nx - den, 2 * den)),
-                                     static_cast<int32_t>(CeilDiv(2 * ny - den, 2 * den)));
-                addKey(PackedKey(pixel) << 32 | kNoEdge);
-            }
+// Hot pixels: the end points, then the crossings, each crossing found in the
+// one cell that holds its exact point. They are kept as packed keys that also
+// carry the edge whose start a pixel is.
+void CContourBooleanEngine::EdgeSweep::AddKeys()
+{
+    keys_.clear();
+    keys_.reserve(static_cast<size_t>(n_) + 16);
+    // Where the columns are not far more than the edges, the keys are sorted
+    // by their column first (every pixel lies within the edges' box); that
+    // also gives the pixels' column index (columnStart_).
+    columns_ = xMax_ - xMin_ + 1;
+    rows_ = yMax_ - yMin_ + 1;
+    byColumn_ = int64_t{columns_} <= 64 * int64_t{n_};
+    firstColumn_ = static_cast<uint32_t>(PackedKey(IntPoint(xMin_, 0)) >> 16);
+    if (byColumn_) columnStart_.assign(static_cast<size_t>(columns_) + 1, 0);
+    for (int32_t i = 0; i < n_; ++i) AddKey(PackedKey(edges_[i].start) << 32 | static_cast<uint32_t>(i));
+    for (int32_t cell = 0; cell < cells_; ++cell) AddCellCrossings(cell);
+}
+
+// The pixels in key order.
+void CContourBooleanEngine::EdgeSweep::SortKeys()
+{
+    keyCount_ = static_cast<int32_t>(keys_.size());
+    sorted_ = keys_.data();
+    if (!byColumn_) {
+        std::sort(keys_.begin(), keys_.end());
+        return;
+    }
+    // A counting sort on the column (columnStart_[c] counts the keys of
+    // column c, then becomes the end of the column's keys; filling from the
+    // last key moves it back to the start), then an insertion sort, which
+    // moves each key within its column only. Columns are short; should the
+    // moves grow many, a plain sort finishes the work.
+    for (int32_t c = 0; c < columns_; ++c) columnStart_[c + 1] += columnStart_[c];
+    std::vector<uint64_t>& byColumnKeys = work_.byColumnKeys;
+    byColumnKeys.resize(keys_.size());
+    uint64_t* const out = byColumnKeys.data();
+    for (int32_t k = keyCount_ - 1; k >= 0; --k) out[--columnStart_[ColumnOf(keys_[k])]] = keys_[k];
+    int64_t moves = 0;
+    for (int32_t k = 1; k < keyCount_; ++k) {
+        const uint64_t key = out[k];
+        if (out[k - 1] <= key) continue;
+        int32_t q = k;
+        do {
+            out[q] = out[q - 1];
+            --q;
+        } while (q > 0 && out[q - 1] > key);
+        out[q] = key;
+        moves += k - q;
+        if (moves > 16 * int64_t{keyCount_}) {
+            std::sort(out, out + keyCount_);
+            break;
         }
     }
-    // The pixels in key order, every edge's start vertex, and its end
-    // vertex: the start of the next edge, or found in the pixels.
-    const int32_t keyCount = static_cast<int32_t>(keys.size());
-    uint64_t* sorted = keys.data();
-    if (byColumn) {
-        // A counting sort on the column (columnStart_[c] counts the keys of
-        // column c, then becomes the end of the column's keys; filling from
-        // the last key moves it back to the start), then an insertion sort,
-        // which moves each key within its column only. Columns are short;
-        // should the moves grow many, a plain sort finishes the work.
-        for (int32_t c = 0; c < columns; ++c) columnStart_[c + 1] += columnStart_[c];
-        thread_local std::vector<uint64_t> byColumnKeys;
-        byColumnKeys.resize(keys.size());
-        uint64_t* const out = byColumnKeys.data();
-        for (int32_t k = keyCount - 1; k >= 0; --k) out[--columnStart_[columnOf(keys[k])]] = keys[k];
-        int64_t moves = 0;
-        for (int32_t k = 1; k < keyCount; ++k) {
-            const uint64_t key = out[k];
-            if (out[k - 1] <= key) continue;
-            int32_t q = k;
-            do {
-                out[q] = out[q - 1];
-                --q;
-            } while (q > 0 && out[q - 1] > key);
-            out[q] = key;
-            moves += k - q;
-            if (moves > 16 * int64_t{keyCount}) {
-                std::sort(out, out + keyCount);
-                break;
-            }
-        }
-        sorted = out;
-    } else {
-        std::sort(keys.begin(), keys.end());
-    }
+    sorted_ = out;
+}
+
+// Every edge's start vertex, and its end vertex: the start of the next edge,
+// or found in the pixels.
+void CContourBooleanEngine::EdgeSweep::NumberPixels()
+{
     // Room for every key's pixel; cut to the pixels' count below.
-    hot_.resize(keys.size());
+    hot_.resize(keys_.size());
     // The pixels' keys too, between two guards that no range of keys holds.
-    thread_local std::vector<uint32_t> columnKeys;
-    columnKeys.resize(keys.size() + 2);
-    uint32_t* const columnKey = columnKeys.data() + 1;  // by hot_ index
-    columnKey[-1] = 0;
+    std::vector<uint32_t>& columnKeys = work_.columnKeys;
+    columnKeys.resize(keys_.size() + 2);
+    columnKey_ = columnKeys.data() + 1;
+    columnKey_[-1] = 0;
     // Each sorted key is replaced by its pixel's index.
-    int32_t hotCount = 0;
+    hotCount_ = 0;
     uint32_t previous = 0;  // no pixel's key
-    for (int32_t k = 0; k < keyCount; ++k) {
-        const uint32_t key = static_cast<uint32_t>(sorted[k] >> 32), item = static_cast<uint32_t>(sorted[k]);
+    for (int32_t k = 0; k < keyCount_; ++k) {
+        const uint32_t key = static_cast<uint32_t>(sorted_[k] >> 32), item = static_cast<uint32_t>(sorted_[k]);
         if (key != previous) {
-            columnKey[hotCount] = key;
-            hot_[hotCount++] = UnpackedKey(key);
+            columnKey_[hotCount_] = key;
+            hot_[hotCount_++] = UnpackedKey(key);
             previous = key;
         }
-        if (item != kNoEdge) edges_[item].startVertex = hotCount - 1;
-        sorted[k] = static_cast<uint64_t>(hotCount - 1);
+        if (item != kNoEdge) edges_[item].startVertex = hotCount_ - 1;
+        sorted_[k] = static_cast<uint64_t>(hotCount_ - 1);
     }
-    columnKey[hotCount] = 0xFFFFFFFF;
-    hot_.resize(static_cast<size_t>(hotCount));
-    if (byColumn && hotCount < keyCount) {
+    columnKey_[hotCount_] = 0xFFFFFFFF;
+    hot_.resize(static_cast<size_t>(hotCount_));
+    if (byColumn_ && hotCount_ < keyCount_) {
         // columnStart_ gives the first key of each column (the key of a new
         // pixel); where keys share a pixel, it turns into the pixel's index.
-        for (int32_t c = 0; c <= columns; ++c)
-            columnStart_[c] = columnStart_[c] < keyCount ? static_cast<int32_t>(sorted[columnStart_[c]]) : hotCount;
+        for (int32_t c = 0; c <= columns_; ++c)
+            columnStart_[c] = columnStart_[c] < keyCount_ ? static_cast<int32_t>(sorted_[columnStart_[c]]) : hotCount_;
     }
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < n_; ++i) {
         BoolEdge& e = edges_[i];
-        if (i + 1 < n && edges_[i + 1].start == e.end) {
+        if (i + 1 < n_ && edges_[i + 1].start == e.end) {
             e.endVertex = edges_[i + 1].startVertex;
         } else {
             const auto at = std::lower_bound(hot_.begin(), hot_.end(), e.end,
@@ -791,178 +890,213 @@ void CContourBooleanEngine::Sweep()
             e.endVertex = static_cast<int32_t>(at - hot_.begin());
         }
     }
+}
 
-    // The hot pixels by column (hot_ is in key order: by x, then y) and by
-    // row (by y, then x), so that the pixels within an edge's box are
-    // looked up along its shorter side; unless the box is far larger than
-    // the pixels are many. Edges too long for that use the pixels' cell
-    // lists instead, built when the first needs them.
-    const bool lineScan = byColumn && int64_t{columns} + rows <= 64 * int64_t{hotCount};
-    const int32_t lineLimit = !lineScan                                    ? -1
-                              : longLines > kLineScanShare * hotCount ? kLineScanLimit
-                                                                         : std::max(columns, rows);
-    thread_local std::vector<int32_t> rowPlace;  // where each pixel is in rowItems_
-    thread_local std::vector<uint32_t> rowKeys;   // rowItems_' pixels' RowKey, between guards
-    uint32_t* rowKey = nullptr;
-    if (lineScan) {
-        rowStart_.assign(static_cast<size_t>(rows) + 1, 0);
-        for (const IntPoint& p : hot_) ++rowStart_[p.y - yMin];
-        // rowStart_[r] becomes the end of row r; filling (from the last
-        // pixel) moves it back to the row's start.
-        for (int32_t r = 0; r < rows; ++r) rowStart_[r + 1] += rowStart_[r];
-        rowItems_.resize(static_cast<size_t>(hotCount));
-        rowPlace.resize(static_cast<size_t>(hotCount));
-        rowKeys.resize(static_cast<size_t>(hotCount) + 2);
-        rowKey = rowKeys.data() + 1;
-        rowKey[-1] = 0;
-        rowKey[hotCount] = 0xFFFFFFFF;
-        for (int32_t k = hotCount - 1; k >= 0; --k) {
-            const int32_t j = --rowStart_[hot_[k].y - yMin];
-            rowItems_[j] = k;
-            rowPlace[k] = j;
-            rowKey[j] = RowKey(hot_[k]);
-        }
+// The hot pixels by column (hot_ is in key order: by x, then y) and by row
+// (by y, then x), so that the pixels within an edge's box are looked up along
+// its shorter side; unless the box is far larger than the pixels are many.
+// Edges too long for that use the pixels' cell lists instead, built when the
+// first needs them.
+void CContourBooleanEngine::EdgeSweep::BuildRows()
+{
+    const bool lineScan = byColumn_ && int64_t{columns_} + rows_ <= 64 * int64_t{hotCount_};
+    lineLimit_ = !lineScan                                  ? -1
+                 : longLines_ > kLineScanShare * hotCount_ ? kLineScanLimit
+                                                           : std::max(columns_, rows_);
+    rowKey_ = nullptr;
+    if (!lineScan) return;
+    std::vector<int32_t>& rowPlace = work_.rowPlace;
+    std::vector<uint32_t>& rowKeys = work_.rowKeys;
+    rowStart_.assign(static_cast<size_t>(rows_) + 1, 0);
+    for (const IntPoint& p : hot_) ++rowStart_[p.y - yMin_];
+    // rowStart_[r] becomes the end of row r; filling (from the last pixel)
+    // moves it back to the row's start.
+    for (int32_t r = 0; r < rows_; ++r) rowStart_[r + 1] += rowStart_[r];
+    rowItems_.resize(static_cast<size_t>(hotCount_));
+    rowPlace.resize(static_cast<size_t>(hotCount_));
+    rowKeys.resize(static_cast<size_t>(hotCount_) + 2);
+    rowKey_ = rowKeys.data() + 1;
+    rowKey_[-1] = 0;
+    rowKey_[hotCount_] = 0xFFFFFFFF;
+    for (int32_t k = hotCount_ - 1; k >= 0; --k) {
+        const int32_t j = --rowStart_[hot_[k].y - yMin_];
+        rowItems_[j] = k;
+        rowPlace[k] = j;
+        rowKey_[j] = RowKey(hot_[k]);
     }
+}
 
-    // Every edge through the hot pixels it passes.
-    bool pixelCells = false;  // the pixels' cell lists are built
-    // Runs of edges that are not split are copied at once: edges_[copied]
-    // is the first not yet copied.
+// A pixel other than the edge's ends.
+inline void CContourBooleanEngine::EdgeSweep::TestPixel(const BoolEdge& e, IntPoint p, int32_t k)
+{
+    // Farther than half a pixel's diagonal from the line: missed.
+    const int64_t o = Orient(e.start, e.end, p);
+    const int64_t ex = int64_t{e.end.x} - e.start.x, ey = int64_t{e.end.y} - e.start.y;
+    if (2 * o * o > ex * ex + ey * ey) return;
+    Bound entry;
+    if (PassesPixel(e.start, e.end, p, entry)) hits_.push_back(Hit{entry, k});
+}
+
+// The pixels of the box's lines, its columns or its rows, given as (line,
+// along it): lineKeys are the pixels' keys in line order, (line, along)
+// packed, between guards; lineStart the first place of each line (from line
+// base); pixelAt the pixel at a place; a and b the edge's ends at their
+// places. In the line of an end the pixels lie next to the end's own pixel,
+// on the side of the other end; the lines between are scanned in key order,
+// jumping to the next line past the box.
+template <typename PixelAt>
+void CContourBooleanEngine::EdgeSweep::ScanLines(const BoolEdge& e, const uint32_t* lineKeys, const int32_t* lineStart,
+                                                 int32_t base, PixelAt pixelAt, IntPoint a, int32_t aPlace, IntPoint b,
+                                                 int32_t bPlace, int32_t alongMin, int32_t alongMax)
+{
+    const IntPoint* const hot = hot_.data();
+    auto visit = [&](int32_t place) {
+        const int32_t k = pixelAt(place);
+        TestPixel(e, hot[k], k);
+    };
+    if (a.x == b.x) {
+        for (int32_t j = std::min(aPlace, bPlace) + 1; j < std::max(aPlace, bPlace); ++j) visit(j);
+        return;
+    }
+    // a: the end lower along its line (the ends differ both ways).
+    if (b.y < a.y) {
+        std::swap(a, b);
+        std::swap(aPlace, bPlace);
+    }
+    const uint32_t top = static_cast<uint32_t>(PackedKey(IntPoint(a.x, alongMax)));
+    for (int32_t j = aPlace + 1; lineKeys[j] <= top; ++j) visit(j);
+    const uint32_t bottom = static_cast<uint32_t>(PackedKey(IntPoint(b.x, alongMin)));
+    for (int32_t j = bPlace - 1; lineKeys[j] >= bottom; --j) visit(j);
+    int32_t j = lineStart[std::min(a.x, b.x) + 1 - base];
+    const int32_t last = lineStart[std::max(a.x, b.x) - base];
+    const uint32_t low = static_cast<uint32_t>(alongMin + 0x8000), high = static_cast<uint32_t>(alongMax + 0x8000);
+    while (j < last) {
+        const uint32_t along = lineKeys[j] & 0xFFFF;
+        if (along < low) {
+            ++j;
+            continue;
+        }
+        if (along > high) {
+            j = lineStart[static_cast<int32_t>(lineKeys[j] >> 16) - 0x8000 - base + 1];
+            continue;
+        }
+        visit(j);
+        ++j;
+    }
+}
+
+// The hot pixels edge i passes, into hits_.
+void CContourBooleanEngine::EdgeSweep::FindHits(int32_t i)
+{
+    const BoolEdge& e = edges_[i];
+    const EdgeBox& box = boxes_[i];
+    hits_.clear();
+    const int32_t across = box.xMax - box.xMin, up = box.yMax - box.yMin;
+    if (std::min(across, up) > lineLimit_) {
+        if (!pixelCells_) {
+            BuildCellLists(cells_, pixelStart_, pixelItems_, scratch_, [](int32_t k) { return k; }, [&](auto&& emit) {
+                for (int32_t k = 0; k < hotCount_; ++k) grid_.ForEachPixelCell(hot_[k], [&](int32_t cell) { emit(cell, k); });
+            });
+            pixelCells_ = true;
+        }
+        grid_.ForEachCell(e.start, e.end, [&](int32_t cell) {
+            // A cell lists its pixels in descending key order (they are
+            // given in ascending order).
+            for (int32_t k = pixelStart_[cell]; k < pixelStart_[cell + 1]; ++k) {
+                const IntPoint p = hot_[pixelItems_[k]];
+                if (p.x < box.xMin) break;
+                if (p.x > box.xMax || p.y < box.yMin || p.y > box.yMax || p == e.start || p == e.end) continue;
+                TestPixel(e, p, pixelItems_[k]);
+            }
+        });
+    } else if (across <= up) {
+        ScanLines(e, columnKey_, columnStart_.data(), xMin_, [](int32_t j) { return j; }, e.start, e.startVertex,
+                  e.end, e.endVertex, box.yMin, box.yMax);
+    } else {
+        // Rows, as columns the other way round (rowItems_ is by y, then x).
+        auto turned = [](IntPoint p) { return IntPoint(p.y, p.x); };
+        const int32_t* const rowItems = rowItems_.data();
+        const std::vector<int32_t>& rowPlace = work_.rowPlace;
+        ScanLines(e, rowKey_, rowStart_.data(), yMin_, [rowItems](int32_t j) { return rowItems[j]; }, turned(e.start),
+                  rowPlace[e.startVertex], turned(e.end), rowPlace[e.endVertex], box.xMin, box.xMax);
+    }
+}
+
+// The edge's pieces between the hot pixels it passes, with the curve
+// parameter of each split point from its projection on the edge (never
+// running backwards).
+void CContourBooleanEngine::EdgeSweep::SplitEdge(const BoolEdge& e)
+{
+    std::sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) {
+        if (a.pixel == b.pixel) return false;
+        return LowerBefore(a.entry, b.entry);
+    });
+    hits_.erase(std::unique(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) { return a.pixel == b.pixel; }),
+                hits_.end());
+    const double dx = static_cast<double>(int64_t{e.end.x} - e.start.x);
+    const double dy = static_cast<double>(int64_t{e.end.y} - e.start.y);
+    const double squared = dx * dx + dy * dy;
+    BoolEdge piece = e;
+    piece.flags = static_cast<uint8_t>(e.flags & ~EDGE_CONTOUR_LAST);
+    double s = 0.0;
+    for (const Hit& h : hits_) {
+        const IntPoint p = hot_[h.pixel];
+        const double sp = ((p.x - e.start.x) * dx + (p.y - e.start.y) * dy) / squared;
+        s = std::clamp(sp, s, 1.0);
+        double t = e.t0 + s * (e.t1 - e.t0);
+        if (e.IsCurvePiece()) {
+            // The split point's own parameter on the curve, between the last
+            // split and the edge's end.
+            const double lo = std::min(piece.t0, e.t1), hi = std::max(piece.t0, e.t1);
+            t = NearestParameter(FlattenedCubic(*e.segment), p, t, lo, hi);
+        }
+        piece.end = p;
+        piece.endVertex = h.pixel;
+        piece.t1 = t;
+        fragments_.push_back(piece);
+        piece.start = p;
+        piece.startVertex = h.pixel;
+        piece.t0 = t;
+        piece.flags = static_cast<uint8_t>(e.flags & ~(EDGE_CONTOUR_FIRST | EDGE_CONTOUR_LAST));
+    }
+    piece.end = e.end;
+    piece.endVertex = e.endVertex;
+    piece.t1 = e.t1;
+    piece.flags |= e.flags & EDGE_CONTOUR_LAST;
+    fragments_.push_back(piece);
+}
+
+void CContourBooleanEngine::EdgeSweep::Run()
+{
+    fragments_.clear();
+    hot_.clear();
+    if (n_ == 0) return;
+
+    MeasureEdges();
+    BuildGrid();
+    // The cells' edges with their boxes.
+    BuildCellLists(cells_, cellStart_, cellEdges_, scratch_, [&](int32_t i) { return CellEdge{boxes_[i], i}; },
+                   [&](auto&& emit) { ForEachEdgeCell(emit); });
+    AddKeys();
+    SortKeys();
+    NumberPixels();
+    BuildRows();
+
+    // Every edge through the hot pixels it passes. Runs of edges that are not
+    // split are copied at once: edges_[copied] is the first not yet copied.
+    pixelCells_ = false;
     int32_t copied = 0;
     fragments_.reserve(edges_.size() + edges_.size() / 4);
-    thread_local std::vector<Hit> hits;
-    const IntPoint* const hot = hot_.data();
-    const int32_t* const columnStart = columnStart_.data();
-    const int32_t* const rowStart = rowStart_.data();
-    const int32_t* const rowItems = rowItems_.data();
-    for (int32_t i = 0; i < n; ++i) {
-        const BoolEdge& e = edges_[i];
-        const EdgeBox& box = boxes[i];
-        hits.clear();
-        // A pixel other than the edge's ends.
-        auto test = [&](IntPoint p, int32_t k) {
-            // Farther than half a pixel's diagonal from the line: missed.
-            const int64_t o = Orient(e.start, e.end, p);
-            const int64_t ex = int64_t{e.end.x} - e.start.x, ey = int64_t{e.end.y} - e.start.y;
-            if (2 * o * o > ex * ex + ey * ey) return;
-            Bound entry;
-            if (PassesPixel(e.start, e.end, p, entry)) hits.push_back(Hit{entry, k});
-        };
-        // The pixels of the box's lines, its columns or its rows, given as
-        // (line, along it): lineKeys are the pixels' keys in line order,
-        // (line, along) packed, between guards; lineStart the first place of
-        // each line (from line base); pixelAt the pixel at a place; a and b
-        // the edge's ends at their places. In the line of an end the pixels
-        // lie next to the end's own pixel, on the side of the other end; the
-        // lines between are scanned in key order, jumping to the next line
-        // past the box.
-        auto scanLines = [&](const uint32_t* lineKeys, const int32_t* lineStart, int32_t base, auto pixelAt, IntPoint a,
-                             int32_t aPlace, IntPoint b, int32_t bPlace, int32_t alongMin, int32_t alongMax) {
-            auto visit = [&](int32_t place) {
-                const int32_t k = pixelAt(place);
-                test(hot[k], k);
-            };
-            if (a.x == b.x) {
-                for (int32_t j = std::min(aPlace, bPlace) + 1; j < std::max(aPlace, bPlace); ++j) visit(j);
-                return;
-            }
-            // a: the end lower along its line (the ends differ both ways).
-            if (b.y < a.y) {
-                std::swap(a, b);
-                std::swap(aPlace, bPlace);
-            }
-            const uint32_t top = static_cast<uint32_t>(PackedKey(IntPoint(a.x, alongMax)));
-            for (int32_t j = aPlace + 1; lineKeys[j] <= top; ++j) visit(j);
-            const uint32_t bottom = static_cast<uint32_t>(PackedKey(IntPoint(b.x, alongMin)));
-            for (int32_t j = bPlace - 1; lineKeys[j] >= bottom; --j) visit(j);
-            int32_t j = lineStart[std::min(a.x, b.x) + 1 - base];
-            const int32_t last = lineStart[std::max(a.x, b.x) - base];
-            const uint32_t low = static_cast<uint32_t>(alongMin + 0x8000), high = static_cast<uint32_t>(alongMax + 0x8000);
-            while (j < last) {
-                const uint32_t along = lineKeys[j] & 0xFFFF;
-                if (along < low) {
-                    ++j;
-                    continue;
-                }
-                if (along > high) {
-                    j = lineStart[static_cast<int32_t>(lineKeys[j] >> 16) - 0x8000 - base + 1];
-                    continue;
-                }
-                visit(j);
-                ++j;
-            }
-        };
-        const int32_t across = box.xMax - box.xMin, up = box.yMax - box.yMin;
-        if (std::min(across, up) > lineLimit) {
-            if (!pixelCells) {
-                BuildCellLists(cells, pixelStart_, pixelItems_, scratch, [](int32_t k) { return k; }, [&](auto&& emit) {
-                    for (int32_t k = 0; k < hotCount; ++k) grid.ForEachPixelCell(hot_[k], [&](int32_t cell) { emit(cell, k); });
-                });
-                pixelCells = true;
-            }
-            grid.ForEachCell(e.start, e.end, [&](int32_t cell) {
-                // A cell lists its pixels in descending key order (they are
-                // given in ascending order).
-                for (int32_t k = pixelStart_[cell]; k < pixelStart_[cell + 1]; ++k) {
-                    const IntPoint p = hot_[pixelItems_[k]];
-                    if (p.x < box.xMin) break;
-                    if (p.x > box.xMax || p.y < box.yMin || p.y > box.yMax || p == e.start || p == e.end) continue;
-                    test(p, pixelItems_[k]);
-                }
-            });
-        } else if (across <= up) {
-            scanLines(columnKey, columnStart, xMin, [](int32_t j) { return j; }, e.start, e.startVertex, e.end, e.endVertex,
-                      box.yMin, box.yMax);
-        } else {
-            // Rows, as columns the other way round (rowItems_ is by y, then x).
-            auto turned = [](IntPoint p) { return IntPoint(p.y, p.x); };
-            scanLines(rowKey, rowStart, yMin, [rowItems](int32_t j) { return rowItems[j]; }, turned(e.start),
-                      rowPlace[e.startVertex], turned(e.end), rowPlace[e.endVertex], box.xMin, box.xMax);
-        }
-        if (hits.empty()) continue;
+    for (int32_t i = 0; i < n_; ++i) {
+        FindHits(i);
+        if (hits_.empty()) continue;
         fragments_.insert(fragments_.end(), edges_.begin() + copied, edges_.begin() + i);
         copied = i + 1;
-        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-            if (a.pixel == b.pixel) return false;
-            return LowerBefore(a.entry, b.entry);
-        });
-        hits.erase(std::unique(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.pixel == b.pixel; }),
-                   hits.end());
-        // The pieces, with the curve parameter of each split point from its
-        // projection on the edge (never running backwards).
-        const double dx = static_cast<double>(int64_t{e.end.x} - e.start.x);
-        const double dy = static_cast<double>(int64_t{e.end.y} - e.start.y);
-        const double squared = dx * dx + dy * dy;
-        BoolEdge piece = e;
-        piece.flags = static_cast<uint8_t>(e.flags & ~EDGE_CONTOUR_LAST);
-        double s = 0.0;
-        for (const Hit& h : hits) {
-            const IntPoint p = hot_[h.pixel];
-            const double sp = ((p.x - e.start.x) * dx + (p.y - e.start.y) * dy) / squared;
-            s = std::clamp(sp, s, 1.0);
-            double t = e.t0 + s * (e.t1 - e.t0);
-            if (e.IsCurvePiece()) {
-                // The split point's own parameter on the curve, between the
-                // last split and the edge's end.
-                const double lo = std::min(piece.t0, e.t1), hi = std::max(piece.t0, e.t1);
-                t = NearestParameter(FlattenedCubic(*e.segment), p, t, lo, hi);
-            }
-            piece.end = p;
-            piece.endVertex = h.pixel;
-            piece.t1 = t;
-            fragments_.push_back(piece);
-            piece.start = p;
-            piece.startVertex = h.pixel;
-            piece.t0 = t;
-            piece.flags = static_cast<uint8_t>(e.flags & ~(EDGE_CONTOUR_FIRST | EDGE_CONTOUR_LAST));
-        }
-        piece.end = e.end;
-        piece.endVertex = e.endVertex;
-        piece.t1 = e.t1;
-        piece.flags |= e.flags & EDGE_CONTOUR_LAST;
-        fragments_.push_back(piece);
+        SplitEdge(edges_[i]);
     }
     fragments_.insert(fragments_.end(), edges_.begin() + copied, edges_.end());
 }
+
+void CContourBooleanEngine::Sweep() { EdgeSweep(*this).Run(); }
 
 }  // namespace morvane

@@ -285,6 +285,7 @@ private:
     void AddSegmentEdges(const BoolSegment& s, uint8_t contourFlags, uint8_t operand);
     // Splits the edges at their crossings and at the hot pixels they pass.
     void Sweep();
+    class EdgeSweep;
     // Bundles coincident pieces and gives every bundle its windings.
     void ComputeWindings();
     // The windings where the sweep left the input contours whole and apart
@@ -311,6 +312,7 @@ private:
     // The kept loops: curves rebuilt only where they keep the loops'
     // topology (no crossings, every contour wound as its loop).
     void EmitSimpleLoops(LoopSet& set, CBooleanShape& shape);
+    class SimpleLoopEmitter;
     // Ends the recording (its segments stay in held until released).
     void ReleaseRecording(BlockPool& held);
     void ClearResult();

@@ -258,439 +258,536 @@ struct OutPiece {
     RealBox box{};
 };
 
-}  // namespace
-
-void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
-{
-    // Work storage kept per thread for its capacity (an engine runs once per
-    // glyph).
-    thread_local std::vector<OutPiece> pieces;
-    thread_local std::vector<RealPoint> samples;
-    thread_local std::vector<RealBox> chunks;
-    thread_local std::vector<int32_t> use, heads, byX, touched;
-    thread_local std::vector<double> along;  // a piece's length up to each sample
-    thread_local std::vector<uint8_t> loopDirty;
-    pieces.clear();
-    samples.clear();
-    chunks.clear();
-    const int32_t loopCount = static_cast<int32_t>(set.loops.size());
-    if (loopCount == 0) return;
-
-    auto edgeAt = [&](const OutPiece& p, int32_t k) -> const BoolEdge& {
-        // p.first + k stays below twice the loop's edge count.
-        const BoolContour& loop = set.loops[p.loop];
-        const int32_t at = p.first + k;
-        return set.edges[set.order[loop.firstEdge + (at < loop.edgeCount ? at : at - loop.edgeCount)]];
-    };
-    auto firstEdge = [&](const OutPiece& p) -> const BoolEdge& { return edgeAt(p, 0); };
-    auto lastEdge = [&](const OutPiece& p) -> const BoolEdge& { return edgeAt(p, p.count - 1); };
-    auto isCurve = [&](const OutPiece& p) { return p.curve && !p.straight; };
-    // A quadratic over its whole source segment (its control is the source's).
-    auto wholeQuad = [&](const OutPiece& p) {
-        if (!isCurve(p) || firstEdge(p).segment->kind != BoolSegment::kQuad) return false;
-        const double t0 = firstEdge(p).t0, t1 = lastEdge(p).t1;
-        return (t0 == 0.0 && t1 == 1.0) || (t0 == 1.0 && t1 == 0.0);
-    };
-    auto sourceStart = [&](const OutPiece& p) {
-        const BoolSegment& s = *firstEdge(p).segment;
-        return firstEdge(p).t0 == 0.0 ? s.StartPoint() : s.EndPoint();
-    };
-    auto sourceEnd = [&](const OutPiece& p) {
-        const BoolSegment& s = *lastEdge(p).segment;
-        return lastEdge(p).t1 == 1.0 ? s.EndPoint() : s.StartPoint();
-    };
-
-    // How many loops pass each vertex (one where each vertex starts one
-    // edge and ends one).
-    use.assign(hot_.size(), set.oneToOne ? 1 : 0);
-    if (!set.oneToOne)
-        for (const BoolContour& loop : set.loops)
-            for (int32_t k = 0; k < loop.edgeCount; ++k) ++use[set.edges[set.order[loop.firstEdge + k]].startVertex];
-
-    // The runs: edges joined as one source segment's pieces, or along one
-    // line; a run never passes a vertex another loop touches.
-    heads.assign(static_cast<size_t>(loopCount), -1);
-    for (int32_t li = 0; li < loopCount; ++li) {
-        const BoolContour& loop = set.loops[li];
-        const int32_t m = loop.edgeCount;
-        // k runs from -1 to 2 m - 2.
-        auto edge = [&](int32_t k) -> const BoolEdge& {
-            return set.edges[set.order[loop.firstEdge + (k < 0 ? k + m : k < m ? k : k - m)]];
-        };
-        auto joins = [&](int32_t k) {  // edge k - 1 and edge k
-            return Joins(edge(k - 1), edge(k)) && use[edge(k).startVertex] == 1;
-        };
-        int32_t s = 0;
-        while (s < m && joins(s)) ++s;
-        if (s == m) s = 0;
-        const int32_t firstPiece = static_cast<int32_t>(pieces.size());
-        OutPiece cur;
-        cur.loop = li;
-        cur.first = s;
-        cur.count = 1;
-        for (int32_t k = 1; k < m; ++k) {
-            if (joins(s + k)) {
-                ++cur.count;
-            } else {
-                pieces.push_back(cur);
-                cur.first = (s + k) % m;
-                cur.count = 1;
-            }
-        }
-        pieces.push_back(cur);
-        const int32_t n = static_cast<int32_t>(pieces.size()) - firstPiece;
-        int32_t head = -1;
-        for (int32_t k = 0; k < n; ++k) {
-            OutPiece& p = pieces[firstPiece + k];
-            p.prev = firstPiece + (k + n - 1) % n;
-            p.next = firstPiece + (k + 1) % n;
-            p.curve = firstEdge(p).IsCurvePiece();
-        }
-        // The old first node starts the contour where the loop has it.
-        auto flagged = [&](const OutPiece& p, uint8_t flag) {
-            for (int32_t k = 0; k < p.count; ++k)
-                if (edgeAt(p, k).flags & flag) return true;
-            return false;
-        };
-        for (int32_t k = 0; k < n && head < 0; ++k)
-            if (flagged(pieces[firstPiece + k], EDGE_CONTOUR_FIRST)) head = firstPiece + k;
-        for (int32_t k = 0; k < n && head < 0; ++k)
-            if (flagged(pieces[firstPiece + k], EDGE_CONTOUR_LAST)) head = pieces[firstPiece + k].next;
-        if (head < 0) head = firstPiece;
-        // A contour starts at a whole design unit where it can: not at the
-        // implied point between two whole quadratics.
-        for (int32_t k = 0; k < n; ++k, head = pieces[head].next) {
-            const OutPiece& p = pieces[head];
-            const IntPoint src = sourceStart(p);
-            if (!(wholeQuad(p) && wholeQuad(pieces[p.prev]) && ((src.x | src.y) & 1))) break;
-        }
-        heads[li] = head;
-    }
-
-    // The output point of a piece's start: the grid point, or the source's
-    // half-unit point between two whole quadratics that leave it implied.
-    auto vertexPoint = [&](int32_t i) {
-        const OutPiece& p = pieces[i];
-        const IntPoint grid = DoubledPoint(firstEdge(p).start);
-        if (i == heads[p.loop]) return grid;
-        const OutPiece& q = pieces[p.prev];
-        if (!wholeQuad(p) || !wholeQuad(q)) return grid;
-        const IntPoint s = sourceStart(p);
-        if (!(s == sourceEnd(q)) || !(GridPoint(s) == firstEdge(p).start)) return grid;
-        const IntPoint a = firstEdge(q).segment->p[1], b = firstEdge(p).segment->p[1];
-        if (a + b == s + s && a.x != b.x && a.y != b.y) return s;
-        return grid;
-    };
-    // The written segment from the piece's start to the next piece's start;
-    // a curve whose controls fall onto its chord is a line, or, when they
-    // fold back beyond an end, a conflict. Such a line is a conflict too
-    // where an end is a half-unit point: only a quadratic leaves that point
-    // implied, and a line's end would be written rounded to the grid.
-    auto geometry = [&](OutPiece& p) {
-        const IntPoint a = p.start, b = pieces[p.next].start;
-        BoolSegment g{};
-        g.kind = BoolSegment::kLine;
-        g.p[0] = a;
-        g.p[1] = b;
-        if (isCurve(p)) {
-            BoolPiece piece;
-            piece.segment = firstEdge(p).segment;
-            piece.start = a;
-            piece.end = b;
-            piece.t0 = firstEdge(p).t0;
-            piece.t1 = lastEdge(p).t1;
-            const BoolSegment c = CBooleanShape::PieceGeometry(piece);
-            const int controls = c.kind == BoolSegment::kCubic ? 2 : 1;
-            bool flat = true, within = true;
-            for (int k = 1; k <= controls; ++k) {
-                flat = flat && Collinear(a, b, c.p[k]);
-                within = within && WithinChord(a, b, c.p[k]);
-            }
-            if (!flat) {
-                g = c;
-                // A loop of the cubic itself may lie between two samples.
-                if (c.kind == BoolSegment::kCubic && CubicCrossesItself(c)) p.conflict = true;
-            } else if (!within || a == b || ((a.x | a.y | b.x | b.y) & 1)) {
-                p.conflict = true;
-            }
-        }
-        p.g = g;
-        p.loose = isCurve(p) && g.kind == BoolSegment::kLine;
-    };
-    auto sample = [&](OutPiece& p) {
-        const BoolSegment& g = p.g;
-        p.sample0 = static_cast<int32_t>(samples.size());
-        if (g.kind == BoolSegment::kLine) {
-            samples.push_back(RealPoint(g.p[0]));
-            samples.push_back(RealPoint(g.p[1]));
-        } else {
-            const RealPoint p0(g.p[0]), p1(g.p[1]), p2(g.p[2]);
-            double bend = SquaredLength(p0 - p1 * 2.0 + p2);
-            double scale = 0.25;
-            if (g.kind == BoolSegment::kCubic) {
-                bend = std::max(bend, SquaredLength(p1 - p2 * 2.0 + RealPoint(g.p[3])));
-                scale = 0.75;
-            }
-            const double error = scale * std::sqrt(bend);  // the chord error of one step
-            const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(error / kSampleTolerance))), 2, kMaxSamples);
-            // Steps near the ends are divided further, down to the fine
-            // tolerance.
-            const int fine = std::clamp(static_cast<int>(std::ceil(std::sqrt(error / (kFineTolerance * n * n)))), 1, 16);
-            const RealPoint p3 = RealPoint(g.kind == BoolSegment::kQuad ? g.p[2] : g.p[3]);
-            auto pointAt = [&](double t) { return g.kind == BoolSegment::kQuad ? g.Quad().PointAt(t) : g.Cubic().PointAt(t); };
-            auto nearEnd = [&](RealPoint q) {
-                return SquaredLength(q - p0) <= kFineRadius * kFineRadius || SquaredLength(q - p3) <= kFineRadius * kFineRadius;
-            };
-            samples.push_back(p0);
-            RealPoint previous = p0;
-            for (int k = 1; k <= n; ++k) {
-                const RealPoint q = k == n ? p3 : pointAt(static_cast<double>(k) / n);
-                if (fine > 1 && (nearEnd(previous) || nearEnd(q)))
-                    for (int j = 1; j < fine; ++j) samples.push_back(pointAt((k - 1 + static_cast<double>(j) / fine) / n));
-                samples.push_back(q);
-                previous = q;
-            }
-        }
-        p.samples = static_cast<int32_t>(samples.size()) - p.sample0;
-        p.chunk0 = static_cast<int32_t>(chunks.size());
-        const RealPoint* q = samples.data() + p.sample0;
-        RealBox box{q[0].x, q[0].y, q[0].x, q[0].y};
-        for (int32_t c = 0; c + 1 < p.samples; c += kChunk) {
-            RealBox chunk{q[c].x, q[c].y, q[c].x, q[c].y};
-            for (int32_t k = c + 1; k <= std::min(c + kChunk, p.samples - 1); ++k) {
-                chunk.xMin = std::min(chunk.xMin, q[k].x);
-                chunk.yMin = std::min(chunk.yMin, q[k].y);
-                chunk.xMax = std::max(chunk.xMax, q[k].x);
-                chunk.yMax = std::max(chunk.yMax, q[k].y);
-            }
-            chunks.push_back(chunk);
-            box.xMin = std::min(box.xMin, chunk.xMin);
-            box.yMin = std::min(box.yMin, chunk.yMin);
-            box.xMax = std::max(box.xMax, chunk.xMax);
-            box.yMax = std::max(box.yMax, chunk.yMax);
-        }
-        p.box = box;
-    };
-
-    // Straight pieces along their loop edges, which never cross.
-    auto onLoop = [](const OutPiece& p) { return p.g.kind == BoolSegment::kLine && !p.loose; };
-
-    const int32_t total = static_cast<int32_t>(pieces.size());
-    for (int32_t i = 0; i < total; ++i) pieces[i].start = vertexPoint(i);
-    for (OutPiece& p : pieces) {
-        geometry(p);
-        sample(p);
-    }
-
-    // Whether the sampled pieces a and b cross (a piece and itself: its
-    // segments that do not follow each other).
-    auto piecesConflict = [&](const OutPiece& a, const OutPiece& b) {
-        const RealPoint* sa = samples.data() + a.sample0;
-        const RealPoint* sb = samples.data() + b.sample0;
-        const bool self = &a == &b;
-        if (self) {
-            along.resize(static_cast<size_t>(a.samples));
-            along[0] = 0.0;
-            for (int32_t k = 1; k < a.samples; ++k) along[k] = along[k - 1] + std::sqrt(SquaredLength(sa[k] - sa[k - 1]));
-        }
-        // The points the two pieces share: near them the pieces come close
-        // by nature, and only a crossing counts.
-        RealPoint shared[4];
-        int sharedCount = 0;
-        for (const RealPoint& p : {sa[0], sa[a.samples - 1]})
-            for (const RealPoint& q : {sb[0], sb[b.samples - 1]})
-                if (p.x == q.x && p.y == q.y) shared[sharedCount++] = p;
-        auto nearShared = [&](RealPoint p0, RealPoint p1, RealPoint q0, RealPoint q1) {
-            for (int k = 0; k < sharedCount; ++k) {
-                auto close = [&](RealPoint x) { return SquaredLength(x - shared[k]) <= kVertexRadius * kVertexRadius; };
-                if ((close(p0) || close(p1)) && (close(q0) || close(q1))) return true;
-            }
-            return false;
-        };
-        // A segment of a against the segments of b near it, found through
-        // the boxes of runs of b's segments first.
-        const int32_t segmentsA = a.samples - 1, segmentsB = b.samples - 1;
-        auto segmentConflicts = [&](int32_t i) {
-            const RealBox ba = SegmentBox(sa[i], sa[i + 1]);
-            if (!ba.Near(b.box)) return false;
-            const int32_t from = self ? i + 2 : 0;
-            for (int32_t c = from / kChunk; c * kChunk < segmentsB; ++c) {
-                if (!ba.Near(chunks[b.chunk0 + c])) continue;
-                for (int32_t j = std::max(c * kChunk, from); j < std::min((c + 1) * kChunk, segmentsB); ++j) {
-                    if (!ba.Near(SegmentBox(sb[j], sb[j + 1]))) continue;
-                    // Parts of one piece close along it come close by nature too.
-                    const bool vertex = (sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1])) ||
-                                        (self && along[j] - along[i + 1] < 2.0 * kClearance);
-                    if (SegmentsConflict(sa[i], sa[i + 1], sb[j], sb[j + 1], vertex ? 0.0 : kClearance)) return true;
-                }
-            }
-            return false;
-        };
-        for (int32_t c = 0; c * kChunk < segmentsA; ++c) {
-            if (!chunks[a.chunk0 + c].Near(b.box)) continue;
-            for (int32_t i = c * kChunk; i < std::min((c + 1) * kChunk, segmentsA); ++i)
-                if (segmentConflicts(i)) return true;
-        }
-        return false;
-    };
-
+// Per-thread work storage, kept for its capacity (an engine runs once per
+// glyph).
+struct EmitWork {
+    std::vector<OutPiece> pieces;
+    std::vector<RealPoint> samples;
+    std::vector<RealBox> chunks;
+    std::vector<int32_t> use, heads, byX, touched;
+    std::vector<double> along;  // a piece's length up to each sample
+    std::vector<uint8_t> loopDirty;
     struct End {
         int32_t vertex;
         IntPoint loopDir;
         RealPoint tangent, secant;
         int32_t piece;
     };
-    thread_local std::vector<End> ends;
-    loopDirty.resize(static_cast<size_t>(loopCount));
-    for (int32_t round = 0;; ++round) {
-        // Pieces near each other, one of them changed and one not along its
-        // loop edges.
-        byX.resize(pieces.size());
-        for (size_t i = 0; i < pieces.size(); ++i) byX[i] = static_cast<int32_t>(i);
-        std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pieces[a].box.xMin < pieces[b].box.xMin; });
-        for (size_t i = 0; i < byX.size(); ++i) {
-            OutPiece& a = pieces[byX[i]];
-            if (a.dirty && isCurve(a) && a.g.kind == BoolSegment::kCubic && !CubicKeepsClear(a.g) && piecesConflict(a, a))
-                a.conflict = true;
-            for (size_t j = i + 1; j < byX.size() && pieces[byX[j]].box.xMin <= a.box.xMax + kClearance; ++j) {
-                OutPiece& b = pieces[byX[j]];
-                if (!(a.dirty || b.dirty) || (onLoop(a) && onLoop(b))) continue;
-                if (!a.box.Near(b.box)) continue;
-                if (piecesConflict(a, b)) a.conflict = b.conflict = true;
-            }
-        }
-        // Every contour winds as its loop.
-        std::fill(loopDirty.begin(), loopDirty.end(), 0);
-        for (const OutPiece& p : pieces)
-            if (p.dirty) loopDirty[p.loop] = 1;
-        for (int32_t li = 0; li < loopCount; ++li) {
-            if (!loopDirty[li]) continue;
-            double area = 0.0;
-            int32_t count = 0;
-            int32_t i = heads[li];
-            do {
-                area += SegmentArea(pieces[i].g);
-                ++count;
-                i = pieces[i].next;
-            } while (i != heads[li]);
-            const bool negative = (set.loops[li].flags & CONTOUR_NEGATIVE) != 0;
-            if (count < 2 || area == 0.0 || (area < 0.0) != negative) {
-                i = heads[li];
-                do {
-                    pieces[i].conflict = true;
-                    i = pieces[i].next;
-                } while (i != heads[li]);
-            }
-        }
-        // At every vertex, the two pieces meeting there leave it on the
-        // same sides of each other along their tangents as along their
-        // first samples (else they cross between). At a vertex several
-        // loops share, the pieces leave in the order of the loop edges,
-        // by tangents and by samples.
-        ends.clear();
-        for (int32_t i = 0; i < static_cast<int32_t>(pieces.size()); ++i) {
-            const OutPiece& p = pieces[i];
-            const OutPiece& q = pieces[p.prev];
-            const int32_t v = firstEdge(p).startVertex;
-            const bool lines = onLoop(p) && onLoop(q);
-            if (use[v] < 2 && (!(p.dirty || q.dirty) || lines)) continue;
-            const RealPoint* sp = samples.data() + p.sample0;
-            const RealPoint* sq = samples.data() + q.sample0;
-            const RealPoint tanOut = StartTangent(p.g), tanIn = EndTangent(q.g);
-            const RealPoint secOut = sp[1] - sp[0], secIn = sq[q.samples - 2] - sq[q.samples - 1];
-            if ((p.dirty || q.dirty) && !lines && !SameTurn(tanIn, tanOut, secIn, secOut))
-                pieces[i].conflict = pieces[p.prev].conflict = true;
-            if (use[v] < 2) continue;
-            const BoolEdge &out = firstEdge(p), &in = lastEdge(q);
-            ends.push_back(End{v, out.end - out.start, tanOut, secOut, i});
-            ends.push_back(End{v, in.start - in.end, tanIn, secIn, p.prev});
-        }
-        std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
-            if (a.vertex != b.vertex) return a.vertex < b.vertex;
-            return DirectionBefore(a.loopDir.x, a.loopDir.y, b.loopDir.x, b.loopDir.y);
-        });
-        for (size_t g = 0; g < ends.size();) {
-            size_t h = g;
-            bool changed = false;
-            for (; h < ends.size() && ends[h].vertex == ends[g].vertex; ++h)
-                if (pieces[ends[h].piece].dirty) changed = true;
-            if (!changed) {
-                g = h;
-                continue;
-            }
-            int32_t tangentDescents = 0, sampleDescents = 0;
-            for (size_t k = g; k < h; ++k) {
-                const End &a = ends[k], &b = ends[k + 1 < h ? k + 1 : g];
-                if (!RealDirectionBefore(a.tangent, b.tangent)) ++tangentDescents;
-                if (!RealDirectionBefore(a.secant, b.secant)) ++sampleDescents;
-            }
-            if (h - g > 1 && (tangentDescents != 1 || sampleDescents != 1))
-                for (size_t k = g; k < h; ++k) pieces[ends[k].piece].conflict = true;
-            g = h;
-        }
+    std::vector<End> ends;
+};
 
-        // Refinement: a run is split at its middle vertex, a single curve
-        // edge becomes straight.
-        for (OutPiece& p : pieces) p.dirty = false;
-        touched.clear();
-        const int32_t before = static_cast<int32_t>(pieces.size());
-        for (int32_t i = 0; i < before; ++i) {
-            if (!pieces[i].conflict) continue;
-            pieces[i].conflict = false;
-            if (!isCurve(pieces[i])) continue;
-            if (pieces[i].count > 1) {
-                OutPiece half = pieces[i];
-                const int32_t h = pieces[i].count / 2;
-                const int32_t m = set.loops[half.loop].edgeCount;
-                half.first = (pieces[i].first + h) % m;
-                half.count = pieces[i].count - h;
-                half.prev = i;
-                const int32_t j = static_cast<int32_t>(pieces.size());
-                pieces.push_back(half);
-                pieces[i].count = h;
-                pieces[pieces[i].next].prev = j;
-                pieces[i].next = j;
-                touched.push_back(j);
-            } else {
-                pieces[i].straight = true;
-            }
-            touched.push_back(i);
-        }
-        if (touched.empty()) break;  // only straight pieces left in conflict: not expected
-        // New start points around the refined pieces, then the segments
-        // that start or end at them.
-        const size_t refined = touched.size();
-        for (size_t k = 0; k < refined; ++k) {
-            touched.push_back(pieces[touched[k]].next);
-            touched.push_back(pieces[touched[k]].prev);
-        }
-        for (int32_t i : touched) pieces[i].start = vertexPoint(i);
-        const size_t starts = touched.size();
-        for (size_t k = 0; k < starts; ++k) touched.push_back(pieces[touched[k]].prev);
-        for (size_t k = 0; k < touched.size(); ++k) {
-            OutPiece& p = pieces[touched[k]];
-            if (p.stamp == round) continue;
-            p.stamp = round;
-            const BoolSegment old = p.g;
-            geometry(p);
-            bool same = k >= refined && old.kind == p.g.kind;
-            for (int c = 0; c < 4 && same; ++c) same = old.p[c] == p.g.p[c];
-            if (!same) {
-                sample(p);
-                p.dirty = true;
-            }
-        }
+EmitWork& ThreadEmitWork()
+{
+    thread_local EmitWork work;
+    return work;
+}
+
+}  // namespace
+
+// The pieces of the kept loops (runs of loop edges) with their written
+// segments and samples, refined until none conflicts.
+class CContourBooleanEngine::SimpleLoopEmitter {
+public:
+    SimpleLoopEmitter(LoopSet& set, size_t vertexCount)
+        : set_(set), work_(ThreadEmitWork()), pieces_(work_.pieces), samples_(work_.samples),
+          chunks_(work_.chunks), use_(work_.use), heads_(work_.heads),
+          loopCount_(static_cast<int32_t>(set.loops.size())), vertexCount_(vertexCount)
+    {
     }
 
-    for (int32_t li = 0; li < loopCount; ++li) {
-        int32_t i = heads[li];
-        shape.MoveToDoubled(pieces[i].start);
+    void Emit(CBooleanShape& shape);
+
+private:
+    using End = EmitWork::End;
+
+    const BoolEdge& EdgeAt(const OutPiece& p, int32_t k) const
+    {
+        // p.first + k stays below twice the loop's edge count.
+        const BoolContour& loop = set_.loops[p.loop];
+        const int32_t at = p.first + k;
+        return set_.edges[set_.order[loop.firstEdge + (at < loop.edgeCount ? at : at - loop.edgeCount)]];
+    }
+    const BoolEdge& FirstEdge(const OutPiece& p) const { return EdgeAt(p, 0); }
+    const BoolEdge& LastEdge(const OutPiece& p) const { return EdgeAt(p, p.count - 1); }
+    static bool IsCurve(const OutPiece& p) { return p.curve && !p.straight; }
+    // Straight pieces along their loop edges, which never cross.
+    static bool OnLoop(const OutPiece& p) { return p.g.kind == BoolSegment::kLine && !p.loose; }
+    // A quadratic over its whole source segment (its control is the source's).
+    bool WholeQuad(const OutPiece& p) const
+    {
+        if (!IsCurve(p) || FirstEdge(p).segment->kind != BoolSegment::kQuad) return false;
+        const double t0 = FirstEdge(p).t0, t1 = LastEdge(p).t1;
+        return (t0 == 0.0 && t1 == 1.0) || (t0 == 1.0 && t1 == 0.0);
+    }
+    IntPoint SourceStart(const OutPiece& p) const
+    {
+        const BoolSegment& s = *FirstEdge(p).segment;
+        return FirstEdge(p).t0 == 0.0 ? s.StartPoint() : s.EndPoint();
+    }
+    IntPoint SourceEnd(const OutPiece& p) const
+    {
+        const BoolSegment& s = *LastEdge(p).segment;
+        return LastEdge(p).t1 == 1.0 ? s.EndPoint() : s.StartPoint();
+    }
+    // Edge k of a loop of m edges, k from -1 to 2 m - 2.
+    const BoolEdge& LoopEdge(const BoolContour& loop, int32_t k) const
+    {
+        const int32_t m = loop.edgeCount;
+        return set_.edges[set_.order[loop.firstEdge + (k < 0 ? k + m : k < m ? k : k - m)]];
+    }
+    // Edge k - 1 and edge k of the loop form one run.
+    bool LoopJoins(const BoolContour& loop, int32_t k) const
+    {
+        return Joins(LoopEdge(loop, k - 1), LoopEdge(loop, k)) && use_[LoopEdge(loop, k).startVertex] == 1;
+    }
+    bool Flagged(const OutPiece& p, uint8_t flag) const
+    {
+        for (int32_t k = 0; k < p.count; ++k)
+            if (EdgeAt(p, k).flags & flag) return true;
+        return false;
+    }
+
+    void CountVertexUse();
+    void BuildRuns(int32_t li);
+    IntPoint VertexPoint(int32_t i) const;
+    void Geometry(OutPiece& p);
+    void Sample(OutPiece& p);
+    bool PiecesConflict(const OutPiece& a, const OutPiece& b);
+    void MarkCrossings();
+    void MarkWindings();
+    void MarkVertexOrder();
+    bool Refine(int32_t round);
+
+    LoopSet& set_;
+    EmitWork& work_;
+    std::vector<OutPiece>& pieces_;
+    std::vector<RealPoint>& samples_;
+    std::vector<RealBox>& chunks_;
+    std::vector<int32_t>& use_;
+    std::vector<int32_t>& heads_;
+    const int32_t loopCount_;
+    const size_t vertexCount_;
+};
+
+// How many loops pass each vertex (one where each vertex starts one edge and
+// ends one).
+void CContourBooleanEngine::SimpleLoopEmitter::CountVertexUse()
+{
+    use_.assign(vertexCount_, set_.oneToOne ? 1 : 0);
+    if (!set_.oneToOne)
+        for (const BoolContour& loop : set_.loops)
+            for (int32_t k = 0; k < loop.edgeCount; ++k) ++use_[set_.edges[set_.order[loop.firstEdge + k]].startVertex];
+}
+
+// The runs of loop li: edges joined as one source segment's pieces, or along
+// one line; a run never passes a vertex another loop touches.
+void CContourBooleanEngine::SimpleLoopEmitter::BuildRuns(int32_t li)
+{
+    const BoolContour& loop = set_.loops[li];
+    const int32_t m = loop.edgeCount;
+    int32_t s = 0;
+    while (s < m && LoopJoins(loop, s)) ++s;
+    if (s == m) s = 0;
+    const int32_t firstPiece = static_cast<int32_t>(pieces_.size());
+    OutPiece cur;
+    cur.loop = li;
+    cur.first = s;
+    cur.count = 1;
+    for (int32_t k = 1; k < m; ++k) {
+        if (LoopJoins(loop, s + k)) {
+            ++cur.count;
+        } else {
+            pieces_.push_back(cur);
+            cur.first = (s + k) % m;
+            cur.count = 1;
+        }
+    }
+    pieces_.push_back(cur);
+    const int32_t n = static_cast<int32_t>(pieces_.size()) - firstPiece;
+    int32_t head = -1;
+    for (int32_t k = 0; k < n; ++k) {
+        OutPiece& p = pieces_[firstPiece + k];
+        p.prev = firstPiece + (k + n - 1) % n;
+        p.next = firstPiece + (k + 1) % n;
+        p.curve = FirstEdge(p).IsCurvePiece();
+    }
+    // The old first node starts the contour where the loop has it.
+    for (int32_t k = 0; k < n && head < 0; ++k)
+        if (Flagged(pieces_[firstPiece + k], EDGE_CONTOUR_FIRST)) head = firstPiece + k;
+    for (int32_t k = 0; k < n && head < 0; ++k)
+        if (Flagged(pieces_[firstPiece + k], EDGE_CONTOUR_LAST)) head = pieces_[firstPiece + k].next;
+    if (head < 0) head = firstPiece;
+    // A contour starts at a whole design unit where it can: not at the
+    // implied point between two whole quadratics.
+    for (int32_t k = 0; k < n; ++k, head = pieces_[head].next) {
+        const OutPiece& p = pieces_[head];
+        const IntPoint src = SourceStart(p);
+        if (!(WholeQuad(p) && WholeQuad(pieces_[p.prev]) && ((src.x | src.y) & 1))) break;
+    }
+    heads_[li] = head;
+}
+
+// The output point of a piece's start: the grid point, or the source's
+// half-unit point between two whole quadratics that leave it implied.
+IntPoint CContourBooleanEngine::SimpleLoopEmitter::VertexPoint(int32_t i) const
+{
+    const OutPiece& p = pieces_[i];
+    const IntPoint grid = DoubledPoint(FirstEdge(p).start);
+    if (i == heads_[p.loop]) return grid;
+    const OutPiece& q = pieces_[p.prev];
+    if (!WholeQuad(p) || !WholeQuad(q)) return grid;
+    const IntPoint s = SourceStart(p);
+    if (!(s == SourceEnd(q)) || !(GridPoint(s) == FirstEdge(p).start)) return grid;
+    const IntPoint a = FirstEdge(q).segment->p[1], b = FirstEdge(p).segment->p[1];
+    if (a + b == s + s && a.x != b.x && a.y != b.y) return s;
+    return grid;
+}
+
+// The written segment from the piece's start to the next piece's start; a
+// curve whose controls fall onto its chord is a line, or, when they fold back
+// beyond an end, a conflict. Such a line is a conflict too where an end is a
+// half-unit point: only a quadratic leaves that point implied, and a line's
+// end would be written rounded to the grid.
+void CContourBooleanEngine::SimpleLoopEmitter::Geometry(OutPiece& p)
+{
+    const IntPoint a = p.start, b = pieces_[p.next].start;
+    BoolSegment g{};
+    g.kind = BoolSegment::kLine;
+    g.p[0] = a;
+    g.p[1] = b;
+    if (IsCurve(p)) {
+        BoolPiece piece;
+        piece.segment = FirstEdge(p).segment;
+        piece.start = a;
+        piece.end = b;
+        piece.t0 = FirstEdge(p).t0;
+        piece.t1 = LastEdge(p).t1;
+        const BoolSegment c = CBooleanShape::PieceGeometry(piece);
+        const int controls = c.kind == BoolSegment::kCubic ? 2 : 1;
+        bool flat = true, within = true;
+        for (int k = 1; k <= controls; ++k) {
+            flat = flat && Collinear(a, b, c.p[k]);
+            within = within && WithinChord(a, b, c.p[k]);
+        }
+        if (!flat) {
+            g = c;
+            // A loop of the cubic itself may lie between two samples.
+            if (c.kind == BoolSegment::kCubic && CubicCrossesItself(c)) p.conflict = true;
+        } else if (!within || a == b || ((a.x | a.y | b.x | b.y) & 1)) {
+            p.conflict = true;
+        }
+    }
+    p.g = g;
+    p.loose = IsCurve(p) && g.kind == BoolSegment::kLine;
+}
+
+void CContourBooleanEngine::SimpleLoopEmitter::Sample(OutPiece& p)
+{
+    const BoolSegment& g = p.g;
+    p.sample0 = static_cast<int32_t>(samples_.size());
+    if (g.kind == BoolSegment::kLine) {
+        samples_.push_back(RealPoint(g.p[0]));
+        samples_.push_back(RealPoint(g.p[1]));
+    } else {
+        const RealPoint p0(g.p[0]), p1(g.p[1]), p2(g.p[2]);
+        double bend = SquaredLength(p0 - p1 * 2.0 + p2);
+        double scale = 0.25;
+        if (g.kind == BoolSegment::kCubic) {
+            bend = std::max(bend, SquaredLength(p1 - p2 * 2.0 + RealPoint(g.p[3])));
+            scale = 0.75;
+        }
+        const double error = scale * std::sqrt(bend);  // the chord error of one step
+        const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(error / kSampleTolerance))), 2, kMaxSamples);
+        // Steps near the ends are divided further, down to the fine
+        // tolerance.
+        const int fine = std::clamp(static_cast<int>(std::ceil(std::sqrt(error / (kFineTolerance * n * n)))), 1, 16);
+        const RealPoint p3 = RealPoint(g.kind == BoolSegment::kQuad ? g.p[2] : g.p[3]);
+        auto pointAt = [&](double t) { return g.kind == BoolSegment::kQuad ? g.Quad().PointAt(t) : g.Cubic().PointAt(t); };
+        auto nearEnd = [&](RealPoint q) {
+            return SquaredLength(q - p0) <= kFineRadius * kFineRadius || SquaredLength(q - p3) <= kFineRadius * kFineRadius;
+        };
+        samples_.push_back(p0);
+        RealPoint previous = p0;
+        for (int k = 1; k <= n; ++k) {
+            const RealPoint q = k == n ? p3 : pointAt(static_cast<double>(k) / n);
+            if (fine > 1 && (nearEnd(previous) || nearEnd(q)))
+                for (int j = 1; j < fine; ++j) samples_.push_back(pointAt((k - 1 + static_cast<double>(j) / fine) / n));
+            samples_.push_back(q);
+            previous = q;
+        }
+    }
+    p.samples = static_cast<int32_t>(samples_.size()) - p.sample0;
+    p.chunk0 = static_cast<int32_t>(chunks_.size());
+    const RealPoint* q = samples_.data() + p.sample0;
+    RealBox box{q[0].x, q[0].y, q[0].x, q[0].y};
+    for (int32_t c = 0; c + 1 < p.samples; c += kChunk) {
+        RealBox chunk{q[c].x, q[c].y, q[c].x, q[c].y};
+        for (int32_t k = c + 1; k <= std::min(c + kChunk, p.samples - 1); ++k) {
+            chunk.xMin = std::min(chunk.xMin, q[k].x);
+            chunk.yMin = std::min(chunk.yMin, q[k].y);
+            chunk.xMax = std::max(chunk.xMax, q[k].x);
+            chunk.yMax = std::max(chunk.yMax, q[k].y);
+        }
+        chunks_.push_back(chunk);
+        box.xMin = std::min(box.xMin, chunk.xMin);
+        box.yMin = std::min(box.yMin, chunk.yMin);
+        box.xMax = std::max(box.xMax, chunk.xMax);
+        box.yMax = std::max(box.yMax, chunk.yMax);
+    }
+    p.box = box;
+}
+
+// Whether the sampled pieces a and b cross (a piece and itself: its segments
+// that do not follow each other).
+bool CContourBooleanEngine::SimpleLoopEmitter::PiecesConflict(const OutPiece& a, const OutPiece& b)
+{
+    std::vector<double>& along = work_.along;
+    const RealPoint* sa = samples_.data() + a.sample0;
+    const RealPoint* sb = samples_.data() + b.sample0;
+    const bool self = &a == &b;
+    if (self) {
+        along.resize(static_cast<size_t>(a.samples));
+        along[0] = 0.0;
+        for (int32_t k = 1; k < a.samples; ++k) along[k] = along[k - 1] + std::sqrt(SquaredLength(sa[k] - sa[k - 1]));
+    }
+    // The points the two pieces share: near them the pieces come close by
+    // nature, and only a crossing counts.
+    RealPoint shared[4];
+    int sharedCount = 0;
+    for (const RealPoint& p : {sa[0], sa[a.samples - 1]})
+        for (const RealPoint& q : {sb[0], sb[b.samples - 1]})
+            if (p.x == q.x && p.y == q.y) shared[sharedCount++] = p;
+    auto nearShared = [&](RealPoint p0, RealPoint p1, RealPoint q0, RealPoint q1) {
+        for (int k = 0; k < sharedCount; ++k) {
+            auto close = [&](RealPoint x) { return SquaredLength(x - shared[k]) <= kVertexRadius * kVertexRadius; };
+            if ((close(p0) || close(p1)) && (close(q0) || close(q1))) return true;
+        }
+        return false;
+    };
+    // A segment of a against the segments of b near it, found through the
+    // boxes of runs of b's segments first.
+    const int32_t segmentsA = a.samples - 1, segmentsB = b.samples - 1;
+    auto segmentConflicts = [&](int32_t i) {
+        const RealBox ba = SegmentBox(sa[i], sa[i + 1]);
+        if (!ba.Near(b.box)) return false;
+        const int32_t from = self ? i + 2 : 0;
+        for (int32_t c = from / kChunk; c * kChunk < segmentsB; ++c) {
+            if (!ba.Near(chunks_[b.chunk0 + c])) continue;
+            for (int32_t j = std::max(c * kChunk, from); j < std::min((c + 1) * kChunk, segmentsB); ++j) {
+                if (!ba.Near(SegmentBox(sb[j], sb[j + 1]))) continue;
+                // Parts of one piece close along it come close by nature too.
+                const bool vertex = (sharedCount > 0 && nearShared(sa[i], sa[i + 1], sb[j], sb[j + 1])) ||
+                                    (self && along[j] - along[i + 1] < 2.0 * kClearance);
+                if (SegmentsConflict(sa[i], sa[i + 1], sb[j], sb[j + 1], vertex ? 0.0 : kClearance)) return true;
+            }
+        }
+        return false;
+    };
+    for (int32_t c = 0; c * kChunk < segmentsA; ++c) {
+        if (!chunks_[a.chunk0 + c].Near(b.box)) continue;
+        for (int32_t i = c * kChunk; i < std::min((c + 1) * kChunk, segmentsA); ++i)
+            if (segmentConflicts(i)) return true;
+    }
+    return false;
+}
+
+// Pieces near each other, one of them changed and one not along its loop
+// edges, that cross.
+void CContourBooleanEngine::SimpleLoopEmitter::MarkCrossings()
+{
+    std::vector<int32_t>& byX = work_.byX;
+    byX.resize(pieces_.size());
+    for (size_t i = 0; i < pieces_.size(); ++i) byX[i] = static_cast<int32_t>(i);
+    std::sort(byX.begin(), byX.end(), [&](int32_t a, int32_t b) { return pieces_[a].box.xMin < pieces_[b].box.xMin; });
+    for (size_t i = 0; i < byX.size(); ++i) {
+        OutPiece& a = pieces_[byX[i]];
+        if (a.dirty && IsCurve(a) && a.g.kind == BoolSegment::kCubic && !CubicKeepsClear(a.g) && PiecesConflict(a, a))
+            a.conflict = true;
+        for (size_t j = i + 1; j < byX.size() && pieces_[byX[j]].box.xMin <= a.box.xMax + kClearance; ++j) {
+            OutPiece& b = pieces_[byX[j]];
+            if (!(a.dirty || b.dirty) || (OnLoop(a) && OnLoop(b))) continue;
+            if (!a.box.Near(b.box)) continue;
+            if (PiecesConflict(a, b)) a.conflict = b.conflict = true;
+        }
+    }
+}
+
+// Every contour winds as its loop.
+void CContourBooleanEngine::SimpleLoopEmitter::MarkWindings()
+{
+    std::vector<uint8_t>& loopDirty = work_.loopDirty;
+    std::fill(loopDirty.begin(), loopDirty.end(), 0);
+    for (const OutPiece& p : pieces_)
+        if (p.dirty) loopDirty[p.loop] = 1;
+    for (int32_t li = 0; li < loopCount_; ++li) {
+        if (!loopDirty[li]) continue;
+        double area = 0.0;
+        int32_t count = 0;
+        int32_t i = heads_[li];
         do {
-            shape.AddSegment(pieces[i].g);
-            i = pieces[i].next;
-        } while (i != heads[li]);
+            area += SegmentArea(pieces_[i].g);
+            ++count;
+            i = pieces_[i].next;
+        } while (i != heads_[li]);
+        const bool negative = (set_.loops[li].flags & CONTOUR_NEGATIVE) != 0;
+        if (count < 2 || area == 0.0 || (area < 0.0) != negative) {
+            i = heads_[li];
+            do {
+                pieces_[i].conflict = true;
+                i = pieces_[i].next;
+            } while (i != heads_[li]);
+        }
+    }
+}
+
+// At every vertex, the two pieces meeting there leave it on the same sides of
+// each other along their tangents as along their first samples (else they
+// cross between). At a vertex several loops share, the pieces leave in the
+// order of the loop edges, by tangents and by samples.
+void CContourBooleanEngine::SimpleLoopEmitter::MarkVertexOrder()
+{
+    std::vector<End>& ends = work_.ends;
+    ends.clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(pieces_.size()); ++i) {
+        const OutPiece& p = pieces_[i];
+        const OutPiece& q = pieces_[p.prev];
+        const int32_t v = FirstEdge(p).startVertex;
+        const bool lines = OnLoop(p) && OnLoop(q);
+        if (use_[v] < 2 && (!(p.dirty || q.dirty) || lines)) continue;
+        const RealPoint* sp = samples_.data() + p.sample0;
+        const RealPoint* sq = samples_.data() + q.sample0;
+        const RealPoint tanOut = StartTangent(p.g), tanIn = EndTangent(q.g);
+        const RealPoint secOut = sp[1] - sp[0], secIn = sq[q.samples - 2] - sq[q.samples - 1];
+        if ((p.dirty || q.dirty) && !lines && !SameTurn(tanIn, tanOut, secIn, secOut))
+            pieces_[i].conflict = pieces_[p.prev].conflict = true;
+        if (use_[v] < 2) continue;
+        const BoolEdge &out = FirstEdge(p), &in = LastEdge(q);
+        ends.push_back(End{v, out.end - out.start, tanOut, secOut, i});
+        ends.push_back(End{v, in.start - in.end, tanIn, secIn, p.prev});
+    }
+    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+        if (a.vertex != b.vertex) return a.vertex < b.vertex;
+        return DirectionBefore(a.loopDir.x, a.loopDir.y, b.loopDir.x, b.loopDir.y);
+    });
+    for (size_t g = 0; g < ends.size();) {
+        size_t h = g;
+        bool changed = false;
+        for (; h < ends.size() && ends[h].vertex == ends[g].vertex; ++h)
+            if (pieces_[ends[h].piece].dirty) changed = true;
+        if (!changed) {
+            g = h;
+            continue;
+        }
+        int32_t tangentDescents = 0, sampleDescents = 0;
+        for (size_t k = g; k < h; ++k) {
+            const End &a = ends[k], &b = ends[k + 1 < h ? k + 1 : g];
+            if (!RealDirectionBefore(a.tangent, b.tangent)) ++tangentDescents;
+            if (!RealDirectionBefore(a.secant, b.secant)) ++sampleDescents;
+        }
+        if (h - g > 1 && (tangentDescents != 1 || sampleDescents != 1))
+            for (size_t k = g; k < h; ++k) pieces_[ends[k].piece].conflict = true;
+        g = h;
+    }
+}
+
+// Refinement: a run in conflict is split at its middle vertex, a single
+// curve edge becomes straight; the pieces around them are measured anew.
+// False when nothing was left to refine.
+bool CContourBooleanEngine::SimpleLoopEmitter::Refine(int32_t round)
+{
+    std::vector<int32_t>& touched = work_.touched;
+    for (OutPiece& p : pieces_) p.dirty = false;
+    touched.clear();
+    const int32_t before = static_cast<int32_t>(pieces_.size());
+    for (int32_t i = 0; i < before; ++i) {
+        if (!pieces_[i].conflict) continue;
+        pieces_[i].conflict = false;
+        if (!IsCurve(pieces_[i])) continue;
+        if (pieces_[i].count > 1) {
+            OutPiece half = pieces_[i];
+            const int32_t h = pieces_[i].count / 2;
+            const int32_t m = set_.loops[half.loop].edgeCount;
+            half.first = (pieces_[i].first + h) % m;
+            half.count = pieces_[i].count - h;
+            half.prev = i;
+            const int32_t j = static_cast<int32_t>(pieces_.size());
+            pieces_.push_back(half);
+            pieces_[i].count = h;
+            pieces_[pieces_[i].next].prev = j;
+            pieces_[i].next = j;
+            touched.push_back(j);
+        } else {
+            pieces_[i].straight = true;
+        }
+        touched.push_back(i);
+    }
+    if (touched.empty()) return false;  // only straight pieces left in conflict: not expected
+    // New start points around the refined pieces, then the segments that
+    // start or end at them.
+    const size_t refined = touched.size();
+    for (size_t k = 0; k < refined; ++k) {
+        touched.push_back(pieces_[touched[k]].next);
+        touched.push_back(pieces_[touched[k]].prev);
+    }
+    for (int32_t i : touched) pieces_[i].start = VertexPoint(i);
+    const size_t starts = touched.size();
+    for (size_t k = 0; k < starts; ++k) touched.push_back(pieces_[touched[k]].prev);
+    for (size_t k = 0; k < touched.size(); ++k) {
+        OutPiece& p = pieces_[touched[k]];
+        if (p.stamp == round) continue;
+        p.stamp = round;
+        const BoolSegment old = p.g;
+        Geometry(p);
+        bool same = k >= refined && old.kind == p.g.kind;
+        for (int c = 0; c < 4 && same; ++c) same = old.p[c] == p.g.p[c];
+        if (!same) {
+            Sample(p);
+            p.dirty = true;
+        }
+    }
+    return true;
+}
+
+void CContourBooleanEngine::SimpleLoopEmitter::Emit(CBooleanShape& shape)
+{
+    pieces_.clear();
+    samples_.clear();
+    chunks_.clear();
+    if (loopCount_ == 0) return;
+
+    CountVertexUse();
+    heads_.assign(static_cast<size_t>(loopCount_), -1);
+    for (int32_t li = 0; li < loopCount_; ++li) BuildRuns(li);
+
+    const int32_t total = static_cast<int32_t>(pieces_.size());
+    for (int32_t i = 0; i < total; ++i) pieces_[i].start = VertexPoint(i);
+    for (OutPiece& p : pieces_) {
+        Geometry(p);
+        Sample(p);
+    }
+
+    work_.loopDirty.resize(static_cast<size_t>(loopCount_));
+    for (int32_t round = 0;; ++round) {
+        MarkCrossings();
+        MarkWindings();
+        MarkVertexOrder();
+        if (!Refine(round)) break;
+    }
+
+    for (int32_t li = 0; li < loopCount_; ++li) {
+        int32_t i = heads_[li];
+        shape.MoveToDoubled(pieces_[i].start);
+        do {
+            shape.AddSegment(pieces_[i].g);
+            i = pieces_[i].next;
+        } while (i != heads_[li]);
         shape.ClosePath();
     }
+}
+
+void CContourBooleanEngine::EmitSimpleLoops(LoopSet& set, CBooleanShape& shape)
+{
+    SimpleLoopEmitter(set, hot_.size()).Emit(shape);
 }
 
 }  // namespace morvane

@@ -69,7 +69,6 @@ public:
     int32_t Remaining() const { return capacity_ - cursor_; }
     bool AtEnd() const { return cursor_ >= capacity_; }
     const uint8_t* Data() const { return start_; }
-    uint8_t* MutableData() { return readOnly_ ? nullptr : start_; }
 
     // Encoded length of a number: 1, 2 or 5 bytes.
     static int32_t NumberLength(int32_t v);

@@ -234,14 +234,6 @@ int32_t WidthIndexFromWidthClass(int32_t widthClass) { return widthClass; }
 
 // --- Stem helpers ---------------------------------------------------------------------
 
-int CompareShortsDescending(const void* a, const void* b)
-{
-    int16_t x, y;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
-    return y - x;
-}
-
 int32_t MinDistanceToValues(const int32_t* values, int32_t count, int32_t v)
 {
     int64_t best = 0x10000;

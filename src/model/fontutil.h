@@ -30,8 +30,6 @@ int32_t WeightIndexFromWeightClass(int32_t weightClass);
 // OS/2 width classes 1..9 are the indices of g_WidthNames.
 int32_t WidthIndexFromWidthClass(int32_t widthClass);
 
-// qsort order of 16-bit counts, largest first: (int16 at b) - (int16 at a).
-int CompareShortsDescending(const void* a, const void* b);
 // The smallest |values[i] - v|; 65536 when count is 0.
 int32_t MinDistanceToValues(const int32_t* values, int32_t count, int32_t v);
 

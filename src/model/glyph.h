@@ -253,7 +253,6 @@ public:
     int32_t RemoveCodeAt(int32_t i);
     void CopyCodesFrom(const CGlyph* other);
     void ClearCodes();
-    void ClearCodesAlt() { ClearCodes(); }
     bool HasCodeArray() const { return codeArray_ != nullptr; }
 
     // --- Advances -------------------------------------------------------------

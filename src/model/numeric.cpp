@@ -1,17 +1,8 @@
 #include "model/numeric.h"
 
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 namespace morvane {
-
-int32_t SafeDivide(int32_t a, int32_t b)
-{
-    if (b == 0) return 0;
-    if (b == -1 && a == std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::max();
-    return a / b;
-}
 
 int QuadraticRoots(double out[2], double a, double b, double c)
 {
@@ -44,14 +35,6 @@ int QuadraticRootsInUnitRange(double out[2], double a, double b, double c)
     if (inside(out[0])) return n;
     if (n == 2) out[0] = out[1];
     return n > 0 ? n - 1 : 0;
-}
-
-int CompareInts(const void* first, const void* second)
-{
-    int32_t a, b;
-    std::memcpy(&a, first, sizeof a);
-    std::memcpy(&b, second, sizeof b);
-    return (a > b) - (a < b);
 }
 
 }  // namespace morvane

@@ -5,17 +5,11 @@
 
 namespace morvane {
 
-// a / b truncated toward zero; 0 when b is 0.
-int32_t SafeDivide(int32_t a, int32_t b);
-
 // The real roots of a*t^2 + b*t + c = 0 in ascending order and their number
 // (0, 1 or 2). Both outputs are zeroed first.
 int QuadraticRoots(double out[2], double a, double b, double c);
 
 // The roots of QuadraticRoots that lie in [0, 1], in ascending order.
 int QuadraticRootsInUnitRange(double out[2], double a, double b, double c);
-
-// A comparator for sorting int32 values (negative, zero or positive).
-int CompareInts(const void* first, const void* second);
 
 }  // namespace morvane

@@ -12,9 +12,9 @@
 
 namespace morvane {
 
-CFontDocReader::CFontDocReader(const std::string& path, int32_t mode) : CRecordInStream(path, mode) {}
+CFontDocReader::CFontDocReader(const std::string& path) : CRecordInStream(path) {}
 
-CFontDocReader::CFontDocReader(const uint8_t* data, size_t size, int32_t mode) : CRecordInStream(data, size, mode) {}
+CFontDocReader::CFontDocReader(const uint8_t* data, size_t size) : CRecordInStream(data, size) {}
 
 int32_t CFontDocReader::Read(std::unique_ptr<CFontObject>& font, std::unique_ptr<CFontObject>& second, uint32_t flags)
 {

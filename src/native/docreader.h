@@ -23,9 +23,9 @@ enum : uint32_t {
 class CFontDocReader : public CRecordInStream {
 public:
     // Reads the whole file into memory; Failed() tells whether that worked.
-    CFontDocReader(const std::string& path, int32_t mode);
+    explicit CFontDocReader(const std::string& path);
     // Reads a document held in memory (a copy is kept).
-    CFontDocReader(const uint8_t* data, size_t size, int32_t mode);
+    CFontDocReader(const uint8_t* data, size_t size);
 
     // Reads the document into font, which must be a new, empty font made by
     // the caller (its constructor's defaults are what the document does not

@@ -66,9 +66,9 @@ bool Storable(const CFontObject& font)
 
 }  // namespace
 
-CFontDocWriter::CFontDocWriter(const std::string& path, int32_t mode) : CRecordOutStream(path, mode) {}
+CFontDocWriter::CFontDocWriter(const std::string& path) : CRecordOutStream(path) {}
 
-CFontDocWriter::CFontDocWriter(std::vector<uint8_t>* sink, int32_t mode) : CRecordOutStream(sink, mode) {}
+CFontDocWriter::CFontDocWriter(std::vector<uint8_t>* sink) : CRecordOutStream(sink) {}
 
 int32_t CFontDocWriter::Write(CFontObject& font, const CFontObject* /*second*/)
 {

@@ -31,9 +31,9 @@ enum : uint16_t {
 class CFontDocWriter : public CRecordOutStream {
 public:
     // Opens the temporary file; Failed() tells whether that worked.
-    CFontDocWriter(const std::string& path, int32_t mode);
+    explicit CFontDocWriter(const std::string& path);
     // Writes the document into memory (see CRecordOutStream).
-    CFontDocWriter(std::vector<uint8_t>* sink, int32_t mode);
+    explicit CFontDocWriter(std::vector<uint8_t>* sink);
 
     // Writes the document and puts it in place. 1 on success (the font's
     // document path then names the file, when there is one). 0 when a record could not be

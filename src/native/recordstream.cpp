@@ -18,16 +18,13 @@ std::string RecordName(int32_t tag) { return "record " + std::to_string(tag); }
 
 // --- Reading -----------------------------------------------------------------
 
-CRecordInStream::CRecordInStream(const std::string& path, int32_t mode) : mode_(mode), path_(path)
+CRecordInStream::CRecordInStream(const std::string& path) : path_(path)
 {
     status_ = ReadWholeFile(path, data_);
     in_ = LeCursor(data_);
 }
 
-CRecordInStream::CRecordInStream(const uint8_t* data, size_t size, int32_t mode)
-    : data_(data, data + size), in_(data_), mode_(mode)
-{
-}
+CRecordInStream::CRecordInStream(const uint8_t* data, size_t size) : data_(data, data + size), in_(data_) {}
 
 bool CRecordInStream::RefuseAt(const std::string& why, int64_t offset)
 {
@@ -163,14 +160,14 @@ bool CRecordInStream::ReadPayload(uint32_t n)
 
 // --- Writing -----------------------------------------------------------------
 
-CRecordOutStream::CRecordOutStream(const std::string& path, int32_t mode) : mode_(mode), path_(path)
+CRecordOutStream::CRecordOutStream(const std::string& path) : path_(path)
 {
     blob_.SetGrowable(true);
     blob_.Allocate(30000);
     status_ = file_.Open(path);
 }
 
-CRecordOutStream::CRecordOutStream(std::vector<uint8_t>* sink, int32_t mode) : sink_(sink), mode_(mode)
+CRecordOutStream::CRecordOutStream(std::vector<uint8_t>* sink) : sink_(sink)
 {
     blob_.SetGrowable(true);
     blob_.Allocate(30000);

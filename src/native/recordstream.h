@@ -27,9 +27,9 @@ constexpr int32_t kDocHeaderSize = 44;
 class CRecordInStream {
 public:
     // Opens the file for reading; Failed() tells whether that worked.
-    CRecordInStream(const std::string& path, int32_t mode);
+    explicit CRecordInStream(const std::string& path);
     // Reads a document already in memory (a copy is kept).
-    CRecordInStream(const uint8_t* data, size_t size, int32_t mode);
+    CRecordInStream(const uint8_t* data, size_t size);
     virtual ~CRecordInStream() = default;
 
     CRecordInStream(const CRecordInStream&) = delete;
@@ -41,7 +41,6 @@ public:
     // True once a header was asked for at the end of the data.
     bool MetEndOfFile() const { return metEnd_; }
     const std::string& Path() const { return path_; }
-    int32_t Mode() const { return mode_; }
 
     bool ReadFileHeader();
     // At the end of the data this reports tag 2 and length 0 and succeeds;
@@ -88,7 +87,6 @@ private:
     LeCursor record_;
     IoStatus status_;
     bool metEnd_ = false;
-    int32_t mode_ = 0;
     int32_t recordTag_ = -1;
     size_t recordOffset_ = 0;
     std::string path_;
@@ -100,10 +98,10 @@ private:
 // never destroys the previous document.
 class CRecordOutStream {
 public:
-    CRecordOutStream(const std::string& path, int32_t mode);
+    explicit CRecordOutStream(const std::string& path);
     // Writes into memory: Commit() puts the bytes into sink (replacing what
     // it held). Path() is empty.
-    CRecordOutStream(std::vector<uint8_t>* sink, int32_t mode);
+    explicit CRecordOutStream(std::vector<uint8_t>* sink);
     virtual ~CRecordOutStream() = default;
 
     CRecordOutStream(const CRecordOutStream&) = delete;
@@ -113,8 +111,6 @@ public:
     // Why writing failed; Ok() while it has not.
     const IoStatus& Status() const { return status_; }
     const std::string& Path() const { return path_; }
-    int32_t Mode() const { return mode_; }
-    bool GlyphsAsRecords() const { return glyphsAsRecords_; }
 
     bool WriteFileHeader();
     bool WriteRecordHeader(int32_t tag, uint32_t length);
@@ -140,8 +136,6 @@ private:
     std::vector<uint8_t> memory_;
     IoStatus status_;
     bool committed_ = false;
-    int32_t mode_ = 0;
-    bool glyphsAsRecords_ = true;
     std::string path_;
     CByteStream blob_;
 };

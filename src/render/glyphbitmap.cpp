@@ -13,6 +13,7 @@ namespace morvane {
 namespace {
 
 std::unique_ptr<int32_t[]> g_ScanWorkBlock;
+ScanConverterState g_ProgramScanConverter;
 
 }  // namespace
 
@@ -22,16 +23,18 @@ bool StartScanConverter()
         g_ScanWorkBlock.reset(new (std::nothrow) int32_t[kScanWorkBlockSize / 4]);
     if (!g_ScanWorkBlock)
         return false;
-    return InitScanConverter(g_ScanWorkBlock.get(), kScanWorkBlockSize) == 1;
+    return InitScanConverter(g_ProgramScanConverter, g_ScanWorkBlock.get(), kScanWorkBlockSize) == 1;
 }
 
 void StopScanConverter()
 {
     // The converter keeps its pointer; it is handed a null block so that a
     // conversion after this fails instead of writing into freed memory.
-    InitScanConverter(nullptr, 0);
+    InitScanConverter(g_ProgramScanConverter, nullptr, 0);
     g_ScanWorkBlock.reset();
 }
+
+ScanConverterState& ProgramScanConverter() { return g_ProgramScanConverter; }
 
 void CGlyphPainter::CollectScanPoints(const CMasterContext& context, const CViewMapping& mapping,
                                       const CGlyph& glyph, std::vector<ScanPoint>& points)
@@ -78,8 +81,8 @@ void CGlyphPainter::CollectScanPoints(const CMasterContext& context, const CView
     }
 }
 
-std::vector<uint8_t> CGlyphPainter::ScanConvert(ShortPoint size, const GlyphList& glyphs, int32_t unitsPerEm,
-                                                bool* ok) const
+std::vector<uint8_t> CGlyphPainter::ScanConvert(ScanConverterState& converter, ShortPoint size,
+                                                const GlyphList& glyphs, int32_t unitsPerEm, bool* ok) const
 {
     if (ok != nullptr)
         *ok = true;
@@ -140,8 +143,8 @@ std::vector<uint8_t> CGlyphPainter::ScanConvert(ShortPoint size, const GlyphList
             ScanBitmapDesc desc{height, stride, width, bits.data(), stride * height};
             ScanOutline outline{static_cast<int32_t>(ends.size()), ends.data(), static_cast<int32_t>(n), xs.data(),
                                 ys.data(), on.data()};
-            SetScanPrecision(1);
-            if (ScanConvertOutline(outline, &desc, 5) == 0) {
+            SetScanPrecision(converter, 1);
+            if (ScanConvertOutline(converter, outline, &desc, 5) == 0) {
                 if (ok != nullptr)
                     *ok = false;
                 return {};
@@ -153,11 +156,11 @@ std::vector<uint8_t> CGlyphPainter::ScanConvert(ShortPoint size, const GlyphList
     return bits;
 }
 
-const std::vector<uint8_t>& CGlyphPainter::BuildCachedImage(ShortPoint size, const GlyphList& glyphs,
-                                                            int32_t unitsPerEm) const
+const std::vector<uint8_t>& CGlyphPainter::BuildCachedImage(ScanConverterState& converter, ShortPoint size,
+                                                            const GlyphList& glyphs, int32_t unitsPerEm) const
 {
     bool ok = false;
-    std::vector<uint8_t> image = ScanConvert(size, glyphs, unitsPerEm, &ok);
+    std::vector<uint8_t> image = ScanConvert(converter, size, glyphs, unitsPerEm, &ok);
     if (ok)
         m_glyph->SetChartImage(std::move(image), size.x, size.y);
     else

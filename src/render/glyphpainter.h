@@ -21,6 +21,7 @@ class CFontObject;
 class CGuideSet;
 class CHintSet;
 struct HintLink;
+struct ScanConverterState;
 
 // A point handed to the scan converter: 1/64 pixel, image coordinates.
 struct ScanPoint {
@@ -38,10 +39,13 @@ enum : int16_t {
 // Bytes of the scan converter's work block.
 constexpr int32_t kScanWorkBlockSize = 262144;
 
-// The scan converter's work block, from start-up to exit. Start returns false
-// when the block cannot be had.
+// The interface thread's scan converter and its work block, from start-up to
+// exit. Start returns false when the block cannot be had; before Start and
+// after Stop the converter has no memory and every conversion fails. A
+// thread that renders apart from it owns a converter and block of its own.
 bool StartScanConverter();
 void StopScanConverter();
+ScanConverterState& ProgramScanConverter();
 
 // Bytes per row of a 1-bit glyph image: the row padded to a 16-bit word.
 constexpr int32_t GlyphImageStride(int32_t width) { return ((width + 15) >> 3) & ~1; }
@@ -170,12 +174,14 @@ public:
     // The glyph (with its components when a list is given) fitted into an
     // image of the given size as the chart shows it: rows top-down, 16-bit
     // padded, ink 0 and paper 1. Empty when the conversion failed (ok false);
-    // a glyph without nodes or components gives all paper.
-    std::vector<uint8_t> ScanConvert(ShortPoint size, const GlyphList& glyphs, int32_t unitsPerEm,
-                                     bool* ok = nullptr) const;
+    // a glyph without nodes or components gives all paper. The converter is
+    // the calling thread's own.
+    std::vector<uint8_t> ScanConvert(ScanConverterState& converter, ShortPoint size, const GlyphList& glyphs,
+                                     int32_t unitsPerEm, bool* ok = nullptr) const;
     // ScanConvert kept in the glyph as its chart image; a failed conversion
     // keeps no image. Returns the glyph's image.
-    const std::vector<uint8_t>& BuildCachedImage(ShortPoint size, const GlyphList& glyphs, int32_t unitsPerEm) const;
+    const std::vector<uint8_t>& BuildCachedImage(ScanConverterState& converter, ShortPoint size,
+                                                 const GlyphList& glyphs, int32_t unitsPerEm) const;
     // Appends the glyph's outline as scan points: the context blends the
     // masters, the mapping takes design units to 1/64 pixel.
     static void CollectScanPoints(const CMasterContext& context, const CViewMapping& mapping, const CGlyph& glyph,

@@ -50,7 +50,8 @@ const std::vector<uint8_t>* CDocumentFont::GetGlyphImage(int32_t glyphIndex, int
     // is rendered anew.
     if (glyph->ChartImage().empty() || glyph->ChartImageWidth() != width || glyph->ChartImageHeight() != height) {
         CGlyphPainter painter(glyph, MasterCount());
-        painter.BuildCachedImage(ShortPoint{Low16(width), Low16(height)}, glyphs.List(), fontInfo.unitsPerEm);
+        painter.BuildCachedImage(ProgramScanConverter(), ShortPoint{Low16(width), Low16(height)}, glyphs.List(),
+                                 fontInfo.unitsPerEm);
     }
     return glyph->ChartImage().empty() ? nullptr : &glyph->ChartImage();
 }

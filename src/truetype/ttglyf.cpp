@@ -11,8 +11,6 @@
 
 namespace morvane {
 
-uint16_t g_ScaledUnitsPerEm = 1000;
-
 namespace {
 
 int16_t Wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
@@ -627,7 +625,7 @@ int TTGLYPH::Flatten(TTOutline& out, int depth, int& height, TTFlattenWork& work
     return Error();
 }
 
-int TTGLYPH::GetScaledPoints(TTPoint* out, int capacity)
+int TTGLYPH::GetScaledPoints(TTPoint* out, int capacity, uint16_t scaledUnitsPerEm)
 {
     const bool onDemand = !resident && !loaded;
     if (onDemand && Load() != 0) return 0;
@@ -638,8 +636,8 @@ int TTGLYPH::GetScaledPoints(TTPoint* out, int capacity)
         for (const TTPoint& p : points) {
             TTPoint q;
             q.flags = p.flags;
-            q.x = Wrap16((Wrap16(p.x - shift) * g_ScaledUnitsPerEm + upm / 2) / upm);
-            q.y = Wrap16((p.y * g_ScaledUnitsPerEm + upm / 2) / upm);
+            q.x = Wrap16((Wrap16(p.x - shift) * scaledUnitsPerEm + upm / 2) / upm);
+            q.y = Wrap16((p.y * scaledUnitsPerEm + upm / 2) / upm);
             out[result++] = q;
         }
     }

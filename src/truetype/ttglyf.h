@@ -49,9 +49,6 @@ constexpr int kMaxComponentDepth = 32;
 // malformed. Real composites take a few hundred.
 constexpr uint64_t kMaxFlattenPoints = uint64_t{1} << 20;
 
-// The units per em that GetScaledPoints scales to (the import sets it).
-extern uint16_t g_ScaledUnitsPerEm;
-
 struct TTComponent {
     uint16_t flags = 0;
     uint16_t glyphIndex = 0;
@@ -123,10 +120,11 @@ public:
     // copies of the records.
     using ComponentLookup = TTGLYPH* (*)(void* context, int index);
     int GetOutline(TTOutline& out, ComponentLookup lookup, void* context);
-    // The points scaled to g_ScaledUnitsPerEm with the leftmost point at the
-    // left side bearing; the count, or 0 when the glyph is not simple, its
-    // units per em is 0 or capacity is too small.
-    int GetScaledPoints(TTPoint* out, int capacity);
+    // The points scaled to the given units per em (the one the import
+    // builds) with the leftmost point at the left side bearing; the count,
+    // or 0 when the glyph is not simple, its units per em is 0 or capacity
+    // is too small.
+    int GetScaledPoints(TTPoint* out, int capacity, uint16_t scaledUnitsPerEm);
     void ComputePointFlags();
 
     glyfTABLE* Table() const;

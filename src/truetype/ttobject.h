@@ -184,14 +184,6 @@ public:
     void SetInput(BeCursor* input) { input_ = input; }
     void SetOutput(BeBuilder* output) { output_ = output; }
 
-    // count items of size bytes, big-endian in the input, into buffer in
-    // host order; returns the items read (0 with an error when they are not
-    // all there or there is no input).
-    int ReadItems(void* buffer, int size, int count);
-    // count items of size bytes from buffer (host order) to the output,
-    // big-endian; returns the bytes written.
-    int WriteItems(const void* buffer, int size, int count);
-
 private:
     BeCursor* input_ = nullptr;
     BeBuilder* output_ = nullptr;

@@ -187,7 +187,6 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     // Units per em.
     const uint16_t unitsPerEm = (flags & TTIMPORT_1000_UNITS) ? 1000 : head->unitsPerEm;
     font->fontInfo.unitsPerEm = unitsPerEm;
-    g_ScaledUnitsPerEm = unitsPerEm;
     scale_ = static_cast<double>(unitsPerEm) / head->unitsPerEm;
 
     if (const auto* post = ttf_->GetTableAs<postTABLE>(TT_post); post && post->State() == TT_SOURCE_IMPORTED) {

@@ -229,16 +229,18 @@ TEST_F(FontDocument, AFontSavedAsTrueTypeReadsInFontToolsAndOpensAgain)
             GTEST_SKIP() << "the TrueType exporter is not in this build";
         FAIL() << document.LastFailure();
     }
-    if (test::RunCommand("/usr/bin/python3 -c 'import fontTools'")) {
+    const bool haveFontTools = test::RunCommand("/usr/bin/python3 -c 'import fontTools'");
+    if (haveFontTools) {
         EXPECT_TRUE(test::RunCommand("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; "
                                      "f = TTFont(sys.argv[1]); assert 'A' in f.getGlyphOrder(); f['glyf']\" " +
                                      test::Quote(ttf)));
     }
     std::unique_ptr<CDocumentFont> probe;
     if (ImportTrueTypeFont("/nonexistent.ttf", probe, nullptr).reason.find("not available") != std::string::npos)
-        return;
+        GTEST_SKIP() << "the TrueType importer is not in this build";
     ASSERT_TRUE(document.OnOpenDocument(ttf)) << document.LastFailure();
     EXPECT_NE(document.Font()->FindGlyph("B"), nullptr);
+    if (!haveFontTools) GTEST_SKIP() << "python3-fonttools is not installed; its check was left out";
 }
 
 TEST_F(FontDocument, AnUnknownExtensionIsRefusedWithItsMessageOnSave)

@@ -29,6 +29,10 @@ namespace {
 
 using namespace morvane::testing;
 
+#ifndef MORVANE_HAVE_CLIPPER
+constexpr const char* kNoClipper = "Clipper (libpolyclipping-dev) is not installed; the area checks were left out";
+#endif
+
 std::vector<TestSegment> SweptSegments(const CContourBooleanEngine& engine)
 {
     std::vector<TestSegment> s;
@@ -161,6 +165,9 @@ TEST(BooleanProperties, RandomPolygons)
             }
         }
     }
+#ifndef MORVANE_HAVE_CLIPPER
+    GTEST_SKIP() << kNoClipper;
+#endif
 }
 
 TEST(BooleanProperties, RandomCurvedContours)
@@ -211,6 +218,9 @@ TEST(BooleanProperties, FixtureGlyphs)
         EXPECT_NEAR(AreaOf(result), expected, 0.001 * std::abs(expected));
 #endif
     }
+#ifndef MORVANE_HAVE_CLIPPER
+    GTEST_SKIP() << kNoClipper;
+#endif
 }
 
 TEST(BooleanProperties, FixtureGlyphsWithoutOverlapsComeBackIntact)
@@ -307,6 +317,9 @@ TEST(BooleanProperties, FixtureGlyphsUnitedWithAShiftedCopy)
         EXPECT_NEAR(AreaOf(result), expected, 0.001 * std::abs(expected));
 #endif
     }
+#ifndef MORVANE_HAVE_CLIPPER
+    GTEST_SKIP() << kNoClipper;
+#endif
 }
 
 }  // namespace

@@ -118,21 +118,23 @@ TEST(ByteStream, FixedStreamDropsWhatDoesNotFit)
     EXPECT_EQ(t.Tell(), 2);
 }
 
-TEST(ByteStream, GrowableStreamGrowsBeyondTheRequest)
+TEST(ByteStream, GrowableStreamKeepsEveryByteAcrossGrowth)
 {
     CByteStream s;
     s.SetGrowable(true);
     s.PutByte(1);
-    EXPECT_EQ(s.Capacity(), 513);
+    EXPECT_GE(s.Capacity(), 1);
     s.Allocate(512);
-    for (int i = 0; i < 511; ++i) s.PutByte(0);
-    EXPECT_EQ(s.Capacity(), 512);
-    s.PutByte(0);
-    EXPECT_EQ(s.Capacity(), 1024);
+    for (int i = 0; i < 700; ++i) s.PutByte(static_cast<uint8_t>(i));
+    EXPECT_EQ(s.Tell(), 700);
+    EXPECT_GE(s.Capacity(), 700);
+    s.Rewind();
+    for (int i = 0; i < 700; ++i) ASSERT_EQ(s.GetByte(), static_cast<uint8_t>(i)) << i;
 
     s.Rewind();
     s.ReserveTotal(5000);
     EXPECT_GT(s.Capacity(), 5000);
+    EXPECT_EQ(s.Data()[699], static_cast<uint8_t>(699));
 }
 
 TEST(ByteStream, AttachedBlockStaysTheCallers)

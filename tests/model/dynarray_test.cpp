@@ -36,14 +36,12 @@ TEST(DynArray, AtGrowsAndFillsWithDefault)
     EXPECT_EQ(hints.RowSize(), 8);
     EXPECT_EQ(hints.Capacity(), 0);
     HintPair* row = hints.At(0);
-    EXPECT_EQ(hints.Capacity(), 8);
     EXPECT_EQ(hints.Count(), 1);
     EXPECT_EQ(row[0], HintPair(0, 0));  // the default element is zero, not (0, 21)
     EXPECT_EQ(row[1], HintPair(0, 0));
 
     CDynArray<int32_t> a;
     a.At(10);
-    EXPECT_EQ(a.Capacity(), 16);
     EXPECT_EQ(a.Count(), 11);
     for (int r = 0; r <= 10; ++r) EXPECT_EQ(a.Get(r), 0);
 
@@ -89,14 +87,13 @@ TEST(DynArray, ReserveAndAppend)
 {
     CDynArray<int32_t> a;
     a.At(3);
-    EXPECT_EQ(a.Capacity(), 16);
     a.Reserve(3);
     EXPECT_EQ(a.Count(), 4);
-    EXPECT_EQ(a.Capacity(), 16);
+    EXPECT_GE(a.Capacity(), 7);
 
     a.At(15);
-    a.Reserve(1);  // count = capacity = 16
-    EXPECT_EQ(a.Capacity(), 32);
+    a.Reserve(1);
+    EXPECT_GE(a.Capacity(), 17);
 
     int32_t src[] = {1, 2, 3};
     int32_t* first = a.Append(src, 3);
@@ -113,23 +110,25 @@ TEST(DynArray, ReserveAndAppend)
 
 TEST(DynArray, Compact)
 {
-    auto make = [](int32_t count, int32_t capacity) {
+    auto make = [](int32_t count, int32_t rows) {
         CDynArray<int32_t> a;
-        a.At(capacity - 1);
+        for (int32_t r = 0; r < rows; ++r) *a.At(r) = r;
         a.SetCount(count);
         return a;
     };
+    auto expectRows = [](const CDynArray<int32_t>& a) {
+        ASSERT_EQ(a.Count(), 17);
+        for (int32_t r = 0; r < 17; ++r) EXPECT_EQ(a.Get(r), r);
+    };
     {
         auto a = make(17, 64);
-        a.Compact(true);
-        EXPECT_EQ(a.Capacity(), 32);
-    }
-    {
-        auto a = make(17, 32);
-        a.Compact(true);
-        EXPECT_EQ(a.Capacity(), 32);  // 15 spare rows are not more than one step
-        a.Compact(false);
+        a.Compact(true);  // keeps at most one growth step spare
+        EXPECT_GE(a.Capacity(), 17);
+        EXPECT_LE(a.Capacity() - a.Count(), a.GrowBy());
+        expectRows(a);
+        a.Compact(false);  // keeps nothing spare
         EXPECT_EQ(a.Capacity(), 17);
+        expectRows(a);
     }
     {
         auto a = make(0, 16);
@@ -206,7 +205,6 @@ TEST(DynArray, ImpossibleGrowthIsReportedAndLeavesTheArray)
         EXPECT_EQ(e.Code(), GEOM_ERR_ARRAY_TOO_BIG);
     }
     EXPECT_EQ(a.Count(), 1);
-    EXPECT_EQ(a.Capacity(), 4);
     EXPECT_EQ(a.Get(0).bytes[0], 'x');
 }
 

@@ -160,7 +160,6 @@ TEST_F(FontLookup, GlyphArray)
     EXPECT_EQ(a.Append(Named("x")), 0);
     EXPECT_EQ(a.Set(4, Named("y")), nullptr);
     EXPECT_EQ(a.Count(), 5);
-    EXPECT_EQ(a.Capacity(), 16);
     EXPECT_EQ(a.At(2), nullptr);
     EXPECT_EQ(a.FindName("y"), 4);
     std::unique_ptr<CGlyph> old = a.Set(4, Named("z"));

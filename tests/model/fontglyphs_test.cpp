@@ -165,11 +165,14 @@ TEST_F(GlyphManagement, DeleteGlyphsGivesStorageBack)
     std::vector<std::string> names;
     for (int i = 0; i < 40; ++i) names.push_back(Numbered("g", i));
     Fill(font, names, false);
-    EXPECT_EQ(font.glyphs.Capacity(), 48);
+    const int32_t full = font.glyphs.Capacity();
     font.DeleteGlyphs(3, 30);
     EXPECT_EQ(font.GlyphCount(), 12);
-    EXPECT_EQ(font.glyphs.Capacity(), 16);
+    EXPECT_LT(font.glyphs.Capacity(), full);
+    EXPECT_GE(font.glyphs.Capacity(), 12);
+    EXPECT_STREQ(font.GlyphAt(2)->Name(), "g2");
     EXPECT_STREQ(font.GlyphAt(3)->Name(), "g31");
+    EXPECT_STREQ(font.GlyphAt(11)->Name(), "g39");
     font.DeleteGlyphs(-5, 100);
     EXPECT_EQ(font.GlyphCount(), 0);
     EXPECT_EQ(font.glyphs.Capacity(), 0);
@@ -535,7 +538,6 @@ TEST_F(GlyphManagement, SwapGlyphs)
     font.SwapGlyphs(0, 5);
     EXPECT_EQ(font.events, (Events{"M0,6", "M5,0", "M6,5"}));
     EXPECT_EQ(font.GlyphCount(), 6);
-    EXPECT_EQ(font.glyphs.Capacity(), 16);
     EXPECT_STREQ(font.GlyphAt(0)->Name(), "B");
     EXPECT_EQ(Chart(font), chart);  // each glyph keeps its slot
     EXPECT_EQ(font.SlotOfGlyph(5), 65);

@@ -195,9 +195,6 @@ TEST(FontWords, WeightAndWidthClasses)
 
 TEST(FontWords, StemHelpers)
 {
-    const int16_t counts[] = {3, 9, -2, 5};
-    EXPECT_GT(CompareShortsDescending(&counts[0], &counts[1]), 0);
-    EXPECT_LT(CompareShortsDescending(&counts[1], &counts[2]), 0);
     const int32_t values[] = {80, 120, 200};
     EXPECT_EQ(MinDistanceToValues(values, 3, 118), 2);
     EXPECT_EQ(MinDistanceToValues(values, 0, 118), 65536);

@@ -116,7 +116,7 @@ TEST(GlyphCodes, SixtyFifthCodeIsRefused)
     copy.CopyCodesFrom(&g);
     EXPECT_EQ(copy.CodeCount(), kMaxGlyphCodes);
     EXPECT_EQ(copy.CodeAt(10), 11);
-    g.ClearCodesAlt();
+    g.ClearCodes();
     EXPECT_EQ(g.CodeCount(), 0);
     EXPECT_EQ(copy.CodeAt(10), 11);
 }

@@ -3,21 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 #include "model/types.h"
 #include "model/viewflags.h"
 
 namespace morvane {
 namespace {
-
-TEST(Numeric, SafeDivide)
-{
-    EXPECT_EQ(SafeDivide(7, 0), 0);
-    EXPECT_EQ(SafeDivide(-7, 2), -3);
-    EXPECT_EQ(SafeDivide(INT32_MIN, -1), INT32_MAX);
-}
 
 TEST(Numeric, QuadraticRoots)
 {
@@ -61,15 +52,6 @@ TEST(Numeric, QuadraticRootsInUnitRange)
             EXPECT_DOUBLE_EQ(r[1], c.r1);
         }
     }
-}
-
-TEST(Numeric, CompareIntsSortsWithoutOverflow)
-{
-    int32_t v[] = {5, INT32_MIN, 0, INT32_MAX, -3};
-    std::qsort(v, 5, sizeof v[0], CompareInts);
-    EXPECT_EQ(v[0], INT32_MIN);
-    EXPECT_EQ(v[1], -3);
-    EXPECT_EQ(v[4], INT32_MAX);
 }
 
 TEST(ValueTypes, Defaults)

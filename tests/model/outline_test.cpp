@@ -212,7 +212,6 @@ TEST(Outline, InsertDeleteAndIndexEdgeCases)
     EXPECT_FALSE(o.IndexEnabled());
     AddNode(o, NODE_MOVE, {{1, 1}});
     EXPECT_FALSE(o.IndexEnabled());
-    EXPECT_EQ(o.Capacity(), 40);  // one growth step: 1 x 32 + 8
 
     NodeBuffer b;
     b.Set(NODE_LINE, 1)->Points()[0] = ShortPoint(9, 9);
@@ -369,11 +368,14 @@ TEST(Outline, CopyAdoptAndCompact)
     for (int i = 0; i < 20; ++i) AddNode(d, NODE_LINE, {{1, 1}});
     EXPECT_EQ(d.Used(), 120);
     d.ReserveTotal(400);
-    EXPECT_EQ(d.Capacity(), 400);
-    d.Compact(true);  // 280 spare: down to whole 40-byte steps
-    EXPECT_EQ(d.Capacity(), 120);
+    EXPECT_GE(d.Capacity(), 400);
+    d.Compact(true);  // the spare room goes down to at most one growth step
+    EXPECT_GE(d.Capacity(), d.Used());
+    EXPECT_LE(d.Capacity() - d.Used(), d.GrowthStep());
     d.Compact(false);
-    EXPECT_EQ(d.Capacity(), 120);
+    EXPECT_EQ(d.Capacity(), d.Used());
+    EXPECT_EQ(d.NodeCount(), 20);
+    EXPECT_EQ(d.NodeAt(19)->Point(0, 0, 1), ShortPoint(1, 1));
     d.DeleteNodes(0, 20);
     EXPECT_EQ(d.Capacity(), 0);
     EXPECT_EQ(d.NodeCount(), 0);

@@ -152,7 +152,7 @@ inline std::unique_ptr<CFontObject> MakeRichFont()
 inline std::vector<uint8_t> DocumentBytes(CFontObject& font, uint16_t flags = 7)
 {
     std::vector<uint8_t> bytes;
-    CFontDocWriter writer(&bytes, 2);
+    CFontDocWriter writer(&bytes);
     writer.flags = flags;
     if (!writer.Write(font)) bytes.clear();
     return bytes;

@@ -40,7 +40,7 @@ protected:
     {
         const std::string path = PathOf("records");
         {
-            CRecordOutStream out(path, 2);
+            CRecordOutStream out(path);
             EXPECT_TRUE(write(out));
             EXPECT_TRUE(out.Commit());
         }
@@ -59,7 +59,7 @@ protected:
 // Reads a run of glyph records as the document reader's loop does.
 bool ReadGroups(const std::vector<uint8_t>& bytes, GlyphArray& a, int32_t masters)
 {
-    CRecordInStream in(bytes.data(), bytes.size(), 1);
+    CRecordInStream in(bytes.data(), bytes.size());
     CDocGlyphReader reader(a.glyphs, masters);
     for (;;) {
         int32_t tag;
@@ -125,7 +125,7 @@ TEST_F(DocRecordsTest, GlyphGroupLayout)
             }
         }
     }
-    CRecordOutStream out(PathOf("x"), 2);
+    CRecordOutStream out(PathOf("x"));
     EXPECT_FALSE(WriteGlyph(out, nullptr));
 }
 

@@ -54,7 +54,7 @@ struct ReadResult {
 ReadResult ReadDocument(const std::vector<uint8_t>& bytes, uint32_t flags = 0)
 {
     ReadResult r;
-    CFontDocReader reader(bytes.data(), bytes.size(), 1);
+    CFontDocReader reader(bytes.data(), bytes.size());
     r.font = std::make_unique<CFontObject>();
     r.result = reader.Read(*r.font, r.second, flags);
     r.settingsValue = reader.SettingsValue();
@@ -185,7 +185,7 @@ IoStatus StatusOfEdited(const std::vector<uint8_t>& document, int32_t masters, c
     const std::vector<uint8_t> bytes = Assemble(records);
     const Records reparsed = ParseRecords(bytes, masters);
     offset = static_cast<int64_t>(reparsed[IndexOf(reparsed, tag)].offset);
-    CFontDocReader reader(bytes.data(), bytes.size(), 1);
+    CFontDocReader reader(bytes.data(), bytes.size());
     CFontObject font;
     std::unique_ptr<CFontObject> second;
     EXPECT_EQ(reader.Read(font, second), 0);
@@ -326,7 +326,7 @@ TEST(Document, TruncatedDocumentsAreRefused)
     // The reason names the record that was cut, at the offset of its header,
     // or says that the closing records are missing.
     auto statusOfCut = [&](size_t cut) {
-        CFontDocReader reader(bytes.data(), cut, 1);
+        CFontDocReader reader(bytes.data(), cut);
         CFontObject opened;
         std::unique_ptr<CFontObject> second;
         EXPECT_EQ(reader.Read(opened, second), 0);
@@ -439,14 +439,14 @@ TEST_F(DocumentFileTest, SaveAndOpenThroughFiles)
     const std::string path = PathOf("font.gsd");
     auto font = MakeRichFont();
     {
-        CFontDocWriter writer(path, 2);
+        CFontDocWriter writer(path);
         ASSERT_FALSE(writer.Failed());
         ASSERT_EQ(writer.Write(*font), 1);
     }
     EXPECT_STREQ(font->documentPath.Get(), path.c_str());
     EXPECT_EQ(Slurp(path), DocumentBytes(*font));
 
-    CFontDocReader reader(path, 1);
+    CFontDocReader reader(path);
     ASSERT_FALSE(reader.Failed());
     std::unique_ptr<CFontObject> opened, second;
     ASSERT_EQ(reader.Read(opened, second), 1);  // a null font is made by the reader
@@ -454,7 +454,7 @@ TEST_F(DocumentFileTest, SaveAndOpenThroughFiles)
     EXPECT_STREQ(opened->documentPath.Get(), path.c_str());
     EXPECT_EQ(DocumentBytes(*opened), DocumentBytes(*font));
 
-    CFontDocReader missing(PathOf("missing.gsd"), 1);
+    CFontDocReader missing(PathOf("missing.gsd"));
     EXPECT_TRUE(missing.Failed());
     std::unique_ptr<CFontObject> none;
     EXPECT_EQ(missing.Read(none, second), 0);
@@ -465,7 +465,7 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsThePreviousDocument)
     const std::string path = PathOf("font.gsd");
     auto font = MakeRichFont();
     {
-        CFontDocWriter writer(path, 2);
+        CFontDocWriter writer(path);
         ASSERT_EQ(writer.Write(*font), 1);
     }
     const std::vector<uint8_t> before = Slurp(path);
@@ -483,7 +483,7 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsThePreviousDocument)
         change(*bad);
         AssignString(bad->documentPath, "before");
         {
-            CFontDocWriter writer(path, 2);
+            CFontDocWriter writer(path);
             EXPECT_EQ(writer.Write(*bad), 0);
             EXPECT_FALSE(writer.Status().Ok());
             EXPECT_FALSE(writer.Status().reason.empty());
@@ -495,7 +495,7 @@ TEST_F(DocumentFileTest, AFailedSaveKeepsThePreviousDocument)
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"font.gsd"});  // no temporary file is left behind
 
-    CFontDocWriter nowhere(PathOf("no-folder/font.gsd"), 2);
+    CFontDocWriter nowhere(PathOf("no-folder/font.gsd"));
     EXPECT_TRUE(nowhere.Failed());
     EXPECT_FALSE(nowhere.Status().reason.empty());
     EXPECT_EQ(nowhere.Write(*font), 0);
@@ -509,7 +509,7 @@ TEST_F(DocumentFileTest, SavingThroughALinkUpdatesTheLinkedDocument)
     Spit(real, {1, 2, 3});
     fs::create_symlink("real.gsd", link);
     {
-        CFontDocWriter writer(link, 2);
+        CFontDocWriter writer(link);
         ASSERT_EQ(writer.Write(*font), 1);
     }
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
@@ -524,7 +524,7 @@ TEST(Document, AFailedOpenLeavesTheCallersFont)
     std::vector<uint8_t> bytes = DocumentBytes(*current);
     bytes.resize(bytes.size() / 2);
     std::unique_ptr<CFontObject> fresh = std::make_unique<CFontObject>(), second;
-    CFontDocReader reader(bytes.data(), bytes.size(), 1);
+    CFontDocReader reader(bytes.data(), bytes.size());
     EXPECT_EQ(reader.Read(*fresh, second), 0);
     EXPECT_EQ(DocumentBytes(*current), kept);
 }

@@ -48,10 +48,10 @@ TEST(CreateInstanceLarge, SixteenMastersBlendAndDocumentRoundTrip)
 
     std::vector<uint8_t> bytes;
     {
-        CFontDocWriter writer(&bytes, 2);
+        CFontDocWriter writer(&bytes);
         ASSERT_EQ(writer.Write(*instance), 1);
     }
-    CFontDocReader reader(bytes.data(), bytes.size(), 1);
+    CFontDocReader reader(bytes.data(), bytes.size());
     CFontObject back;
     std::unique_ptr<CFontObject> second;
     ASSERT_EQ(reader.Read(back, second), 1);

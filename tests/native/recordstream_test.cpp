@@ -19,7 +19,7 @@ TEST_F(RecordStreamTest, HeaderAndRecordForms)
     fs::path p = dir_ / "a.gsd";
     std::vector<uint8_t> big(65536, 0x55), edge(0xFFFF, 0x66);
     {
-        CRecordOutStream out(p.string(), 2);
+        CRecordOutStream out(p.string());
         ASSERT_FALSE(out.Failed());
         EXPECT_TRUE(out.WriteFileHeader());
         EXPECT_TRUE(out.WriteRecord(4, nullptr, 0));
@@ -44,7 +44,7 @@ TEST_F(RecordStreamTest, HeaderAndRecordForms)
     EXPECT_EQ(bytes[shortAt + 2], 0xFF);
     EXPECT_EQ(bytes[shortAt + 3], 0xFF);
 
-    CRecordInStream in(p.string(), 1);
+    CRecordInStream in(p.string());
     ASSERT_TRUE(in.ReadFileHeader());
     int32_t tag;
     uint32_t len;
@@ -83,18 +83,18 @@ TEST_F(RecordStreamTest, HeaderChecks)
         return h;
     };
     auto h = header(9, 3);
-    EXPECT_TRUE(CRecordInStream(h.data(), h.size(), 1).ReadFileHeader());
+    EXPECT_TRUE(CRecordInStream(h.data(), h.size()).ReadFileHeader());
     h = header(0, 2);
-    EXPECT_FALSE(CRecordInStream(h.data(), h.size(), 1).ReadFileHeader());
+    EXPECT_FALSE(CRecordInStream(h.data(), h.size()).ReadFileHeader());
     h = header(0, 3);
     h[1] = 'X';
-    EXPECT_FALSE(CRecordInStream(h.data(), h.size(), 1).ReadFileHeader());
+    EXPECT_FALSE(CRecordInStream(h.data(), h.size()).ReadFileHeader());
     h = header(0, 3);
     h[8] = 200;  // first record beyond the end
-    EXPECT_FALSE(CRecordInStream(h.data(), h.size(), 1).ReadFileHeader());
+    EXPECT_FALSE(CRecordInStream(h.data(), h.size()).ReadFileHeader());
     h.resize(20);
-    EXPECT_FALSE(CRecordInStream(h.data(), h.size(), 1).ReadFileHeader());
-    EXPECT_TRUE(CRecordInStream((dir_ / "missing.gsd").string(), 1).Failed());
+    EXPECT_FALSE(CRecordInStream(h.data(), h.size()).ReadFileHeader());
+    EXPECT_TRUE(CRecordInStream((dir_ / "missing.gsd").string()).Failed());
 }
 
 TEST_F(RecordStreamTest, ShortReadsFailForGood)
@@ -102,7 +102,7 @@ TEST_F(RecordStreamTest, ShortReadsFailForGood)
     // A record promising more than the file holds, and a header cut in two.
     const std::vector<uint8_t> cases[] = {{0x05, 0x00, 0x10, 0x00, 1, 2}, {0x05, 0x80, 0x10, 0x00, 0x01}, {0x05}};
     for (const auto& data : cases) {
-        CRecordInStream in(data.data(), data.size(), 1);
+        CRecordInStream in(data.data(), data.size());
         int32_t tag;
         uint32_t len;
         if (in.ReadRecordHeader(tag, len)) {
@@ -123,14 +123,14 @@ TEST_F(RecordStreamTest, AnUncommittedSaveLeavesTheOldDocument)
     { std::ofstream(p, std::ios::binary) << "old document"; }
     ::chmod(p.c_str(), 0640);
     {
-        CRecordOutStream out(p.string(), 2);
+        CRecordOutStream out(p.string());
         out.WriteFileHeader();
         out.WriteRecord(5, "x", 1);
     }  // dropped without Commit: as when a save fails half-way
     EXPECT_EQ(testing::Slurp(p.string()).size(), 12u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
     {
-        CRecordOutStream out(p.string(), 2);
+        CRecordOutStream out(p.string());
         out.WriteFileHeader();
         EXPECT_TRUE(out.Commit());
         EXPECT_FALSE(out.Commit());
@@ -139,7 +139,7 @@ TEST_F(RecordStreamTest, AnUncommittedSaveLeavesTheOldDocument)
     EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-    CRecordOutStream nowhere((dir_ / "no-such-folder" / "x.gsd").string(), 2);
+    CRecordOutStream nowhere((dir_ / "no-such-folder" / "x.gsd").string());
     EXPECT_TRUE(nowhere.Failed());
     EXPECT_FALSE(nowhere.WriteFileHeader());
     EXPECT_FALSE(nowhere.Commit());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "render/glyph_fixture.h"
@@ -48,7 +50,7 @@ TEST_F(GlyphBitmapTest, EmptyGlyphIsAllPaperInWordRows)
         size_t bytes;
     };
     for (Case c : {Case{10, 10, 20}, Case{17, 3, 12}, Case{16, 1, 2}}) {
-        std::vector<uint8_t> image = painter.ScanConvert(ShortPoint(c.w, c.h), GlyphList(), 1000);
+        std::vector<uint8_t> image = painter.ScanConvert(ProgramScanConverter(), ShortPoint(c.w, c.h), GlyphList(), 1000);
         ASSERT_EQ(image.size(), c.bytes) << c.w;
         for (uint8_t b : image)
             EXPECT_EQ(b, 0xFF);
@@ -61,7 +63,7 @@ TEST_F(GlyphBitmapTest, SquareIsInkedAndCentred)
     AddSquare(glyph, 100, 0, 500, 700);
     glyph.SetAdvance(0, ShortPoint(600, 0));
     CGlyphPainter painter(&glyph, 1);
-    std::vector<uint8_t> image = painter.ScanConvert(ShortPoint(32, 32), GlyphList(), 1000);
+    std::vector<uint8_t> image = painter.ScanConvert(ProgramScanConverter(), ShortPoint(32, 32), GlyphList(), 1000);
     int ink = Ink(image, 32, 32);
     EXPECT_GT(ink, 100);
     EXPECT_LT(ink, 32 * 32 / 2);
@@ -87,8 +89,9 @@ TEST_F(GlyphBitmapTest, ComponentsAreRasterisedWithTheGlyph)
     composite.EnsureComponents().AppendValue(c);
     AddSquare(composite, 100, 0, 200, 600);
     CGlyphPainter painter(&composite, 1);
-    std::vector<uint8_t> with = painter.ScanConvert(ShortPoint(48, 48), GlyphList(glyphs), 1000);
-    std::vector<uint8_t> without = painter.ScanConvert(ShortPoint(48, 48), GlyphList(), 1000);
+    std::vector<uint8_t> with =
+        painter.ScanConvert(ProgramScanConverter(), ShortPoint(48, 48), GlyphList(glyphs), 1000);
+    std::vector<uint8_t> without = painter.ScanConvert(ProgramScanConverter(), ShortPoint(48, 48), GlyphList(), 1000);
     EXPECT_GT(Ink(with, 48, 48), Ink(without, 48, 48) + 50);
 }
 
@@ -99,7 +102,7 @@ TEST_F(GlyphBitmapTest, NodeListWithoutMoveStillConverts)
     AddSquare(glyph, 600, 0, 700, 700);
     CGlyphPainter painter(&glyph, 1);
     bool ok = false;
-    std::vector<uint8_t> image = painter.ScanConvert(ShortPoint(32, 32), GlyphList(), 1000, &ok);
+    std::vector<uint8_t> image = painter.ScanConvert(ProgramScanConverter(), ShortPoint(32, 32), GlyphList(), 1000, &ok);
     EXPECT_TRUE(ok);
     EXPECT_GT(Ink(image, 32, 32), 100);
 }
@@ -110,7 +113,7 @@ TEST_F(GlyphBitmapTest, LargeImagesKeepTheirCoordinates)
     CGlyph glyph;
     AddSquare(glyph, 0, -200, 1000, 900);
     CGlyphPainter painter(&glyph, 1);
-    std::vector<uint8_t> image = painter.ScanConvert(ShortPoint(1024, 1024), GlyphList(), 1000);
+    std::vector<uint8_t> image = painter.ScanConvert(ProgramScanConverter(), ShortPoint(1024, 1024), GlyphList(), 1000);
     int ink = Ink(image, 1024, 1024);
     EXPECT_GT(ink, 1024 * 900);
 }
@@ -121,11 +124,11 @@ TEST_F(GlyphBitmapTest, FailedConversionCachesNoImage)
     for (int i = 0; i < 40; ++i)
         AddSquare(glyph, static_cast<int16_t>(i * 25), 0, static_cast<int16_t>(i * 25 + 10), 800);
     CGlyphPainter painter(&glyph, 1);
-    EXPECT_FALSE(painter.BuildCachedImage(ShortPoint(64, 64), GlyphList(), 1000).empty());
+    EXPECT_FALSE(painter.BuildCachedImage(ProgramScanConverter(), ShortPoint(64, 64), GlyphList(), 1000).empty());
     // A block far too small for the crossings of one row.
     std::vector<int32_t> tiny(64);
-    InitScanConverter(tiny.data(), 256);
-    EXPECT_TRUE(painter.BuildCachedImage(ShortPoint(64, 64), GlyphList(), 1000).empty());
+    InitScanConverter(ProgramScanConverter(), tiny.data(), 256);
+    EXPECT_TRUE(painter.BuildCachedImage(ProgramScanConverter(), ShortPoint(64, 64), GlyphList(), 1000).empty());
     EXPECT_EQ(glyph.ChartImageWidth(), 0);
 }
 
@@ -135,9 +138,61 @@ TEST_F(GlyphBitmapTest, ConversionAfterStopFails)
     CGlyph glyph;
     AddSquare(glyph, 100, 0, 500, 700);
     bool ok = true;
-    CGlyphPainter(&glyph, 1).ScanConvert(ShortPoint(16, 16), GlyphList(), 1000, &ok);
+    CGlyphPainter(&glyph, 1).ScanConvert(ProgramScanConverter(), ShortPoint(16, 16), GlyphList(), 1000, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(ScanConverterError(), SCAN_NO_MEMORY);
+    EXPECT_EQ(ScanConverterError(ProgramScanConverter()), SCAN_NO_MEMORY);
+}
+
+// Each thread renders with a converter and work block of its own, as a
+// chart worker would.
+struct ThreadConverter {
+    std::vector<int32_t> block = std::vector<int32_t>(kScanWorkBlockSize / 4);
+    ScanConverterState state;
+    ThreadConverter() { InitScanConverter(state, block.data(), kScanWorkBlockSize); }
+};
+
+// The images of one glyph at a run of sizes.
+std::vector<std::vector<uint8_t>> RenderSizes(ScanConverterState& converter, CGlyph& glyph)
+{
+    std::vector<std::vector<uint8_t>> images;
+    CGlyphPainter painter(&glyph, 1);
+    for (int16_t size = 8; size <= 200; size += 3) {
+        bool ok = false;
+        images.push_back(painter.ScanConvert(converter, ShortPoint(size, size), GlyphList(), 1000, &ok));
+        EXPECT_TRUE(ok) << size;
+    }
+    return images;
+}
+
+TEST(GlyphBitmapThreads, TwoGlyphsOnTwoThreadsMatchOneAfterTheOther)
+{
+    // Two different glyphs: bars with a curve, and a ring of quadratic runs.
+    CGlyph bars, ring;
+    for (int i = 0; i < 12; ++i)
+        AddSquare(bars, static_cast<int16_t>(i * 80), static_cast<int16_t>(i * 20), static_cast<int16_t>(i * 80 + 30),
+                  800);
+    AddNode(bars, NODE_MOVE, {ShortPoint(0, -100)});
+    AddNode(bars, NODE_CURVE, {ShortPoint(900, -100), ShortPoint(300, -300), ShortPoint(600, 100)});
+    AddNode(ring, NODE_MOVE, {ShortPoint(500, 0)});
+    AddNode(ring, NODE_QOFFCURVE, {ShortPoint(900, 0)});
+    AddNode(ring, NODE_QOFFCURVE, {ShortPoint(900, 700)});
+    AddNode(ring, NODE_LINE, {ShortPoint(500, 700)});
+    AddNode(ring, NODE_QOFFCURVE, {ShortPoint(100, 700)});
+    AddNode(ring, NODE_QOFFCURVE, {ShortPoint(100, 0)});
+    AddSquare(ring, 400, 200, 600, 500);
+
+    ThreadConverter first, second;
+    const std::vector<std::vector<uint8_t>> barsAlone = RenderSizes(first.state, bars);
+    const std::vector<std::vector<uint8_t>> ringAlone = RenderSizes(first.state, ring);
+    ASSERT_NE(barsAlone, ringAlone);
+
+    std::vector<std::vector<uint8_t>> barsThreaded, ringThreaded;
+    std::thread a([&] { barsThreaded = RenderSizes(first.state, bars); });
+    std::thread b([&] { ringThreaded = RenderSizes(second.state, ring); });
+    a.join();
+    b.join();
+    EXPECT_EQ(barsThreaded, barsAlone);
+    EXPECT_EQ(ringThreaded, ringAlone);
 }
 
 }  // namespace
@@ -162,7 +217,7 @@ TEST_F(GlyphBitmapTest, PolygonFillAgreesWithScanConverterInside)
     AddNode(glyph, NODE_LINE, {ShortPoint(450, 200)});
     CGlyphPainter painter(&glyph, 1);
     const int32_t w = 64, h = 64;
-    std::vector<uint8_t> scan = painter.ScanConvert(ShortPoint(w, h), GlyphList(), 1000);
+    std::vector<uint8_t> scan = painter.ScanConvert(ProgramScanConverter(), ShortPoint(w, h), GlyphList(), 1000);
 
     // The same fit as ScanConvert's, in whole pixels.
     WeightVector weights = WeightVector::ConstructWithCount(1);

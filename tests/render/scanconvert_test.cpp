@@ -73,15 +73,16 @@ protected:
     void Init(int32_t bytes)
     {
         m_block.assign(static_cast<size_t>(bytes) / 4, 0);
-        ASSERT_EQ(InitScanConverter(m_block.data(), bytes), 1);
+        ASSERT_EQ(InitScanConverter(m_state, m_block.data(), bytes), 1);
     }
     int Convert(const Shape& s, Image& image, int precision, int mode = 5)
     {
-        SetScanPrecision(precision);
+        SetScanPrecision(m_state, precision);
         ScanOutline o = s.Outline();
         ScanBitmapDesc d = image.Desc();
-        return ScanConvertOutline(o, &d, mode);
+        return ScanConvertOutline(m_state, o, &d, mode);
     }
+    ScanConverterState m_state;
     std::vector<int32_t> m_block;
 };
 
@@ -162,7 +163,7 @@ TEST_F(ScanConverterTest, BandSplitEqualsWholeImage)
         Init(262144);
         ASSERT_EQ(Convert(s, whole, precision), 1);
         Init(4096);  // about 1000 cells: several halvings
-        ASSERT_EQ(Convert(s, split, precision), 1) << ScanConverterError();
+        ASSERT_EQ(Convert(s, split, precision), 1) << ScanConverterError(m_state);
         EXPECT_EQ(whole.bits, split.bits);
         EXPECT_GT(whole.Count(), 30 * 2 * 80);
     }
@@ -179,7 +180,7 @@ TEST_F(ScanConverterTest, TooManyCrossingsFailKeepingFinishedBands)
     Image image(128, 256);
     Init(600);  // 142 cells
     EXPECT_EQ(Convert(s, image, 0), 0);
-    EXPECT_EQ(ScanConverterError(), SCAN_CANNOT_SPLIT);
+    EXPECT_EQ(ScanConverterError(m_state), SCAN_CANNOT_SPLIT);
     // The bands done before the failure lie at the bottom of the image.
     int lastRowInk = 0, firstRowInk = 0;
     for (int32_t c = 0; c < 120; ++c)
@@ -212,9 +213,10 @@ TEST_F(ScanConverterTest, FarCoordinatesNeedWideProducts)
 
 TEST(ScanConverter, WithoutMemoryFails)
 {
-    EXPECT_EQ(InitScanConverter(nullptr, 100), 0);
+    ScanConverterState state;
+    EXPECT_EQ(InitScanConverter(state, nullptr, 100), 0);
     int32_t cell[4];
-    EXPECT_EQ(InitScanConverter(cell, -1), 0);
+    EXPECT_EQ(InitScanConverter(state, cell, -1), 0);
 }
 
 // Real glyphs: our image against FreeType's monochrome rendering of the same
@@ -367,7 +369,7 @@ std::vector<uint8_t> FreeTypeImage(FT_Library library, GlyphPoints g, int32_t w,
 
 // Our image of the same outline: pixel centres of FreeType's image are our
 // lattice points, so the outline moves by half a pixel; y turns downward.
-Image OurImage(const GlyphPoints& g, int32_t w, int32_t h, int mode)
+Image OurImage(ScanConverterState& state, const GlyphPoints& g, int32_t w, int32_t h, int mode)
 {
     Shape s;
     size_t k = 0;
@@ -380,16 +382,17 @@ Image OurImage(const GlyphPoints& g, int32_t w, int32_t h, int mode)
         }
     }
     Image image(w, h);
-    SetScanPrecision(1);
+    SetScanPrecision(state, 1);
     ScanOutline o = s.Outline();
     ScanBitmapDesc d = image.Desc();
-    ScanConvertOutline(o, &d, mode);
+    ScanConvertOutline(state, o, &d, mode);
     return image;
 }
 
-void Compare(FT_Library library, const GlyphPoints& g, int32_t w, int32_t h, Comparison& result)
+void Compare(ScanConverterState& state, FT_Library library, const GlyphPoints& g, int32_t w, int32_t h,
+             Comparison& result)
 {
-    Image plain = OurImage(g, w, h, 3), dropout = OurImage(g, w, h, 5);
+    Image plain = OurImage(state, g, w, h, 3), dropout = OurImage(state, g, w, h, 5);
     std::vector<uint8_t> ftPlain = FreeTypeImage(library, g, w, h, false);
     std::vector<uint8_t> ftDropout = FreeTypeImage(library, g, w, h, true);
     ++result.glyphs;
@@ -414,7 +417,8 @@ TEST(ScanConverterGlyphs, AgreeWithFreeType)
     const char* fonts[] = {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
     std::vector<int32_t> block(65536);
-    ASSERT_EQ(InitScanConverter(block.data(), 262144), 1);
+    ScanConverterState state;
+    ASSERT_EQ(InitScanConverter(state, block.data(), 262144), 1);
     for (const char* path : fonts) {
         GlyphOracle oracle(path);
         if (!oracle.Ok())
@@ -437,8 +441,8 @@ TEST(ScanConverterGlyphs, AgreeWithFreeType)
                 if (w <= 0 || h <= 0)
                     continue;
                 GlyphPoints g = FromSlot(face->glyph->outline);
-                Compare(face->glyph->library, g, w, h, curves);
-                Compare(face->glyph->library, Polygonal(g), w, h, polygons);
+                Compare(state, face->glyph->library, g, w, h, curves);
+                Compare(state, face->glyph->library, Polygonal(g), w, h, polygons);
             }
             std::printf("%s %d px, %ld glyphs, %ld pixels: curves %ld differ (%ld with dropout control, %ld outside "
                         "dropout pixels); as polygons %ld differ (%ld, %ld)\n",

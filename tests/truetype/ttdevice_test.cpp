@@ -370,7 +370,8 @@ void ExpectTablesSurviveRoundTrip(const std::string& path, const std::string& ta
     EXPECT_EQ(same, static_cast<size_t>(std::count(tags.begin(), tags.end(), ',') + 1)) << report;
 
     // FreeType finds the same bitmaps in both, strike by strike.
-    if (std::system((Python() + " -c 'import freetype' >/dev/null 2>&1").c_str()) == 0) {
+    const bool haveFreeType = std::system((Python() + " -c 'import freetype' >/dev/null 2>&1").c_str()) == 0;
+    if (haveFreeType) {
         auto bitmaps = RunOracle("ftbitmaps", {path, out});
         ASSERT_FALSE(bitmaps[path].empty());
         EXPECT_EQ(bitmaps[path], bitmaps[out]);
@@ -382,6 +383,7 @@ void ExpectTablesSurviveRoundTrip(const std::string& path, const std::string& ta
     std::vector<uint8_t> again;
     ASSERT_EQ(back.WriteToBytes(again), 1) << back.Status().Message();
     EXPECT_TRUE(again == ReadBytes(out));
+    if (!haveFreeType) GTEST_SKIP() << "python3-freetype is not installed; the bitmap check was left out";
 }
 
 TEST(TTDeviceTest, FixtureTablesDecodeEqualInFontToolsAfterAWrite)

@@ -293,14 +293,11 @@ TEST(TTGlyphTest, ScaledPointsAndHeaderDefaults)
     g.ComputeBounds();
     g.leftSideBearing = 50;
     g.unitsPerEm = 2048;
-    const uint16_t saved = g_ScaledUnitsPerEm;
-    g_ScaledUnitsPerEm = 1000;
     TTPoint out[2];
-    ASSERT_EQ(g.GetScaledPoints(out, 2), 2);
+    ASSERT_EQ(g.GetScaledPoints(out, 2, 1000), 2);
     EXPECT_EQ(out[0].x, 500);
     EXPECT_EQ(out[0].y, 1000);
-    EXPECT_EQ(g.GetScaledPoints(out, 1), 0);
-    g_ScaledUnitsPerEm = saved;
+    EXPECT_EQ(g.GetScaledPoints(out, 1, 1000), 0);
 
     TTF font;
     auto* head = font.GetTableAs<headTABLE>(TT_head);

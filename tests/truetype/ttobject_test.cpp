@@ -1,5 +1,5 @@
-// The object model's pieces on small hand-made data: item input and output,
-// checksums, names, the registry, glyph names and the text forms.
+// The object model's pieces on small hand-made data: checksums, names, the
+// registry, glyph names and the text forms.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,42 +13,6 @@
 using namespace morvane;
 
 namespace {
-
-TEST(TTStreamedTest, ItemsAreBigEndianInTheFileAndHostOrderInMemory)
-{
-    const std::vector<uint8_t> bytes = {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x02, 0xFF, 0xFE};
-    BeCursor in(bytes);
-    TTStreamed parent;
-    parent.SetInput(&in);
-    auto owned = std::make_unique<TTStreamed>();
-    TTStreamed* child = owned.get();
-    parent.AddChild(std::move(owned));
-
-    // The child has no input of its own: it reads through its parent's.
-    uint32_t words[2] = {};
-    EXPECT_EQ(child->ReadItems(words, 4, 2), 2);
-    EXPECT_EQ(words[0], 1u);
-    EXPECT_EQ(words[1], 258u);
-    uint16_t half = 0;
-    EXPECT_EQ(child->ReadItems(&half, 2, 1), 1);
-    EXPECT_EQ(half, 65534);
-    EXPECT_EQ(child->ReadItems(&half, 2, 0), 0);
-    EXPECT_EQ(child->Error(), 0);
-    EXPECT_EQ(child->ReadItems(&half, 2, 1), 0);
-    EXPECT_EQ(child->Error(), TT_ERR_SHORT_READ);
-
-    TTStreamed lone;
-    EXPECT_EQ(lone.ReadItems(&half, 2, 1), 0);
-    EXPECT_EQ(lone.Error(), TT_ERR_NO_FILE);
-
-    BeBuilder out;
-    lone.SetOutput(&out);
-    const uint16_t v16 = 258;
-    const uint32_t v32 = 65536;
-    EXPECT_EQ(lone.WriteItems(&v16, 2, 1), 2);
-    EXPECT_EQ(lone.WriteItems(&v32, 4, 1), 4);
-    EXPECT_EQ(out.Vector(), (std::vector<uint8_t>{0x01, 0x02, 0x00, 0x01, 0x00, 0x00}));
-}
 
 TEST(TTTableTest, ChecksumPadsTheLastWordAndNamesAreTags)
 {

@@ -280,7 +280,8 @@ TEST(PreProgram, CallsTheFontProgram)
         EXPECT_EQ(prep.CopyOut(), c.bytes) << c.what;
     }
     // As fontTools reads them: stem rounding, a threshold call and zone rounding.
-    if (testing::HaveFontTools()) {
+    const bool haveFontTools = testing::HaveFontTools();
+    if (haveFontTools) {
         CPreProgramBuffer prep(&functions);
         prep.EmitStemRounding(0, 3);
         prep.AllocThresholdCalls(1);
@@ -302,6 +303,7 @@ TEST(PreProgram, CallsTheFontProgram)
     prep.EmitZoneRounding(3, 2);
     EXPECT_EQ(prep.CopyOut(), kept);
     EXPECT_EQ(prep.ThresholdCalls().size(), 1u);
+    if (!haveFontTools) GTEST_SKIP() << "python3-fonttools is not installed; the disassembly check was left out";
 }
 
 }  // namespace

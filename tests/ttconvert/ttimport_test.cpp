@@ -531,7 +531,7 @@ TEST(TrueTypeImport, CancelReturnsStoppedAndKeepsTheFont)
 std::vector<uint8_t> DocumentBytes(CFontObject& font)
 {
     std::vector<uint8_t> bytes;
-    CFontDocWriter writer(&bytes, 2);
+    CFontDocWriter writer(&bytes);
     EXPECT_EQ(writer.Write(font), 1);
     return bytes;
 }

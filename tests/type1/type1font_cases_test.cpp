@@ -608,8 +608,12 @@ TEST(Type1Fonts, HostileFontsFail)
 
 TEST(Type1Fonts, TruncatedFontsFail)
 {
+    std::string missing;
     for (const std::string& path : {kLmr10, kNimbusSans}) {
-        if (!fs::exists(path)) continue;
+        if (!fs::exists(path)) {
+            missing += " " + path;
+            continue;
+        }
         const std::vector<uint8_t> whole = ReadFileBytes(path);
         for (int32_t k = 1; k < 16; ++k) {
             std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * k / 16));
@@ -620,6 +624,7 @@ TEST(Type1Fonts, TruncatedFontsFail)
             EXPECT_FALSE(reader.Failure().Message().empty());
         }
     }
+    if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing;
 }
 
 class CancelAt : public ProgressCallback {

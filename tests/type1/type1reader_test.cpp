@@ -341,8 +341,12 @@ TEST(Type1File, HostileFilesFailWithAReason)
 TEST(Type1File, TruncatedRealFontsFail)
 {
     std::vector<std::string> paths = {kLmr10, kNimbusSans, FreeEuroPath()};
+    std::string missing;
     for (const std::string& path : paths) {
-        if (path.empty() || !fs::exists(path)) continue;
+        if (path.empty() || !fs::exists(path)) {
+            missing += " " + (path.empty() ? std::string("groff's freeeuro.pfa") : path);
+            continue;
+        }
         const std::vector<uint8_t> whole = ReadFileBytes(path);
         // Cuts before the trailer of zeros that follows the encrypted part.
         for (int32_t k = 1; k < 40 && whole.size() * k / 40 + 700 < whole.size(); ++k) {
@@ -350,6 +354,7 @@ TEST(Type1File, TruncatedRealFontsFail)
             ExpectFailure(std::move(cut), 0, path + " cut at " + std::to_string(k) + "/40");
         }
     }
+    if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing;
 }
 
 // --- Tokens and values -------------------------------------------------

@@ -156,15 +156,22 @@ TEST_P(RoundTrip, SavedFontsReadBackAndRenderTheSame)
         EXPECT_STREQ(back->fontInfo.copyright.Get(), font->fontInfo.copyright.Get());
     }
     bool ok = false;
+    std::string missing;
     if (HaveT1Utils()) {
         RunCommand("t1disasm " + Quote(pfb) + " > /dev/null", ok);
         EXPECT_TRUE(ok) << "t1disasm refuses the saved PFB";
+    } else {
+        missing += " t1utils";
     }
     if (HaveFontTools()) {
         RunCommand("/usr/bin/python3 " + Quote(kOracle) + " glyphs " + Quote(pfa) + " > /dev/null", ok);
         EXPECT_TRUE(ok) << "fontTools refuses the saved PFA";
+    } else {
+        missing += " python3-fonttools";
     }
-    if (HaveCommand("command -v gs")) {
+    if (!HaveCommand("command -v gs")) {
+        missing += " ghostscript";
+    } else {
         std::vector<std::string> names;
         for (int32_t i = 0; i < font->GlyphCount(); ++i) names.emplace_back(font->GlyphAt(i)->Name());
         // One page holds 900 glyphs: all of these fonts.
@@ -177,6 +184,7 @@ TEST_P(RoundTrip, SavedFontsReadBackAndRenderTheSame)
         EXPECT_GT(std::count_if(before.begin() + 20, before.end(), [](char c) { return c != 0; }), 10000);
         EXPECT_TRUE(before == after) << "Ghostscript renders the saved font differently";
     }
+    if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing << "; their checks were left out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, RoundTrip,
@@ -329,7 +337,10 @@ TEST(Type1Writer, MatrixNoticeAndSeac)
     ASSERT_EQ(agrave->NodeCount(), 7);
     EXPECT_EQ(agrave->NodeAt(0)->Points()[0], ShortPoint(60, 0));
 
-    if (HaveFontTools()) {
+    std::string missing;
+    if (!HaveFontTools()) {
+        missing += " python3-fonttools";
+    } else {
         bool ok = false;
         const std::string out = RunCommand("/usr/bin/python3 " + Quote(kOracle) + " font " + Quote(path), ok);
         ASSERT_TRUE(ok);
@@ -347,7 +358,10 @@ TEST(Type1Writer, MatrixNoticeAndSeac)
         const std::string text = RunCommand("t1disasm " + Quote(path), ok);
         ASSERT_TRUE(ok);
         EXPECT_NE(text.find("65 194 seac"), std::string::npos);
+    } else {
+        missing += " t1utils";
     }
+    if (!missing.empty()) GTEST_SKIP() << "not installed:" << missing << "; their checks were left out";
 }
 
 TEST(Type1Writer, LargeGlyphs)
