@@ -15,6 +15,7 @@
 
 #include "../tests/geometry/outline_fixture.h"
 #include "geometry/boolean.h"
+#include "geometry/outlinewalk.h"
 #include "geometry/sinks.h"
 
 #ifdef MORVANE_HAVE_CLIPPER
@@ -63,7 +64,7 @@ COutline Stars(int n)
 int32_t RemoveOverlapOf(const COutline& source, COutline& result)
 {
     CContourBooleanEngine engine;
-    source.WalkToPen(engine, 0);
+    WalkToPen(source, engine, 0);
     const int32_t code = engine.RemoveOverlap(OVERLAP_FIX_ORIENTATION);
     result.Init(1);
     COutlineBuilderSink builder(&result);
@@ -86,8 +87,8 @@ void BM_ShiftedUnionFixture(benchmark::State& state)
     for (auto _ : state) {
         for (size_t i = 0; i < Glyphs().size(); ++i) {
             CContourBooleanEngine a, b;
-            Glyphs()[i].outline->WalkToPen(a, 0);
-            ShiftedGlyphs()[i]->WalkToPen(b, 0);
+            WalkToPen(*Glyphs()[i].outline, a, 0);
+            WalkToPen(*ShiftedGlyphs()[i], b, 0);
             benchmark::DoNotOptimize(a.Union(b, OVERLAP_FIX_ORIENTATION));
             result.Init(1);
             COutlineBuilderSink builder(&result);
@@ -150,7 +151,7 @@ private:
 ClipperLib::Paths Flattened(const COutline& o)
 {
     ClipperPathSink sink;
-    o.WalkToPen(sink, 0);
+    WalkToPen(o, sink, 0);
     return sink.paths;
 }
 

@@ -9,6 +9,7 @@
 
 #include "../tests/geometry/outline_fixture.h"
 #include "bench_helpers.h"
+#include "geometry/outputprep.h"
 #include "model/font.h"
 #include "model/fontutil.h"
 
@@ -51,7 +52,7 @@ void BM_PrepareForOutputAutohint(benchmark::State& state)
         state.PauseTiming();
         std::unique_ptr<CFontObject> font = BuildFont(count);
         state.ResumeTiming();
-        font->PrepareForOutput(OUTPUT_ZONES | OUTPUT_AUTOHINT | OUTPUT_AVERAGE_WIDTH | OUTPUT_FONT_BBOX);
+        PrepareForOutput(*font, OUTPUT_ZONES | OUTPUT_AUTOHINT | OUTPUT_AVERAGE_WIDTH | OUTPUT_FONT_BBOX);
         benchmark::DoNotOptimize(font->masterParams.masters[0].fontBBox);
         state.PauseTiming();
         font.reset();
@@ -64,8 +65,8 @@ BENCHMARK(BM_PrepareForOutputAutohint)->Arg(5000)->Unit(benchmark::kMillisecond)
 void BM_ComputeStandardStems(benchmark::State& state)
 {
     std::unique_ptr<CFontObject> font = BuildFont(5000);
-    font->PrepareForOutput(OUTPUT_ZONES | OUTPUT_AUTOHINT);
-    for (auto _ : state) font->ComputeStandardStems(0, 4, 4);
+    PrepareForOutput(*font, OUTPUT_ZONES | OUTPUT_AUTOHINT);
+    for (auto _ : state) ComputeStandardStems(*font, 0, 4, 4);
 }
 BENCHMARK(BM_ComputeStandardStems)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "geometry/autohint.h"
+#include "geometry/fontzones.h"
 #include "model/font.h"
 #include "model/glyph.h"
 #include "ttconvert/hintcompiler.h"
@@ -207,7 +208,7 @@ void BM_AutohintAndCompile(benchmark::State& state)
     compiler.BuildControlValues();
     AlignmentZone zones[kMaxAlignmentZones];
     int32_t zoneCount = 0;
-    f.font->GetAlignmentZones(zones, zoneCount, 0);
+    GetAlignmentZones(*f.font, zones, zoneCount, 0);
     AutohintSettings settings;
     settings.removeHints = 1;
     // The outline autohinter runs once per glyph and iteration inside the

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bench_helpers.h"
+#include "geometry/metricsinfo_font.h"
 #include "model/font.h"
 #include "model/metricsinfo.h"
 
@@ -31,7 +32,7 @@ void BM_Snapshot5000Glyphs100000Pairs(benchmark::State& state)
     font->fontInfo.unitsPerEm = 2048;
     for (auto _ : state) {
         CMetricsInfo info;
-        info.ConstructFromFont(*font, nullptr, METRICS_INSTANCE_NAMES);
+        ConstructFromFont(info, *font, nullptr, METRICS_INSTANCE_NAMES);
         benchmark::DoNotOptimize(info.glyphs.data());
     }
 }

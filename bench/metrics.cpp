@@ -13,6 +13,8 @@
 
 #include "base/safesave.h"
 #include "bench_helpers.h"
+#include "metrics/afm.h"
+#include "metrics/applymetrics.h"
 #include "model/font.h"
 #include "model/metricsinfo.h"
 
@@ -51,7 +53,7 @@ void BM_ReadAfm(benchmark::State& state)
     size_t pairs = 0;
     for (auto _ : state) {
         CMetricsInfo info;
-        if (info.ReadAfmText(bytes) != 0) return state.SkipWithError("the AFM does not read");
+        if (ReadAfmText(info, bytes) != 0) return state.SkipWithError("the AFM does not read");
         pairs = 0;
         for (const CGlyphMetrics& e : info.glyphs) pairs += static_cast<size_t>(e.kerning.Count());
         benchmark::DoNotOptimize(info.glyphs.data());
@@ -93,7 +95,7 @@ void BM_ApplyAndCompareRealAfm(benchmark::State& state)
 {
     const std::string& path = LargestAfm();
     CMetricsInfo info;
-    if (path.empty() || info.ReadAfm(path.c_str()) != 0) return state.SkipWithError("no AFM that reads");
+    if (path.empty() || ReadAfm(info, path.c_str()) != 0) return state.SkipWithError("no AFM that reads");
     CFontObject font(0);
     for (const CGlyphMetrics& e : info.glyphs) {
         auto g = std::make_unique<CGlyph>();
@@ -102,9 +104,9 @@ void BM_ApplyAndCompareRealAfm(benchmark::State& state)
         font.glyphs.Append(std::move(g));
     }
     for (auto _ : state) {
-        font.ApplyMetrics(&info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, 0);
+        ApplyMetrics(font, &info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, 0);
         MetricsComparison r;
-        info.CompareWithFont(font, 0, r.Clear());
+        CompareWithFont(info, font, 0, r.Clear());
         benchmark::DoNotOptimize(r.pairCount);
     }
     state.SetLabel(std::to_string(info.Count()) + " glyphs");
@@ -141,7 +143,7 @@ void BM_ApplyMetrics(benchmark::State& state)
 {
     Pair p = Build(static_cast<int32_t>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(p.font->ApplyMetrics(p.info.get(), APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, 0));
+        benchmark::DoNotOptimize(ApplyMetrics(*p.font, p.info.get(), APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, 0));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ApplyMetrics)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
@@ -149,10 +151,10 @@ BENCHMARK(BM_ApplyMetrics)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Complex
 void BM_CompareWithFont(benchmark::State& state)
 {
     Pair p = Build(static_cast<int32_t>(state.range(0)));
-    p.font->ApplyMetrics(p.info.get(), APPLY_KERNING_REPLACE, 0, 0);
+    ApplyMetrics(*p.font, p.info.get(), APPLY_KERNING_REPLACE, 0, 0);
     for (auto _ : state) {
         MetricsComparison r;
-        p.info->CompareWithFont(*p.font, 0, r.Clear());
+        CompareWithFont(*p.info, *p.font, 0, r.Clear());
         benchmark::DoNotOptimize(r.pairCount);
     }
     state.SetComplexityN(state.range(0));

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "geometry/outputprep.h"
 #include "model/font.h"
 #include "model/options.h"
 #include "tt_peers.h"
@@ -38,7 +39,7 @@ const CFontObject* Lmr10()
         CType1Reader reader;
         if (!reader.Open(kLmr10) || reader.ReadFont(*f, nullptr) != 1) return std::unique_ptr<CFontObject>();
         f->RebuildSlots();
-        f->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+        PrepareForOutput(*f, OUTPUT_TRUETYPE_ORDER);
         return f;
     }();
     return font.get();
@@ -114,7 +115,7 @@ std::unique_ptr<CFontObject> ImportForOutput(const std::string& path)
     std::unique_ptr<CFontObject> font;
     if (importer.Import(font, nullptr, TTIMPORT_DOCUMENT) != TTIMPORT_OK) return nullptr;
     font->RebuildSlots();
-    font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+    PrepareForOutput(*font, OUTPUT_TRUETYPE_ORDER);
     return font;
 }
 

@@ -17,6 +17,7 @@
 
 #include "geometry/boolean.h"
 #include "geometry/booleanops.h"
+#include "geometry/outlinewalk.h"
 #include "geometry/sinks.h"
 #include "model/outline.h"
 #include "../tests/geometry/boolean_helpers.h"
@@ -136,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // The result goes through the engine again cleanly.
             CContourBooleanEngine again;
             again.KeepResultPolygons(true);
-            copy.WalkToPen(again, 0);
+            WalkToPen(copy, again, 0);
             if (again.RemoveOverlap(2) != 0) std::abort();
             CheckEngine(again);
             CheckWritten(again);
@@ -145,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CContourBooleanEngine engine;
         engine.KeepResultPolygons(true);
-        a.WalkToPen(engine, 0);
+        WalkToPen(a, engine, 0);
         if (engine.RemoveOverlap(flags & 3) == 0) {
             CheckEngine(engine);
             CheckWritten(engine);
@@ -154,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int op = 0; op < 2; ++op) {
         CContourBooleanEngine ea, eb;
         ea.KeepResultPolygons(true);
-        a.WalkToPen(ea, 0);
-        b.WalkToPen(eb, 0);
+        WalkToPen(a, ea, 0);
+        WalkToPen(b, eb, 0);
         const int32_t code = op ? ea.Subtract(eb, flags & 3) : ea.Union(eb, flags & 3);
         if (code != 0 && code != GEOM_ERR_COORD_RANGE) std::abort();
         // The result stays readable when the other engine records again.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "metrics/mmm.h"
 #include "model/font.h"
 
 using namespace morvane;
@@ -53,15 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1 << 20)) return 0;
     auto font = MakeFont();
     IoStatus st;
-    const int r = font->ReadMmmBytes({data, size}, MMM_READ_NAMES | MMM_READ_KERNING, &st);
+    const int r = ReadMmmBytes(*font, {data, size}, MMM_READ_NAMES | MMM_READ_KERNING, &st);
     if (r != 0) {
         if (st.reason.empty()) std::abort();
         return 0;
     }
     std::vector<uint8_t> written;
-    if (font->MmmBytes("seed.mmm", 0, written) != 0) std::abort();
+    if (MmmBytes(*font, "seed.mmm", 0, written) != 0) std::abort();
     auto back = MakeFont();
-    if (back->ReadMmmBytes(written, MMM_READ_NAMES | MMM_READ_KERNING) != 0) std::abort();
+    if (ReadMmmBytes(*back, written, MMM_READ_NAMES | MMM_READ_KERNING) != 0) std::abort();
     // Pairs in the written file name only glyphs the font has.
     if (PairCount(*back) > PairCount(*font)) std::abort();
     return 0;

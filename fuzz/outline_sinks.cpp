@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "geometry/outlinewalk.h"
 #include "geometry/sinks.h"
 #include "model/bytestream.h"
 #include "model/outline.h"
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The walk's contract holds for outlines that start with a contour.
     if (o.NodeCount() == 0 || o.NodeAt(0)->IsMove()) {
         ContractSink contract;
-        o.WalkToPen(contract, 0);
+        WalkToPen(o, contract, 0);
     }
     for (int32_t master = 0; master < o.MasterCount() && master < 2; ++master) {
         COutline normal, again;

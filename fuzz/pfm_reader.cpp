@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "metrics/pfm.h"
 #include "model/metricsinfo.h"
 
 using namespace morvane;
@@ -24,7 +25,7 @@ void Prepare(CMetricsInfo& info)
 int Write(CMetricsInfo& info, std::vector<uint8_t>& out)
 {
     info.encodingKind = 0;
-    return info.PfmBytes(0, out);
+    return PfmBytes(info, 0, out);
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1 << 20)) return 0;
     CMetricsInfo first;
     Prepare(first);
-    const int r = first.ReadPfmBytes({data, size});
+    const int r = ReadPfmBytes(first, {data, size});
     if (r != 0) {
         if (first.status.reason.empty()) std::abort();
         return 0;
@@ -43,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Write(first, w1) != 0) return 0;
     CMetricsInfo second;
     Prepare(second);
-    if (second.ReadPfmBytes(w1) != 0 || Write(second, w2) != 0) std::abort();
+    if (ReadPfmBytes(second, w1) != 0 || Write(second, w2) != 0) std::abort();
     CMetricsInfo third;
     Prepare(third);
-    if (third.ReadPfmBytes(w2) != 0 || Write(third, w3) != 0) std::abort();
+    if (ReadPfmBytes(third, w2) != 0 || Write(third, w3) != 0) std::abort();
     if (w3 != w2) std::abort();
     return 0;
 }

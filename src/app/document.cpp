@@ -15,6 +15,8 @@
 #include "app/progress.h"
 #include "app/strings.h"
 #include "app/truetyperoad.h"
+#include "geometry/outputprep.h"
+#include "metrics/metricsfiles.h"
 #include "model/errors.h"
 #include "model/glyphnames.h"
 #include "model/profile.h"
@@ -276,7 +278,7 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
         }
         IoStatus metrics;
         std::vector<IoStatus> skipped;
-        int32_t result = font->ImportMetricsFiles(path.c_str(), 0, &metrics, &skipped);
+        int32_t result = ImportMetricsFiles(*font, path.c_str(), 0, &metrics, &skipped);
         for (const IoStatus& s : skipped)
             m_openNotes.push_back(s.Message());
         if (result > 0)
@@ -397,14 +399,14 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
         if (!MayReplaceCompanions(path))
             return true;
         IoStatus metrics;
-        int32_t result = font.ExportMetricsFiles(path.c_str(), METRICS_EXPORT_AFM, 0, &metrics);
+        int32_t result = ExportMetricsFiles(font, path.c_str(), METRICS_EXPORT_AFM, 0, &metrics);
         if (result != 0 && result != -1)
             companion = metrics.Ok() ? std::string("the file could not be written") : metrics.Message();
         return true;
     }
     case FontFileType::TrueType: {
         if (OptionSet("CreateUnexistingCharacters"))
-            font.PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+            PrepareForOutput(font, OUTPUT_TRUETYPE_ORDER);
         status = ExportTrueTypeFont(path, font, Progress());
         return status.Ok();
     }
@@ -476,7 +478,7 @@ void CFontDocument::PrepareFontForSave()
     int32_t space = -1, notdef = -1;
     const bool hadSpace = m_font->FindGlyphIndex("space", space) != 0;
     const bool hadNotdef = m_font->FindGlyphIndex(".notdef", notdef) != 0;
-    m_font->PrepareForOutput(OptionSet("CreateUnexistingCharacters") ? 0x3B : 0x33);
+    PrepareForOutput(*m_font, OptionSet("CreateUnexistingCharacters") ? 0x3B : 0x33);
     if (!hadSpace && m_font->FindGlyphIndex("space", space) != 0)
         m_font->InvalidateGlyphImage(space);
     if (!hadNotdef && m_font->FindGlyphIndex(".notdef", notdef) != 0)

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/strings.h"
+#include "geometry/outputprep.h"
 #include "metrics/helpers.h"
 #include "model/font.h"
 #include "model/rounding.h"
@@ -373,7 +374,7 @@ bool RecalculateVMetrics(CFontObject& font, FontVMetricsFields& fields)
 
     MasterParams& m0 = font.masterParams.masters[0];
     const int32_t keptAscender = m0.ascender, keptDescender = m0.descender;
-    font.MeasureVerticalMetrics(0, VMETRIC_ASCENDER | VMETRIC_DESCENDER);
+    MeasureVerticalMetrics(font, 0, VMETRIC_ASCENDER | VMETRIC_DESCENDER);
     fields.typoAscender = m0.ascender;
     fields.typoDescender = m0.descender;
     m0.ascender = keptAscender;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "geometry/boolean.h"
+#include "geometry/outlinewalk.h"
 #include "geometry/sinks.h"
 #include "model/errors.h"
 #include "model/hintset.h"
@@ -44,7 +45,7 @@ int32_t BuildRemoveOverlap(const COutline& outline, int32_t master, int32_t flag
     if (int32_t code = CheckMaster(outline, master)) return code;
     return Guarded([&] {
         CContourBooleanEngine engine;
-        outline.WalkToPen(engine, master);
+        WalkToPen(outline, engine, master);
         if (int32_t code = engine.RemoveOverlap(flags)) return code;
         return WriteResult(engine, outline, result);
     });
@@ -55,9 +56,9 @@ int32_t BuildSubtraction(const COutline& outline, const COutline& other, int32_t
     if (int32_t code = CheckMaster(outline, master)) return code;
     return Guarded([&] {
         CContourBooleanEngine a, b;
-        outline.WalkToPen(a, master);
+        WalkToPen(outline, a, master);
         if (master < other.MasterCount()) {
-            other.WalkToPen(b, master);
+            WalkToPen(other, b, master);
         } else {
             b.BeginPath();
             b.EndPath();

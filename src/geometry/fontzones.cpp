@@ -1,9 +1,9 @@
 // The font's alignment zones, read from one master's BlueValues and OtherBlues.
 
+#include "geometry/fontzones.h"
+
 #include <algorithm>
 
-#include "geometry/autohint.h"
-#include "model/font.h"
 #include "model/rounding.h"
 
 namespace morvane {
@@ -17,14 +17,14 @@ int16_t Narrow16(int32_t v)
 
 }  // namespace
 
-void CFontObject::GetAlignmentZones(AlignmentZone* zones, int32_t& count, int32_t master) const
+void GetAlignmentZones(const CFontObject& font, AlignmentZone* zones, int32_t& count, int32_t master)
 {
     count = 0;
-    const int32_t last = std::clamp(MasterCount(), 1, static_cast<int32_t>(kMaxMasters)) - 1;
-    const MasterParams& p = masterParams.masters[std::clamp(master, 0, last)];
+    const int32_t last = std::clamp(font.MasterCount(), 1, static_cast<int32_t>(kMaxMasters)) - 1;
+    const MasterParams& p = font.masterParams.masters[std::clamp(master, 0, last)];
     // A stored file may give counts beyond the arrays.
-    const int32_t blues = std::min(fontInfo.blueValuesCount, kMaxBlueValues);
-    const int32_t others = std::min(fontInfo.otherBluesCount, kMaxOtherBlues);
+    const int32_t blues = std::min(font.fontInfo.blueValuesCount, kMaxBlueValues);
+    const int32_t others = std::min(font.fontInfo.otherBluesCount, kMaxOtherBlues);
     if (blues > 0) {
         zones[count++] = {Narrow16(p.blueValues[0]), Low16Difference(p.blueValues[1], p.blueValues[0])};
     }

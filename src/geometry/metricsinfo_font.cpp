@@ -1,6 +1,8 @@
 // A font's metrics snapshot: its values in 1000 units, and per glyph the
 // blended width, the bounding box of the outline and the kerning.
 
+#include "geometry/metricsinfo_font.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -48,53 +50,53 @@ void ScaleParams(MasterParams& p, const CFontInfoData& info, const Scaler& scale
 
 }  // namespace
 
-void CMetricsInfo::ConstructFromFont(const CFontObject& font, const WeightVector* weights, int32_t flags)
+void ConstructFromFont(CMetricsInfo& info, const CFontObject& font, const WeightVector* weights, int32_t flags)
 {
-    Reset();
-    FillFromFont(font, weights, flags);
+    info.Reset();
+    FillFromFont(info, font, weights, flags);
 }
 
-void CMetricsInfo::FillFromFont(const CFontObject& font, const WeightVector* weights, int32_t flags)
+void FillFromFont(CMetricsInfo& info, const CFontObject& font, const WeightVector* weights, int32_t flags)
 {
     const WeightVector w = weights ? *weights : font.fontInfo.defaultWeights;
     const Scaler scale(font.fontInfo.unitsPerEm);
 
-    if (font.encoding) encoding.CopyFrom(font.encoding.get());
-    fontInfo.Assign(font.fontInfo);
+    if (font.encoding) info.encoding.CopyFrom(font.encoding.get());
+    info.fontInfo.Assign(font.fontInfo);
     // Every value below is in 1000 units.
-    fontInfo.unitsPerEm = kMetricsUnitsPerEm;
+    info.fontInfo.unitsPerEm = kMetricsUnitsPerEm;
 
     // The average and maximum advance measured on a copy: the font keeps its own.
     MasterParamsSet measured = font.masterParams;
     font.MeasureAverageWidth(-1, measured);
-    measured.Blend(params, w);
-    ScaleParams(params, fontInfo, scale);
+    measured.Blend(info.params, w);
+    ScaleParams(info.params, info.fontInfo, scale);
 
     if (flags) {
         CDesignSpace space = font.designSpace;
         const std::string name = space.InstanceName(font.fontInfo.fontName.Get(), w, "_");
-        AssignString(fontInfo.fontName, name.c_str());
-        AssignString(fontInfo.menuName, name.c_str());
-        AssignString(fontInfo.fullName, space.InstanceName(font.fontInfo.fullName.Get(), w, " ").c_str());
+        AssignString(info.fontInfo.fontName, name.c_str());
+        AssignString(info.fontInfo.menuName, name.c_str());
+        AssignString(info.fontInfo.fullName, space.InstanceName(font.fontInfo.fullName.Get(), w, " ").c_str());
     }
-    AssignString(fontInfo.weightWord, font.InstanceWeightName(w).c_str());
+    AssignString(info.fontInfo.weightWord, font.InstanceWeightName(w).c_str());
 
     // Entries in glyph-index order; entryOf maps a glyph index to its entry.
     const int32_t count = font.GlyphCount();
     const GlyphList list = font.glyphs.List();
     std::vector<int32_t> entryOf(static_cast<size_t>(count), -1);
-    glyphs.clear();
-    NamesChanged();
-    glyphs.reserve(static_cast<size_t>(count));
-    params.fontBBox.SetEmpty();
+    info.glyphs.clear();
+    info.NamesChanged();
+    info.glyphs.reserve(static_cast<size_t>(count));
+    info.params.fontBBox.SetEmpty();
     CMasterContext context;
     context.masterIndex = -1;
     context.weights = &w;
     for (int32_t i = 0; i < count; ++i) {
         const CGlyph* g = font.GlyphAt(i);
         if (!g) continue;
-        entryOf[static_cast<size_t>(i)] = Count();
-        CGlyphMetrics& e = glyphs.emplace_back();
+        entryOf[static_cast<size_t>(i)] = info.Count();
+        CGlyphMetrics& e = info.glyphs.emplace_back();
         e.name = DupTrimmed(g->Name());
         e.width = scale.Short(BlendedAdvance(*g, w));
         if (g->HasContent(GLYPH_HAS_NODES | GLYPH_HAS_COMPONENTS)) {
@@ -102,7 +104,7 @@ void CMetricsInfo::FillFromFont(const CFontObject& font, const WeightVector* wei
             g->ComputeBounds(context, b, list);
             if (!b.IsEmpty()) e.box = {scale.Short(b.xMin), scale.Short(b.yMin), scale.Short(b.xMax), scale.Short(b.yMax)};
         }
-        params.fontBBox.Union(e.box);
+        info.params.fontBBox.Union(e.box);
     }
 
     for (int32_t i = 0; i < count; ++i) {
@@ -111,7 +113,7 @@ void CMetricsInfo::FillFromFont(const CFontObject& font, const WeightVector* wei
         if (left < 0 || !g->KernValues()) continue;
         const CDynArray<int16_t>& values = *g->KernValues();
         const WeightVector wv = WeightsForMasters(w, values.Columns());
-        CGlyphMetrics& e = glyphs[static_cast<size_t>(left)];
+        CGlyphMetrics& e = info.glyphs[static_cast<size_t>(left)];
         for (int32_t k = 0; k < g->KernPairCount(); ++k) {
             const int32_t key = g->KernKeys().Get(k);
             if (key < 0 || key >= count || entryOf[static_cast<size_t>(key)] < 0) continue;

@@ -1,16 +1,19 @@
-// COutline::WalkToPen: one forward pass over the packed node buffer that
+// WalkToPen: one forward pass over the packed node buffer that
 // sends one master's contours to a path sink.
 
+#include "geometry/outlinewalk.h"
+
 #include "geometry/pathsink.h"
-#include "model/outline.h"
 
 namespace morvane {
 
-int32_t COutline::WalkToPen(CPathSink& sink, int32_t master, int32_t startNode) const
+int32_t WalkToPen(const COutline& outline, CPathSink& sink, int32_t master, int32_t startNode)
 {
-    if (master < 0 || master >= masters_ || startNode < 0 || startNode > nodeCount_) return 0;
+    const int32_t masters = outline.MasterCount();
+    const int32_t nodeCount = outline.NodeCount();
+    if (master < 0 || master >= masters || startNode < 0 || startNode > nodeCount) return 0;
     const bool whole = startNode == 0;
-    auto pointOf = [&](const OutlineNode* node, int32_t j) { return WidenPoint(node->Point(j, master, masters_)); };
+    auto pointOf = [&](const OutlineNode* node, int32_t j) { return WidenPoint(node->Point(j, master, masters)); };
 
     IntPoint pen;                              // P: the point of the node before
     IntPoint start;                            // S: the contour's start point
@@ -22,17 +25,17 @@ int32_t COutline::WalkToPen(CPathSink& sink, int32_t master, int32_t startNode) 
 
     if (whole) {
         sink.BeginPath();
-        node = previous = NodeAt(0);
+        node = previous = outline.NodeAt(0);
     } else {
-        previous = NodeAt(startNode - 1);
+        previous = outline.NodeAt(startNode - 1);
         if (previous->PointCount() > 0) pen = pointOf(previous, 0);
         // The contour the walk starts in, so that a closing piece ends at its start.
-        const OutlineNode* first = NodeAt(ContourStart(startNode - 1));
+        const OutlineNode* first = outline.NodeAt(outline.ContourStart(startNode - 1));
         if (first->IsMove()) {
             contourStart = first;
             start = pointOf(first, 0);
         }
-        node = previous->Next(masters_);
+        node = previous->Next(masters);
     }
 
     // Ends the pending piece at the doubled point end.
@@ -43,7 +46,7 @@ int32_t COutline::WalkToPen(CPathSink& sink, int32_t master, int32_t startNode) 
         pending = false;
     };
 
-    for (int32_t i = startNode; i < nodeCount_; ++i, node = node->Next(masters_)) {
+    for (int32_t i = startNode; i < nodeCount; ++i, node = node->Next(masters)) {
         const bool hasPoint = node->PointCount() > 0;
         const IntPoint c = hasPoint ? pointOf(node, 0) : pen;
         switch (node->Type()) {

@@ -2,6 +2,8 @@
 // alignment zones, font bounding box) and the preparation of a font for
 // output (the glyphs output formats expect, in the places they expect them).
 
+#include "geometry/outputprep.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "geometry/autohint.h"
+#include "geometry/fontzones.h"
 #include "geometry/hintoverlap.h"
 #include "model/font.h"
 #include "model/fontutil.h"
@@ -102,18 +105,18 @@ void FillThresholds(StemThresholdTable& table, const int32_t* widths, int32_t co
 
 }  // namespace
 
-void CFontObject::ComputeStandardStems(int32_t referenceMaster, int32_t maxH, int32_t maxV)
+void ComputeStandardStems(CFontObject& font, int32_t referenceMaster, int32_t maxH, int32_t maxV)
 {
-    const int32_t masters = ParamMasters(*this);
+    const int32_t masters = ParamMasters(font);
     const int32_t a = std::clamp(referenceMaster, 0, masters - 1);
     StemHistogram h(masters), v(masters);
-    fontInfo.stemSnapHCount = 0;
-    fontInfo.stemSnapVCount = 0;
-    ttParams.hStems.SetRows(nullptr, 0);
-    ttParams.vStems.SetRows(nullptr, 0);
+    font.fontInfo.stemSnapHCount = 0;
+    font.fontInfo.stemSnapVCount = 0;
+    font.ttParams.hStems.SetRows(nullptr, 0);
+    font.ttParams.vStems.SetRows(nullptr, 0);
 
-    for (int32_t i = 0; i < glyphs.Count(); ++i) {
-        const CGlyph* g = glyphs.At(i);
+    for (int32_t i = 0; i < font.glyphs.Count(); ++i) {
+        const CGlyph* g = font.glyphs.At(i);
         const CHintSet* hints = g ? g->Hints() : nullptr;
         if (!hints) continue;
         const int32_t rowMasters = std::min(hints->MasterCount(), kMaxMasters);
@@ -130,8 +133,9 @@ void CFontObject::ComputeStandardStems(int32_t referenceMaster, int32_t maxH, in
 
     int32_t snapH[kMaxMasters][kMaxStemSnap], snapV[kMaxMasters][kMaxStemSnap];
     for (int32_t m = 0; m < kMaxMasters; ++m) {
-        std::copy(masterParams.masters[m].stemSnapH, masterParams.masters[m].stemSnapH + kMaxStemSnap, snapH[m]);
-        std::copy(masterParams.masters[m].stemSnapV, masterParams.masters[m].stemSnapV + kMaxStemSnap, snapV[m]);
+        const MasterParams& p = font.masterParams.masters[m];
+        std::copy(p.stemSnapH, p.stemSnapH + kMaxStemSnap, snapH[m]);
+        std::copy(p.stemSnapV, p.stemSnapV + kMaxStemSnap, snapV[m]);
     }
     int32_t countH = 0, countV = 0;
     h.Choose(a, maxH, snapH, countH);
@@ -139,13 +143,13 @@ void CFontObject::ComputeStandardStems(int32_t referenceMaster, int32_t maxH, in
     SortStemLists(snapH, masters, countH);
     SortStemLists(snapV, masters, countV);
     for (int32_t m = 0; m < masters; ++m) {
-        std::copy(snapH[m], snapH[m] + countH, masterParams.masters[m].stemSnapH);
-        std::copy(snapV[m], snapV[m] + countV, masterParams.masters[m].stemSnapV);
+        std::copy(snapH[m], snapH[m] + countH, font.masterParams.masters[m].stemSnapH);
+        std::copy(snapV[m], snapV[m] + countV, font.masterParams.masters[m].stemSnapV);
     }
-    fontInfo.stemSnapHCount = countH;
-    fontInfo.stemSnapVCount = countV;
-    FillThresholds(ttParams.hStems, snapH[0], countH, fontInfo.unitsPerEm);
-    FillThresholds(ttParams.vStems, snapV[0], countV, fontInfo.unitsPerEm);
+    font.fontInfo.stemSnapHCount = countH;
+    font.fontInfo.stemSnapVCount = countV;
+    FillThresholds(font.ttParams.hStems, snapH[0], countH, font.fontInfo.unitsPerEm);
+    FillThresholds(font.ttParams.vStems, snapV[0], countV, font.fontInfo.unitsPerEm);
 }
 
 // --- Vertical metrics and zones ---------------------------------------------------------
@@ -242,14 +246,14 @@ bool IsOvershoot(int32_t height, int32_t edge, bool above)
 
 }  // namespace
 
-void CFontObject::MeasureVerticalMetrics(int32_t master, int32_t flags)
+void MeasureVerticalMetrics(CFontObject& font, int32_t master, int32_t flags)
 {
-    if (master < 0 || master >= ParamMasters(*this)) return;
-    MasterParams& p = masterParams.masters[master];
+    if (master < 0 || master >= ParamMasters(font)) return;
+    MasterParams& p = font.masterParams.masters[master];
     auto highest = [&](const ReferenceList& names, int32_t& value) {
         int32_t top = 0;
         bool found = false;
-        ForEachReference(*this, names, master, master, false, [&](const ShortBox& box, int32_t) {
+        ForEachReference(font, names, master, master, false, [&](const ShortBox& box, int32_t) {
             if (box.IsEmpty()) return;
             top = found ? std::max<int32_t>(top, box.yMax) : box.yMax;
             found = true;
@@ -259,7 +263,7 @@ void CFontObject::MeasureVerticalMetrics(int32_t master, int32_t flags)
     if (flags & VMETRIC_ASCENDER) highest(kAscenderGlyphs, p.ascender);
     if (flags & VMETRIC_DESCENDER) {
         int32_t bottom = 0;
-        ForEachReference(*this, kDescenderGlyphs, master, master, false, [&](const ShortBox& box, int32_t) {
+        ForEachReference(font, kDescenderGlyphs, master, master, false, [&](const ShortBox& box, int32_t) {
             if (!box.IsEmpty()) bottom = std::min<int32_t>(bottom, box.yMin);
         });
         if (bottom < 0) p.descender = bottom;
@@ -268,16 +272,16 @@ void CFontObject::MeasureVerticalMetrics(int32_t master, int32_t flags)
     if (flags & VMETRIC_CAP_HEIGHT) highest(kCapHeightGlyphs, p.capHeight);
 }
 
-void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
+void MeasureVerticalMetricsAllScripts(CFontObject& font, int32_t)
 {
-    if (fontInfo.blueValuesCount > 0) return;
-    const int32_t masters = ParamMasters(*this);
+    if (font.fontInfo.blueValuesCount > 0) return;
+    const int32_t masters = ParamMasters(font);
     const int32_t last = masters - 1;
     int32_t z[kMaxMasters][20] = {};
 
     // Baseline overshoot: bottoms below the baseline by at most 3 % of the em.
-    const int32_t limit = -(30 * static_cast<int32_t>(fontInfo.unitsPerEm) / 1000);
-    ForEachReference(*this, kBaselineOvershootGlyphs, 0, last, true, [&](const ShortBox& box, int32_t m) {
+    const int32_t limit = -(30 * static_cast<int32_t>(font.fontInfo.unitsPerEm) / 1000);
+    ForEachReference(font, kBaselineOvershootGlyphs, 0, last, true, [&](const ShortBox& box, int32_t m) {
         if (!box.IsEmpty() && box.yMin >= limit) z[m][0] = std::min<int32_t>(z[m][0], box.yMin);
     });
     int32_t k = 2;
@@ -292,7 +296,7 @@ void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
     for (const ScriptZone& script : kScriptZones) {
         Pair pair;
         bool above = false;
-        ForEachReference(*this, script.heights, 0, last, script.heightsWithComponents,
+        ForEachReference(font, script.heights, 0, last, script.heightsWithComponents,
                          [&](const ShortBox& box, int32_t m) {
                              if (box.IsEmpty()) return;
                              pair.low[m] = std::max<int32_t>(pair.low[m], box.yMax);
@@ -300,7 +304,7 @@ void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
                          });
         if (!above) continue;
         const bool any =
-            ForEachReference(*this, script.overshoots, 0, last, false, [&](const ShortBox& box, int32_t m) {
+            ForEachReference(font, script.overshoots, 0, last, false, [&](const ShortBox& box, int32_t m) {
                 if (box.IsEmpty()) return;
                 const int32_t height = pair.low[m], top = box.yMax;
                 pair.high[m] = std::max(pair.high[m], IsOvershoot(height, top, true) ? top : height);
@@ -335,13 +339,13 @@ void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
             z[m][3 + 2 * i] = zones[i].high[m];
         }
 
-    for (int32_t m = 0; m < masters; ++m) std::copy(z[m], z[m] + k, masterParams.masters[m].blueValues);
-    fontInfo.blueValuesCount = k;
+    for (int32_t m = 0; m < masters; ++m) std::copy(z[m], z[m] + k, font.masterParams.masters[m].blueValues);
+    font.fontInfo.blueValuesCount = k;
 
-    if (fontInfo.otherBluesCount > 0) return;
+    if (font.fontInfo.otherBluesCount > 0) return;
     for (auto& row : z) std::fill(row, row + 20, 0);
     bool below = false;
-    ForEachReference(*this, kZoneDescenderGlyphs, 0, last, true, [&](const ShortBox& box, int32_t m) {
+    ForEachReference(font, kZoneDescenderGlyphs, 0, last, true, [&](const ShortBox& box, int32_t m) {
         if (box.IsEmpty()) return;
         z[m][0] = std::min<int32_t>(z[m][0], box.yMin);
         below = below || z[m][0] < 0;
@@ -349,7 +353,7 @@ void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
     if (!below) return;
     // Without an overshoot glyph there is no pair to store: (0, descender)
     // would not be a zone.
-    const bool any = ForEachReference(*this, kDescenderOvershootGlyphs, 0, last, false,
+    const bool any = ForEachReference(font, kDescenderOvershootGlyphs, 0, last, false,
                                       [&](const ShortBox& box, int32_t m) {
                                           if (box.IsEmpty()) return;
                                           const int32_t d = z[m][0], b = box.yMin;
@@ -357,27 +361,27 @@ void CFontObject::MeasureVerticalMetricsAllScripts(int32_t)
                                       });
     if (!any) return;
     for (int32_t m = 0; m < masters; ++m) {
-        masterParams.masters[m].otherBlues[0] = z[m][1];
-        masterParams.masters[m].otherBlues[1] = z[m][0];
+        font.masterParams.masters[m].otherBlues[0] = z[m][1];
+        font.masterParams.masters[m].otherBlues[1] = z[m][0];
     }
-    fontInfo.otherBluesCount = 2;
+    font.fontInfo.otherBluesCount = 2;
 }
 
 // --- Font bounding box ------------------------------------------------------------------
 
-void CFontObject::ComputeFontBBox(int32_t master)
+void ComputeFontBBox(CFontObject& font, int32_t master)
 {
     int32_t first, last;
-    MasterRange(master, first, last);
+    font.MasterRange(master, first, last);
     first = std::max(first, 0);
     last = std::min(last, kMaxMasters - 1);
-    const GlyphList list = glyphs.List();
+    const GlyphList list = font.glyphs.List();
     for (int32_t m = first; m <= last; ++m) {
         // From the glyphs alone, so that a glyph that shrank or went leaves
         // no trace in the box.
         ShortBox total;
-        for (int32_t i = 0; i < glyphs.Count(); ++i) {
-            const CGlyph* g = glyphs.At(i);
+        for (int32_t i = 0; i < font.glyphs.Count(); ++i) {
+            const CGlyph* g = font.glyphs.At(i);
             if (!g) continue;
             CMasterContext context;
             context.masterIndex = m;
@@ -387,7 +391,7 @@ void CFontObject::ComputeFontBBox(int32_t master)
             g->ComputeContextBounds(context, box, list);
             if (!box.IsEmpty()) total.Union(box);
         }
-        masterParams.masters[m].fontBBox = total;
+        font.masterParams.masters[m].fontBBox = total;
     }
 }
 
@@ -423,74 +427,32 @@ int32_t IndexOf(const CFontObject& font, const char* name)
     return index;
 }
 
-}  // namespace
-
-int32_t CFontObject::EnsureGlyphAt(const char* name, int32_t index, bool zeroAdvance)
+// The glyph of the name (added when missing, with advance 0 when asked)
+// swapped to index (unless -1); its index, or -1 when it could not be added.
+int32_t EnsureGlyphAt(CFontObject& font, const char* name, int32_t index, bool zeroAdvance)
 {
-    int32_t at = IndexOf(*this, name);
+    int32_t at = IndexOf(font, name);
     if (at < 0) {
-        at = AddNewGlyph(name);
+        at = font.AddNewGlyph(name);
         if (at < 0) return -1;
         if (zeroAdvance)
-            for (int32_t m = 0; m < kMaxMasters; ++m) glyphs.At(at)->SetAdvance(m, ShortPoint(0, 0));
+            for (int32_t m = 0; m < kMaxMasters; ++m) font.glyphs.At(at)->SetAdvance(m, ShortPoint(0, 0));
     }
     if (index >= 0 && at != index) {
-        SwapGlyphs(index, at);
+        font.SwapGlyphs(index, at);
         at = index;
     }
     return at;
 }
 
-void CFontObject::PrepareForOutput(int32_t flags, const AutohintSettings* autohint)
-{
-    EnsureGlyphAt(".notdef", 0, false);
-    if (flags & OUTPUT_TRUETYPE_ORDER) {
-        EnsureGlyphAt(".null", 1, true);
-        // An empty glyph 2 with an advance serves as the carriage return,
-        // unless it is the space, which has a place of its own.
-        const CGlyph* g2 = GlyphAt(2);
-        const bool keep = GlyphCount() >= 4 && g2 && g2->NodeCount() == 0 && g2->ComponentCount() == 0 &&
-                          g2->Advance(0).x != 0 && !(g2->Name() && std::strcmp(g2->Name(), "space") == 0);
-        if (!keep) {
-            const char* name = IndexOf(*this, "nonmarkingreturn") >= 0 ? "nonmarkingreturn" : "CR";
-            EnsureGlyphAt(name, 2, false);
-        }
-    }
-    const uint16_t spaceCode = fontInfo.charsetKind == 1 ? 0xF020 : 32;
-    if ((flags & OUTPUT_SPACE) && IndexOf(*this, "space") < 0) {
-        const int32_t at = AddNewGlyph("space");
-        if (CGlyph* g = GlyphAt(at)) {
-            g->ClearCodes();
-            g->AddCode(spaceCode);
-        }
-    }
-    if ((flags & OUTPUT_TRUETYPE_ORDER) && IndexOf(*this, "space") >= 0) EnsureGlyphAt("space", 3, false);
-    if (flags & OUTPUT_ZONES) MeasureVerticalMetricsAllScripts(0);
-
-    for (int32_t i = 0; i < glyphs.Count(); ++i) {
-        CGlyph* g = glyphs.At(i);
-        if (!g || !g->Hints()) continue;
-        ScopedNodeIndex index(*g);
-        if (g->HasOverlappingHints()) ResolveHintOverlaps(*g);
-        g->UpdateHintStatus();
-    }
-
-    const AutohintSettings settings = autohint ? *autohint : AutohintSettings();
-    for (int32_t m = 0; m < ParamMasters(*this); ++m) {
-        if (flags & OUTPUT_VERTICAL_METRICS) MeasureVerticalMetrics(m, VMETRIC_ALL);
-        if (flags & OUTPUT_AUTOHINT) AutohintUnhinted(m, settings);
-        if (flags & OUTPUT_AVERAGE_WIDTH) ComputeAverageWidth(m);
-        if (flags & OUTPUT_FONT_BBOX) ComputeFontBBox(m);
-    }
-}
-
-void CFontObject::AutohintUnhinted(int32_t master, const AutohintSettings& settings)
+// PrepareForOutput's autohinting of one master.
+void AutohintUnhinted(CFontObject& font, int32_t master, const AutohintSettings& settings)
 {
     AlignmentZone zones[kMaxFontZones];
     int32_t count = 0;
-    GetAlignmentZones(zones, count, master);
-    for (int32_t i = 0; i < glyphs.Count(); ++i) {
-        CGlyph* g = glyphs.At(i);
+    GetAlignmentZones(font, zones, count, master);
+    for (int32_t i = 0; i < font.glyphs.Count(); ++i) {
+        CGlyph* g = font.glyphs.At(i);
         if (!g) continue;
         if (g->NodeCount() == 0) {
             g->DeleteHints();
@@ -501,6 +463,51 @@ void CFontObject::AutohintUnhinted(int32_t master, const AutohintSettings& setti
             Autohint(*g, master, zones, count, 1000, settings);
         }
         g->UpdateHintStatus();
+    }
+}
+
+}  // namespace
+
+void PrepareForOutput(CFontObject& font, int32_t flags, const AutohintSettings* autohint)
+{
+    EnsureGlyphAt(font, ".notdef", 0, false);
+    if (flags & OUTPUT_TRUETYPE_ORDER) {
+        EnsureGlyphAt(font, ".null", 1, true);
+        // An empty glyph 2 with an advance serves as the carriage return,
+        // unless it is the space, which has a place of its own.
+        const CGlyph* g2 = font.GlyphAt(2);
+        const bool keep = font.GlyphCount() >= 4 && g2 && g2->NodeCount() == 0 && g2->ComponentCount() == 0 &&
+                          g2->Advance(0).x != 0 && !(g2->Name() && std::strcmp(g2->Name(), "space") == 0);
+        if (!keep) {
+            const char* name = IndexOf(font, "nonmarkingreturn") >= 0 ? "nonmarkingreturn" : "CR";
+            EnsureGlyphAt(font, name, 2, false);
+        }
+    }
+    const uint16_t spaceCode = font.fontInfo.charsetKind == 1 ? 0xF020 : 32;
+    if ((flags & OUTPUT_SPACE) && IndexOf(font, "space") < 0) {
+        const int32_t at = font.AddNewGlyph("space");
+        if (CGlyph* g = font.GlyphAt(at)) {
+            g->ClearCodes();
+            g->AddCode(spaceCode);
+        }
+    }
+    if ((flags & OUTPUT_TRUETYPE_ORDER) && IndexOf(font, "space") >= 0) EnsureGlyphAt(font, "space", 3, false);
+    if (flags & OUTPUT_ZONES) MeasureVerticalMetricsAllScripts(font, 0);
+
+    for (int32_t i = 0; i < font.glyphs.Count(); ++i) {
+        CGlyph* g = font.glyphs.At(i);
+        if (!g || !g->Hints()) continue;
+        ScopedNodeIndex index(*g);
+        if (g->HasOverlappingHints()) ResolveHintOverlaps(*g);
+        g->UpdateHintStatus();
+    }
+
+    const AutohintSettings settings = autohint ? *autohint : AutohintSettings();
+    for (int32_t m = 0; m < ParamMasters(font); ++m) {
+        if (flags & OUTPUT_VERTICAL_METRICS) MeasureVerticalMetrics(font, m, VMETRIC_ALL);
+        if (flags & OUTPUT_AUTOHINT) AutohintUnhinted(font, m, settings);
+        if (flags & OUTPUT_AVERAGE_WIDTH) font.ComputeAverageWidth(m);
+        if (flags & OUTPUT_FONT_BBOX) ComputeFontBBox(font, m);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "geometry/sinks.h"
 
+#include "geometry/outlinewalk.h"
 #include "model/errors.h"
 
 namespace morvane {
@@ -300,7 +301,7 @@ void CCubicFilterSink::FlushRun(IntPoint end)
     run->curves.AddPoint(end, 1);
     if (run->builder.Error() != OUTLINE_OK) ThrowGeomError(GEOM_ERR_NO_MEMORY);
     // The target gets the lines and cubics from the run's start point on.
-    if (run->outline.NodeCount() > 1) run->outline.WalkToPen(target_, 0, 1);
+    if (run->outline.NodeCount() > 1) WalkToPen(run->outline, target_, 0, 1);
 }
 
 void CCubicFilterSink::CurveTo(const CubicSegment& c)
@@ -329,7 +330,7 @@ template <typename Filter>
 int32_t WalkThrough(const COutline& source, int32_t master, CPathSink& builder)
 {
     Filter filter(builder);
-    return source.WalkToPen(filter, master);
+    return WalkToPen(source, filter, master);
 }
 
 }  // namespace
@@ -341,7 +342,7 @@ void RebuildOutline(const COutline& source, int32_t master, OutlineFilter filter
     int32_t error = OUTLINE_OK;
     try {
         switch (filter) {
-        case OutlineFilter::kNone: error = source.WalkToPen(builder, master); break;
+        case OutlineFilter::kNone: error = WalkToPen(source, builder, master); break;
         case OutlineFilter::kExtremes: error = WalkThrough<CExtremesFilterSink>(source, master, builder); break;
         case OutlineFilter::kQuadratic: error = WalkThrough<CQuadraticFilterSink>(source, master, builder); break;
         case OutlineFilter::kCubic: error = WalkThrough<CCubicFilterSink>(source, master, builder); break;

@@ -1,4 +1,4 @@
-// Adobe Font Metrics files: CMetricsInfo::ReadAfm and CMetricsInfo::WriteAfm.
+// Adobe Font Metrics files: ReadAfm and WriteAfm.
 //
 // The reader follows the stream of blank-delimited words at the top level
 // (a value may stand on the line after its keyword), and reads the character
@@ -404,50 +404,50 @@ int AfmKeywordIndex(std::string_view word)
 
 // --- Reading -----------------------------------------------------------------------------
 
-int CMetricsInfo::ReadAfmText(std::span<const uint8_t> text)
+int ReadAfmText(CMetricsInfo& info, std::span<const uint8_t> text)
 {
-    fontInfo.panose[0] = 2;
-    carried = 0;
-    status = IoStatus::Success();
-    skipped.clear();
+    info.fontInfo.panose[0] = 2;
+    info.carried = 0;
+    info.status = IoStatus::Success();
+    info.skipped.clear();
     try {
-        AfmReader reader(*this, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+        AfmReader reader(info, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
         reader.Run();
     } catch (const AfmError& e) {
-        status = IoStatus::Failure(e.reason, static_cast<int64_t>(e.offset), 4);
+        info.status = IoStatus::Failure(e.reason, static_cast<int64_t>(e.offset), 4);
         return 4;
     }
     return 0;
 }
 
-int CMetricsInfo::ReadAfm(const char* path)
+int ReadAfm(CMetricsInfo& info, const char* path)
 {
-    fontInfo.panose[0] = 2;
+    info.fontInfo.panose[0] = 2;
     std::vector<uint8_t> bytes;
     IoStatus s = ReadWholeFile(path ? path : "", bytes);
     if (!s) {
-        status = IoStatus::Failure(s.reason, -1, 4);
+        info.status = IoStatus::Failure(s.reason, -1, 4);
         return 4;
     }
-    return ReadAfmText(bytes);
+    return ReadAfmText(info, bytes);
 }
 
 // --- Writing -----------------------------------------------------------------------------
 
-bool CMetricsInfo::AfmEncodingIsStandard(int32_t flags) const
+bool AfmEncodingIsStandard(const CMetricsInfo& info, int32_t flags)
 {
-    if (fontInfo.charsetKind == 2 || fontInfo.charsetKind == 4) return false;
+    if (info.fontInfo.charsetKind == 2 || info.fontInfo.charsetKind == 4) return false;
     switch (flags & 3) {
     case 1: return true;
     case 0:
-    case 2: return encodingKind == 1 || encodingKind == 2;
+    case 2: return info.encodingKind == 1 || info.encodingKind == 2;
     default: return false;
     }
 }
 
-std::string CMetricsInfo::AfmText(int32_t flags) const
+std::string AfmText(const CMetricsInfo& info, int32_t flags)
 {
-    const CFontInfoData& fi = fontInfo;
+    const CFontInfoData& fi = info.fontInfo;
     CrLfText out;
     out << "StartFontMetrics" << " 2.0";
     out.End();
@@ -465,27 +465,28 @@ std::string CMetricsInfo::AfmText(int32_t flags) const
     if (fi.versionText) (out << "Version " << fi.versionText.Get()).End();
     (out << "IsFixedPitch " << (fi.fixedPitch ? "true" : "false")).End();
     (out << "ItalicAngle " << FormatFixedPoint(fi.italicAngle, 2)).End();
-    const ShortBox& b = params.fontBBox;
+    const ShortBox& b = info.params.fontBBox;
     (out << "FontBBox " << b.xMin << " " << b.yMin << " " << b.xMax << " " << b.yMax).End();
-    (out << "Ascender " << params.ascender).End();
-    (out << "Descender " << params.descender).End();
-    (out << "XHeight " << params.xHeight).End();
-    (out << "CapHeight " << params.capHeight).End();
+    (out << "Ascender " << info.params.ascender).End();
+    (out << "Descender " << info.params.descender).End();
+    (out << "XHeight " << info.params.xHeight).End();
+    (out << "CapHeight " << info.params.capHeight).End();
     (out << "UnderlinePosition " << fi.underlinePosition).End();
     (out << "UnderlineThickness " << fi.underlineThickness).End();
-    const int32_t stdHW = StatedStandardStem(params.stdHW, params.stemSnapH, std::clamp(fi.stemSnapHCount, 0, kMaxStemSnap));
-    const int32_t stdVW = StatedStandardStem(params.stdVW, params.stemSnapV, std::clamp(fi.stemSnapVCount, 0, kMaxStemSnap));
+    const MasterParams& mp = info.params;
+    const int32_t stdHW = StatedStandardStem(mp.stdHW, mp.stemSnapH, std::clamp(fi.stemSnapHCount, 0, kMaxStemSnap));
+    const int32_t stdVW = StatedStandardStem(mp.stdVW, mp.stemSnapV, std::clamp(fi.stemSnapVCount, 0, kMaxStemSnap));
     if (stdHW > 0) (out << "StdHW " << stdHW).End();
     if (stdVW > 0) (out << "StdVW " << stdVW).End();
-    (out << "EncodingScheme " << (AfmEncodingIsStandard(flags) ? "AdobeStandardEncoding" : "FontSpecific")).End();
+    (out << "EncodingScheme " << (AfmEncodingIsStandard(info, flags) ? "AdobeStandardEncoding" : "FontSpecific")).End();
 
-    const auto codes = LowestCodes(encoding);
+    const auto codes = LowestCodes(info.encoding);
     auto written = [](const CGlyphMetrics& e) { return e.name && !IsNotdef(e.name.Get()); };
     int32_t lines = 0;
-    for (const CGlyphMetrics& e : glyphs) lines += written(e) ? 1 : 0;
+    for (const CGlyphMetrics& e : info.glyphs) lines += written(e) ? 1 : 0;
     (out << "StartCharMetrics " << lines).End();
     bool anyPairs = false;
-    for (const CGlyphMetrics& e : glyphs) {
+    for (const CGlyphMetrics& e : info.glyphs) {
         if (!written(e)) continue;
         anyPairs = anyPairs || e.kerning.Count() > 0;
         const auto it = codes.find(e.name.Get());
@@ -498,24 +499,24 @@ std::string CMetricsInfo::AfmText(int32_t flags) const
     out.End();
 
     if (anyPairs) {
-        auto kept = [this](const MetricsKernPair& p) {
-            const CGlyphMetrics* right = Entry(p.rightKey);
+        auto kept = [&info](const MetricsKernPair& p) {
+            const CGlyphMetrics* right = info.Entry(p.rightKey);
             return p.value != 0 && right && right->name;
         };
         int32_t pairs = 0;
-        for (const CGlyphMetrics& e : glyphs) {
+        for (const CGlyphMetrics& e : info.glyphs) {
             if (!written(e)) continue;
             for (int32_t k = 0; k < e.kerning.Count(); ++k) pairs += kept(e.kerning.Get(k)) ? 1 : 0;
         }
         out << "StartKernData";
         out.End();
         (out << "StartKernPairs " << pairs).End();
-        for (const CGlyphMetrics& e : glyphs) {
+        for (const CGlyphMetrics& e : info.glyphs) {
             if (!written(e) || e.kerning.Count() == 0) continue;
             for (int32_t k = 0; k < e.kerning.Count(); ++k) {
                 const MetricsKernPair& p = e.kerning.Get(k);
                 if (!kept(p)) continue;
-                (out << "KPX " << e.name.Get() << " " << Entry(p.rightKey)->name.Get() << " " << p.value).End();
+                (out << "KPX " << e.name.Get() << " " << info.Entry(p.rightKey)->name.Get() << " " << p.value).End();
             }
             out.End();
         }
@@ -529,13 +530,13 @@ std::string CMetricsInfo::AfmText(int32_t flags) const
     return out.Release();
 }
 
-int CMetricsInfo::WriteAfm(const char* path, int32_t flags)
+int WriteAfm(CMetricsInfo& info, const char* path, int32_t flags)
 {
-    const std::string text = AfmText(flags);
-    status = WriteFileSafely(path ? path : "",
+    const std::string text = AfmText(info, flags);
+    info.status = WriteFileSafely(path ? path : "",
                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    if (!status) status.code = 4;
-    return status.code;
+    if (!info.status) info.status.code = 4;
+    return info.status.code;
 }
 
 }  // namespace morvane

@@ -1,9 +1,16 @@
 #pragma once
-// The keyword vocabulary of Adobe Font Metrics files. Reading and writing
-// are CMetricsInfo::ReadAfm and CMetricsInfo::WriteAfm (model/metricsinfo.h).
+// Adobe Font Metrics files: the keyword vocabulary, and reading and writing
+// a metrics snapshot. Readers return 0 on success, else a non-zero code with
+// the reason in the snapshot's status. Writers go through a safe save: a
+// failed write leaves the old file as it was. Flags bits 0-1 of the AFM and
+// INF writers choose the encoding words (see AfmEncodingIsStandard).
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "model/metricsinfo.h"
 
 namespace morvane {
 
@@ -15,5 +22,15 @@ int AfmKeywordIndex(std::string_view word);
 
 // The longest glyph name.
 constexpr size_t kAfmMaxName = 255;
+
+int ReadAfm(CMetricsInfo& info, const char* path);
+int ReadAfmText(CMetricsInfo& info, std::span<const uint8_t> text);
+int WriteAfm(CMetricsInfo& info, const char* path, int32_t flags);
+std::string AfmText(const CMetricsInfo& info, int32_t flags);
+// True when the AFM and INF writers name the standard encoding: flags
+// bits 0-1 equal to 1, or 2 with encoding kind 1 or 2, or 0 with encoding
+// kind 1 or 2 (the writer then names the encoding the snapshot has); never
+// for charset kinds 2 and 4.
+bool AfmEncodingIsStandard(const CMetricsInfo& info, int32_t flags);
 
 }  // namespace morvane

@@ -3,6 +3,8 @@
 // font-wide values into one master. Names are found through hash indexes on
 // both sides, so both run in time linear in glyphs plus pairs.
 
+#include "metrics/applymetrics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -16,37 +18,19 @@
 
 namespace morvane {
 
-int CMetricsInfo::FindGlyphByName(const char* name, int32_t& index) const
+void CompareWithFont(const CMetricsInfo& info, const CFontObject& font, int32_t master, MetricsComparison& out)
 {
-    index = -1;
-    if (!name) return 0;
-    if (indexedCount_ < 0 || indexedCount_ > Count()) {
-        nameIndex_.clear();
-        indexedCount_ = 0;
-    }
-    for (; indexedCount_ < Count(); ++indexedCount_) {
-        const char* n = glyphs[static_cast<size_t>(indexedCount_)].name.Get();
-        if (n) nameIndex_.emplace(n, indexedCount_);
-    }
-    const auto it = nameIndex_.find(name);
-    if (it == nameIndex_.end()) return 0;
-    index = it->second;
-    return 1;
-}
-
-void CMetricsInfo::CompareWithFont(const CFontObject& font, int32_t master, MetricsComparison& out) const
-{
-    out.entryCount = Count();
+    out.entryCount = info.Count();
     const uint16_t fontEm = font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000;
-    const double scale = static_cast<double>(fontInfo.unitsPerEm ? fontInfo.unitsPerEm : 1000) / fontEm;
+    const double scale = static_cast<double>(info.fontInfo.unitsPerEm ? info.fontInfo.unitsPerEm : 1000) / fontEm;
     int64_t sumAbs = 0, sumSigned = 0, sumWidth = 0;
     std::unordered_set<int32_t> keys;
     for (int32_t i = 0; i < font.GlyphCount(); ++i) {
         const CGlyph* g = font.GlyphAt(i);
         int32_t entry = -1;
-        if (!g || !g->Name() || !FindGlyphByName(g->Name(), entry)) continue;
+        if (!g || !g->Name() || !info.FindGlyphByName(g->Name(), entry)) continue;
         ++out.matchedCount;
-        const CGlyphMetrics& e = glyphs[static_cast<size_t>(entry)];
+        const CGlyphMetrics& e = info.glyphs[static_cast<size_t>(entry)];
         const int32_t f = RoundHalfDown(g->Advance(master).x * scale);
         const int32_t d = e.width - f;
         sumAbs += std::abs(d);
@@ -58,7 +42,7 @@ void CMetricsInfo::CompareWithFont(const CFontObject& font, int32_t master, Metr
         keys.clear();
         for (int32_t k = 0; k < g->KernPairCount(); ++k) keys.insert(g->KernKeys().Get(k));
         for (int32_t k = 0; k < e.kerning.Count(); ++k) {
-            const CGlyphMetrics* right = Entry(e.kerning.Get(k).rightKey);
+            const CGlyphMetrics* right = info.Entry(e.kerning.Get(k).rightKey);
             int32_t glyph = -1;
             if (!right || !font.FindGlyphIndex(right->name.Get(), glyph)) continue;
             ++out.pairCount;
@@ -74,11 +58,11 @@ void CMetricsInfo::CompareWithFont(const CFontObject& font, int32_t master, Metr
     }
 }
 
-int CFontObject::ApplyMetrics(const CMetricsInfo* info, int32_t flags, double tolerance, int32_t master)
+int ApplyMetrics(CFontObject& font, const CMetricsInfo* info, int32_t flags, double tolerance, int32_t master)
 {
     if (!info || (flags & 0xFFFF) == 0) return 0;
-    if (master < 0 || master >= std::max<int32_t>(1, MasterCount()) || master >= kMaxMasters) return 0;
-    const double q = static_cast<double>(fontInfo.unitsPerEm ? fontInfo.unitsPerEm : 1000) /
+    if (master < 0 || master >= std::max<int32_t>(1, font.MasterCount()) || master >= kMaxMasters) return 0;
+    const double q = static_cast<double>(font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000) /
                      (info->fontInfo.unitsPerEm ? info->fontInfo.unitsPerEm : 1000);
     auto scaled = [q](double v) { return RoundHalfDown(v * q); };
     tolerance = std::min(tolerance, 1.0);
@@ -86,18 +70,18 @@ int CFontObject::ApplyMetrics(const CMetricsInfo* info, int32_t flags, double to
     if (flags & APPLY_OTHER_VALUES) {
         const CFontInfoData& from = info->fontInfo;
         const uint32_t has = info->carried;
-        if (has & METRICS_HAS_FAMILY_KIND) fontInfo.windowsFamily = from.windowsFamily;
+        if (has & METRICS_HAS_FAMILY_KIND) font.fontInfo.windowsFamily = from.windowsFamily;
         if (has & METRICS_HAS_FAMILY_RECORD) {
-            fontInfo.metricsValueA = from.metricsValueA;
-            fontInfo.metricsValueB = from.metricsValueB;
-            fontInfo.metricsText = from.metricsText;
+            font.fontInfo.metricsValueA = from.metricsValueA;
+            font.fontInfo.metricsValueB = from.metricsValueB;
+            font.fontInfo.metricsText = from.metricsText;
         }
-        if (has & METRICS_HAS_CHARSET) fontInfo.charsetKind = from.charsetKind;
+        if (has & METRICS_HAS_CHARSET) font.fontInfo.charsetKind = from.charsetKind;
         if (has & METRICS_HAS_UNDERLINE) {
-            fontInfo.underlinePosition = Low16(scaled(from.underlinePosition));
-            fontInfo.underlineThickness = Low16(scaled(from.underlineThickness));
+            font.fontInfo.underlinePosition = Low16(scaled(from.underlinePosition));
+            font.fontInfo.underlineThickness = Low16(scaled(from.underlineThickness));
         }
-        MasterParams& p = masterParams.masters[master];
+        MasterParams& p = font.masterParams.masters[master];
         if (has & METRICS_HAS_FORCE_BOLD) p.forceBold = info->params.forceBold;
         if (has & METRICS_HAS_ASCENDER) p.ascender = scaled(info->params.ascender);
         if (has & METRICS_HAS_DESCENDER) p.descender = scaled(info->params.descender);
@@ -106,11 +90,11 @@ int CFontObject::ApplyMetrics(const CMetricsInfo* info, int32_t flags, double to
     }
 
     // Glyph -> entry, and entry -> the last glyph of its name.
-    const int32_t count = GlyphCount();
+    const int32_t count = font.GlyphCount();
     std::vector<int32_t> entryOfGlyph(static_cast<size_t>(count), -1);
     std::vector<int32_t> glyphOfEntry(static_cast<size_t>(info->Count()), -1);
     for (int32_t i = 0; i < count; ++i) {
-        const CGlyph* g = GlyphAt(i);
+        const CGlyph* g = font.GlyphAt(i);
         int32_t entry = -1;
         if (!g || !g->Name() || !info->FindGlyphByName(g->Name(), entry)) continue;
         entryOfGlyph[static_cast<size_t>(i)] = entry;
@@ -118,10 +102,10 @@ int CFontObject::ApplyMetrics(const CMetricsInfo* info, int32_t flags, double to
     }
 
     const bool kerning = (flags & (APPLY_KERNING_REPLACE | APPLY_KERNING_ADD | APPLY_KERNING_MARK)) != 0;
-    const GlyphList list = glyphs.List();
+    const GlyphList list = font.glyphs.List();
     std::unordered_set<int32_t> keys;
     for (int32_t i = 0; i < count; ++i) {
-        CGlyph* g = GlyphAt(i);
+        CGlyph* g = font.GlyphAt(i);
         if (!g) continue;
         if (flags & APPLY_KERNING_REPLACE) g->ClearKerningMaster(master);
         if (master >= g->MasterCount()) continue;

@@ -1,18 +1,21 @@
 // INF files: the names and a few font-wide values that Windows font
-// installers read beside a Type 1 font (CMetricsInfo::WriteInf).
+// installers read beside a Type 1 font (WriteInf).
+
+#include "metrics/inf.h"
 
 #include <string>
 
 #include "base/safesave.h"
+#include "metrics/afm.h"
 #include "metrics/helpers.h"
 #include "metrics/textnumbers.h"
 #include "model/metricsinfo.h"
 
 namespace morvane {
 
-std::string CMetricsInfo::InfText(int32_t flags) const
+std::string InfText(const CMetricsInfo& info, int32_t flags)
 {
-    const CFontInfoData& fi = fontInfo;
+    const CFontInfoData& fi = info.fontInfo;
     CrLfText out;
     auto paren = [&out](const char* key, const char* value) { (out << key << " (" << value << ")").End(); };
     if (fi.fontName) paren("FontName", fi.fontName.Get());
@@ -23,7 +26,7 @@ std::string CMetricsInfo::InfText(int32_t flags) const
     (out << "isFixedPitch " << (fi.fixedPitch ? "true" : "false")).End();
     out << "CharacterSet (custom)";
     out.End();
-    if (AfmEncodingIsStandard(flags)) {
+    if (AfmEncodingIsStandard(info, flags)) {
         out << "Encoding (StandardEncoding)";
         out.End();
         out << "Pi false";
@@ -35,10 +38,10 @@ std::string CMetricsInfo::InfText(int32_t flags) const
         out.End();
     }
     (out << "ItalicAngle " << (fi.italicAngle == 0.0 ? std::string("0") : FormatGeneral(fi.italicAngle, 2))).End();
-    (out << "CapHeight " << params.capHeight).End();
+    (out << "CapHeight " << info.params.capHeight).End();
     (out << "UnderlinePosition " << fi.underlinePosition).End();
     (out << "UnderlineThickness " << fi.underlineThickness).End();
-    (out << "StemWidth " << params.stdVW).End();
+    (out << "StemWidth " << info.params.stdVW).End();
     (out << "Serif " << (fi.panose[1] >= 2 && fi.panose[1] <= 10 ? "true" : "false")).End();
 
     const char* source = fi.menuName ? fi.menuName.Get()
@@ -55,13 +58,13 @@ std::string CMetricsInfo::InfText(int32_t flags) const
     return out.Release();
 }
 
-int CMetricsInfo::WriteInf(const char* path, int32_t flags)
+int WriteInf(CMetricsInfo& info, const char* path, int32_t flags)
 {
-    const std::string text = InfText(flags);
+    const std::string text = InfText(info, flags);
     IoStatus s = WriteFileSafely(path ? path : "",
                                  std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     if (!s) s.code = 4;
-    status = s;
+    info.status = s;
     return s.code;
 }
 

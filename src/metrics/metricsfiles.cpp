@@ -4,11 +4,19 @@
 // std::filesystem paths of any length; companions are found whatever the
 // case of their names.
 
+#include "metrics/metricsfiles.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "geometry/metricsinfo_font.h"
+#include "metrics/afm.h"
+#include "metrics/applymetrics.h"
 #include "metrics/helpers.h"
+#include "metrics/inf.h"
+#include "metrics/mmm.h"
+#include "metrics/pfm.h"
 #include "model/font.h"
 #include "model/metricsinfo.h"
 
@@ -53,38 +61,38 @@ void Report(IoStatus* status, const IoStatus& s)
 
 }  // namespace
 
-int CFontObject::ExportMetricsFiles(const char* path, int32_t flags, int32_t master, IoStatus* status)
+int ExportMetricsFiles(CFontObject& font, const char* path, int32_t flags, int32_t master, IoStatus* status)
 {
     Report(status, IoStatus::Success());
     FontPath f;
-    if ((flags & static_cast<int32_t>(0xFFFF0000u)) == 0 || !SplitFontPath(path, documentPath, f)) {
+    if ((flags & static_cast<int32_t>(0xFFFF0000u)) == 0 || !SplitFontPath(path, font.documentPath, f)) {
         Report(status, IoStatus::Failure("no metrics file chosen or no path", -1, -1));
         return -1;
     }
     const int32_t writerFlags = flags & 0xFFFF;
-    if (!(flags & METRICS_EXPORT_NO_MMM) && MasterCount() > 1) {
+    if (!(flags & METRICS_EXPORT_NO_MMM) && font.MasterCount() > 1) {
         const fs::path mmm = Beside(f, ".mmm");
         IoStatus s;
-        const int r = WriteMmmFile(mmm.c_str(), writerFlags, &s);
+        const int r = WriteMmmFile(font, mmm.c_str(), writerFlags, &s);
         Report(status, s.At(mmm.string()));
         return r;
     }
 
-    const CFontInfoData& fi = fontInfo;
+    const CFontInfoData& fi = font.fontInfo;
     std::string nameA = fi.menuName ? fi.menuName.Get() : fi.familyName ? fi.familyName.Get() : fi.fontName ? fi.fontName.Get() : "Untitled";
     std::string nameB = fi.fontName ? fi.fontName.Get() : fi.familyName ? fi.familyName.Get() : "Untitled";
-    WeightVector weights = WeightVector::ConstructWithCount(std::max<int32_t>(1, MasterCount()));
+    WeightVector weights = WeightVector::ConstructWithCount(std::max<int32_t>(1, font.MasterCount()));
     if (master >= 0) {
         weights.SetSingleMaster(master);
     } else {
         weights.Assign(&fi.defaultWeights);
-        if (MasterCount() > 1) {
-            nameA = designSpace.InstanceName(nameA.c_str(), weights, "_");
-            nameB = designSpace.InstanceName(nameB.c_str(), weights, "_");
+        if (font.MasterCount() > 1) {
+            nameA = font.designSpace.InstanceName(nameA.c_str(), weights, "_");
+            nameB = font.designSpace.InstanceName(nameB.c_str(), weights, "_");
         }
     }
     CMetricsInfo info;
-    info.ConstructFromFont(*this, &weights, 0);
+    ConstructFromFont(info, font, &weights, 0);
     AssignString(info.fontInfo.menuName, nameA.c_str());
     AssignString(info.fontInfo.fontName, nameB.c_str());
 
@@ -95,33 +103,34 @@ int CFontObject::ExportMetricsFiles(const char* path, int32_t flags, int32_t mas
     };
     if (flags & METRICS_EXPORT_AFM) {
         const fs::path afm = Beside(f, ".afm");
-        record(info.WriteAfm(afm.c_str(), writerFlags), afm);
+        record(WriteAfm(info, afm.c_str(), writerFlags), afm);
         if (result == 0) {
             const fs::path inf = Beside(f, ".inf");
-            record(info.WriteInf(inf.c_str(), writerFlags), inf);
+            record(WriteInf(info, inf.c_str(), writerFlags), inf);
         }
     }
     if (flags & METRICS_EXPORT_PFM) {
         const fs::path pfm = Beside(f, ".pfm");
-        record(info.WritePfm(pfm.c_str(), writerFlags), pfm);
+        record(WritePfm(info, pfm.c_str(), writerFlags), pfm);
     }
     return result;
 }
 
-int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* status, std::vector<IoStatus>* skipped)
+int ImportMetricsFiles(CFontObject& font, const char* path, int32_t master, IoStatus* status,
+                       std::vector<IoStatus>* skipped)
 {
     Report(status, IoStatus::Success());
     FontPath f;
-    if (!SplitFontPath(path, documentPath, f)) {
+    if (!SplitFontPath(path, font.documentPath, f)) {
         Report(status, IoStatus::Failure("no path", -1, -1));
         return -1;
     }
-    if (MasterCount() > 1 && master < 0) {
+    if (font.MasterCount() > 1 && master < 0) {
         for (bool sub : {false, true}) {
             const fs::path mmm = FindCompanion(f, ".mmm", sub);
             if (mmm.empty()) continue;
             IoStatus s;
-            const int r = ReadMmmFile(mmm.c_str(), MMM_READ_NAMES | MMM_READ_KERNING, &s);
+            const int r = ReadMmmFile(font, mmm.c_str(), MMM_READ_NAMES | MMM_READ_KERNING, &s);
             Report(status, s.At(mmm.string()));
             return r;
         }
@@ -146,20 +155,20 @@ int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* 
     CMetricsInfo info;
     int r;
     if (isAfm) {
-        r = info.ReadAfm(found.c_str());
+        r = ReadAfm(info, found.c_str());
     } else {
         // The PFM names codes of the font's encoding, or Windows ANSI codes
         // when it gives the ANSI set for a standard-encoded font.
-        if (encoding) {
-            info.encoding.CopyFrom(encoding.get());
-            info.encodingKind = encodingKind;
+        if (font.encoding) {
+            info.encoding.CopyFrom(font.encoding.get());
+            info.encodingKind = font.encodingKind;
         }
-        r = info.ReadPfm(found.c_str());
+        r = ReadPfm(info, found.c_str());
     }
     if (skipped)
         for (const IoStatus& s : info.skipped) skipped->push_back(IoStatus(s).At(found.string()));
     if (r == 0)
-        ApplyMetrics(&info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, master);
+        ApplyMetrics(font, &info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, master);
     else
         Report(status, IoStatus(info.status).At(found.string()));
     return r;

@@ -1,10 +1,12 @@
-// Multiple Master metrics files (".mmm"): CFontObject::WriteMmmFile and
-// CFontObject::ReadMmmFile. A 376-byte header, the names of the unencoded
-// glyphs, the pairs between encoded glyphs (by code) and between unencoded
-// ones (by index), the axis records with their design maps, one block per
-// master (font-wide metrics, coordinates, widths, kerning values) and the
-// instance names. Little-endian, every record one field list; every offset
-// and count read from a file is checked against its size before use.
+// Multiple Master metrics files (".mmm"): WriteMmmFile and ReadMmmFile. A
+// 376-byte header, the names of the unencoded glyphs, the pairs between
+// encoded glyphs (by code) and between unencoded ones (by index), the axis
+// records with their design maps, one block per master (font-wide metrics,
+// coordinates, widths, kerning values) and the instance names.
+// Little-endian, every record one field list; every offset and count read
+// from a file is checked against its size before use.
+
+#include "metrics/mmm.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +20,7 @@
 
 #include "base/bytecursor.h"
 #include "base/safesave.h"
+#include "geometry/outputprep.h"
 #include "metrics/helpers.h"
 #include "model/font.h"
 #include "model/rounding.h"
@@ -263,34 +266,34 @@ struct MmmPair {
 
 // --- Writing -------------------------------------------------------------------------------
 
-int CFontObject::WriteMmmFile(const char* path, int32_t flags, IoStatus* status)
+int WriteMmmFile(CFontObject& font, const char* path, int32_t flags, IoStatus* status)
 {
     IoStatus local;
     IoStatus& st = status ? *status : local;
     std::vector<uint8_t> bytes;
-    const int r = MmmBytes(path, flags, bytes, &st);
+    const int r = MmmBytes(font, path, flags, bytes, &st);
     if (r != 0) return r;
     st = WriteFileSafely(path ? path : "", bytes);
     if (!st) st.code = 4;
     return st.code;
 }
 
-int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, IoStatus* status)
+int MmmBytes(CFontObject& font, const char* path, int32_t, std::vector<uint8_t>& out, IoStatus* status)
 {
     IoStatus local;
     IoStatus& st = status ? *status : local;
     st = IoStatus::Success();
     out.clear();
-    if (!encoding) {
+    if (!font.encoding) {
         st = IoStatus::Failure("the font has no encoding", -1, -2);
         return -2;
     }
-    const int32_t masters = std::clamp(MasterCount(), 1, static_cast<int32_t>(kMaxMasters));
-    const int32_t axes = std::clamp(designSpace.axisCount, 0, static_cast<int32_t>(kMaxAxes));
-    const CFontInfoData& fi = fontInfo;
+    const int32_t masters = std::clamp(font.MasterCount(), 1, static_cast<int32_t>(kMaxMasters));
+    const int32_t axes = std::clamp(font.designSpace.axisCount, 0, static_cast<int32_t>(kMaxAxes));
+    const CFontInfoData& fi = font.fontInfo;
 
     CEncodingVector vector;
-    LoadMetricsFileCodes(encodingKind, encoding.get(), vector);
+    LoadMetricsFileCodes(font.encodingKind, font.encoding.get(), vector);
     std::unordered_map<std::string, int32_t> codeOfName;
     for (int32_t c = 0; c < CEncodingVector::kCodes; ++c)
         if (const char* n = vector.NameAt(c)) codeOfName.emplace(n, c);
@@ -300,10 +303,10 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
     std::array<int32_t, 256> glyphOfCode;
     glyphOfCode.fill(-1);
     std::vector<int32_t> unencoded;
-    std::vector<int32_t> unencodedIndex(static_cast<size_t>(GlyphCount()), -1);
+    std::vector<int32_t> unencodedIndex(static_cast<size_t>(font.GlyphCount()), -1);
     std::string pool;
-    for (int32_t i = 0; i < GlyphCount(); ++i) {
-        const CGlyph* g = GlyphAt(i);
+    for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+        const CGlyph* g = font.GlyphAt(i);
         if (!g || !g->Name() || std::strcmp(g->Name(), ".notdef") == 0) continue;
         const auto it = codeOfName.find(g->Name());
         if (it != codeOfName.end() && it->second > 0) {
@@ -317,7 +320,7 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
         unencoded.push_back(i);
         pool.append(g->Name(), length);
     }
-    std::vector<int32_t> codeOfGlyph(static_cast<size_t>(GlyphCount()), -1);
+    std::vector<int32_t> codeOfGlyph(static_cast<size_t>(font.GlyphCount()), -1);
     for (int32_t c = 0; c < 256; ++c)
         if (glyphOfCode[static_cast<size_t>(c)] >= 0) codeOfGlyph[static_cast<size_t>(glyphOfCode[static_cast<size_t>(c)])] = c;
 
@@ -334,17 +337,17 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
         }
     const int32_t rangeCount = h.lastCode >= h.firstCode ? h.lastCode - h.firstCode + 1 : 0;
 
-    ComputeFontBBox(-1);
-    ComputeAverageWidth(-1);
+    ComputeFontBBox(font, -1);
+    font.ComputeAverageWidth(-1);
 
     // Pairs, with each master's value: between encoded glyphs by code,
     // between unencoded glyphs by pool index; the pairs from one kind to
     // the other have no place in the file.
-    auto collect = [this, masters](const CGlyph& g, int32_t left, const std::vector<int32_t>& indexOf,
-                                   std::vector<MmmPair>& into) {
+    auto collect = [&font, masters](const CGlyph& g, int32_t left, const std::vector<int32_t>& indexOf,
+                                    std::vector<MmmPair>& into) {
         for (int32_t k = 0; k < g.KernPairCount() && into.size() < 0xFFFF; ++k) {
             const int32_t right = g.KernKeys().Get(k);
-            if (right < 0 || right >= GlyphCount() || indexOf[static_cast<size_t>(right)] < 0) continue;
+            if (right < 0 || right >= font.GlyphCount() || indexOf[static_cast<size_t>(right)] < 0) continue;
             MmmPair p;
             p.left = static_cast<uint16_t>(left);
             p.right = static_cast<uint16_t>(indexOf[static_cast<size_t>(right)]);
@@ -354,9 +357,9 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
     };
     std::vector<MmmPair> kp, ki;
     for (int32_t c = h.firstCode; c <= h.lastCode && rangeCount > 0; ++c)
-        if (const CGlyph* g = GlyphAt(glyphOfCode[static_cast<size_t>(c)])) collect(*g, c, codeOfGlyph, kp);
+        if (const CGlyph* g = font.GlyphAt(glyphOfCode[static_cast<size_t>(c)])) collect(*g, c, codeOfGlyph, kp);
     for (size_t u = 0; u < unencoded.size(); ++u)
-        collect(*GlyphAt(unencoded[u]), static_cast<int32_t>(u), unencodedIndex, ki);
+        collect(*font.GlyphAt(unencoded[u]), static_cast<int32_t>(u), unencodedIndex, ki);
 
     // Header.
     h.flags = static_cast<uint16_t>(3 | (fi.fixedPitch ? 8 : 0) | (fi.panose[1] == 4 || fi.panose[1] == 5 ? 4 : 0));
@@ -367,7 +370,7 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
     PutText(h.fontName, fi.fontName ? fi.fontName.Get() : fi.familyName ? fi.familyName.Get() : "Untitled");
     h.style = static_cast<uint8_t>((fi.panose[2] >= 2 && fi.panose[2] <= 10 ? 4 : 0) | (fi.italicAngle != 0.0 ? 1 : 0));
     for (int32_t a = 0; a < axes; ++a) {
-        const CDesignAxis* axis = designSpace.axes[a].get();
+        const CDesignAxis* axis = font.designSpace.axes[a].get();
         if (!axis) continue;
         if (EqualNoCase(axis->name, "weight")) h.axisKinds |= 2;
         if (EqualNoCase(axis->name, "serif")) h.axisKinds |= 4;
@@ -383,7 +386,7 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
     h.unitsPerEm = h.unitsPerEm2 = fi.unitsPerEm;
     h.axisCount = static_cast<uint16_t>(axes);
     h.masterCount = static_cast<uint16_t>(masters);
-    const int32_t instances = std::clamp(predefinedInstanceCount, 0, kMaxPredefinedInstances);
+    const int32_t instances = std::clamp(font.predefinedInstanceCount, 0, kMaxPredefinedInstances);
     h.instanceNameCount = static_cast<uint16_t>(instances + 1);
     PutText(h.baseName, std::filesystem::path(path ? path : "").stem().string().substr(0, 5));
     const char* shortSource = fi.menuName     ? fi.menuName.Get()
@@ -415,10 +418,10 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
     std::vector<std::vector<MmmMapEntry>> maps(static_cast<size_t>(axes));
     uint32_t axisBytes = 4u * static_cast<uint32_t>(axes);
     for (int32_t a = 0; a < axes; ++a) {
-        designSpace.EnsureAxisType(a);
+        font.designSpace.EnsureAxisType(a);
         MmmAxisRecord& r = axisRecords[static_cast<size_t>(a)];
-        const CDesignAxis* axis = designSpace.axes[a].get();
-        const int32_t n = std::clamp(designSpace.mapPointCounts[a], 0, kMaxMapPoints);
+        const CDesignAxis* axis = font.designSpace.axes[a].get();
+        const int32_t n = std::clamp(font.designSpace.mapPointCounts[a], 0, kMaxMapPoints);
         r.size = static_cast<uint16_t>(kAxisRecordSize + 8 * n);
         r.mapCount = static_cast<uint16_t>(n);
         if (axis) {
@@ -431,12 +434,12 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
             PutText(r.type, type);
         }
         for (int32_t k = 0; k < n; ++k) {
-            const DesignMapPoint& p = designSpace.designMaps[a][k];
+            const DesignMapPoint& p = font.designSpace.designMaps[a][k];
             maps[static_cast<size_t>(a)].push_back({Low16(TruncToInt(p.design)), 0, DoubleToFixed(p.normalized)});
         }
         if (n > 0) {
-            r.firstDesign = Low16(TruncToInt(designSpace.designMaps[a][0].design));
-            r.lastDesign = Low16(TruncToInt(designSpace.designMaps[a][n - 1].design));
+            r.firstDesign = Low16(TruncToInt(font.designSpace.designMaps[a][0].design));
+            r.lastDesign = Low16(TruncToInt(font.designSpace.designMaps[a][n - 1].design));
         }
         axisBytes += r.size;
     }
@@ -469,7 +472,7 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
     }
     for (int32_t m = 0; m < masters; ++m) b.U32(4u * static_cast<uint32_t>(masters) + blockSize * static_cast<uint32_t>(m));
     for (int32_t m = 0; m < masters; ++m) {
-        const MasterParams& mp = masterParams.masters[m];
+        const MasterParams& mp = font.masterParams.masters[m];
         const double em = fi.unitsPerEm ? fi.unitsPerEm : 1000;
         MmmMasterRecord r;
         const ShortBox& box = mp.fontBBox;
@@ -506,20 +509,20 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
         WeightVector single = WeightVector::ConstructWithCount(masters);
         single.SetSingleMaster(m);
         double design[kMaxAxes] = {};
-        designSpace.DesignFromWeights(single, design);
-        for (int32_t a = 0; a < axes; ++a) b.Fixed(DoubleToFixed(designSpace.masters[m].coordinates[a]));
+        font.designSpace.DesignFromWeights(single, design);
+        for (int32_t a = 0; a < axes; ++a) b.Fixed(DoubleToFixed(font.designSpace.masters[m].coordinates[a]));
         for (int32_t a = 0; a < axes; ++a) b.I16(Low16(TruncToInt(design[a])));
         for (int32_t c = h.firstCode; c <= h.lastCode && rangeCount > 0; ++c) {
-            const CGlyph* g = GlyphAt(glyphOfCode[static_cast<size_t>(c)]);
+            const CGlyph* g = font.GlyphAt(glyphOfCode[static_cast<size_t>(c)]);
             b.I16(g ? g->Advance(m).x : Low16(mp.averageWidth));
         }
-        for (int32_t gi : unencoded) b.I16(GlyphAt(gi)->Advance(m).x);
+        for (int32_t gi : unencoded) b.I16(font.GlyphAt(gi)->Advance(m).x);
         for (const MmmPair& p : kp) b.I16(p.values[m]);
         for (const MmmPair& p : ki) b.I16(p.values[m]);
     }
 
-    auto instanceName = [this](const WeightVector& weights) {
-        std::string name = designSpace.InstanceName(nullptr, weights, " ");
+    auto instanceName = [&font](const WeightVector& weights) {
+        std::string name = font.designSpace.InstanceName(nullptr, weights, " ");
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         char field[kInstanceNameSize] = {};
         std::memcpy(field, name.data(), std::min<size_t>(name.size(), kInstanceNameSize));
@@ -528,7 +531,7 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
     b.Bytes(instanceName(fi.defaultWeights).data(), kInstanceNameSize);
     for (int32_t i = 0; i < instances; ++i) {
         WeightVector weights = WeightVector::ConstructWithCount(masters);
-        designSpace.WeightsFromDesign(predefinedInstances[i], weights);
+        font.designSpace.WeightsFromDesign(font.predefinedInstances[i], weights);
         b.Bytes(instanceName(weights).data(), kInstanceNameSize);
     }
 
@@ -538,7 +541,7 @@ int CFontObject::MmmBytes(const char* path, int32_t, std::vector<uint8_t>& out, 
 
 // --- Reading -------------------------------------------------------------------------------
 
-int CFontObject::ReadMmmFile(const char* path, int32_t flags, IoStatus* status)
+int ReadMmmFile(CFontObject& font, const char* path, int32_t flags, IoStatus* status)
 {
     std::vector<uint8_t> bytes;
     IoStatus s = ReadWholeFile(path ? path : "", bytes);
@@ -546,10 +549,10 @@ int CFontObject::ReadMmmFile(const char* path, int32_t flags, IoStatus* status)
         if (status) *status = IoStatus::Failure(s ? "the file is empty" : s.reason, -1, -1);
         return -1;
     }
-    return ReadMmmBytes(bytes, flags, status);
+    return ReadMmmBytes(font, bytes, flags, status);
 }
 
-int CFontObject::ReadMmmBytes(std::span<const uint8_t> bytes, int32_t flags, IoStatus* status)
+int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flags, IoStatus* status)
 {
     IoStatus local;
     IoStatus& st = status ? *status : local;
@@ -644,32 +647,34 @@ int CFontObject::ReadMmmBytes(std::span<const uint8_t> bytes, int32_t flags, IoS
     }
 
     if (flags & MMM_READ_NAMES) {
-        AssignString(fontInfo.menuName, GetText(h.shortName).c_str());
-        fontInfo.charsetKind = 0;
+        AssignString(font.fontInfo.menuName, GetText(h.shortName).c_str());
+        font.fontInfo.charsetKind = 0;
         for (uint16_t k = 1; k < 6; ++k)
-            if (h.charset == kCharsetOfKind[k]) fontInfo.charsetKind = k;
+            if (h.charset == kCharsetOfKind[k]) font.fontInfo.charsetKind = k;
         const int family = h.family >> 4;
-        fontInfo.windowsFamily = family >= 1 && family <= 5 ? family : 0;
+        font.fontInfo.windowsFamily = family >= 1 && family <= 5 ? family : 0;
     }
-    if (static_cast<int32_t>(masters) != MasterCount())
-        return fail(-1, "the file has " + std::to_string(masters) + " masters, the font " + std::to_string(MasterCount()), 198);
+    if (static_cast<int32_t>(masters) != font.MasterCount())
+        return fail(-1, "the file has " + std::to_string(masters) + " masters, the font " +
+                            std::to_string(font.MasterCount()), 198);
 
     std::array<int32_t, 256> glyphOfCode;
     glyphOfCode.fill(-1);
     for (uint32_t code = h.firstCode; code <= h.lastCode && code <= 255; ++code) {
         int32_t gi = -1;
-        if (encoding && FindGlyphIndex(encoding->NameAt(static_cast<int32_t>(code)), gi)) glyphOfCode[code] = gi;
+        if (font.encoding && font.FindGlyphIndex(font.encoding->NameAt(static_cast<int32_t>(code)), gi))
+            glyphOfCode[code] = gi;
     }
     std::vector<int32_t> glyphOfIndex;
     for (const std::string& name : pool) {
         int32_t gi = -1;
-        FindGlyphIndex(name.c_str(), gi);
+        font.FindGlyphIndex(name.c_str(), gi);
         glyphOfIndex.push_back(gi);
     }
 
     if (flags & MMM_READ_NAMES) {
         for (uint32_t m = 0; m < masters; ++m) {
-            MasterParams& p = masterParams.masters[m];
+            MasterParams& p = font.masterParams.masters[m];
             p.ascender = values[m].ascender;
             p.capHeight = values[m].capHeight;
             p.xHeight = values[m].xHeight;
@@ -677,10 +682,10 @@ int CFontObject::ReadMmmBytes(std::span<const uint8_t> bytes, int32_t flags, IoS
         }
     }
     if (flags & MMM_READ_KERNING) {
-        ClearAllKerning();
-        auto add = [this](int32_t left, int32_t right, const MmmPair& p) {
-            CGlyph* g = GlyphAt(left);
-            if (!g || right < 0 || !GlyphAt(right)) return;
+        font.ClearAllKerning();
+        auto add = [&font](int32_t left, int32_t right, const MmmPair& p) {
+            CGlyph* g = font.GlyphAt(left);
+            if (!g || right < 0 || !font.GlyphAt(right)) return;
             g->AppendKernPair(right, p.values);
         };
         for (const MmmPair& p : kp) {
@@ -694,9 +699,9 @@ int CFontObject::ReadMmmBytes(std::span<const uint8_t> bytes, int32_t flags, IoS
         }
     }
 
-    predefinedInstanceCount = static_cast<int32_t>(instanceNames.size());
+    font.predefinedInstanceCount = static_cast<int32_t>(instanceNames.size());
     for (size_t i = 0; i < instanceNames.size(); ++i) {
-        double* coords = predefinedInstances[i];
+        double* coords = font.predefinedInstances[i];
         for (int a = 0; a < kMaxAxes; ++a) coords[a] = 0;
         std::vector<std::string> tokens;
         size_t k = 0;

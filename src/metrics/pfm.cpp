@@ -1,9 +1,10 @@
-// Printer Font Metrics files: CMetricsInfo::ReadPfm and
-// CMetricsInfo::WritePfm. A PFM file is a packed little-endian header (117
+// Printer Font Metrics files: ReadPfm and WritePfm. A PFM file is a packed little-endian header (117
 // bytes), its extension (30), the extended text metrics (52), then names,
 // the width table and the kerning pairs, found through offsets from the
 // start of the file. Every record is one field list read and written field
 // by field; every offset read from a file is checked against its size.
+
+#include "metrics/pfm.h"
 
 #include <algorithm>
 #include <array>
@@ -206,10 +207,10 @@ std::string NameAt(std::span<const uint8_t> bytes, uint32_t offset, const char* 
 
 // --- Reading -----------------------------------------------------------------------------
 
-int CMetricsInfo::ReadPfmBytes(std::span<const uint8_t> bytes)
+int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
 {
-    status = IoStatus::Success();
-    carried = 0;
+    info.status = IoStatus::Success();
+    info.carried = 0;
     try {
         LeCursor c(bytes);
         FieldReader<ByteOrder::Little> r(c);
@@ -283,26 +284,26 @@ int CMetricsInfo::ReadPfmBytes(std::span<const uint8_t> bytes)
         // The codes of an ANSI file of a standard-encoded font are Windows
         // ANSI codes; any other file uses the codes of the snapshot's
         // encoding (the font's, as the caller gave it).
-        if (CodesAreWindowsAnsi(h.charSet, encodingKind)) {
+        if (CodesAreWindowsAnsi(h.charSet, info.encodingKind)) {
             CEncodingVector ansi;
-            if (!LoadMetricsFileCodes(encodingKind, nullptr, ansi))
+            if (!LoadMetricsFileCodes(info.encodingKind, nullptr, ansi))
                 throw PfmFailure{4, "the Windows ANSI encoding file that names the codes is missing", 85};
-            encoding.CopyFrom(&ansi);
-            encodingKind = kWindowsAnsiEncoding;
-            NamesChanged();
+            info.encoding.CopyFrom(&ansi);
+            info.encodingKind = kWindowsAnsiEncoding;
+            info.NamesChanged();
         }
 
-        const int32_t base = Count();
+        const int32_t base = info.Count();
         for (size_t i = 0; i < n; ++i) {
-            CGlyphMetrics& e = glyphs.emplace_back();
+            CGlyphMetrics& e = info.glyphs.emplace_back();
             e.Reset();
             e.box.SetEmpty();
             e.width = static_cast<int16_t>(widths[i]);
-            const char* name = encoding.NameAt(static_cast<int32_t>(h.firstChar + i));
+            const char* name = info.encoding.NameAt(static_cast<int32_t>(h.firstChar + i));
             if (!IsPlaceholderName(name)) AssignString(e.name, name);
         }
 
-        CFontInfoData& fi = fontInfo;
+        CFontInfoData& fi = info.fontInfo;
         fi.unitsPerEm = 1000;
         const size_t copyrightLength = strnlen(h.copyright, kCopyrightSize);
         AssignString(fi.copyright, std::string(h.copyright, copyrightLength).c_str());
@@ -331,24 +332,24 @@ int CMetricsInfo::ReadPfmBytes(std::span<const uint8_t> bytes)
         const int family = h.pitchAndFamily >> 4;
         fi.windowsFamily = family >= 1 && family <= 5 ? family : 0;
         if ((h.pitchAndFamily & 1) == 0) fi.fixedPitch = 1;
-        carried |= METRICS_HAS_CHARSET | METRICS_HAS_FAMILY_KIND;
+        info.carried |= METRICS_HAS_CHARSET | METRICS_HAS_FAMILY_KIND;
         if (h.ascent != 0) {
-            params.ascender = static_cast<int16_t>(h.ascent);
-            carried |= METRICS_HAS_ASCENDER;
+            info.params.ascender = static_cast<int16_t>(h.ascent);
+            info.carried |= METRICS_HAS_ASCENDER;
         }
         if (haveEtm) {
             if (etm.v[etmUnderlineOffset] != 0) {
                 fi.underlinePosition = static_cast<int16_t>(-etm.v[etmUnderlineOffset]);
                 fi.underlineThickness = etm.v[etmUnderlineWidth];
-                carried |= METRICS_HAS_UNDERLINE;
+                info.carried |= METRICS_HAS_UNDERLINE;
             }
             if (etm.v[etmCapHeight] != 0) {
-                params.capHeight = etm.v[etmCapHeight];
-                carried |= METRICS_HAS_CAP_HEIGHT;
+                info.params.capHeight = etm.v[etmCapHeight];
+                info.carried |= METRICS_HAS_CAP_HEIGHT;
             }
             if (etm.v[etmXHeight] != 0) {
-                params.xHeight = etm.v[etmXHeight];
-                carried |= METRICS_HAS_X_HEIGHT;
+                info.params.xHeight = etm.v[etmXHeight];
+                info.carried |= METRICS_HAS_X_HEIGHT;
             }
         }
 
@@ -356,33 +357,33 @@ int CMetricsInfo::ReadPfmBytes(std::span<const uint8_t> bytes)
             const int32_t left = pairCodes[i][0] - h.firstChar;
             const int32_t right = pairCodes[i][1] - h.firstChar;
             if (left < 0 || right < 0 || left >= static_cast<int32_t>(n) || right >= static_cast<int32_t>(n)) continue;
-            glyphs[static_cast<size_t>(base + left)].SetKernValue(base + right, pairValues[i]);
+            info.glyphs[static_cast<size_t>(base + left)].SetKernValue(base + right, pairValues[i]);
         }
     } catch (const PfmFailure& f) {
-        status = IoStatus::Failure(f.reason, f.offset, f.code);
+        info.status = IoStatus::Failure(f.reason, f.offset, f.code);
         return f.code;
     }
     return 0;
 }
 
-int CMetricsInfo::ReadPfm(const char* path)
+int ReadPfm(CMetricsInfo& info, const char* path)
 {
     std::vector<uint8_t> bytes;
     IoStatus s = ReadWholeFile(path ? path : "", bytes);
     if (!s) {
-        status = IoStatus::Failure(s.reason, -1, 4);
+        info.status = IoStatus::Failure(s.reason, -1, 4);
         return 4;
     }
-    return ReadPfmBytes(bytes);
+    return ReadPfmBytes(info, bytes);
 }
 
 // --- Writing -----------------------------------------------------------------------------
 
-int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
+int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
 {
     out.clear();
-    status = IoStatus::Success();
-    CFontInfoData& fi = fontInfo;
+    info.status = IoStatus::Success();
+    CFontInfoData& fi = info.fontInfo;
     fi.weightIndex = WeightIndexFromName(fi.weightWord.Get());
 
     // The encoding that gives the codes: the snapshot's own for the symbol
@@ -396,15 +397,15 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
         charSet = 0;
         standard = true;
     } else if (fi.charsetKind == 1 || fi.charsetKind == 2 || fi.charsetKind == 4 || fi.charsetKind == 5) {
-        chosen.CopyFrom(&encoding);
+        chosen.CopyFrom(&info.encoding);
     } else {
         // The widths and pairs lie at the codes of the character set the
         // header declares: Windows ANSI for a standard-encoded font.
-        if (!LoadMetricsFileCodes(encodingKind, &encoding, chosen) && encodingKind != 0) {
-            status = IoStatus::Failure("the encoding file that gives the codes is missing", -1, -2);
+        if (!LoadMetricsFileCodes(info.encodingKind, &info.encoding, chosen) && info.encodingKind != 0) {
+            info.status = IoStatus::Failure("the encoding file that gives the codes is missing", -1, -2);
             return -2;
         }
-        standard = encodingKind != 0;
+        standard = info.encodingKind != 0;
     }
 
     std::unordered_map<std::string, int32_t> codeOfName;
@@ -412,9 +413,9 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
         if (const char* name = chosen.NameAt(c)) codeOfName.emplace(name, c);
     std::array<int32_t, 256> entryOfCode;
     entryOfCode.fill(-1);
-    std::vector<int32_t> codeOfEntry(glyphs.size(), -1);
-    for (int32_t i = 0; i < Count(); ++i) {
-        const char* name = glyphs[static_cast<size_t>(i)].name.Get();
+    std::vector<int32_t> codeOfEntry(info.glyphs.size(), -1);
+    for (int32_t i = 0; i < info.Count(); ++i) {
+        const char* name = info.glyphs[static_cast<size_t>(i)].name.Get();
         if (!name || std::strcmp(name, ".notdef") == 0) continue;
         const auto it = codeOfName.find(name);
         if (it == codeOfName.end()) continue;
@@ -433,7 +434,7 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
             break;
         }
     if (last < first) {
-        status = IoStatus::Failure("no code of the encoding names a glyph", -1, -2);
+        info.status = IoStatus::Failure("no code of the encoding names a glyph", -1, -2);
         return -2;
     }
     const int32_t n = last - first + 1;
@@ -451,10 +452,10 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
         const int32_t e = entryOfCode[static_cast<size_t>(c)];
         if (e < 0) continue;
         const size_t start = pairs.size();
-        const CGlyphMetrics& g = glyphs[static_cast<size_t>(e)];
+        const CGlyphMetrics& g = info.glyphs[static_cast<size_t>(e)];
         for (int32_t k = 0; k < g.kerning.Count(); ++k) {
             const MetricsKernPair& p = g.kerning.Get(k);
-            if (p.rightKey < 0 || p.rightKey >= Count()) continue;
+            if (p.rightKey < 0 || p.rightKey >= info.Count()) continue;
             const int32_t rc = codeOfEntry[static_cast<size_t>(p.rightKey)];
             if (rc >= 0) pairs.push_back({c, rc, p.value});
         }
@@ -462,11 +463,11 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
                          [](const auto& a, const auto& b) { return a[1] < b[1]; });
     }
 
-    const ShortBox& box = params.fontBBox;
+    const ShortBox& box = info.params.fontBBox;
     PfmHeader h;
     const std::string copyright = TruncateNameAtBreak(fi.copyright.Get(), static_cast<int32_t>(kCopyrightSize));
     std::memcpy(h.copyright, copyright.data(), std::min(copyright.size(), kCopyrightSize));
-    h.ascent = U16Of(params.ascender);
+    h.ascent = U16Of(info.params.ascender);
     h.internalLeading = U16Of(std::max(0, std::max(0, -box.yMin) + box.yMax - 1000));
     h.italic = fi.italicAngle != 0.0 ? 1 : 0;
     h.weight = WeightClassOfIndex(fi.weightIndex);
@@ -475,8 +476,8 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
     h.pitchAndFamily =
         static_cast<uint8_t>((fi.windowsFamily >= 0 && fi.windowsFamily <= 5 ? fi.windowsFamily << 4 : 0) |
                              (fi.fixedPitch ? 0 : 1));
-    h.avgWidth = U16Of(params.averageWidth);
-    h.maxWidth = U16Of(params.maxAdvanceWidth);
+    h.avgWidth = U16Of(info.params.averageWidth);
+    h.maxWidth = U16Of(info.params.maxAdvanceWidth);
     h.firstChar = static_cast<uint8_t>(first);
     h.lastChar = static_cast<uint8_t>(last);
     // The default character counts from the first code: bullet (149).
@@ -497,9 +498,9 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
     m[etmMinScale] = 3;
     m[etmMaxScale] = 1000;
     m[etmMasterUnits] = 1000;
-    m[etmCapHeight] = Low16(params.capHeight);
-    m[etmXHeight] = Low16(params.xHeight);
-    m[etmLowerCaseAscent] = Low16(params.capHeight);
+    m[etmCapHeight] = Low16(info.params.capHeight);
+    m[etmXHeight] = Low16(info.params.xHeight);
+    m[etmLowerCaseAscent] = Low16(info.params.capHeight);
     m[etmSlant] = Low16(RoundHalfDown(fi.italicAngle * -10.0));
     m[etmSuperScript] = 700;
     m[etmSubScript] = -100;
@@ -511,7 +512,7 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
     m[etmDoubleLowerUnderlineOffset] = 100;
     m[etmDoubleUpperUnderlineWidth] = 25;
     m[etmDoubleLowerUnderlineWidth] = 25;
-    m[etmStrikeOutOffset] = Low16((params.xHeight - fi.underlineThickness) / 2);
+    m[etmStrikeOutOffset] = Low16((info.params.xHeight - fi.underlineThickness) / 2);
     m[etmStrikeOutWidth] = fi.underlineThickness;
     m[etmKernPairs] = static_cast<int16_t>(U16Of(static_cast<int32_t>(pairs.size())));
 
@@ -525,7 +526,7 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
     b.Bytes(postScript.c_str(), postScript.size() + 1);
     for (int32_t c = first; c <= last; ++c) {
         const int32_t e = entryOfCode[static_cast<size_t>(c)];
-        b.U16(e >= 0 ? U16Of(glyphs[static_cast<size_t>(e)].width) : h.avgWidth);
+        b.U16(e >= 0 ? U16Of(info.glyphs[static_cast<size_t>(e)].width) : h.avgWidth);
     }
     b.U16(U16Of(static_cast<int32_t>(pairs.size())));
     for (const auto& p : pairs) b.U8(static_cast<uint8_t>(p[0])).U8(static_cast<uint8_t>(p[1])).I16(Low16(p[2]));
@@ -533,14 +534,14 @@ int CMetricsInfo::PfmBytes(int32_t flags, std::vector<uint8_t>& out)
     return 0;
 }
 
-int CMetricsInfo::WritePfm(const char* path, int32_t flags)
+int WritePfm(CMetricsInfo& info, const char* path, int32_t flags)
 {
     std::vector<uint8_t> bytes;
-    const int r = PfmBytes(flags, bytes);
+    const int r = PfmBytes(info, flags, bytes);
     if (r != 0) return r;
-    status = WriteFileSafely(path ? path : "", bytes);
-    if (!status) status.code = 4;
-    return status.code;
+    info.status = WriteFileSafely(path ? path : "", bytes);
+    if (!info.status) info.status.code = 4;
+    return info.status.code;
 }
 
 }  // namespace morvane

@@ -35,8 +35,6 @@
 
 namespace morvane {
 
-struct AutohintSettings;
-
 constexpr int32_t kEncodedSlots = 256;
 constexpr uint16_t kEmptySlot = 0xFFFF;
 constexpr int32_t kMaxPredefinedInstances = 20;
@@ -52,26 +50,6 @@ constexpr int32_t kRandomNameTries = 64;
 constexpr int32_t kMaxSlottedGlyphs = 0xFFFF;
 // The highest slot a glyph can be moved to.
 constexpr int32_t kMaxSlot = kEncodedSlots + kMaxSlottedGlyphs;
-
-// Flags of CFontObject::MeasureVerticalMetrics.
-enum : int32_t {
-    VMETRIC_ASCENDER = 0x1,
-    VMETRIC_DESCENDER = 0x2,
-    VMETRIC_X_HEIGHT = 0x4,
-    VMETRIC_CAP_HEIGHT = 0x8,
-    VMETRIC_ALL = 0xF,
-};
-
-// Flags of CFontObject::PrepareForOutput.
-enum : int32_t {
-    OUTPUT_ZONES = 0x01,            // derive BlueValues and OtherBlues
-    OUTPUT_VERTICAL_METRICS = 0x02,
-    OUTPUT_AUTOHINT = 0x04,         // autohint the glyphs without hints
-    OUTPUT_SPACE = 0x08,            // make sure a glyph "space" exists
-    OUTPUT_AVERAGE_WIDTH = 0x10,
-    OUTPUT_FONT_BBOX = 0x20,
-    OUTPUT_TRUETYPE_ORDER = 0x40,   // .notdef, .null, carriage return, space at 0..3
-};
 
 // Flags of MoveGlyphToSlot, SetGlyphName and InsertGlyph.
 enum : int32_t {
@@ -145,39 +123,7 @@ private:
     mutable bool indexValid_ = true;
 };
 
-struct AlignmentZone;
 class CMetricsInfo;
-
-// Flags of CFontObject::ApplyMetrics: one width choice, one kerning choice
-// and the font-wide values.
-enum : int32_t {
-    APPLY_WIDTHS_ALL = 0x01,       // every matched glyph takes the imported width
-    APPLY_WIDTHS_NARROWER = 0x02,  // only where the imported width is smaller
-    APPLY_WIDTHS_WIDER = 0x04,     // only where the imported width is larger
-    APPLY_WIDTHS_CLOSE = 0x08,     // only where |imported - current| / current <= tolerance
-    APPLY_KERNING_REPLACE = 0x10,  // the master's kerning cleared first
-    APPLY_KERNING_ADD = 0x20,      // imported pairs set over the existing ones
-    APPLY_KERNING_MARK = 0x40,     // imported pairs set to KERN_VALUE_AUTOKERN
-    APPLY_OTHER_VALUES = 0x100,    // family, charset, underline, ForceBold, vertical metrics
-};
-// Flags of CFontObject::ReadMmmFile.
-enum : int32_t {
-    MMM_READ_KERNING = 0x1,
-    MMM_READ_NAMES = 0x8,
-};
-// Flags of CFontObject::ExportMetricsFiles: the upper half chooses the
-// files, the lower half goes to each writer.
-enum : int32_t {
-    METRICS_EXPORT_PFM = 0x10000,
-    METRICS_EXPORT_AFM = 0x20000,     // the AFM, then (when it worked) the INF
-    METRICS_EXPORT_NO_MMM = 0x40000,  // a Multiple Master font writes the instance's files instead of the MMM
-};
-// The kerning value that automatic kerning later replaces by a computed one.
-constexpr int32_t KERN_VALUE_AUTOKERN = 32767;
-
-// The most alignment zones GetAlignmentZones gives: the BlueValues pairs and
-// the OtherBlues pairs.
-constexpr int32_t kMaxFontZones = kMaxBlueValues / 2 + kMaxOtherBlues / 2;
 
 class CFontObject {
 public:
@@ -271,22 +217,6 @@ public:
     int32_t PreviousGlyph(int32_t glyphIndex, int32_t flags, int32_t* slot) const;
     int32_t NextGlyph(int32_t glyphIndex, int32_t flags, int32_t* slot) const;
 
-    // --- Derived metrics and output preparation (outputprep.cpp) -------------------
-    // StemSnapH/V of every master and the TrueType stem thresholds from the
-    // hints of all glyphs, widths matched in referenceMaster.
-    void ComputeStandardStems(int32_t referenceMaster, int32_t maxH, int32_t maxV);
-    // VMETRIC_... flags: ascender, descender, x-height, cap height of master.
-    void MeasureVerticalMetrics(int32_t master, int32_t flags);
-    // BlueValues and OtherBlues of every master from the reference glyphs,
-    // unless the font has BlueValues already. The argument is not consulted.
-    void MeasureVerticalMetricsAllScripts(int32_t master);
-    // OUTPUT_... flags. Autohinting (OUTPUT_AUTOHINT) uses the given
-    // thresholds, the defaults for null.
-    void PrepareForOutput(int32_t flags, const AutohintSettings* autohint = nullptr);
-    // Per master of MasterRange(master): the font bounding box, the union
-    // of every glyph's box (components included).
-    void ComputeFontBBox(int32_t master);
-
     // --- Adding glyphs -------------------------------------------------------------
     // A new empty glyph with the name and half the em as advance in every
     // master, added with AddGlyph(glyph, 0).
@@ -353,12 +283,7 @@ public:
     // Seeds the generator of random name numbers.
     void SeedNameGenerator(uint32_t seed) { random_.Seed(seed); }
 
-    // --- Instances, zones, metrics snapshot (instance.cpp, metricsinfo.cpp) ----------
-    // The master's alignment zones into zones (room for kMaxFontZones): the
-    // baseline zone, the other BlueValues zones (position the upper edge,
-    // negative height), then the OtherBlues zones. The master is clamped into
-    // the font's masters.
-    void GetAlignmentZones(AlignmentZone* zones, int32_t& count, int32_t master) const;
+    // --- Instances and the metrics snapshot (instance.cpp, metricsinfo.cpp) ----------
     // Builds the one-master instance of this font at the weights into target
     // (a new CFontObject without encoding vector when null): font info (its
     // default weights master 0 alone, its weight word InstanceWeightName),
@@ -375,42 +300,6 @@ public:
     // entry; an entry index naming no entry puts the axis at its first
     // design-map point. Nothing without a "width" axis.
     void FitWidthAxis(WeightVector& weights, const CGlyph& glyph, const CMetricsInfo& info, int32_t entry) const;
-    // --- Applying read metrics (metrics/applymetrics.cpp) -----------------------------
-    // Takes widths (with the left side bearing), kerning and the font-wide
-    // values the snapshot holds into one master, each scaled from the
-    // snapshot's units per em to the font's (APPLY_... flags; tolerance is a
-    // fraction, at most 1). 0 without doing anything when info is null, the
-    // low 16 bits of flags are 0 or the master is not one of the font's;
-    // else 1.
-    int ApplyMetrics(const CMetricsInfo* info, int32_t flags, double tolerance, int32_t master);
-
-    // --- Metrics files beside the font (metrics/mmm.cpp, metrics/metricsfiles.cpp) ---
-    // The Multiple Master metrics file: names, axes, per-master metrics,
-    // widths, kerning and instance names. Updates every master's font box
-    // and average width first. 0; -2 without a current encoding vector; 4
-    // when the file could not be written (the old file stays).
-    int WriteMmmFile(const char* path, int32_t flags, IoStatus* status = nullptr);
-    // The bytes WriteMmmFile writes (path gives the base name they hold).
-    int MmmBytes(const char* path, int32_t flags, std::vector<uint8_t>& out, IoStatus* status = nullptr);
-    // MMM_READ_... flags. 0; -1 when the file cannot be read, is empty or
-    // holds another master count (the names are taken then); 4 for a table
-    // or count outside the file (nothing changes).
-    int ReadMmmFile(const char* path, int32_t flags, IoStatus* status = nullptr);
-    int ReadMmmBytes(std::span<const uint8_t> bytes, int32_t flags, IoStatus* status = nullptr);
-    // Writes the metrics files beside the font file at path (the document
-    // path for null): the AFM and INF and/or the PFM of one master (negative:
-    // the default instance), or only the MMM of a font of two or more
-    // masters. -1 when nothing was to be written; else the last writer's
-    // result (0 success), its reason in status.
-    int ExportMetricsFiles(const char* path, int32_t flags, int32_t master, IoStatus* status = nullptr);
-    // Finds the AFM or PFM beside the font file (or in its "pfm" folder),
-    // whatever the case of the names, and applies its kerning and font-wide
-    // values to master; a negative master of a Multiple Master font asks
-    // for the MMM file. -1 when no file was found; else the reader's result
-    // (0 success; the font is changed only then).
-    int ImportMetricsFiles(const char* path, int32_t master, IoStatus* status = nullptr,
-                           std::vector<IoStatus>* skipped = nullptr);
-
     // Per master of MasterRange(master), into params: the average advance
     // width, and the maximum advance raised to the widest glyph.
     void MeasureAverageWidth(int32_t master, MasterParamsSet& params) const;
@@ -459,11 +348,6 @@ private:
     void RemoveGlyphEntries(int32_t first, int32_t last);
     void ClearSourceSlot(int32_t from, int32_t flags);
     void FormatNumber(uint32_t number, char (&buffer)[kGeneratedNameSize]) const;
-    // The glyph of the name (added when missing, with advance 0 when asked)
-    // swapped to index (unless -1); its index, or -1 when it could not be added.
-    int32_t EnsureGlyphAt(const char* name, int32_t index, bool zeroAdvance);
-    // PrepareForOutput's autohinting of one master.
-    void AutohintUnhinted(int32_t master, const AutohintSettings& settings);
     bool NameTaken(const char* name) const { return glyphs.FindName(name) >= 0; }
 
     int32_t lastSlot_ = -1;

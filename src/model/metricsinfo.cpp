@@ -86,6 +86,24 @@ const CGlyphMetrics* CMetricsInfo::Entry(int32_t i) const
     return i >= 0 && i < Count() ? &glyphs[static_cast<size_t>(i)] : nullptr;
 }
 
+int CMetricsInfo::FindGlyphByName(const char* name, int32_t& index) const
+{
+    index = -1;
+    if (!name) return 0;
+    if (indexedCount_ < 0 || indexedCount_ > Count()) {
+        nameIndex_.clear();
+        indexedCount_ = 0;
+    }
+    for (; indexedCount_ < Count(); ++indexedCount_) {
+        const char* n = glyphs[static_cast<size_t>(indexedCount_)].name.Get();
+        if (n) nameIndex_.emplace(n, indexedCount_);
+    }
+    const auto it = nameIndex_.find(name);
+    if (it == nameIndex_.end()) return 0;
+    index = it->second;
+    return 1;
+}
+
 // --- Fitting the width axis ----------------------------------------------------------
 
 void CFontObject::FitWidthAxis(WeightVector& weights, const CGlyph& glyph, const CMetricsInfo& info,

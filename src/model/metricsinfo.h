@@ -32,12 +32,7 @@ int32_t BlendedAdvance(const CGlyph& glyph, const WeightVector& weights);
 // The em of every value in a snapshot.
 constexpr int32_t kMetricsUnitsPerEm = 1000;
 
-// Flags of CMetricsInfo::FillFromFont.
-enum : int32_t {
-    METRICS_INSTANCE_NAMES = 0x1,  // font, menu and full names carry the instance's axis values
-};
-
-// The font-wide values a snapshot holds for real (CFontObject::ApplyMetrics
+// The font-wide values a snapshot holds for real (ApplyMetrics
 // takes only these). A snapshot taken from a font holds them all; a metrics
 // file holds those it states.
 enum : uint32_t {
@@ -114,57 +109,22 @@ public:
     CMetricsInfo(const CMetricsInfo&) = delete;
     CMetricsInfo& operator=(const CMetricsInfo&) = delete;
 
-    // Back to the empty state, then FillFromFont. Both are built in the
-    // geometry layer, which measures the glyphs' boxes.
-    void ConstructFromFont(const CFontObject& font, const WeightVector* weights, int32_t flags);
-    // Fills the snapshot from the font's instance at the weights (the font
-    // information's default weights when null), every value scaled to 1000
-    // units per em: font information (its units per em 1000, its weight word
-    // the instance's), the blended master parameters with the average and
-    // maximum advance measured afresh, one entry per glyph in index order
-    // (name, width, box at the weights with components) and the kerning
-    // between glyphs that have entries.
-    void FillFromFont(const CFontObject& font, const WeightVector* weights, int32_t flags);
+    // Back to the empty state. A snapshot of a font is taken by
+    // ConstructFromFont (geometry/metricsinfo_font.h), which measures the
+    // glyphs' boxes.
+    void Reset();
 
     int32_t Count() const { return static_cast<int32_t>(glyphs.size()); }
     // Entry i, or null outside the snapshot.
     const CGlyphMetrics* Entry(int32_t i) const;
 
-    // --- Lookup and comparison (metrics/applymetrics.cpp) ----------------------------
+    // --- Lookup ----------------------------------------------------------------------
     // 1 and the first entry, in array order, whose name is exactly name; else
     // 0 and -1. Entries without a name never match. Found through an index
     // that follows appended entries; code that renames entries in place
     // calls NamesChanged() afterwards.
     int FindGlyphByName(const char* name, int32_t& index) const;
     void NamesChanged() const { indexedCount_ = -1; }
-    // Fills the record (cleared by the caller) with how the snapshot fits the
-    // font's master: matched glyphs, width differences, pairs.
-    void CompareWithFont(const CFontObject& font, int32_t master, MetricsComparison& out) const;
-
-    // --- Metrics files (metrics/afm.cpp, pfm.cpp, inf.cpp) -----------------------------
-    // Readers return 0 on success, else a non-zero code with the reason in
-    // status. Writers go through a safe save: a failed write leaves the old
-    // file as it was. Flags bits 0-1 of the AFM and INF writers choose the
-    // encoding words (see AfmEncodingIsStandard).
-    int ReadAfm(const char* path);
-    int ReadAfmText(std::span<const uint8_t> text);
-    int WriteAfm(const char* path, int32_t flags);
-    std::string AfmText(int32_t flags) const;
-    // 0, 4 (a short file or a table outside it), -2 (last code below the
-    // first).
-    int ReadPfm(const char* path);
-    int ReadPfmBytes(std::span<const uint8_t> bytes);
-    // 0, 4 (the file could not be written), -2 (no code of the encoding names
-    // an entry; nothing written). Sets the font information's weight index.
-    int WritePfm(const char* path, int32_t flags);
-    int PfmBytes(int32_t flags, std::vector<uint8_t>& out);
-    int WriteInf(const char* path, int32_t flags);
-    std::string InfText(int32_t flags) const;
-    // True when the AFM and INF writers name the standard encoding: flags
-    // bits 0-1 equal to 1, or 2 with encoding kind 1 or 2, or 0 with encoding
-    // kind 1 or 2 (the writer then names the encoding the snapshot has); never
-    // for charset kinds 2 and 4.
-    bool AfmEncodingIsStandard(int32_t flags) const;
 
     CFontInfoData fontInfo;
     MasterParams params;
@@ -181,8 +141,6 @@ public:
     std::vector<IoStatus> skipped;
 
 private:
-    void Reset();
-
     mutable std::unordered_map<std::string, int32_t> nameIndex_;
     mutable int32_t indexedCount_ = 0;
 };

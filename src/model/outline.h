@@ -14,7 +14,6 @@
 namespace morvane {
 
 class CByteStream;
-class CPathSink;
 
 // Node header: bits 0-3 point count, bits 4-7 kind, bit 10 selection,
 // bits 12-15 connection. The low byte names the node type.
@@ -204,14 +203,6 @@ public:
     // malformed or truncated stream, leaving the outline as it was.
     int32_t WriteToStream(CByteStream& stream) const;
     int32_t ReadFromStream(CByteStream& stream);
-
-    // Walks one master (0 .. master count - 1) into a path sink (defined
-    // with the path sinks, geometry/outlinewalk.cpp). From node 0 it is a
-    // whole walk, BeginPath .. EndPath, and returns EndPath's result. From a
-    // later start node it is a partial walk: the pen starts at node
-    // start - 1, only the pieces of nodes start .. last are sent (no
-    // BeginPath, final ClosePath or EndPath) and the result is 0.
-    int32_t WalkToPen(CPathSink& sink, int32_t master, int32_t startNode = 0) const;
 
 protected:
     // Every allocation of the node buffer goes through here (realloc rules:

@@ -10,6 +10,9 @@
 
 #include "base/safesave.h"
 #include "geometry/autohint.h"
+#include "geometry/fontzones.h"
+#include "geometry/outlinewalk.h"
+#include "metrics/applymetrics.h"
 #include "model/codepages.h"
 #include "model/errors.h"
 #include "model/font.h"
@@ -370,7 +373,7 @@ void CTrueTypeExporter::HintGlyph(const CFontObject& font, CGlyph& copy, TTGLYPH
         copy.BuildIndex();
         AlignmentZone zones[kMaxFontZones];
         int32_t zoneCount = 0;
-        font.GetAlignmentZones(zones, zoneCount, 0);
+        GetAlignmentZones(font, zones, zoneCount, 0);
         zoneCount = std::min(zoneCount, kMaxAlignmentZones);
         Autohint(copy, 0, zones, zoneCount, font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000,
                  AutohintSettings::FromOptions(g_Options));
@@ -489,7 +492,7 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
                 }
                 record->AddContour(scaled);
             });
-            glyph->WalkToPen(sink, 0);
+            WalkToPen(*glyph, sink, 0);
             if (overflow) record->Fail(TT_ERR_BAD_GLYPH, "the outline does not fit 16-bit coordinates at the file's units per em");
         }
     } else {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "base/safesave.h"
+#include "geometry/outputprep.h"
 #include "model/codepages.h"
 #include "model/errors.h"
 #include "model/font.h"
@@ -260,12 +261,12 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     ImportEncoding(*font, flags);
     // Measured once the glyphs carry their codes: the reference letters are
     // found by code first.
-    font->MeasureVerticalMetrics(0, VMETRIC_X_HEIGHT | VMETRIC_CAP_HEIGHT);
+    MeasureVerticalMetrics(*font, 0, VMETRIC_X_HEIGHT | VMETRIC_CAP_HEIGHT);
     ImportKerning(*font);
     if (flags & TTIMPORT_KEEP_TT_DATA) KeepHdmxWidths(*font);
     if (flags & TTIMPORT_AUTOHINT) {
-        font->MeasureVerticalMetricsAllScripts(0);
-        font->ComputeStandardStems(0, 4, 4);
+        MeasureVerticalMetricsAllScripts(*font, 0);
+        ComputeStandardStems(*font, 0, 4, 4);
     }
     font->masterParams.masters[0].forceBold = (font->fontInfo.styleFlags & STYLE_BOLD) ? 1 : 0;
     if (font->fontInfo.charsetKind == 1)

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "base/safesave.h"
+#include "geometry/outputprep.h"
 #include "model/font.h"
 #include "model/glyph.h"
 #include "model/outline.h"
@@ -244,7 +245,7 @@ bool CType1Writer::QualifiesForSeac(const CFontObject& font, const CGlyph& copy,
 
 void CType1Writer::PrepareFontData(CFontObject& font)
 {
-    font.ComputeFontBBox(-1);
+    ComputeFontBBox(font, -1);
     masters_ = std::clamp(font.designSpace.masterCount, 1, static_cast<int32_t>(kMaxMasters));
     if (masters_ > 1) {
         weights_.Assign(&font.fontInfo.defaultWeights);

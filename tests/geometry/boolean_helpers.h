@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/outlinewalk.h"
 #include "geometry/pathsink.h"
 #include "model/outline.h"
 #include "sink_helpers.h"
@@ -69,7 +70,7 @@ struct CollectedPolygons {
 inline CollectedPolygons CollectPolygons(const COutline& outline)
 {
     PolygonCollector c;
-    outline.WalkToPen(c, 0);
+    WalkToPen(outline, c, 0);
     return {c.polygons, c.real, c.curved};
 }
 
@@ -283,7 +284,7 @@ private:
 inline std::string CheckRebuiltTopology(const COutline& result, const std::vector<Polygon>& loops)
 {
     SampledContours sampled;
-    result.WalkToPen(sampled, 0);
+    WalkToPen(result, sampled, 0);
     const auto& contours = sampled.contours;
     if (contours.size() != loops.size())
         return Cat({std::to_string(contours.size()), " contours for ", std::to_string(loops.size()), " loops"});

@@ -20,6 +20,7 @@
 #include "boolean_helpers.h"
 #include "geometry/boolean.h"
 #include "geometry/booleanops.h"
+#include "geometry/outlinewalk.h"
 #include "geometry/sinks.h"
 #include "outline_fixture.h"
 #include "printers.h"
@@ -88,7 +89,7 @@ void CheckRemoveOverlap(const COutline& source, int32_t flags, COutline& result,
 {
     CContourBooleanEngine engine;
     engine.KeepResultPolygons(true);
-    source.WalkToPen(engine, 0);
+    WalkToPen(source, engine, 0);
     ASSERT_EQ(engine.RemoveOverlap(flags), 0);
     CheckRun(engine, result, curves);
 }
@@ -98,8 +99,8 @@ void CheckUnion(const COutline& a, const COutline& b, COutline& result)
 {
     CContourBooleanEngine ea, eb;
     ea.KeepResultPolygons(true);
-    a.WalkToPen(ea, 0);
-    b.WalkToPen(eb, 0);
+    WalkToPen(a, ea, 0);
+    WalkToPen(b, eb, 0);
     ASSERT_EQ(ea.Union(eb, OVERLAP_FIX_ORIENTATION), 0);
     CheckRun(ea, result);
 }

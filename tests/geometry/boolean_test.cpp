@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "boolean_helpers.h"
+#include "geometry/outlinewalk.h"
 #include "model/outline_helpers.h"
 #include "geometry/boolean.h"
 #include "geometry/booleanops.h"
@@ -64,7 +65,7 @@ std::string Written(const CBooleanShape& shape)
 // Runs Remove Overlap on an outline's walk; returns the code.
 int32_t Resolve(CContourBooleanEngine& engine, const COutline& outline, int32_t flags)
 {
-    outline.WalkToPen(engine, 0);
+    WalkToPen(outline, engine, 0);
     return engine.RemoveOverlap(flags);
 }
 
@@ -100,7 +101,7 @@ TEST(BooleanRecording, PiecesAreRecordedAndSimplified)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CContourBooleanEngine engine;
-        Outline(c.nodes).WalkToPen(engine, 0);
+        WalkToPen(Outline(c.nodes), engine, 0);
         EXPECT_EQ(Calls(engine.Input()), c.expected);
     }
 }
@@ -241,7 +242,7 @@ TEST(BooleanRemoveOverlap, CurvesCutByAnOverlapStayCurves)
         int EndPath() override { return 0; }
         std::vector<CubicSegment> cubics;
     } pieces;
-    o.WalkToPen(pieces, 0);
+    WalkToPen(o, pieces, 0);
     ASSERT_EQ(pieces.cubics.size(), 2u);
     for (const CubicSegment& c : pieces.cubics) {
         for (int i = 0; i <= 64; ++i) {
@@ -260,15 +261,15 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     // Each case: the operation, then the sampled result against the loops.
     auto removeOverlap = [](const COutline& source, int32_t flags) {
         return [&source, flags](CContourBooleanEngine& engine) {
-            source.WalkToPen(engine, 0);
+            WalkToPen(source, engine, 0);
             return engine.RemoveOverlap(flags);
         };
     };
     auto unionWith = [](const COutline& a, const COutline& b, int32_t flags = OVERLAP_FIX_ORIENTATION) {
         return [&a, &b, flags](CContourBooleanEngine& engine) {
             CContourBooleanEngine other;
-            a.WalkToPen(engine, 0);
-            b.WalkToPen(other, 0);
+            WalkToPen(a, engine, 0);
+            WalkToPen(b, other, 0);
             return engine.Union(other, flags);
         };
     };
@@ -400,8 +401,8 @@ TEST(BooleanUnionSubtract, Cases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CContourBooleanEngine a, b;
-        Outline(c.a).WalkToPen(a, 0);
-        Outline(c.b).WalkToPen(b, 0);
+        WalkToPen(Outline(c.a), a, 0);
+        WalkToPen(Outline(c.b), b, 0);
         ASSERT_EQ(c.subtract ? a.Subtract(b, 2) : a.Union(b, 2), 0);
         EXPECT_EQ(Written(a.Kept()), c.kept);
     }
@@ -416,10 +417,10 @@ TEST(BooleanUnionSubtract, UnionDropsTheCommonPart)
     CContourBooleanEngine a;
     {
         CContourBooleanEngine b;
-        Outline({Move(0, 0), Line(100, 0), Line(100, 60), Off(120, 80), Line(100, 100), Line(0, 100)}).WalkToPen(a, 0);
-        Outline(Square(50, 50, 150, 150)).WalkToPen(b, 0);
+        WalkToPen(Outline({Move(0, 0), Line(100, 0), Line(100, 60), Off(120, 80), Line(100, 100), Line(0, 100)}), a, 0);
+        WalkToPen(Outline(Square(50, 50, 150, 150)), b, 0);
         ASSERT_EQ(a.Union(b, 2), 0);
-        Outline(Square(500, 500, 600, 600)).WalkToPen(b, 0);
+        WalkToPen(Outline(Square(500, 500, 600, 600)), b, 0);
         ASSERT_EQ(b.RemoveOverlap(2), 0);
     }
     EXPECT_EQ(Written(a.Kept()), "M(0,0) L(100,0) L(100,50) L(150,50) L(150,150) L(50,150) L(50,100) L(0,100)");

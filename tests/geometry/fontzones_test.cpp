@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "geometry/autohint.h"
+#include "geometry/fontzones.h"
 #include "model/font.h"
 
 namespace morvane {
@@ -18,7 +19,7 @@ std::vector<AlignmentZone> ZonesOf(const CFontObject& font, int32_t master)
 {
     AlignmentZone zones[kMaxFontZones];
     int32_t count = -1;
-    font.GetAlignmentZones(zones, count, master);
+    GetAlignmentZones(font, zones, count, master);
     return {zones, zones + count};
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/metricsinfo_font.h"
 #include "model/font.h"
 #include "model/font_helpers.h"
 #include "model/glyph_helpers.h"
@@ -106,7 +107,7 @@ TEST_F(MetricsSnapshot, ScaledToThousandUnits)
 {
     const std::unique_ptr<CFontObject> font = MakeFont2048();
     CMetricsInfo info;
-    info.ConstructFromFont(*font, nullptr, 0);
+    ConstructFromFont(info, *font, nullptr, 0);
 
     EXPECT_EQ(info.fontInfo.unitsPerEm, 1000);
     EXPECT_STREQ(info.fontInfo.fontName.Get(), "Test");
@@ -147,7 +148,7 @@ TEST_F(MetricsSnapshot, ScaledToThousandUnits)
     EXPECT_EQ(font->fontInfo.unitsPerEm, 2048);
 
     // A second snapshot over the first starts afresh.
-    info.ConstructFromFont(*font, nullptr, 0);
+    ConstructFromFont(info, *font, nullptr, 0);
     EXPECT_EQ(info.Count(), 3);
     EXPECT_EQ(Pairs(*info.Entry(0)).size(), 1u);
 }
@@ -185,7 +186,7 @@ TEST_F(MetricsSnapshot, MultipleMasterNamesAndWeights)
     font.fontInfo.defaultWeights.weights[1] = 0.75;
 
     CMetricsInfo info;
-    info.ConstructFromFont(font, nullptr, METRICS_INSTANCE_NAMES);
+    ConstructFromFont(info, font, nullptr, METRICS_INSTANCE_NAMES);
     EXPECT_STREQ(info.fontInfo.fontName.Get(), "Test_700_wd");
     EXPECT_STREQ(info.fontInfo.menuName.Get(), "Test_700_wd");
     EXPECT_STREQ(info.fontInfo.fullName.Get(), "Test Font_700 wd");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/outlinewalk.h"
 #include "geometry/quadconvert.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
@@ -117,7 +118,7 @@ private:
 inline std::vector<std::vector<ShapePiece>> ShapeOf(const COutline& o, int32_t master)
 {
     PieceSink sink;
-    o.WalkToPen(sink, master);
+    WalkToPen(o, sink, master);
     return sink.contours;
 }
 

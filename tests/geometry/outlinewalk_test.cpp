@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/outlinewalk.h"
 #include "geometry/pathsink.h"
 #include "sink_helpers.h"
 
@@ -18,7 +19,7 @@ Calls Walk(const std::vector<N>& nodes, int32_t start = 0, int32_t masters = 1, 
     Build(outline, nodes);
     if (masters > 1) outline.OffsetNodes(1, ShortPoint(1000, 2000), 0, -1);
     RecordingSink sink;
-    outline.WalkToPen(sink, master, start);
+    WalkToPen(outline, sink, master, start);
     return sink.calls;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/outputprep.h"
 #include "model/font_helpers.h"
 #include "geometry/autohint.h"
 #include "model/fontutil.h"
@@ -101,7 +102,7 @@ TEST(FontZonesDerived, BlueValuesFromReferenceGlyphs)
         SCOPED_TRACE(c.what);
         CFontObject font;
         Build(font, c.glyphs);
-        font.MeasureVerticalMetricsAllScripts(0);
+        MeasureVerticalMetricsAllScripts(font, 0);
         EXPECT_EQ(Blues(font, 0), c.blues);
         EXPECT_EQ(OtherBlues(font, 0), c.other);
     }
@@ -117,9 +118,9 @@ TEST(FontZonesDerived, ReferenceGlyphsByCharacterCode)
                  {"x", {{0, 900}}}});
     const uint16_t codes[] = {'O', 'x', 'e', 'H', 0xE000};
     for (int32_t i = 0; i < 5; ++i) font.GlyphAt(i)->AddCode(codes[i]);
-    font.MeasureVerticalMetricsAllScripts(0);
+    MeasureVerticalMetricsAllScripts(font, 0);
     EXPECT_EQ(Blues(font, 0), (std::vector<int32_t>{-12, 0, 500, 512, 700, 712}));
-    font.MeasureVerticalMetrics(0, VMETRIC_X_HEIGHT | VMETRIC_CAP_HEIGHT);
+    MeasureVerticalMetrics(font, 0, VMETRIC_X_HEIGHT | VMETRIC_CAP_HEIGHT);
     EXPECT_EQ(font.masterParams.masters[0].xHeight, 500);
     EXPECT_EQ(font.masterParams.masters[0].capHeight, 700);
 }
@@ -130,7 +131,7 @@ TEST(FontZonesDerived, EveryMasterAndExistingValues)
     Build(font, {{"O", {{-12, 712}, {-20, 730}}}, {"x", {{0, 500}, {0, 520}}}, {"e", {{0, 512}, {0, 535}}},
                  {"H", {{0, 700}, {0, 715}}}, {"p", {{-200, 0}, {-220, 0}}}, {"g", {{-210, 0}, {-230, 0}}}},
           2);
-    font.MeasureVerticalMetricsAllScripts(0);
+    MeasureVerticalMetricsAllScripts(font, 0);
     EXPECT_EQ(Blues(font, 1), (std::vector<int32_t>{-20, 0, 520, 535, 715, 730}));
     EXPECT_EQ(OtherBlues(font, 1), (std::vector<int32_t>{-230, -220}));
 
@@ -139,7 +140,7 @@ TEST(FontZonesDerived, EveryMasterAndExistingValues)
     Build(has, {{"x", {{0, 500}}}, {"e", {{0, 512}}}, {"p", {{-200, 0}}}, {"g", {{-210, 0}}}});
     has.fontInfo.blueValuesCount = 2;
     has.masterParams.masters[0].blueValues[1] = 5;
-    has.MeasureVerticalMetricsAllScripts(0);
+    MeasureVerticalMetricsAllScripts(has, 0);
     EXPECT_EQ(Blues(has, 0), (std::vector<int32_t>{0, 5}));
     EXPECT_EQ(has.fontInfo.otherBluesCount, 0);
 }
@@ -148,14 +149,14 @@ TEST(FontZonesDerived, VerticalMetrics)
 {
     CFontObject font;
     Build(font, {{"b", {{0, 720}}}, {"i", {{0, 760}}}, {"g", {{0, 400}}}, {"p", {{10, 400}}}, {"x", {{-5, 480}}}});
-    font.MeasureVerticalMetrics(0, VMETRIC_ASCENDER | VMETRIC_DESCENDER);
+    MeasureVerticalMetrics(font, 0, VMETRIC_ASCENDER | VMETRIC_DESCENDER);
     EXPECT_EQ(font.masterParams.masters[0].ascender, 760);
     EXPECT_EQ(font.masterParams.masters[0].descender, -200);  // no bottom below 0: unchanged
     EXPECT_EQ(font.masterParams.masters[0].xHeight, 500);     // not asked for
-    font.MeasureVerticalMetrics(0, VMETRIC_ALL);
+    MeasureVerticalMetrics(font, 0, VMETRIC_ALL);
     EXPECT_EQ(font.masterParams.masters[0].xHeight, 480);
     EXPECT_EQ(font.masterParams.masters[0].capHeight, 700);  // no cap-height glyph
-    font.MeasureVerticalMetrics(5, VMETRIC_ALL);             // a master the font lacks: nothing
+    MeasureVerticalMetrics(font, 5, VMETRIC_ALL);             // a master the font lacks: nothing
 }
 
 // --- Standard stems ---------------------------------------------------------------------
@@ -188,7 +189,7 @@ TEST(FontStems, Candidates)
     // Three distinct widths give 3 / 5 = 0 candidates.
     CFontObject few;
     AddStems(few, HINT_AXIS_V, {{{80}, 20}, {{82}, 10}, {{120}, 5}});
-    few.ComputeStandardStems(0, 4, 4);
+    ComputeStandardStems(few, 0, 4, 4);
     EXPECT_EQ(few.fontInfo.stemSnapVCount, 0);
     EXPECT_EQ(few.ttParams.vStems.Count(), 0);
 
@@ -197,7 +198,7 @@ TEST(FontStems, Candidates)
     std::vector<std::pair<std::vector<int16_t>, int32_t>> widths = {{{-100}, 8}, {{80}, 10}, {{83}, 9}};
     for (int16_t w = 140; w < 152; ++w) widths.push_back({{w}, 1});
     AddStems(many, HINT_AXIS_V, widths);
-    many.ComputeStandardStems(0, 4, 4);
+    ComputeStandardStems(many, 0, 4, 4);
     EXPECT_EQ(SnapV(many, 0), (std::vector<int32_t>{80, 100}));
     ASSERT_EQ(many.ttParams.vStems.Count(), 2);
     StemPpemThresholds t;
@@ -215,7 +216,7 @@ TEST(FontStems, SixteenHorizontalHintsAreTooFew)
         AddStems(font, HINT_AXIS_H, sixteen);
         AddStems(font, HINT_AXIS_H, {{{-20}, 3}, {{21}, 3}});  // ghost hints are not counted
         AddStems(font, HINT_AXIS_H, {{{130}, extra}});
-        font.ComputeStandardStems(0, 4, 4);
+        ComputeStandardStems(font, 0, 4, 4);
         EXPECT_EQ(SnapH(font, 0), extra ? std::vector<int32_t>{50} : std::vector<int32_t>{}) << extra;
     }
     // A ghost in one master only is a stem.
@@ -223,7 +224,7 @@ TEST(FontStems, SixteenHorizontalHintsAreTooFew)
     two.designSpace.masterCount = 2;
     AddStems(two, HINT_AXIS_H, {{{-20, -20}, 30}, {{-20, 40}, 20}, {{60, 61}, 2}, {{70, 71}, 2},
                                 {{90, 91}, 2}, {{110, 111}, 2}});
-    two.ComputeStandardStems(0, 4, 4);
+    ComputeStandardStems(two, 0, 4, 4);
     EXPECT_EQ(SnapH(two, 1), (std::vector<int32_t>{40}));
 }
 
@@ -235,7 +236,7 @@ TEST(FontStems, MastersStayInStep)
     std::vector<std::pair<std::vector<int16_t>, int32_t>> rare;
     for (int16_t w = 200; w < 208; ++w) rare.push_back({{w, static_cast<int16_t>(w + 50)}, 1});
     AddStems(font, HINT_AXIS_V, rare);
-    font.ComputeStandardStems(0, 4, 4);
+    ComputeStandardStems(font, 0, 4, 4);
     EXPECT_EQ(SnapV(font, 0), (std::vector<int32_t>{60, 100}));
     EXPECT_EQ(SnapV(font, 1), (std::vector<int32_t>{90, 140}));
 }
@@ -246,12 +247,12 @@ TEST(OutputPrep, NotdefGoesToIndexZero)
 {
     CFontObject missing;
     Fill(missing, {"A", "B"}, false);
-    missing.PrepareForOutput(0);
+    PrepareForOutput(missing, 0);
     EXPECT_EQ(Names(missing), (std::vector<std::string>{".notdef", "B", "A"}));
 
     CFontObject seventh;
     Fill(seventh, {"g0", "g1", "g2", "g3", "g4", "g5", "g6", ".notdef"}, false);
-    seventh.PrepareForOutput(0);
+    PrepareForOutput(seventh, 0);
     EXPECT_EQ(NameOf(seventh.GlyphAt(0)), ".notdef");
     EXPECT_EQ(NameOf(seventh.GlyphAt(7)), "g0");
     EXPECT_EQ(seventh.GlyphCount(), 8);
@@ -285,7 +286,7 @@ TEST(OutputPrep, TrueTypeOrder)
             g->SetAdvance(0, ShortPoint(250, 0));
             if (std::strlen(g->Name()) == 1) AddRect(*g, {{0, 700}});
         }
-        font.PrepareForOutput(c.flags);
+        PrepareForOutput(font, c.flags);
         std::vector<std::string> names = Names(font);
         names.resize(4);
         EXPECT_EQ(names, c.first4);
@@ -301,7 +302,7 @@ TEST_F(OutputPrepSlots, SpaceCodeAndSlots)
         CFontObject font(1);
         font.fontInfo.charsetKind = kind;
         Fill(font, {"A", "B", "C", "D"});
-        font.PrepareForOutput(0x48);
+        PrepareForOutput(font, 0x48);
         const CGlyph* space = font.FindGlyph("space");
         ASSERT_NE(space, nullptr);
         EXPECT_EQ(space->CodeCount(), 1);
@@ -320,7 +321,7 @@ TEST(OutputPrep, AutohintsGlyphsWithoutHints)
     font.GlyphAt(2)->EnsureHints().Hints(HINT_AXIS_V).AppendValue(HintPair(10, 30));
     font.glyphs.Append(Named("blank"));
     font.GlyphAt(4)->EnsureHints();
-    font.PrepareForOutput(OUTPUT_AUTOHINT);
+    PrepareForOutput(font, OUTPUT_AUTOHINT);
     const CHintSet* hints = font.GlyphAt(1)->Hints();
     ASSERT_NE(hints, nullptr);
     EXPECT_EQ(hints->Hints(HINT_AXIS_V).Count(), 1);
@@ -335,7 +336,7 @@ TEST(OutputPrep, AutohintsGlyphsWithoutHints)
     AutohintSettings settings;
     settings.maxVWidth = 50;
     settings.maxHWidth = 50;
-    narrow.PrepareForOutput(OUTPUT_AUTOHINT, &settings);
+    PrepareForOutput(narrow, OUTPUT_AUTOHINT, &settings);
     const CHintSet* none = narrow.GlyphAt(1)->Hints();
     EXPECT_TRUE(!none || none->Hints(HINT_AXIS_V).Count() == 0);
 }
@@ -346,7 +347,7 @@ TEST(OutputPrep, FontBoxAndMaxAdvanceFollowTheGlyphs)
     Build(font, {{".notdef", {{0, 700}}}, {"tall", {{-300, 900}}}, {"small", {{0, 10}}}});
     font.GlyphAt(0)->SetAdvance(0, ShortPoint(500, 0));
     font.GlyphAt(1)->SetAdvance(0, ShortPoint(1500, 0));
-    font.PrepareForOutput(OUTPUT_FONT_BBOX | OUTPUT_AVERAGE_WIDTH);
+    PrepareForOutput(font, OUTPUT_FONT_BBOX | OUTPUT_AVERAGE_WIDTH);
     const MasterParams& p = font.masterParams.masters[0];
     EXPECT_EQ(p.fontBBox, (ShortBox{0, -300, 100, 900}));
     EXPECT_EQ(p.maxAdvanceWidth, 1500);
@@ -354,10 +355,10 @@ TEST(OutputPrep, FontBoxAndMaxAdvanceFollowTheGlyphs)
     // The glyph shrinks, then goes: the box and the maximum advance follow.
     font.GlyphAt(1)->ShiftMasters(0, ShortPoint(0, 50));
     font.GlyphAt(1)->SetAdvance(0, ShortPoint(700, 0));
-    font.PrepareForOutput(OUTPUT_FONT_BBOX | OUTPUT_AVERAGE_WIDTH);
+    PrepareForOutput(font, OUTPUT_FONT_BBOX | OUTPUT_AVERAGE_WIDTH);
     EXPECT_EQ(p.fontBBox, (ShortBox{0, -250, 100, 950}));
     font.DeleteGlyphs(1, 1);
-    font.PrepareForOutput(OUTPUT_FONT_BBOX | OUTPUT_AVERAGE_WIDTH);
+    PrepareForOutput(font, OUTPUT_FONT_BBOX | OUTPUT_AVERAGE_WIDTH);
     EXPECT_EQ(p.fontBBox, (ShortBox{0, 0, 100, 700}));
     EXPECT_EQ(p.maxAdvanceWidth, 500);
 
@@ -368,7 +369,7 @@ TEST(OutputPrep, FontBoxAndMaxAdvanceFollowTheGlyphs)
     c.offsets[0] = ShortPoint(1000, 0);
     composite->EnsureComponents().AppendValue(c);
     font.glyphs.Append(std::move(composite));
-    font.ComputeFontBBox(-1);
+    ComputeFontBBox(font, -1);
     EXPECT_EQ(p.fontBBox, (ShortBox{0, 0, 1100, 700}));
 }
 

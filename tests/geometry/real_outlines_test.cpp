@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "curve_distance.h"
+#include "geometry/outlinewalk.h"
 #include "geometry/sinks.h"
 #include "outline_fixture.h"
 #include "printers.h"
@@ -48,7 +49,7 @@ public:
 Curves Collect(const COutline& outline)
 {
     CurveCollector c;
-    outline.WalkToPen(c, 0);
+    WalkToPen(outline, c, 0);
     return {c.cubics, c.onCurve};
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/outlinewalk.h"
 #include "geometry/pathsink.h"
 #include "model/outline.h"
 
@@ -154,7 +155,7 @@ private:
 inline double AreaOf(const COutline& outline, int32_t master = 0)
 {
     AreaSink sink;
-    outline.WalkToPen(sink, master);
+    WalkToPen(outline, sink, master);
     return sink.area;
 }
 

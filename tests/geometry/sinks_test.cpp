@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/outlinewalk.h"
 #include "model/errors.h"
 #include "sink_helpers.h"
 
@@ -91,7 +92,7 @@ TEST(OutlineBuilderSink, ReportsAnOutlineThatCannotGrow)
     for (int i = 1; i <= 2000; ++i) Append(source, Line(i, i % 2));
     LimitedOutline target(6000);
     COutlineBuilderSink builder(&target);
-    EXPECT_EQ(source.WalkToPen(builder, 0), OUTLINE_ERR_NO_MEMORY);
+    EXPECT_EQ(WalkToPen(source, builder, 0), OUTLINE_ERR_NO_MEMORY);
     EXPECT_EQ(builder.Error(), OUTLINE_ERR_NO_MEMORY);
 
     // A rebuild throws and leaves its result empty.
@@ -117,7 +118,7 @@ TEST(PolygonSink, CollectsEveryContourInOneList)
                     Line(110, 110)});
     CDynArray<IntPoint> points;
     CPolygonSink sink(points);
-    outline.WalkToPen(sink, 0);
+    WalkToPen(outline, sink, 0);
     ASSERT_GE(points.Count(), 6);
     EXPECT_EQ(points.Get(0), IntPoint(0, 0));
     EXPECT_EQ(points.Get(1), IntPoint(10, 0));
@@ -221,7 +222,7 @@ TEST(CubicFilterSink, ReplacesQuadraticRunsByCubics)
         Build(outline, c.nodes);
         RecordingSink out;
         CCubicFilterSink filter(out);
-        outline.WalkToPen(filter, 0);
+        WalkToPen(outline, filter, 0);
         EXPECT_EQ(out.calls, c.calls) << c.what;
         EXPECT_FALSE(filter.RunOpen());
     }
@@ -234,7 +235,7 @@ TEST(CubicFilterSink, ReleasesItsRunWhenTheTargetThrows)
     ThrowingSink out;
     {
         CCubicFilterSink filter(out);
-        EXPECT_THROW(outline.WalkToPen(filter, 0), std::runtime_error);
+        EXPECT_THROW(WalkToPen(outline, filter, 0), std::runtime_error);
         EXPECT_FALSE(filter.RunOpen());
     }
     // A run interrupted inside the curve builder goes with the filter.

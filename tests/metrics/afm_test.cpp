@@ -24,7 +24,7 @@ const char* NameOf(const CMetricsInfo& info, int32_t i)
     return e && e->name ? e->name.Get() : "";
 }
 
-int Read(CMetricsInfo& info, const std::string& text) { return info.ReadAfmText(Bytes(text)); }
+int Read(CMetricsInfo& info, const std::string& text) { return ReadAfmText(info, Bytes(text)); }
 
 TEST(AfmKeywords, LookupIgnoresCase)
 {
@@ -226,7 +226,7 @@ TEST(AfmRead, ValuesThatDoNotRead)
 TEST(AfmRead, MissingFileFails)
 {
     CMetricsInfo info;
-    EXPECT_EQ(info.ReadAfm("/nonexistent/folder/x.afm"), 4);
+    EXPECT_EQ(ReadAfm(info, "/nonexistent/folder/x.afm"), 4);
     EXPECT_FALSE(info.status.reason.empty());
     EXPECT_EQ(info.fontInfo.panose[0], 2);
 }
@@ -267,7 +267,7 @@ TEST_F(AfmWrite, Layout)
     Fill(info);
     info.fontInfo.stemSnapHCount = 1;
     info.params.stemSnapH[0] = 80;
-    const std::string text = info.AfmText(0);
+    const std::string text = AfmText(info, 0);
     const char* expectedLines[] = {
         "StartFontMetrics 2.0\r\n",
         "Comment Copyright 2001 Granola\r\n",
@@ -306,7 +306,7 @@ TEST_F(AfmWrite, EncodingSchemeWord)
         CMetricsInfo info;
         info.encodingKind = c.encodingKind;
         info.fontInfo.charsetKind = c.charset;
-        const std::string text = info.AfmText(c.flags);
+        const std::string text = AfmText(info, c.flags);
         EXPECT_NE(text.find(c.standard ? "EncodingScheme AdobeStandardEncoding\r\n" : "EncodingScheme FontSpecific\r\n"),
                   std::string::npos)
             << c.flags << " " << c.encodingKind << " " << c.charset;
@@ -321,7 +321,7 @@ TEST_F(AfmWrite, KerningSection)
     AddPair(info, "V", "A", -60);
     AddPair(info, "V", "Aring.alt", -61);
     info.glyphs[1].kerning.AppendValue({4, -5});  // to the unnamed entry: not written
-    const std::string text = info.AfmText(0);
+    const std::string text = AfmText(info, 0);
     EXPECT_NE(text.find("EndCharMetrics\r\nStartKernData\r\nStartKernPairs 3\r\nKPX A V -80\r\n\r\n"
                         "KPX V A -60\r\nKPX V Aring.alt -61\r\n\r\nEndKernPairs\r\nEndKernData\r\nEndFontMetrics\r\n"),
               std::string::npos)
@@ -336,10 +336,10 @@ TEST_F(AfmWrite, ReadsBackTheSameValues)
     AddPair(info, "A", "V", -80);
     TempFolder dir;
     const std::string path = (dir / "Granola.afm").string();
-    ASSERT_EQ(info.WriteAfm(path.c_str(), 0), 0) << info.status.Message();
+    ASSERT_EQ(WriteAfm(info, path.c_str(), 0), 0) << info.status.Message();
 
     CMetricsInfo back;
-    ASSERT_EQ(back.ReadAfm(path.c_str()), 0) << back.status.Message();
+    ASSERT_EQ(ReadAfm(back, path.c_str()), 0) << back.status.Message();
     for (auto field : {&CFontInfoData::fontName, &CFontInfoData::fullName, &CFontInfoData::familyName,
                        &CFontInfoData::versionText, &CFontInfoData::copyright, &CFontInfoData::notice,
                        &CFontInfoData::weightWord})
@@ -367,7 +367,7 @@ TEST_F(AfmWrite, AFailedWriteKeepsTheOldFile)
 {
     CMetricsInfo info;
     Fill(info);
-    EXPECT_EQ(info.WriteAfm("/nonexistent/folder/x.afm", 0), 4);
+    EXPECT_EQ(WriteAfm(info, "/nonexistent/folder/x.afm", 0), 4);
     EXPECT_FALSE(info.status.reason.empty());
 }
 
@@ -451,7 +451,7 @@ TEST(AfmRealFiles, ReadAsAfmLibReadsThem)
     size_t pairs = 0;
     for (const std::string& f : files) {
         CMetricsInfo info;
-        ASSERT_EQ(info.ReadAfm(f.c_str()), 0) << f << ": " << info.status.Message();
+        ASSERT_EQ(ReadAfm(info, f.c_str()), 0) << f << ": " << info.status.Message();
         const testing::OracleAfm& o = oracle.at(f);
         if (!o.error.empty()) {
             ++refusedByAfmLib;
@@ -476,9 +476,9 @@ TEST(AfmRealFiles, WrittenFilesParseInAfmLib)
     std::vector<std::unique_ptr<CMetricsInfo>> infos;
     for (const std::string& f : files) {
         auto info = std::make_unique<CMetricsInfo>();
-        ASSERT_EQ(info->ReadAfm(f.c_str()), 0) << f;
+        ASSERT_EQ(ReadAfm(*info, f.c_str()), 0) << f;
         const std::string out = (dir / std::filesystem::path(f).filename().string()).string();
-        ASSERT_EQ(info->WriteAfm(out.c_str(), 0), 0) << info->status.Message();
+        ASSERT_EQ(WriteAfm(*info, out.c_str(), 0), 0) << info->status.Message();
         written.push_back(out);
         infos.push_back(std::move(info));
     }
@@ -497,7 +497,7 @@ TEST(AfmRealFiles, TruncatedAnywhereReadsWithoutHarm)
     const std::string text = ReadText(files.front());
     for (size_t cut = 0; cut < text.size(); cut += 1 + text.size() / 97) {
         CMetricsInfo info;
-        const int r = info.ReadAfmText(Bytes(text.substr(0, cut)));
+        const int r = ReadAfmText(info, Bytes(text.substr(0, cut)));
         EXPECT_TRUE(r == 0 || r == 4);
         EXPECT_EQ(r != 0, !info.status.reason.empty());
     }

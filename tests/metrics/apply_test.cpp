@@ -2,6 +2,7 @@
 // bearings, kerning and font-wide values to one master.
 #include <gtest/gtest.h>
 
+#include "metrics/applymetrics.h"
 #include "metrics/metrics_test_helpers.h"
 #include "model/font.h"
 #include "model/glyph_helpers.h"
@@ -54,9 +55,9 @@ TEST(ApplyMetrics, NothingWithoutSnapshotOrChoice)
     auto font = MakeFont({{"A", 600}});
     CMetricsInfo info;
     AddEntry(info, "A", 700);
-    EXPECT_EQ(font->ApplyMetrics(nullptr, APPLY_WIDTHS_ALL, 0, 0), 0);
-    EXPECT_EQ(font->ApplyMetrics(&info, 0x10000, 0, 0), 0);
-    EXPECT_EQ(font->ApplyMetrics(&info, APPLY_WIDTHS_ALL, 0, 3), 0);
+    EXPECT_EQ(ApplyMetrics(*font, nullptr, APPLY_WIDTHS_ALL, 0, 0), 0);
+    EXPECT_EQ(ApplyMetrics(*font, &info, 0x10000, 0, 0), 0);
+    EXPECT_EQ(ApplyMetrics(*font, &info, APPLY_WIDTHS_ALL, 0, 3), 0);
     EXPECT_EQ(Width(*font, "A"), 600);
 }
 
@@ -71,7 +72,7 @@ TEST(ApplyMetrics, ScalesFrom1000To2048Units)
     info.fontInfo.underlinePosition = -100;
     info.fontInfo.underlineThickness = 50;
     info.params.ascender = 700;
-    ASSERT_EQ(font->ApplyMetrics(&info, APPLY_WIDTHS_ALL | APPLY_KERNING_REPLACE | APPLY_OTHER_VALUES, 0, 0), 1);
+    ASSERT_EQ(ApplyMetrics(*font, &info, APPLY_WIDTHS_ALL | APPLY_KERNING_REPLACE | APPLY_OTHER_VALUES, 0, 0), 1);
     EXPECT_EQ(Width(*font, "A"), 1024);
     EXPECT_EQ(Width(*font, "V"), 512);
     EXPECT_EQ(Kern(*font, "A", "V"), -164);  // -163.84
@@ -106,7 +107,7 @@ TEST(ApplyMetrics, WidthChoices)
         auto font = MakeFont({{"A", c.current}});
         CMetricsInfo info;
         AddEntry(info, "A", c.imported);
-        ASSERT_EQ(font->ApplyMetrics(&info, c.flags, c.tolerance, 0), 1);
+        ASSERT_EQ(ApplyMetrics(*font, &info, c.flags, c.tolerance, 0), 1);
         EXPECT_EQ(Width(*font, "A"), c.expected) << c.flags << " " << c.current << " -> " << c.imported;
     }
 }
@@ -118,7 +119,7 @@ TEST(ApplyMetrics, LeftSideBearingFollowsTheImportedBox)
     AddEntry(info, "A", 650, {40, 0, 140, 100});
     AddEntry(info, "B", 650);                     // no box: as read from a PFM
     AddEntry(info, "C", 650, {70, 50, 70, 50});   // a single point is no box
-    ASSERT_EQ(font->ApplyMetrics(&info, APPLY_WIDTHS_ALL, 0, 1), 1);
+    ASSERT_EQ(ApplyMetrics(*font, &info, APPLY_WIDTHS_ALL, 0, 1), 1);
     EXPECT_EQ(Width(*font, "A", 1), 650);
     EXPECT_EQ(Width(*font, "A", 0), 600);
     EXPECT_EQ(LeftEdge(*font, "A", 1), 40);  // was 35 in master 1
@@ -146,22 +147,22 @@ TEST(ApplyMetrics, KerningChoices)
     setKern("A", "T", -50);
     setKern("A", "V", -10);
     setKern("W", "A", -30);
-    ASSERT_EQ(font->ApplyMetrics(&info, APPLY_KERNING_ADD, 0, 0), 1);
+    ASSERT_EQ(ApplyMetrics(*font, &info, APPLY_KERNING_ADD, 0, 0), 1);
     EXPECT_EQ(Kern(*font, "A", "V"), -80);
     EXPECT_EQ(Kern(*font, "A", "T"), -50);
     EXPECT_EQ(Kern(*font, "W", "A"), -30);
     EXPECT_EQ(font->FindGlyph("A")->KernPairCount(), 2);
 
-    ASSERT_EQ(font->ApplyMetrics(&info, APPLY_KERNING_MARK, 0, 0), 1);
+    ASSERT_EQ(ApplyMetrics(*font, &info, APPLY_KERNING_MARK, 0, 0), 1);
     EXPECT_EQ(Kern(*font, "A", "V"), KERN_VALUE_AUTOKERN);
 
-    ASSERT_EQ(font->ApplyMetrics(&info, APPLY_KERNING_REPLACE, 0, 0), 1);
+    ASSERT_EQ(ApplyMetrics(*font, &info, APPLY_KERNING_REPLACE, 0, 0), 1);
     EXPECT_EQ(Kern(*font, "A", "V"), -80);
     EXPECT_EQ(Kern(*font, "A", "T"), 0);
     EXPECT_EQ(Kern(*font, "W", "A"), 0);  // glyphs without pairs in the file lose theirs too
 
     CMetricsInfo empty;
-    ASSERT_EQ(font->ApplyMetrics(&empty, APPLY_KERNING_REPLACE, 0, 0), 1);
+    ASSERT_EQ(ApplyMetrics(*font, &empty, APPLY_KERNING_REPLACE, 0, 0), 1);
     EXPECT_EQ(font->HasKerning(), 0);
 }
 
@@ -173,7 +174,7 @@ TEST(ApplyMetrics, ReplaceClearsOnlyTheMaster)
     AddEntry(info, "A", 600);
     AddEntry(info, "V", 600);
     AddPair(info, "A", "V", -90);
-    ASSERT_EQ(font->ApplyMetrics(&info, APPLY_KERNING_REPLACE, 0, 1), 1);
+    ASSERT_EQ(ApplyMetrics(*font, &info, APPLY_KERNING_REPLACE, 0, 1), 1);
     EXPECT_EQ(Kern(*font, "A", "V", 0), -40);
     EXPECT_EQ(Kern(*font, "A", "V", 1), -90);
 }
@@ -196,7 +197,7 @@ TEST(ApplyMetrics, OnlyValuesTheFileCarried)
     info.params.descender = -200;
     info.fontInfo.windowsFamily = 1;
     info.fontInfo.charsetKind = 1;
-    ASSERT_EQ(font->ApplyMetrics(&info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, 0), 1);
+    ASSERT_EQ(ApplyMetrics(*font, &info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, 0), 1);
     EXPECT_EQ(p.forceBold, 1);
     EXPECT_EQ(p.descender, -230);
     EXPECT_EQ(p.ascender, 750);
@@ -209,7 +210,7 @@ TEST(ApplyMetrics, OnlyValuesTheFileCarried)
     CMetricsInfo all;
     all.params.forceBold = 0;
     all.params.descender = -190;
-    ASSERT_EQ(font->ApplyMetrics(&all, APPLY_OTHER_VALUES, 0, 0), 1);
+    ASSERT_EQ(ApplyMetrics(*font, &all, APPLY_OTHER_VALUES, 0, 0), 1);
     EXPECT_EQ(p.forceBold, 0);
     EXPECT_EQ(p.descender, -190);
 }
@@ -225,7 +226,7 @@ TEST(CompareWithFont, CountsExactlyTheDifferences)
     for (const char* n : {"A", "B", "C", "D", "E"}) AddEntry(same, n, Width(*font, n));
     AddPair(same, "A", "B", -20);
     MetricsComparison r;
-    same.CompareWithFont(*font, 0, r.Clear());
+    CompareWithFont(same, *font, 0, r.Clear());
     EXPECT_EQ(r.entryCount, 5);
     EXPECT_EQ(r.matchedCount, 5);
     EXPECT_DOUBLE_EQ(r.similarity, 1.0);
@@ -242,7 +243,7 @@ TEST(CompareWithFont, CountsExactlyTheDifferences)
     AddPair(other, "A", "B", -5);
     AddPair(other, "A", "C", -5);  // new
     AddPair(other, "B", "Q", -5);  // the right glyph is not in the font
-    other.CompareWithFont(*font, 0, r.Clear());
+    CompareWithFont(other, *font, 0, r.Clear());
     EXPECT_EQ(r.entryCount, 4);
     EXPECT_EQ(r.matchedCount, 3);
     EXPECT_EQ(r.widerCount, 1);
@@ -257,7 +258,7 @@ TEST(CompareWithFont, CountsExactlyTheDifferences)
     auto big = MakeFont({{"A", 1229}}, 1, 2048);
     CMetricsInfo thousand;
     AddEntry(thousand, "A", 600);
-    thousand.CompareWithFont(*big, 0, r.Clear());
+    CompareWithFont(thousand, *big, 0, r.Clear());
     EXPECT_EQ(r.equalCount, 1);
 }
 

@@ -1,6 +1,7 @@
 // INF files: the golden text of a one-master font and the rules of its lines.
 #include <gtest/gtest.h>
 
+#include "metrics/inf.h"
 #include "metrics/metrics_test_helpers.h"
 
 namespace morvane {
@@ -45,10 +46,10 @@ TEST(InfWrite, GoldenText)
         "VPMenuName (GranolaSansBoldItalicCondensed)\r\n"
         "WORDMenuName (GranolaSansBoldItalicCondensed)\r\n"
         "VPStyle (T)\r\n";
-    EXPECT_EQ(info.InfText(0), expected);
+    EXPECT_EQ(InfText(info, 0), expected);
     testing::TempFolder dir;
     const auto path = dir / "Granola.inf";
-    ASSERT_EQ(info.WriteInf(path.c_str(), 0), 0) << info.status.Message();
+    ASSERT_EQ(WriteInf(info, path.c_str(), 0), 0) << info.status.Message();
     EXPECT_EQ(testing::ReadText(path), expected);
 }
 
@@ -57,7 +58,7 @@ TEST(InfWrite, WithoutNames)
     CMetricsInfo info;
     info.encodingKind = 0;
     info.fontInfo.panose[1] = 11;
-    const std::string text = info.InfText(0);
+    const std::string text = InfText(info, 0);
     EXPECT_EQ(text.find("FontName"), std::string::npos);
     EXPECT_EQ(text.find("ApplName"), std::string::npos);
     EXPECT_EQ(text.find("FamilyName"), std::string::npos);
@@ -85,7 +86,7 @@ TEST(InfWrite, StyleLetterAndAngle)
         CMetricsInfo info;
         if (c.weight) AssignString(info.fontInfo.weightWord, c.weight);
         info.fontInfo.italicAngle = c.angle;
-        const std::string text = info.InfText(0);
+        const std::string text = InfText(info, 0);
         EXPECT_NE(text.find(std::string("VPStyle (") + c.style + ")"), std::string::npos) << text;
         EXPECT_NE(text.find(std::string("ItalicAngle ") + c.angleText + "\r\n"), std::string::npos) << text;
     }

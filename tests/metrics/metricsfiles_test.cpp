@@ -2,7 +2,11 @@
 // an open reads, in a temporary folder.
 #include <gtest/gtest.h>
 
+#include "geometry/metricsinfo_font.h"
+#include "metrics/afm.h"
 #include "metrics/metrics_test_helpers.h"
+#include "metrics/metricsfiles.h"
+#include "metrics/pfm.h"
 #include "model/font.h"
 #include "model/font_helpers.h"
 
@@ -61,7 +65,7 @@ TEST_F(MetricsBeside, ExportChoosesTheFiles)
         auto font = MakeFont(c.masters);
         testing::WriteText(dir / "Alpha.pfb", "font");
         IoStatus st;
-        EXPECT_EQ(font->ExportMetricsFiles((dir / "Alpha.pfb").c_str(), c.flags, c.master, &st), 0) << st.Message();
+        EXPECT_EQ(ExportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), c.flags, c.master, &st), 0) << st.Message();
         EXPECT_EQ(Files(dir.Path()), c.files) << c.masters << " " << c.flags;
     }
 }
@@ -71,7 +75,7 @@ TEST_F(MetricsBeside, ExportNamesAndFailures)
     auto font = MakeFont(3);
     TempFolder dir;
     font->documentPath = DupTrimmed((dir / "Alpha.pfb").c_str());
-    ASSERT_EQ(font->ExportMetricsFiles(nullptr, METRICS_EXPORT_AFM | METRICS_EXPORT_NO_MMM, -1), 0);
+    ASSERT_EQ(ExportMetricsFiles(*font, nullptr, METRICS_EXPORT_AFM | METRICS_EXPORT_NO_MMM, -1), 0);
     const std::string afm = testing::ReadText(dir / "Alpha.afm");
     EXPECT_NE(afm.find("FontName Alpha-Regular_200_wt\r\n"), std::string::npos) << afm;
     const std::string inf = testing::ReadText(dir / "Alpha.inf");
@@ -80,16 +84,16 @@ TEST_F(MetricsBeside, ExportNamesAndFailures)
     auto unnamed = MakeFont();
     FreeString(unnamed->fontInfo.fontName);
     FreeString(unnamed->fontInfo.familyName);
-    ASSERT_EQ(unnamed->ExportMetricsFiles((dir / "Beta.pfb").c_str(), METRICS_EXPORT_AFM, 0), 0);
+    ASSERT_EQ(ExportMetricsFiles(*unnamed, (dir / "Beta.pfb").c_str(), METRICS_EXPORT_AFM, 0), 0);
     EXPECT_NE(testing::ReadText(dir / "Beta.afm").find("FontName Untitled\r\n"), std::string::npos);
     EXPECT_NE(testing::ReadText(dir / "Beta.inf").find("MSMenuName (Untitled)\r\n"), std::string::npos);
 
-    EXPECT_EQ(unnamed->ExportMetricsFiles((dir / "Beta.pfb").c_str(), 0xFFFF, 0), -1);
+    EXPECT_EQ(ExportMetricsFiles(*unnamed, (dir / "Beta.pfb").c_str(), 0xFFFF, 0), -1);
     unnamed->documentPath = OwnedString();
-    EXPECT_EQ(unnamed->ExportMetricsFiles(nullptr, METRICS_EXPORT_AFM, 0), -1);
+    EXPECT_EQ(ExportMetricsFiles(*unnamed, nullptr, METRICS_EXPORT_AFM, 0), -1);
     // A write that fails is reported with its reason; nothing else is left.
     IoStatus st;
-    EXPECT_EQ(unnamed->ExportMetricsFiles((dir / "no" / "such" / "Gamma.pfb").c_str(), METRICS_EXPORT_AFM, 0, &st), 4);
+    EXPECT_EQ(ExportMetricsFiles(*unnamed, (dir / "no" / "such" / "Gamma.pfb").c_str(), METRICS_EXPORT_AFM, 0, &st), 4);
     EXPECT_FALSE(st.reason.empty());
     EXPECT_NE(st.where.find("Gamma.afm"), std::string::npos);
 }
@@ -99,9 +103,9 @@ TEST_F(MetricsBeside, ImportFindsTheCompanion)
     // An AFM with A-V -70 and a PFM with A-V -40, placed as each case says.
     auto source = MakeFont();
     CMetricsInfo afmInfo, pfmInfo;
-    afmInfo.ConstructFromFont(*source, nullptr, 0);
+    ConstructFromFont(afmInfo, *source, nullptr, 0);
     afmInfo.glyphs[0].SetKernValue(1, -70);
-    pfmInfo.ConstructFromFont(*source, nullptr, 0);
+    ConstructFromFont(pfmInfo, *source, nullptr, 0);
     pfmInfo.glyphs[0].SetKernValue(1, -40);
     struct Case {
         std::vector<std::string> present;
@@ -125,13 +129,13 @@ TEST_F(MetricsBeside, ImportFindsTheCompanion)
             fs::create_directories(p.parent_path());
             std::string ext = p.extension().string();
             for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (ext == ".afm") ASSERT_EQ(afmInfo.WriteAfm(p.c_str(), 0), 0);
-            else if (ext == ".pfm") ASSERT_EQ(pfmInfo.WritePfm(p.c_str(), 0), 0);
+            if (ext == ".afm") ASSERT_EQ(WriteAfm(afmInfo, p.c_str(), 0), 0);
+            else if (ext == ".pfm") ASSERT_EQ(WritePfm(pfmInfo, p.c_str(), 0), 0);
             else testing::WriteText(p, "x");
         }
         auto font = MakeFont();
         font->GlyphAt(0)->SetAdvance(0, ShortPoint(612, 0));
-        EXPECT_EQ(font->ImportMetricsFiles((dir / "Alpha.pfb").c_str(), 0), c.expectedResult) << c.present.size();
+        EXPECT_EQ(ImportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), 0), c.expectedResult) << c.present.size();
         EXPECT_EQ(KernAV(*font), c.expectedKern) << (c.present.empty() ? "none" : c.present[0]);
         // Importing never changes an advance width.
         EXPECT_EQ(font->GlyphAt(0)->Advance(0).x, 612);
@@ -146,15 +150,15 @@ TEST_F(MetricsBeside, ImportKeepsForceBoldAndReportsBadFiles)
     font->masterParams.masters[0].forceBold = 1;
     font->masterParams.masters[0].descender = -222;
     CMetricsInfo info;
-    info.ConstructFromFont(*font, nullptr, 0);
-    ASSERT_EQ(info.WritePfm((dir / "Alpha.pfm").c_str(), 0), 0);
-    ASSERT_EQ(font->ImportMetricsFiles((dir / "Alpha.pfb").c_str(), 0), 0);
+    ConstructFromFont(info, *font, nullptr, 0);
+    ASSERT_EQ(WritePfm(info, (dir / "Alpha.pfm").c_str(), 0), 0);
+    ASSERT_EQ(ImportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), 0), 0);
     EXPECT_EQ(font->masterParams.masters[0].forceBold, 1);
     EXPECT_EQ(font->masterParams.masters[0].descender, -222);
 
     testing::WriteText(dir / "Alpha.afm", "StartFontMetrics 2.0\nStartCharMetrics 1\nC 65 ; WX x ; N A ;\n");
     IoStatus st;
-    EXPECT_EQ(font->ImportMetricsFiles((dir / "Alpha.pfb").c_str(), 0, &st), 4);
+    EXPECT_EQ(ImportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), 0, &st), 4);
     EXPECT_NE(st.where.find("Alpha.afm"), std::string::npos);
     EXPECT_EQ(KernAV(*font), -80);
 }
@@ -163,18 +167,18 @@ TEST_F(MetricsBeside, MultipleMasterImportReadsTheMmm)
 {
     TempFolder dir;
     auto font = MakeFont(2);
-    ASSERT_EQ(font->ExportMetricsFiles((dir / "Alpha.pfb").c_str(), METRICS_EXPORT_AFM, 0), 0);
+    ASSERT_EQ(ExportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), METRICS_EXPORT_AFM, 0), 0);
     fs::create_directories(dir / "pfm");
     fs::rename(dir / "Alpha.mmm", dir / "pfm" / "ALPHA.MMM");
     auto back = MakeFont(2);
     back->GlyphAt(0)->ClearKerning();
     back->predefinedInstanceCount = 0;
-    ASSERT_EQ(back->ImportMetricsFiles((dir / "Alpha.pfb").c_str(), -1), 0);
+    ASSERT_EQ(ImportMetricsFiles(*back, (dir / "Alpha.pfb").c_str(), -1), 0);
     EXPECT_EQ(KernAV(*back), -80);
     EXPECT_EQ(back->predefinedInstanceCount, 1);
     // Without an MMM the AFM search runs for master 0.
     fs::remove(dir / "pfm" / "ALPHA.MMM");
-    EXPECT_EQ(back->ImportMetricsFiles((dir / "Alpha.pfb").c_str(), -1), -1);
+    EXPECT_EQ(ImportMetricsFiles(*back, (dir / "Alpha.pfb").c_str(), -1), -1);
 }
 
 }  // namespace

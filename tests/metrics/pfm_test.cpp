@@ -6,7 +6,9 @@
 
 #include "base/bytecursor.h"
 #include "base/safesave.h"
+#include "metrics/afm.h"
 #include "metrics/metrics_test_helpers.h"
+#include "metrics/pfm.h"
 #include "model/font_helpers.h"
 
 namespace morvane {
@@ -62,7 +64,7 @@ TEST_F(PfmFiles, HeaderOffsetsAndTables)
     AddPair(info, "A", "uncoded", -10);
 
     std::vector<uint8_t> b;
-    ASSERT_EQ(info.PfmBytes(0, b), 0) << info.status.Message();
+    ASSERT_EQ(PfmBytes(info, 0, b), 0) << info.status.Message();
     EXPECT_EQ(U16At(b, 0), 0x0100);
     EXPECT_EQ(U32At(b, 2), b.size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[6])), "Copyright 2001 Granola Type Foundry, a long text that needs");
@@ -127,7 +129,7 @@ TEST_F(PfmFiles, WeightsLeadingDefaultCharAndGaps)
         FillAscii(info);
         AssignString(info.fontInfo.weightWord, c.weight);
         std::vector<uint8_t> b;
-        ASSERT_EQ(info.PfmBytes(0, b), 0);
+        ASSERT_EQ(PfmBytes(info, 0, b), 0);
         EXPECT_EQ(U16At(b, 83), c.expected) << c.weight;
     }
     CMetricsInfo info;
@@ -137,7 +139,7 @@ TEST_F(PfmFiles, WeightsLeadingDefaultCharAndGaps)
     info.NamesChanged();
     AddEntry(info, "bullet", 350);  // Windows ANSI 149
     std::vector<uint8_t> b;
-    ASSERT_EQ(info.PfmBytes(0, b), 0);
+    ASSERT_EQ(PfmBytes(info, 0, b), 0);
     EXPECT_EQ(U16At(b, 76), 0);
     EXPECT_EQ(b[96], 149);
     EXPECT_EQ(b[97], 0x75);
@@ -155,7 +157,7 @@ TEST_F(PfmFiles, NothingEncodedWritesNothing)
     TempFolder dir;
     const auto path = dir / "x.pfm";
     testing::WriteText(path, "old");
-    EXPECT_EQ(info.WritePfm(path.c_str(), 0), -2);
+    EXPECT_EQ(WritePfm(info, path.c_str(), 0), -2);
     EXPECT_EQ(testing::ReadText(path), "old");
 }
 
@@ -177,11 +179,11 @@ TEST_F(PfmFiles, ReadsBackWhatItWrote)
     AddPair(info, "L", "quotesingle", -100);
     TempFolder dir;
     const std::string path = (dir / "g.pfm").string();
-    ASSERT_EQ(info.WritePfm(path.c_str(), 0), 0) << info.status.Message();
+    ASSERT_EQ(WritePfm(info, path.c_str(), 0), 0) << info.status.Message();
 
     CMetricsInfo back;
     back.glyphs.clear();
-    ASSERT_EQ(back.ReadPfm(path.c_str()), 0) << back.status.Message();
+    ASSERT_EQ(ReadPfm(back, path.c_str()), 0) << back.status.Message();
     ASSERT_EQ(back.Count(), 95);
     for (int32_t i = 0; i < 95; ++i) {
         EXPECT_STREQ(back.glyphs[static_cast<size_t>(i)].name.Get(), info.glyphs[static_cast<size_t>(i)].name.Get());
@@ -219,7 +221,7 @@ protected:
         FillAscii(info);
         AddPair(info, "A", "V", -80);
         std::vector<uint8_t> b;
-        EXPECT_EQ(info.PfmBytes(0, b), 0);
+        EXPECT_EQ(PfmBytes(info, 0, b), 0);
         return b;
     }
     static void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
@@ -233,7 +235,7 @@ TEST_F(PfmHostile, TruncatedAnywhere)
     const std::vector<uint8_t> full = Written();
     for (size_t n = 0; n < full.size(); ++n) {
         CMetricsInfo info;
-        const int r = info.ReadPfmBytes(std::span<const uint8_t>(full.data(), n));
+        const int r = ReadPfmBytes(info, std::span<const uint8_t>(full.data(), n));
         // Only a cut inside the last names can pass; the tables after them do not.
         EXPECT_EQ(r, 4) << n;
         EXPECT_FALSE(info.status.reason.empty());
@@ -260,7 +262,7 @@ TEST_F(PfmHostile, BadOffsetsAndCodes)
         else
             b[c.at] = static_cast<uint8_t>(c.value);
         CMetricsInfo info;
-        EXPECT_NE(info.ReadPfmBytes(b), 0) << c.reason;
+        EXPECT_NE(ReadPfmBytes(info, b), 0) << c.reason;
         EXPECT_NE(info.status.reason.find(c.reason), std::string::npos) << info.status.Message();
     }
     // A kerning count that runs past the end of the file.
@@ -269,7 +271,7 @@ TEST_F(PfmHostile, BadOffsetsAndCodes)
     b[kern] = 0xFF;
     b[kern + 1] = 0x7F;
     CMetricsInfo info;
-    EXPECT_EQ(info.ReadPfmBytes(b), 4);
+    EXPECT_EQ(ReadPfmBytes(info, b), 4);
     EXPECT_EQ(info.Count(), 0);  // nothing taken from a file that fails
 }
 
@@ -278,7 +280,7 @@ TEST_F(PfmHostile, CopyrightOfSixtyCharactersWithoutTerminator)
     std::vector<uint8_t> b = Written();
     for (size_t i = 0; i < 60; ++i) b[6 + i] = static_cast<uint8_t>('a' + i % 26);
     CMetricsInfo info;
-    ASSERT_EQ(info.ReadPfmBytes(b), 0);
+    ASSERT_EQ(ReadPfmBytes(info, b), 0);
     EXPECT_EQ(std::strlen(info.fontInfo.copyright.Get()), 60u);
 }
 
@@ -287,7 +289,7 @@ TEST_F(PfmHostile, OtherTypesReadNoTables)
     std::vector<uint8_t> b = Written();
     b[66] = 0x7F;
     CMetricsInfo info;
-    ASSERT_EQ(info.ReadPfmBytes(b), 0);
+    ASSERT_EQ(ReadPfmBytes(info, b), 0);
     ASSERT_EQ(info.Count(), 95);
     EXPECT_EQ(info.glyphs[0].width, 0);
     EXPECT_TRUE(NamedPairs(info).empty());
@@ -304,7 +306,7 @@ void CheckAgainstAfm(const std::string& pfm, const std::string& afm, size_t& pai
 {
     CMetricsInfo fromAfm;
     fromAfm.encoding.Clear();
-    ASSERT_EQ(fromAfm.ReadAfm(afm.c_str()), 0) << afm << ": " << fromAfm.status.Message();
+    ASSERT_EQ(ReadAfm(fromAfm, afm.c_str()), 0) << afm << ": " << fromAfm.status.Message();
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(pfm, bytes).Ok());
     ASSERT_GT(bytes.size(), 85u);
@@ -313,7 +315,7 @@ void CheckAgainstAfm(const std::string& pfm, const std::string& afm, size_t& pai
     info.encoding.CopyFrom(&fromAfm.encoding);
     info.encodingKind = fromAfm.encodingKind;
     info.glyphs.clear();
-    ASSERT_EQ(info.ReadPfm(pfm.c_str()), 0) << pfm << ": " << info.status.Message();
+    ASSERT_EQ(ReadPfm(info, pfm.c_str()), 0) << pfm << ": " << info.status.Message();
 
     // Some PFMs were made from an older version of the font than its AFM
     // (utmr8a.pfm gives 350 for Euro, Zcaron, zcaron, macron and
@@ -383,14 +385,14 @@ TEST_F(PfmFiles, RealFilesEqualTheirAfms)
 TEST_F(PfmFiles, RealFileWrittenAgainReadsTheSame)
 {
     CMetricsInfo fromAfm;
-    ASSERT_EQ(fromAfm.ReadAfm(MORVANE_TEST_DATA "/metrics/utmr8a.afm"), 0);
+    ASSERT_EQ(ReadAfm(fromAfm, MORVANE_TEST_DATA "/metrics/utmr8a.afm"), 0);
     ASSERT_EQ(fromAfm.encodingKind, 1);
     TempFolder dir;
     const std::string path = (dir / "utmr8a.pfm").string();
-    ASSERT_EQ(fromAfm.WritePfm(path.c_str(), 0), 0) << fromAfm.status.Message();
+    ASSERT_EQ(WritePfm(fromAfm, path.c_str(), 0), 0) << fromAfm.status.Message();
     CMetricsInfo back;  // the standard encoding, as the writer used
     back.glyphs.clear();
-    ASSERT_EQ(back.ReadPfm(path.c_str()), 0) << back.status.Message();
+    ASSERT_EQ(ReadPfm(back, path.c_str()), 0) << back.status.Message();
     std::set<std::string> names;
     for (const CGlyphMetrics& e : back.glyphs) {
         int32_t i = -1;

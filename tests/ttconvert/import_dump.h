@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "geometry/outlinewalk.h"
 #include "geometry/pathsink.h"
 #include "geometry/segments.h"
 #include "model/font.h"
@@ -110,14 +111,14 @@ inline bool GlyphShape(const CFontObject& font, int32_t i, double& area, ShortBo
     const CGlyph* g = font.GlyphAt(i);
     if (!g) return false;
     AreaSink sink;
-    g->WalkToPen(sink, 0);
+    WalkToPen(*g, sink, 0);
     area = sink.Area();
     const GlyphList list = font.glyphs.List();
     for (int32_t c = 0; c < g->ComponentCount(); ++c) {
         std::unique_ptr<CGlyph> placed = g->Components()->Row(c)->BuildGlyph(list);
         if (!placed) continue;
         AreaSink part;
-        placed->WalkToPen(part, 0);
+        WalkToPen(*placed, part, 0);
         area += part.Area();
     }
     g->GetMasterBounds(0, box, list);

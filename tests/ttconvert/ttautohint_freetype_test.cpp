@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/autohint.h"
+#include "geometry/fontzones.h"
 #include "model/hintset.h"
 #include "ttconvert/fixture_font.h"
 #include "ttconvert/hintcompiler.h"
@@ -82,7 +83,7 @@ void CheckFont(const char* path)
     font->fontInfo.blueValuesCount = 6;
     AlignmentZone zones[kMaxAlignmentZones];
     int32_t zoneCount = 0;
-    font->GetAlignmentZones(zones, zoneCount, 0);
+    GetAlignmentZones(*font, zones, zoneCount, 0);
 
     // Hints from the outline autohinter; the standard stems from H.
     for (auto& g : glyphs) Autohint(*g.glyph, 0, zones, zoneCount, upm, AutohintSettings{});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/safesave.h"
+#include "metrics/applymetrics.h"
 #include "model/font.h"
 #include "model/font_helpers.h"
 #include "model/options.h"

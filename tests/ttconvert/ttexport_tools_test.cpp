@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "geometry/outputprep.h"
 #include "model/font.h"
 #include "model/options.h"
 #include "ttconvert/fixture_font.h"
@@ -68,7 +69,7 @@ TEST(TTExportTools, Type1FontAutohinted)
     std::unique_ptr<CFontObject> font = OpenType1(kLmr10);
     ASSERT_NE(font, nullptr);
     AddKerning(*font);
-    font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+    PrepareForOutput(*font, OUTPUT_TRUETYPE_ORDER);
 
     testing::ScratchDir dir("ttexport_t1");
     const fs::path out = dir.path / "lmr10.ttf";
@@ -139,7 +140,7 @@ const CFontObject* ImportFont(const char* path)
         CTrueTypeImporter importer(path);
         if (importer.Import(font, nullptr, TTIMPORT_DOCUMENT) != TTIMPORT_OK) return nullptr;
         font->RebuildSlots();
-        font->PrepareForOutput(OUTPUT_TRUETYPE_ORDER);
+        PrepareForOutput(*font, OUTPUT_TRUETYPE_ORDER);
     }
     return font.get();
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "geometry/outlinewalk.h"
 #include "model/glyph.h"
 #include "ttconvert/fixture_font.h"
 #include "ttconvert/ttpointsink.h"
@@ -74,7 +75,7 @@ Contours NodesOf(const CGlyph& g)
 Contours Walk(const CGlyph& g)
 {
     Collector c;
-    g.WalkToPen(c.sink, 0);
+    WalkToPen(g, c.sink, 0);
     return c.contours;
 }
 

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "metrics/metrics_test_helpers.h"
+#include "metrics/metricsfiles.h"
+#include "metrics/pfm.h"
 #include "model/font.h"
 #include "model/font_helpers.h"
 #include "type1/type1_helpers.h"
@@ -62,7 +64,7 @@ TEST(MetricsBesideRealFonts, KerningFromTheAfmWidthsFromTheFont)
         std::vector<int16_t> widths;
         for (int32_t g = 0; g < font->GlyphCount(); ++g) widths.push_back(font->GlyphAt(g)->Advance(0).x);
         IoStatus st;
-        ASSERT_EQ(font->ImportMetricsFiles(present[i].c_str(), 0, &st), 0) << present[i] << ": " << st.Message();
+        ASSERT_EQ(ImportMetricsFiles(*font, present[i].c_str(), 0, &st), 0) << present[i] << ": " << st.Message();
         for (int32_t g = 0; g < font->GlyphCount(); ++g)
             EXPECT_EQ(font->GlyphAt(g)->Advance(0).x, widths[static_cast<size_t>(g)]) << font->GlyphAt(g)->Name();
         const testing::OracleAfm& o = oracle.at(afms[i]);
@@ -96,21 +98,21 @@ TEST(MetricsBesideRealFonts, ForceBoldKeptThroughOpenImportAndSave)
 
     auto opened = Open(font);
     ASSERT_EQ(opened->masterParams.masters[0].forceBold, 1);
-    ASSERT_EQ(opened->ImportMetricsFiles(font.c_str(), 0), 0);
+    ASSERT_EQ(ImportMetricsFiles(*opened, font.c_str(), 0), 0);
     EXPECT_EQ(opened->masterParams.masters[0].forceBold, 1);
 
     t1test::fs::create_directories(dir.Path() / "saved");
     const std::string saved = (dir.Path() / "saved" / "Symbols.pfb").string();
     CType1Writer writer(saved, false);
     ASSERT_EQ(writer.WriteFont(*opened, nullptr), 1) << writer.Failure().Message();
-    ASSERT_EQ(opened->ExportMetricsFiles(saved.c_str(), METRICS_EXPORT_AFM, 0), 0);
+    ASSERT_EQ(ExportMetricsFiles(*opened, saved.c_str(), METRICS_EXPORT_AFM, 0), 0);
     EXPECT_TRUE(t1test::fs::exists(dir.Path() / "saved" / "Symbols.afm"));
     EXPECT_TRUE(t1test::fs::exists(dir.Path() / "saved" / "Symbols.inf"));
     const std::string text = t1test::RunCommand("t1disasm '" + saved + "'", ok);
     ASSERT_TRUE(ok);
     EXPECT_NE(text.find("/ForceBold true"), std::string::npos);
     auto reopened = Open(saved);
-    ASSERT_EQ(reopened->ImportMetricsFiles(saved.c_str(), 0), 0);
+    ASSERT_EQ(ImportMetricsFiles(*reopened, saved.c_str(), 0), 0);
     EXPECT_EQ(reopened->masterParams.masters[0].forceBold, 1);
 }
 
@@ -134,7 +136,7 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
     auto opened = Open(font);
     ASSERT_EQ(opened->encodingKind, 1);
     IoStatus st;
-    ASSERT_EQ(opened->ImportMetricsFiles(font.c_str(), 0, &st), 0) << st.Message();
+    ASSERT_EQ(ImportMetricsFiles(*opened, font.c_str(), 0, &st), 0) << st.Message();
     const testing::OracleAfm o = testing::RunAfmOracle({kTimesAfm}).at(kTimesAfm);
     ASSERT_TRUE(o.error.empty()) << o.error;
     const auto pairs = FontPairs(*opened);
@@ -153,7 +155,7 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
 
     // Written again, the PFM declares the ANSI set and puts each width at
     // the glyph's Windows ANSI code.
-    ASSERT_EQ(opened->ExportMetricsFiles(font.c_str(), METRICS_EXPORT_PFM, 0, &st), 0) << st.Message();
+    ASSERT_EQ(ExportMetricsFiles(*opened, font.c_str(), METRICS_EXPORT_PFM, 0, &st), 0) << st.Message();
     const std::vector<uint8_t> pfm = t1test::ReadFileBytes((dir.Path() / "utmr8a.pfm").string());
     ASSERT_GT(pfm.size(), 200u);
     auto u16 = [&](size_t at) { return static_cast<int>(pfm[at] | pfm[at + 1] << 8); };
@@ -178,7 +180,7 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
     // Read back, the written pairs are the imported ones.
     CMetricsInfo back;
     back.glyphs.clear();
-    ASSERT_EQ(back.ReadPfm((dir.Path() / "utmr8a.pfm").string().c_str()), 0) << back.status.Message();
+    ASSERT_EQ(ReadPfm(back, (dir.Path() / "utmr8a.pfm").string().c_str()), 0) << back.status.Message();
     EXPECT_EQ(testing::NamedPairs(back), pairs);
 }
 
