@@ -376,5 +376,60 @@ TEST(RoundStroke, StrokesCoverTheirLengthTimesTheWidth)
     }
 }
 
+#ifdef MORVANE_HAVE_CLIPPER
+// Strokes that cross themselves, with hairpins and loops, through the
+// boolean engine: the area it keeps is the area Clipper finds for the
+// union of the same written contours.
+TEST(StrokeGeometry, SelfCrossingStrokesUniteAsClipperUnitesThem)
+{
+    std::vector<IntPoint> loops, zigzag;
+    for (int i = 0; i <= 300; ++i) {
+        const double t = i * 0.06;
+        loops.push_back({static_cast<int>(std::lround(i * 3 + 120 * std::cos(t))),
+                         static_cast<int>(std::lround(120 * std::sin(t)))});
+    }
+    for (int i = 0; i <= 12; ++i) zigzag.push_back({i * 40, i % 2 ? 300 : 0});
+    struct Case {
+        const char* name;
+        bool round;
+        int straight;
+        int32_t join, cap;
+        const std::vector<IntPoint>* points;
+    };
+    const Case cases[] = {
+        {"round nib, smooth loops", true, 0, JOIN_ROUND, 3, &loops},
+        {"round nib, straight loops, mitre", true, 1, JOIN_MITER, 0, &loops},
+        {"round nib, zigzag, round joins", true, 1, JOIN_ROUND, 3, &zigzag},
+        {"round nib, zigzag, wide mitre", true, 1, JOIN_MITER_WIDE, 0, &zigzag},
+        {"broad nib, smooth loops", false, 0, 0, 0, &loops},
+        {"broad nib, zigzag", false, 1, 0, 0, &zigzag},
+    };
+    for (const Case& c : cases) {
+        CNibStroke nib;
+        CRoundStroke round;
+        CStrokeGeometry* g = &nib;
+        if (c.round) {
+            Round(round, c.join, c.cap, c.straight);
+            g = &round;
+        } else {
+            Nib45(nib, c.straight);
+        }
+        Feed(*g, *c.points);
+        testing::PolygonCollector written;
+        ASSERT_EQ(g->WriteTo(written), 1) << c.name;
+        CContourBooleanEngine engine;
+        engine.BeginPath();
+        g->WriteTo(engine);
+        engine.EndPath();
+        ASSERT_EQ(engine.RemoveOverlap(0), 0) << c.name;
+        testing::PolygonCollector kept;
+        engine.Kept().WriteTo(kept);
+        const double expected = testing::ClipperUnionArea(written.real);
+        EXPECT_GT(expected, 1000.0) << c.name;
+        EXPECT_NEAR(std::fabs(SampledArea(kept.real)), expected, 0.002 * expected) << c.name;
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace morvane
