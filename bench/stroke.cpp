@@ -97,7 +97,7 @@ BENCHMARK(BM_StrokeOutline)->Unit(benchmark::kMillisecond);
 
 void BM_StrokeUnionGlyph(benchmark::State& state)
 {
-    int32_t nodes = 0;
+    int32_t nodes = 0, contours = 0;
     for (auto _ : state) {
         CRoundStroke stroke;
         FillStroke(stroke);
@@ -111,9 +111,11 @@ void BM_StrokeUnionGlyph(benchmark::State& state)
         COutlineBuilderSink builder(&result);
         glyph.Kept().WriteTo(builder);
         nodes = result.NodeCount();
+        contours = glyph.Kept().ContourCount();
     }
     state.counters["glyph_nodes"] = Glyph().NodeCount();
     state.counters["result_nodes"] = nodes;
+    state.counters["result_contours"] = contours;
 }
 BENCHMARK(BM_StrokeUnionGlyph)->Unit(benchmark::kMillisecond);
 
