@@ -41,25 +41,6 @@ bool SideSpace(int32_t space, double ratio, int64_t& out)
     return true;
 }
 
-// The rendered and measured glyph of one call: the profile reads the raster,
-// so both live together.
-struct MeasuredGlyph {
-    SpacingRaster raster;
-    GlyphProfile profile;
-    bool ok = false;
-
-    bool Measure(const CGlyph& glyph, int32_t master, const GlyphList& glyphs, const SpacingRenderer& render)
-    {
-        if (!render || !render(glyph, master, glyphs, raster)) return false;
-        if (!profile.Attach(raster.bits.data(), raster.bits.size(), raster.box)) return false;
-        profile.ScanAllRows();
-        profile.ClampLeftBlanks(0);
-        profile.ClampRightBlanks(0);
-        ok = true;
-        return true;
-    }
-};
-
 }  // namespace
 
 bool GlyphProfile::Attach(const uint8_t* bits, size_t size, const ShortBox& box)
@@ -82,6 +63,27 @@ bool GlyphProfile::Attach(const uint8_t* bits, size_t size, const ShortBox& box)
     box_ = box;
     rows_.assign(static_cast<size_t>(n), ProfileRow{});
     return true;
+}
+
+bool MeasuredGlyph::Measure(const CGlyph& glyph, int32_t master, const GlyphList& glyphs,
+                            const SpacingRenderer& render)
+{
+    if (!render || !render(glyph, master, glyphs, raster)) return false;
+    if (!profile.Attach(raster.bits.data(), raster.bits.size(), raster.box)) return false;
+    profile.ScanAllRows();
+    profile.ClampLeftBlanks(0);
+    profile.ClampRightBlanks(0);
+    return true;
+}
+
+const MeasuredGlyph* SpacingCache::Measure(const CGlyph& glyph, int32_t master, const GlyphList& glyphs)
+{
+    const auto key = std::make_pair(&glyph, master);
+    const auto found = kept_.find(key);
+    if (found != kept_.end()) return found->second.get();
+    auto measured = std::make_unique<MeasuredGlyph>();
+    if (!measured->Measure(glyph, master, glyphs, render_)) measured.reset();
+    return kept_.emplace(key, std::move(measured)).first->second.get();
 }
 
 int32_t GlyphProfile::RowCount() const { return static_cast<int32_t>(rows_.size()); }
@@ -234,8 +236,13 @@ bool KernValueFromProfiles(const GlyphProfile& left, const GlyphProfile& right, 
     return true;
 }
 
-int32_t AutoKernPair(CGlyph* left, int32_t right, const AutoKerningParams& params, int32_t master,
-                     const GlyphList& glyphs, const SpacingRenderer& render)
+namespace {
+
+// Kerns the pair with measure giving each glyph's measured form (null
+// without a raster).
+template <typename Measure>
+int32_t KernMeasuredPair(CGlyph* left, int32_t right, const AutoKerningParams& params, int32_t master,
+                         const GlyphList& glyphs, Measure&& measure)
 {
     if (left == nullptr || right < 0 || right >= glyphs.Count()) return 0;
     const CGlyph* rightGlyph = glyphs.At(right);
@@ -244,13 +251,9 @@ int32_t AutoKernPair(CGlyph* left, int32_t right, const AutoKerningParams& param
     const int32_t advance = left->Advance(master).x;
 
     int64_t value = 0;
-    {
-        MeasuredGlyph l;
-        MeasuredGlyph r;
-        if (l.Measure(*left, master, glyphs, render) && r.Measure(*rightGlyph, master, glyphs, render) &&
-            !KernValueFromProfiles(l.profile, r.profile, advance, params.whiteSpace, value))
-            return 0;
-    }
+    const MeasuredGlyph* l = measure(*left, 0);
+    const MeasuredGlyph* r = l != nullptr ? measure(*rightGlyph, 1) : nullptr;
+    if (r != nullptr && !KernValueFromProfiles(l->profile, r->profile, advance, params.whiteSpace, value)) return 0;
     if (params.allowPositive == 0 && value > 0) value = 0;
     if (std::llabs(value) < params.minimumValue) value = 0;
     if (!FitsShort(value)) return 0;
@@ -267,6 +270,26 @@ int32_t AutoKernPair(CGlyph* left, int32_t right, const AutoKerningParams& param
     if (params.keepTolerance > change) return 0;
     left->SetKernValue(right, static_cast<int32_t>(value), master, 0);
     return 1;
+}
+
+}  // namespace
+
+int32_t AutoKernPair(CGlyph* left, int32_t right, const AutoKerningParams& params, int32_t master,
+                     const GlyphList& glyphs, const SpacingRenderer& render)
+{
+    MeasuredGlyph measured[2];
+    return KernMeasuredPair(left, right, params, master, glyphs,
+                            [&](const CGlyph& glyph, int32_t side) -> const MeasuredGlyph* {
+                                MeasuredGlyph& m = measured[side];
+                                return m.Measure(glyph, master, glyphs, render) ? &m : nullptr;
+                            });
+}
+
+int32_t AutoKernPair(CGlyph* left, int32_t right, const AutoKerningParams& params, int32_t master,
+                     const GlyphList& glyphs, SpacingCache& cache)
+{
+    return KernMeasuredPair(left, right, params, master, glyphs,
+                            [&](const CGlyph& glyph, int32_t) { return cache.Measure(glyph, master, glyphs); });
 }
 
 }  // namespace morvane

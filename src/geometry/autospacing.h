@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/glyph.h"
@@ -109,6 +112,33 @@ struct SpacingRaster {
 using SpacingRenderer =
     std::function<bool(const CGlyph& glyph, int32_t master, const GlyphList& glyphs, SpacingRaster& raster)>;
 
+// A glyph measured for spacing: its raster, and the profile read from it,
+// scanned and clamped on both sides.
+struct MeasuredGlyph {
+    SpacingRaster raster;
+    GlyphProfile profile;
+
+    MeasuredGlyph() = default;
+    MeasuredGlyph(const MeasuredGlyph&) = delete;
+    MeasuredGlyph& operator=(const MeasuredGlyph&) = delete;
+    // Renders and measures; false when there is no raster or it cannot
+    // hold its box.
+    bool Measure(const CGlyph& glyph, int32_t master, const GlyphList& glyphs, const SpacingRenderer& render);
+};
+
+// The measured glyphs of a run in which no outline changes, kept per glyph
+// and master so that each is rendered once.
+class SpacingCache {
+public:
+    explicit SpacingCache(SpacingRenderer render) : render_(std::move(render)) {}
+    // Null when the glyph has no raster.
+    const MeasuredGlyph* Measure(const CGlyph& glyph, int32_t master, const GlyphList& glyphs);
+
+private:
+    SpacingRenderer render_;
+    std::map<std::pair<const CGlyph*, int32_t>, std::unique_ptr<MeasuredGlyph>> kept_;
+};
+
 // Sets the glyph's side bearings for master from params. Returns 1 when the
 // glyph was changed or had nothing to measure (no glyph, no nodes), 0 when
 // its metrics were kept: within the keep tolerance, a master it does not
@@ -130,5 +160,8 @@ bool KernValueFromProfiles(const GlyphProfile& left, const GlyphProfile& right, 
 // in 16 bits.
 int32_t AutoKernPair(CGlyph* left, int32_t right, const AutoKerningParams& params, int32_t master,
                      const GlyphList& glyphs, const SpacingRenderer& render);
+// The same with the glyphs measured through a run's cache.
+int32_t AutoKernPair(CGlyph* left, int32_t right, const AutoKerningParams& params, int32_t master,
+                     const GlyphList& glyphs, SpacingCache& cache);
 
 }  // namespace morvane

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -474,6 +475,39 @@ TEST(AutoKernPairTest, MissingOrUnreadableRasterGivesValueZero)
         EXPECT_EQ(pair.Run(Kerning(-70000)), 0);
         EXPECT_EQ(pair.font[0].KernPairCount(), 0);
     }
+}
+
+TEST(AutoKernPairTest, RunCacheGivesTheSameValuesAndRendersEachGlyphOnce)
+{
+    // Four glyphs with different blanks, kerned every way round.
+    TestFont font(4);
+    TableRenderer table;
+    for (int32_t i = 0; i < 4; ++i) {
+        font.Replace(i, SquareGlyph(static_cast<int16_t>(40 + 10 * i)));
+        std::vector<std::string> rows;
+        for (int32_t r = 0; r < 12; ++r) rows.push_back(Span(20, (r * (i + 1)) % 7, 20 - (r + i) % 5));
+        table.rasters[&font[i]] = MakeRaster(static_cast<int16_t>(i - 2), static_cast<int16_t>(i), rows);
+    }
+    const AutoKerningParams params = Kerning(30, 0.0, 1);
+    std::vector<int32_t> plain;
+    for (int32_t a = 0; a < 4; ++a)
+        for (int32_t b = 0; b < 4; ++b) {
+            EXPECT_EQ(AutoKernPair(&font[a], b, params, 0, font.List(), table.Renderer()), 1);
+            plain.push_back(font[a].KernValue(CMasterContext(), b));
+            font[a].ClearKerning();
+        }
+    EXPECT_EQ(table.calls, 32);
+    table.calls = 0;
+    SpacingCache cache(table.Renderer());
+    std::vector<int32_t> cached;
+    for (int32_t a = 0; a < 4; ++a)
+        for (int32_t b = 0; b < 4; ++b) {
+            EXPECT_EQ(AutoKernPair(&font[a], b, params, 0, font.List(), cache), 1);
+            cached.push_back(font[a].KernValue(CMasterContext(), b));
+        }
+    EXPECT_EQ(cached, plain);
+    EXPECT_EQ(table.calls, 4);
+    EXPECT_NE(std::count(plain.begin(), plain.end(), plain[0]), 16) << "the values differ";
 }
 
 }  // namespace
