@@ -6,7 +6,7 @@
 // Every profile row must agree with a pixel-by-pixel walk and stay in the
 // raster's width, the clamp may only lower blanks, and the operations must
 // change nothing when they say so and keep their results in the bounds the
-// parameters give.
+// parameters give; a copy kerned through a run's cache must end the same.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -142,10 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t master = (flags >> 4) % outline.MasterCount();
     left.SetAdvance(master, ShortPoint(static_cast<int16_t>(in.Short()), 0));
     if (flags & 4) left.SetKernValue(1, static_cast<int8_t>(flags), master, 0);
+    // A copy of the left glyph is kerned through a run's cache.
+    CGlyph copy(outline.MasterCount());
+    copy.CopyNodes(outline);
+    copy.SetAdvance(master, left.Advance(master));
+    if (flags & 4) copy.SetKernValue(1, static_cast<int8_t>(flags), master, 0);
     CGlyph* list[] = {&left, &right};
     const GlyphList glyphs(list, 2);
     const SpacingRenderer render = [&](const CGlyph& glyph, int32_t, const GlyphList&, SpacingRaster& out) {
-        const SpacingRaster& r = rasters[&glyph == &left ? 0 : 1];
+        const SpacingRaster& r = rasters[&glyph == &right ? 1 : 0];
         if (r.bits.empty()) return false;
         out = r;
         return true;
@@ -155,6 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t kerned = AutoKernPair(&left, 1, kerning, master, glyphs, render);
     const GlyphState kernedState = State(left, master);
     if (kerned != 0 && kerned != 1) std::abort();
+    SpacingCache cache(render);
+    if (AutoKernPair(&copy, 1, kerning, master, glyphs, cache) != kerned) std::abort();
+    if (State(copy, master).value != kernedState.value || State(copy, master).pairs != kernedState.pairs) std::abort();
     if (kerned == 0 && (kernedState.pairs != before.pairs || kernedState.value != before.value)) std::abort();
     if (kerned == 1) {
         const int32_t v = kernedState.value;
