@@ -58,7 +58,7 @@ int CFontObject::ExportMetricsFiles(const char* path, int32_t flags, int32_t mas
     Report(status, IoStatus::Success());
     FontPath f;
     if ((flags & static_cast<int32_t>(0xFFFF0000u)) == 0 || !SplitFontPath(path, documentPath, f)) {
-        Report(status, IoStatus::Failure("no metrics file chosen or no path", -1, -1));
+        Report(status, IoStatus::Failure(IoOutcome::Missing, "no metrics file chosen or no path", -1, -1));
         return -1;
     }
     const int32_t writerFlags = flags & 0xFFFF;
@@ -113,7 +113,7 @@ int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* 
     Report(status, IoStatus::Success());
     FontPath f;
     if (!SplitFontPath(path, documentPath, f)) {
-        Report(status, IoStatus::Failure("no path", -1, -1));
+        Report(status, IoStatus::Failure(IoOutcome::Missing, "no path", -1, -1));
         return -1;
     }
     if (MasterCount() > 1 && master < 0) {
@@ -140,7 +140,7 @@ int CFontObject::ImportMetricsFiles(const char* path, int32_t master, IoStatus* 
         }
     }
     if (found.empty()) {
-        Report(status, IoStatus::Failure("no metrics file beside the font", -1, -1));
+        Report(status, IoStatus::Failure(IoOutcome::Missing, "no metrics file beside the font", -1, -1));
         return -1;
     }
     CMetricsInfo info;
