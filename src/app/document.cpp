@@ -226,7 +226,7 @@ auto WithinMemory(IoStatus& status, Work&& work) -> decltype(work())
         if (e.Code() != GEOM_ERR_NO_MEMORY && e.Code() != GEOM_ERR_ARRAY_TOO_BIG && e.Code() != ERR_BITMAP_NO_MEMORY)
             throw;
     }
-    status = IoStatus::Failure("there is not enough memory for it");
+    status = IoStatus::Failure(IoOutcome::NoMemory, "there is not enough memory for it");
     return {};
 }
 
@@ -262,8 +262,6 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
             return nullptr;
         if (reader.ReadFont(*font, Progress()) == 0) {
             status = reader.Failure();
-            if (reader.Status() == T1READ_CANCELLED)
-                status.code = kProgressCancel;
             return nullptr;
         }
         if (!reader.FailedGlyphs().empty())
@@ -282,7 +280,8 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
         for (const IoStatus& s : skipped)
             m_openNotes.push_back(s.Message());
         if (result > 0)
-            m_metricsFailure = metrics.Ok() ? IoStatus::Failure("the file could not be read") : metrics;
+            m_metricsFailure =
+                metrics.Ok() ? IoStatus::Failure(IoOutcome::BadValue, "the file could not be read") : metrics;
         DeriveTrueTypeVerticalMetrics(*font);
         return font;
     }
@@ -362,7 +361,7 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
     if (type == FontFileType::Unknown) {
         m_lastFailure = ReplaceArg(LoadString(IDS_NOT_A_FONT_FILE), "%1", path);
         MsgBoxCaptionId(m_frame, m_lastFailure, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
-    } else if (status.code != kProgressCancel) {
+    } else if (!status.IsCancelled()) {
         ShowFailure(IDS_CANNOT_OPEN, path, status);
     }
     return false;
@@ -379,7 +378,7 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
             status = writer.Status();
             return false;
         }
-        if (writer.Write(font, nullptr) == 0) {
+        if (writer.Write(font, nullptr, Progress()) == 0) {
             status = writer.Status();
             return false;
         }
@@ -390,8 +389,6 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
         CType1Writer writer(path, type == FontFileType::Type1Text);
         if (writer.WriteFont(font, Progress()) == 0) {
             status = writer.Failure();
-            if (status.code == 100)
-                status.code = kProgressCancel;
             return false;
         }
         if (!writer.FailedGlyphsWrittenEmpty().empty())
@@ -462,10 +459,10 @@ bool CFontDocument::OnSaveDocument(const std::string& path)
         m_font->RefreshChart();
     if (type == FontFileType::Unknown)
         MsgBoxIds(m_frame, IDS_UNKNOWN_EXTENSION, IDS_PROGRAM, MB_ICONEXCLAMATION);
-    else if (!ok && status.code != kProgressCancel)
+    else if (!ok && !status.IsCancelled())
         ShowFailure(hadFile ? IDS_CANNOT_REPLACE : IDS_CANNOT_SAVE, path, status);
     else if (ok && !companion.empty())
-        ShowFailure(IDS_CANNOT_WRITE_METRICS, path, IoStatus::Failure(companion));
+        ShowFailure(IDS_CANNOT_WRITE_METRICS, path, IoStatus::Failure(IoOutcome::CannotWrite, companion));
     if (ok && !notes.empty())
         ShowNotes(IDS_SAVED_WITH_NOTES, path, notes);
     return ok;

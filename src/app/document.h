@@ -120,8 +120,8 @@ public:
 
 private:
     ProgressCallback* Progress();
-    // Reads the file into a new font; null on failure (status says why,
-    // code kProgressCancel when the user stopped it).
+    // Reads the file into a new font; null on failure (status says why, and
+    // IsCancelled() when the user stopped it).
     std::unique_ptr<CDocumentFont> ReadFont(const std::string& path, FontFileType type, bool& converted,
                                             IoStatus& status);
     // notes receives what was left out of a written file.

@@ -26,10 +26,8 @@ IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFo
         font.reset(static_cast<CDocumentFont*>(built.release()));
         return IoStatus::Success();
     }
-    if (result == TTIMPORT_STOPPED)
-        return IoStatus::Failure("reading was cancelled", -1, kProgressCancel);
     if (status.Ok())
-        status = IoStatus::Failure("the file is not a TrueType font that can be read");
+        status = IoStatus::Failure(IoOutcome::NotAFont, "the file is not a TrueType font that can be read");
     return status;
 }
 
@@ -56,11 +54,9 @@ IoStatus ExportTrueTypeFont(const std::string& path, const CFontObject& font, Pr
     const int32_t result = exporter.Export(font, progress, TrueTypeExportFlags(g_Options));
     if (result == TTE_OK)
         return IoStatus::Success();
-    if (result == TTE_CANCELLED)
-        return IoStatus::Failure("saving was cancelled", -1, kProgressCancel);
     IoStatus status = exporter.Status();
     if (status.Ok())
-        status = IoStatus::Failure("the TrueType file could not be written");
+        status = IoStatus::Failure(IoOutcome::CannotWrite, "the TrueType file could not be written");
     return status;
 }
 

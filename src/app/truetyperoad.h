@@ -23,7 +23,7 @@ struct TrueTypeImportReport {
 };
 
 // Reads the TrueType file into a new document font, set only on success.
-// Code kProgressCancel when the progress callback stopped it. report, when
+// IsCancelled() when the progress callback stopped it. report, when
 // given, receives what the font could not carry.
 IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFont>& font, ProgressCallback* progress,
                             TrueTypeImportReport* report = nullptr);
@@ -32,7 +32,7 @@ IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFo
 // (nothing lost) empty.
 std::string UncarriedNotice(const std::string& path, const TrueTypeImportReport& report);
 // Writes the font as a TrueType file (a failure or a cancel leaves the file
-// that was there as it was). Code kProgressCancel when cancelled.
+// that was there as it was). IsCancelled() when cancelled.
 IoStatus ExportTrueTypeFont(const std::string& path, const CFontObject& font, ProgressCallback* progress);
 
 }  // namespace morvane

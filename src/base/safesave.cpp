@@ -78,7 +78,7 @@ IoStatus CSafeFile::Open(const std::string& path)
     Abort();
     IgnoreFileSizeSignal();
     status_ = IoStatus::Success();
-    if (path.empty()) return status_ = IoStatus::Failure("no file name given");
+    if (path.empty()) return status_ = IoStatus::Failure(IoOutcome::Missing, "no file name given");
     target_ = ResolveTarget(path);
     const fs::path target(target_);
     const fs::path folder = target.parent_path();
@@ -88,21 +88,27 @@ IoStatus CSafeFile::Open(const std::string& path)
     const bool exists = stat(target_.c_str(), &st) == 0;
     // A link that leads round in a loop names no file: replacing it would
     // put a file where the link was.
-    if (!exists && errno == ELOOP) return status_ = IoStatus::Failure("it is a symbolic link in a loop");
-    if (exists && S_ISDIR(st.st_mode)) return status_ = IoStatus::Failure("it is a folder");
+    if (!exists && errno == ELOOP)
+        return status_ = IoStatus::Failure(IoOutcome::CannotWrite, "it is a symbolic link in a loop");
+    if (exists && S_ISDIR(st.st_mode)) return status_ = IoStatus::Failure(IoOutcome::CannotWrite, "it is a folder");
     // A file without write permission is refused even for a user (root)
     // whom the system would let write it.
     if (exists && (access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0))
-        return status_ = IoStatus::Failure("the file is read-only");
+        return status_ = IoStatus::Failure(IoOutcome::ReadOnly, "the file is read-only");
     const std::string folderText = folder.empty() ? std::string(".") : folder.string();
-    if (access(folderText.c_str(), W_OK | X_OK) != 0)
-        return status_ = IoStatus::Failure("the folder cannot be written: " + ErrnoText(errno));
+    if (access(folderText.c_str(), W_OK | X_OK) != 0) {
+        const int err = errno;
+        return status_ = IoStatus::Failure(err == EACCES || err == EROFS ? IoOutcome::ReadOnly : IoOutcome::CannotWrite,
+                                           "the folder cannot be written: " + ErrnoText(err));
+    }
 
     RemoveStaleTemporaries(folder, stem);
 
     std::string name = (folder / ("." + stem + kSafeSaveMarker + std::to_string(getpid()) + "-XXXXXX")).string();
     const int fd = mkstemp(name.data());
-    if (fd < 0) return status_ = IoStatus::Failure("cannot create a temporary file: " + ErrnoText(errno));
+    if (fd < 0)
+        return status_ =
+                   IoStatus::Failure(IoOutcome::CannotWrite, "cannot create a temporary file: " + ErrnoText(errno));
     temp_ = name;
     // Keep the owner and permissions of the file being replaced, as far as
     // this process may give them (only root may give a file to another
@@ -127,7 +133,7 @@ IoStatus CSafeFile::Open(const std::string& path)
         close(fd);
         std::remove(temp_.c_str());
         temp_.clear();
-        return status_ = IoStatus::Failure("cannot create a temporary file: " + ErrnoText(err));
+        return status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot create a temporary file: " + ErrnoText(err));
     }
     return status_;
 }
@@ -137,7 +143,7 @@ bool CSafeFile::Write(const void* data, size_t n)
     if (!file_ || !status_.Ok()) return false;
     if (n == 0) return true;
     if (std::fwrite(data, 1, n, file_) != n) {
-        status_ = IoStatus::Failure("cannot write: " + ErrnoText(errno));
+        status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot write: " + ErrnoText(errno));
         return false;
     }
     return true;
@@ -145,18 +151,19 @@ bool CSafeFile::Write(const void* data, size_t n)
 
 IoStatus CSafeFile::Commit()
 {
-    if (!file_) return status_.Ok() ? IoStatus::Failure("the file was not opened") : status_;
+    if (!file_) return status_.Ok() ? IoStatus::Failure(IoOutcome::CannotWrite, "the file was not opened") : status_;
     if (status_.Ok()) {
         if (std::fflush(file_) != 0 || std::ferror(file_))
-            status_ = IoStatus::Failure("cannot write: " + ErrnoText(errno));
+            status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot write: " + ErrnoText(errno));
         else if (fsync(fileno(file_)) != 0)
-            status_ = IoStatus::Failure("cannot write to the disk: " + ErrnoText(errno));
+            status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot write to the disk: " + ErrnoText(errno));
     }
     const int closed = std::fclose(file_);
     file_ = nullptr;
-    if (closed != 0 && status_.Ok()) status_ = IoStatus::Failure("cannot write: " + ErrnoText(errno));
+    if (closed != 0 && status_.Ok())
+        status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot write: " + ErrnoText(errno));
     if (status_.Ok() && std::rename(temp_.c_str(), target_.c_str()) != 0)
-        status_ = IoStatus::Failure("cannot replace the file: " + ErrnoText(errno));
+        status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot replace the file: " + ErrnoText(errno));
     if (!status_.Ok()) {
         std::remove(temp_.c_str());
     }
@@ -220,16 +227,19 @@ IoStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
     // and checked on the opened descriptor, so that what is read is the
     // regular file that was checked.
     const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.Get() < 0) return IoStatus::Failure("cannot open the file: " + ErrnoText(errno));
+    if (fd.Get() < 0) return IoStatus::Failure(IoOutcome::CannotOpen, "cannot open the file: " + ErrnoText(errno));
     struct stat st {};
-    if (fstat(fd.Get(), &st) != 0) return IoStatus::Failure("cannot read the file: " + ErrnoText(errno));
-    if (!S_ISREG(st.st_mode)) return IoStatus::Failure(NotAFileReason(st.st_mode));
+    if (fstat(fd.Get(), &st) != 0)
+        return IoStatus::Failure(IoOutcome::CannotOpen, "cannot read the file: " + ErrnoText(errno));
+    if (!S_ISREG(st.st_mode)) return IoStatus::Failure(IoOutcome::CannotOpen, NotAFileReason(st.st_mode));
     try {
         out.resize(static_cast<size_t>(st.st_size));
     } catch (const std::bad_alloc&) {
-        return IoStatus::Failure("the file is too large to read (" + std::to_string(st.st_size) + " bytes)");
+        return IoStatus::Failure(IoOutcome::TooMany,
+                                 "the file is too large to read (" + std::to_string(st.st_size) + " bytes)");
     } catch (const std::length_error&) {
-        return IoStatus::Failure("the file is too large to read (" + std::to_string(st.st_size) + " bytes)");
+        return IoStatus::Failure(IoOutcome::TooMany,
+                                 "the file is too large to read (" + std::to_string(st.st_size) + " bytes)");
     }
     size_t got = 0;
     while (got < out.size()) {
@@ -238,7 +248,8 @@ IoStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
         if (n < 0) {
             const int err = errno;
             out.clear();
-            return IoStatus::Failure("cannot read the file: " + ErrnoText(err), static_cast<int64_t>(got));
+            return IoStatus::Failure(IoOutcome::CannotOpen, "cannot read the file: " + ErrnoText(err),
+                                     static_cast<int64_t>(got));
         }
         if (n == 0) break;  // the file became shorter while it was read
         got += static_cast<size_t>(n);

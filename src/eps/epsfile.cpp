@@ -30,9 +30,9 @@ public:
     std::unique_ptr<COutline> Read(IoStatus& status);
 
 private:
-    bool Fail(std::string why)
+    bool Fail(std::string why, IoOutcome outcome = IoOutcome::BadValue)
     {
-        status_ = IoStatus::Failure(std::move(why), static_cast<int64_t>(tokens_.TokenStart()));
+        status_ = IoStatus::Failure(outcome, std::move(why), static_cast<int64_t>(tokens_.TokenStart()));
         return false;
     }
     // Takes count numbers from the top of the stack, in the order pushed, as
@@ -79,6 +79,7 @@ bool CEpsPathReader::Pop(size_t count, IntPoint* points, std::string_view op)
             // Refused only when the path is painted: drawings place unpainted
             // marks far outside the page.
             outOfRange_ = IoStatus::Failure(
+                IoOutcome::OutOfRange,
                 std::string("the coordinate ")
                     .append(NumberText(v))
                     .append(" is too large (coordinates times ten must lie between -32768 and 32767)"),
@@ -98,7 +99,7 @@ bool CEpsPathReader::AppendNode(uint16_t header, const IntPoint* points, int32_t
     NodeBuffer buffer;
     OutlineNode* node = buffer.Set(header, masters_);
     for (int32_t j = 0; j < count; ++j) node->Point(j, 0, masters_) = NarrowPoint(points[j]);
-    if (!path_.AppendNode(node)) return Fail("out of memory");
+    if (!path_.AppendNode(node)) return Fail("out of memory", IoOutcome::NoMemory);
     current_ = points[0];
     return true;
 }
@@ -142,7 +143,7 @@ bool CEpsPathReader::Operator(char op)
             return false;
         }
         if (path_.NodeCount() > 0 && result_->AppendNodesFrom(path_, 0, path_.NodeCount()) != path_.NodeCount())
-            return Fail("out of memory");
+            return Fail("out of memory", IoOutcome::NoMemory);
         path_.Clear();
         return true;
     case '*':
@@ -159,17 +160,18 @@ std::unique_ptr<COutline> CEpsPathReader::Read(IoStatus& status)
 {
     std::string token;
     if (!tokens_.FindText("%!PS")) {
-        status = IoStatus::Failure("not a PostScript file: no \"%!PS\" header");
+        status = IoStatus::Failure(IoOutcome::NotAFont, "not a PostScript file: no \"%!PS\" header");
         return nullptr;
     }
     if (tokens_.NextToken(token) != PS_TOKEN_COMMENT || !StartsWithNoCase(token, "!PS-Adobe-")) {
-        status = IoStatus::Failure("the header does not begin with \"%!PS-Adobe-\"", 0);
+        status = IoStatus::Failure(IoOutcome::NotAFont, "the header does not begin with \"%!PS-Adobe-\"", 0);
         return nullptr;
     }
     if (!tokens_.SkipToToken(PS_TOKEN_COMMENT, "%EndProlog")) {
         status = tokens_.ReachedEnd()
-                     ? IoStatus::Failure("no \"%%EndProlog\" comment ends the prolog")
-                     : IoStatus::Failure("the prolog cannot be read on from here (a string or number that does not "
+                     ? IoStatus::Failure(IoOutcome::Truncated, "no \"%%EndProlog\" comment ends the prolog")
+                     : IoStatus::Failure(IoOutcome::BadValue,
+                                         "the prolog cannot be read on from here (a string or number that does not "
                                          "end), so no \"%%EndProlog\" comment is found",
                                          static_cast<int64_t>(tokens_.TokenStart()));
         return nullptr;
@@ -191,7 +193,7 @@ std::unique_ptr<COutline> CEpsPathReader::Read(IoStatus& status)
         case PS_TOKEN_COMMENT:
             if (EqualNoCase(token, "%BeginSetup")) {
                 if (!tokens_.SkipToToken(PS_TOKEN_COMMENT, "%EndSetup"))
-                    ok = Fail("\"%%BeginSetup\" has no \"%%EndSetup\"");
+                    ok = Fail("\"%%BeginSetup\" has no \"%%EndSetup\"", IoOutcome::Truncated);
             } else if (EqualNoCase(token, "%Trailer")) {
                 done = true;
             }
@@ -214,7 +216,8 @@ std::unique_ptr<COutline> CEpsPathReader::Read(IoStatus& status)
         return nullptr;
     }
     if (result_->NodeCount() == 0) {
-        status = IoStatus::Failure(sawLongOperators_
+        status = IoStatus::Failure(sawLongOperators_ ? IoOutcome::Unsupported : IoOutcome::Missing,
+                                   sawLongOperators_
                                        ? "the drawing uses moveto, lineto and curveto; only paths of the one-letter "
                                          "operators m, l, c (as Illustrator writes them) can be read"
                                        : "the drawing has no filled or stroked path");
@@ -277,9 +280,9 @@ constexpr const char* kEpsEnd =
     "end\n"
     "%%EOF\n";
 
-int32_t WriteFailure(IoStatus* status, std::string why)
+int32_t WriteFailure(IoStatus* status, IoOutcome outcome, std::string why)
 {
-    if (status) *status = IoStatus::Failure(std::move(why));
+    if (status) *status = IoStatus::Failure(outcome, std::move(why));
     return 0;
 }
 
@@ -290,16 +293,16 @@ std::unique_ptr<COutline> ReadEpsStream(std::span<const uint8_t> bytes, int32_t 
     IoStatus local;
     IoStatus& s = status ? *status : local;
     if (masters < 1 || masters > kMaxMasters) {
-        s = IoStatus::Failure("the master count must lie between 1 and 16");
+        s = IoStatus::Failure(IoOutcome::OutOfRange, "the master count must lie between 1 and 16");
         return nullptr;
     }
     try {
         CEpsPathReader reader(bytes, masters);
         return reader.Read(s);
     } catch (const GeomError&) {
-        s = IoStatus::Failure("out of memory");
+        s = IoStatus::Failure(IoOutcome::NoMemory, "out of memory");
     } catch (const std::bad_alloc&) {
-        s = IoStatus::Failure("out of memory");
+        s = IoStatus::Failure(IoOutcome::NoMemory, "out of memory");
     }
     return nullptr;
 }
@@ -317,9 +320,9 @@ std::unique_ptr<COutline> ReadEpsFile(const std::string& path, int32_t masters, 
 
 int32_t WriteEpsStream(std::string& out, const COutline* glyph, int32_t master, IoStatus* status)
 {
-    if (!glyph || glyph->NodeCount() == 0) return WriteFailure(status, "the glyph has no outline");
+    if (!glyph || glyph->NodeCount() == 0) return WriteFailure(status, IoOutcome::Missing, "the glyph has no outline");
     if (master < 0 || master >= glyph->MasterCount())
-        return WriteFailure(status, "the glyph has no master " + std::to_string(master));
+        return WriteFailure(status, IoOutcome::OutOfRange, "the glyph has no master " + std::to_string(master));
 
     // Quadratic runs become cubic curves in a one-master copy; an outline of
     // lines and cubic curves is written as it stands, so its smooth marks
@@ -331,16 +334,18 @@ int32_t WriteEpsStream(std::string& out, const COutline* glyph, int32_t master, 
         try {
             RebuildOutline(*glyph, master, OutlineFilter::kCubic, cubic);
         } catch (const GeomError&) {
-            return WriteFailure(status, "the glyph's quadratic curves cannot be converted to cubic curves");
+            return WriteFailure(status, IoOutcome::Unsupported,
+                                "the glyph's quadratic curves cannot be converted to cubic curves");
         } catch (const std::bad_alloc&) {
-            return WriteFailure(status, "out of memory");
+            return WriteFailure(status, IoOutcome::NoMemory, "out of memory");
         }
         source = &cubic;
         sourceMaster = 0;
     }
     const int32_t masters = source->MasterCount();
     const OutlineNode* first = source->NodeAt(0);
-    if (!first || !first->IsMove()) return WriteFailure(status, "the glyph's outline does not start with a move");
+    if (!first || !first->IsMove())
+        return WriteFailure(status, IoOutcome::BadValue, "the glyph's outline does not start with a move");
 
     ShortBox box;
     source->GetPointBounds(box, sourceMaster);

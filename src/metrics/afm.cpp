@@ -85,6 +85,7 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 struct AfmError {
     std::string reason;
     size_t offset;
+    IoOutcome outcome;
 };
 
 class AfmScanner {
@@ -136,7 +137,10 @@ public:
     }
     size_t LineStart() const { return lineStart_; }
 
-    [[noreturn]] static void Throw(std::string reason, size_t offset) { throw AfmError{std::move(reason), offset}; }
+    [[noreturn]] static void Throw(std::string reason, size_t offset, IoOutcome outcome = IoOutcome::BadValue)
+    {
+        throw AfmError{std::move(reason), offset, outcome};
+    }
 
 private:
     void ConsumeLineEnd()
@@ -275,13 +279,16 @@ private:
     // rest of the file still holds good widths and pairs.
     void Skipped(const char* what, std::string_view token)
     {
-        info_.skipped.push_back(IoStatus::Failure(Quoted(token) + " is not a valid " + what + " value, passed over",
+        info_.skipped.push_back(IoStatus::Failure(IoOutcome::BadValue,
+                                                  Quoted(token) + " is not a valid " + what + " value, passed over",
                                                   static_cast<int64_t>(scan_.Offset() - token.size())));
     }
     bool Optional(const char* what, int64_t lo, int64_t hi, int32_t& out, uint32_t carried = 0)
     {
         std::string_view t;
-        if (!scan_.Word(t)) AfmScanner::Throw(std::string("the file ends before the ") + what + " value", scan_.Offset());
+        if (!scan_.Word(t))
+            AfmScanner::Throw(std::string("the file ends before the ") + what + " value", scan_.Offset(),
+                              IoOutcome::Truncated);
         int32_t v = 0;
         if (!ParseRounded(t, lo, hi, v)) {
             Skipped(what, t);
@@ -315,7 +322,8 @@ private:
 
     std::string_view Name(std::string_view token)
     {
-        if (token.size() > kAfmMaxName) AfmScanner::Throw("a glyph name is longer than 255 characters", scan_.LineStart());
+        if (token.size() > kAfmMaxName)
+            AfmScanner::Throw("a glyph name is longer than 255 characters", scan_.LineStart(), IoOutcome::TooMany);
         return token;
     }
 
@@ -414,7 +422,7 @@ int ReadAfmText(CMetricsInfo& info, std::span<const uint8_t> text)
         AfmReader reader(info, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
         reader.Run();
     } catch (const AfmError& e) {
-        info.status = IoStatus::Failure(e.reason, static_cast<int64_t>(e.offset), 4);
+        info.status = IoStatus::Failure(e.outcome, e.reason, static_cast<int64_t>(e.offset), 4);
         return 4;
     }
     return 0;
@@ -426,7 +434,7 @@ int ReadAfm(CMetricsInfo& info, const char* path)
     std::vector<uint8_t> bytes;
     IoStatus s = ReadWholeFile(path ? path : "", bytes);
     if (!s) {
-        info.status = IoStatus::Failure(s.reason, -1, 4);
+        info.status = IoStatus::Failure(s.Outcome(), s.reason, -1, 4);
         return 4;
     }
     return ReadAfmText(info, bytes);

@@ -66,7 +66,7 @@ int ExportMetricsFiles(CFontObject& font, const char* path, int32_t flags, int32
     Report(status, IoStatus::Success());
     FontPath f;
     if ((flags & static_cast<int32_t>(0xFFFF0000u)) == 0 || !SplitFontPath(path, font.documentPath, f)) {
-        Report(status, IoStatus::Failure("no metrics file chosen or no path", -1, -1));
+        Report(status, IoStatus::Failure(IoOutcome::Missing, "no metrics file chosen or no path", -1, -1));
         return -1;
     }
     const int32_t writerFlags = flags & 0xFFFF;
@@ -122,7 +122,7 @@ int ImportMetricsFiles(CFontObject& font, const char* path, int32_t master, IoSt
     Report(status, IoStatus::Success());
     FontPath f;
     if (!SplitFontPath(path, font.documentPath, f)) {
-        Report(status, IoStatus::Failure("no path", -1, -1));
+        Report(status, IoStatus::Failure(IoOutcome::Missing, "no path", -1, -1));
         return -1;
     }
     if (font.MasterCount() > 1 && master < 0) {
@@ -149,7 +149,7 @@ int ImportMetricsFiles(CFontObject& font, const char* path, int32_t master, IoSt
         }
     }
     if (found.empty()) {
-        Report(status, IoStatus::Failure("no metrics file beside the font", -1, -1));
+        Report(status, IoStatus::Failure(IoOutcome::Missing, "no metrics file beside the font", -1, -1));
         return -1;
     }
     CMetricsInfo info;

@@ -285,7 +285,7 @@ int MmmBytes(CFontObject& font, const char* path, int32_t, std::vector<uint8_t>&
     st = IoStatus::Success();
     out.clear();
     if (!font.encoding) {
-        st = IoStatus::Failure("the font has no encoding", -1, -2);
+        st = IoStatus::Failure(IoOutcome::Missing, "the font has no encoding", -1, -2);
         return -2;
     }
     const int32_t masters = std::clamp(font.MasterCount(), 1, static_cast<int32_t>(kMaxMasters));
@@ -546,7 +546,9 @@ int ReadMmmFile(CFontObject& font, const char* path, int32_t flags, IoStatus* st
     std::vector<uint8_t> bytes;
     IoStatus s = ReadWholeFile(path ? path : "", bytes);
     if (!s || bytes.empty()) {
-        if (status) *status = IoStatus::Failure(s ? "the file is empty" : s.reason, -1, -1);
+        if (status)
+            *status = s ? IoStatus::Failure(IoOutcome::Truncated, "the file is empty", -1, -1)
+                        : IoStatus::Failure(s.Outcome(), s.reason, -1, -1);
         return -1;
     }
     return ReadMmmBytes(font, bytes, flags, status);
@@ -557,25 +559,27 @@ int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flag
     IoStatus local;
     IoStatus& st = status ? *status : local;
     st = IoStatus::Success();
-    auto fail = [&st](int code, std::string why, int64_t at) {
-        st = IoStatus::Failure(std::move(why), at, code);
+    auto fail = [&st](IoOutcome outcome, int code, std::string why, int64_t at) {
+        st = IoStatus::Failure(outcome, std::move(why), at, code);
         return code;
     };
     LeCursor c(bytes);
     MmmHeader h;
     FieldReader<ByteOrder::Little> r(c);
     VisitFields(r, h);
-    if (!c.Ok()) return fail(-1, "the file is shorter than the 376-byte header", 0);
+    if (!c.Ok()) return fail(IoOutcome::Truncated, -1, "the file is shorter than the 376-byte header", 0);
 
     // Everything the file holds is checked before the font changes.
     const uint32_t masters = h.masterCount;
     const uint32_t axes = h.axisCount;
-    if (masters < 1 || masters > kMaxMasters) return fail(4, "the master count is not 1 to 16", 198);
-    if (axes > kMaxAxes) return fail(4, "the axis count is above 4", 196);
+    if (masters < 1 || masters > kMaxMasters)
+        return fail(IoOutcome::OutOfRange, 4, "the master count is not 1 to 16", 198);
+    if (axes > kMaxAxes) return fail(IoOutcome::OutOfRange, 4, "the axis count is above 4", 196);
     std::vector<std::string> pool;
     if (h.unencodedCount > 0) {
         LeCursor p = c.Sub(h.poolOffset, h.poolSize);
-        if (!p.Ok()) return fail(4, "the name pool lies beyond the end of the file", h.poolOffset);
+        if (!p.Ok())
+            return fail(IoOutcome::Truncated, 4, "the name pool lies beyond the end of the file", h.poolOffset);
         std::span<const uint8_t> names = p.Data();
         size_t i = 0;
         while (pool.size() < h.unencodedCount && i < names.size()) {
@@ -593,7 +597,7 @@ int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flag
             p.left = v & 0xFF;
             p.right = v >> 8;
         }
-        if (!t.Ok()) return fail(4, "the pair table lies beyond the end of the file", h.kpOffset);
+        if (!t.Ok()) return fail(IoOutcome::Truncated, 4, "the pair table lies beyond the end of the file", h.kpOffset);
     }
     if (h.kiCount > 0) {
         LeCursor t = c.Sub(h.kiOffset, 4u * h.kiCount);
@@ -601,7 +605,9 @@ int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flag
             p.left = t.U16();
             p.right = t.U16();
         }
-        if (!t.Ok()) return fail(4, "the unencoded pair table lies beyond the end of the file", h.kiOffset);
+        if (!t.Ok())
+            return fail(IoOutcome::Truncated, 4, "the unencoded pair table lies beyond the end of the file",
+                        h.kiOffset);
     }
     struct MasterValues {
         int16_t ascender, capHeight, xHeight, minusDescender;
@@ -611,20 +617,25 @@ int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flag
         LeCursor table = c.Sub(h.masterTableOffset, 4u * masters);
         for (uint32_t m = 0; m < masters; ++m) {
             const uint32_t offset = table.U32();
-            if (!table.Ok()) return fail(4, "the master table lies beyond the end of the file", h.masterTableOffset);
+            if (!table.Ok())
+                return fail(IoOutcome::Truncated, 4, "the master table lies beyond the end of the file",
+                            h.masterTableOffset);
             const uint64_t at = static_cast<uint64_t>(h.masterTableOffset) + offset;
             LeCursor block = c.Sub(static_cast<size_t>(std::min<uint64_t>(at, bytes.size() + 1)), kMasterRecordSize);
             MmmMasterRecord rec;
             FieldReader<ByteOrder::Little> br(block);
             VisitFields(br, rec);
-            if (!block.Ok()) return fail(4, "a master block lies beyond the end of the file", static_cast<int64_t>(at));
+            if (!block.Ok())
+                return fail(IoOutcome::Truncated, 4, "a master block lies beyond the end of the file",
+                            static_cast<int64_t>(at));
             values[m] = {rec.ascender, rec.capHeight, rec.xHeight, rec.minusDescender};
             auto readValues = [&](uint32_t rel, std::vector<MmmPair>& pairs, const char* what) {
                 if (pairs.empty()) return true;
                 LeCursor v = c.Sub(static_cast<size_t>(std::min<uint64_t>(at + rel, bytes.size() + 1)), 2u * pairs.size());
                 for (MmmPair& p : pairs) p.values[m] = v.I16();
                 if (!v.Ok()) {
-                    fail(4, std::string("the ") + what + " values lie beyond the end of the file", static_cast<int64_t>(at + rel));
+                    fail(IoOutcome::Truncated, 4, std::string("the ") + what + " values lie beyond the end of the file",
+                         static_cast<int64_t>(at + rel));
                     return false;
                 }
                 return true;
@@ -643,7 +654,9 @@ int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flag
             instanceNames.emplace_back(reinterpret_cast<const char*>(field.data()),
                                        strnlen(reinterpret_cast<const char*>(field.data()), kInstanceNameSize));
         }
-        if (!t.Ok()) return fail(4, "the instance names lie beyond the end of the file", h.instanceNamesOffset);
+        if (!t.Ok())
+            return fail(IoOutcome::Truncated, 4, "the instance names lie beyond the end of the file",
+                        h.instanceNamesOffset);
     }
 
     if (flags & MMM_READ_NAMES) {
@@ -655,8 +668,9 @@ int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flag
         font.fontInfo.windowsFamily = family >= 1 && family <= 5 ? family : 0;
     }
     if (static_cast<int32_t>(masters) != font.MasterCount())
-        return fail(-1, "the file has " + std::to_string(masters) + " masters, the font " +
-                            std::to_string(font.MasterCount()), 198);
+        return fail(IoOutcome::BadValue, -1,
+                    "the file has " + std::to_string(masters) + " masters, the font " + std::to_string(font.MasterCount()),
+                    198);
 
     std::array<int32_t, 256> glyphOfCode;
     glyphOfCode.fill(-1);

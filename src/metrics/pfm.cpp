@@ -186,6 +186,7 @@ bool IsPlaceholderName(const char* name)
 }
 
 struct PfmFailure {
+    IoOutcome outcome;
     int code;
     std::string reason;
     int64_t offset;
@@ -196,7 +197,9 @@ struct PfmFailure {
 std::string NameAt(std::span<const uint8_t> bytes, uint32_t offset, const char* what)
 {
     if (offset == 0) return {};
-    if (offset >= bytes.size()) throw PfmFailure{4, std::string("the ") + what + " lies beyond the end of the file", offset};
+    if (offset >= bytes.size())
+        throw PfmFailure{IoOutcome::Truncated, 4, std::string("the ") + what + " lies beyond the end of the file",
+                         offset};
     std::string s;
     for (size_t i = offset; i < bytes.size() && bytes[i] != 0 && s.size() < kMaxPfmName; ++i)
         s.push_back(static_cast<char>(bytes[i]));
@@ -216,8 +219,9 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
         FieldReader<ByteOrder::Little> r(c);
         PfmHeader h;
         VisitFields(r, h);
-        if (!c.Ok()) throw PfmFailure{4, "the file is shorter than the 117-byte PFM header", 0};
-        if (h.lastChar < h.firstChar) throw PfmFailure{-2, "the last character code lies below the first", 95};
+        if (!c.Ok()) throw PfmFailure{IoOutcome::Truncated, 4, "the file is shorter than the 117-byte PFM header", 0};
+        if (h.lastChar < h.firstChar)
+            throw PfmFailure{IoOutcome::BadValue, -2, "the last character code lies below the first", 95};
         const size_t n = static_cast<size_t>(h.lastChar - h.firstChar + 1);
 
         PfmExtension x;
@@ -226,13 +230,17 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
         auto readWidths = [&](size_t at) {
             LeCursor w = c.Sub(at, 2 * n);
             for (size_t i = 0; i < n; ++i) widths[i] = w.U16();
-            if (!w.Ok()) throw PfmFailure{4, "the width table lies beyond the end of the file", static_cast<int64_t>(at)};
+            if (!w.Ok())
+                throw PfmFailure{IoOutcome::Truncated, 4, "the width table lies beyond the end of the file",
+                                 static_cast<int64_t>(at)};
         };
         auto readExtension = [&](size_t at) {
             LeCursor e = c.Sub(at, kExtensionSize);
             FieldReader<ByteOrder::Little> er(e);
             VisitFields(er, x);
-            if (!e.Ok()) throw PfmFailure{4, "the header extension lies beyond the end of the file", static_cast<int64_t>(at)};
+            if (!e.Ok())
+                throw PfmFailure{IoOutcome::Truncated, 4, "the header extension lies beyond the end of the file",
+                                 static_cast<int64_t>(at)};
             haveExtension = true;
         };
         if (h.type == 0x81) {
@@ -250,7 +258,8 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
             FieldReader<ByteOrder::Little> mr(m);
             VisitFields(mr, etm);
             if (!m.Ok())
-                throw PfmFailure{4, "the extended metrics lie beyond the end of the file", x.extMetricsOffset};
+                throw PfmFailure{IoOutcome::Truncated, 4, "the extended metrics lie beyond the end of the file",
+                                 x.extMetricsOffset};
             haveEtm = true;
         }
 
@@ -266,7 +275,9 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
             if (h.type == 0x81) {
                 LeCursor k = c.Sub(at, 2);
                 count = k.U16();
-                if (!k.Ok()) throw PfmFailure{4, "the kerning table lies beyond the end of the file", static_cast<int64_t>(at)};
+                if (!k.Ok())
+                    throw PfmFailure{IoOutcome::Truncated, 4, "the kerning table lies beyond the end of the file",
+                                     static_cast<int64_t>(at)};
                 at += 2;
             } else {
                 count = haveEtm ? static_cast<uint16_t>(etm.v[etmKernPairs]) / 4u : 0u;
@@ -278,7 +289,9 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
                 pairCodes.push_back({left, right});
                 pairValues.push_back(k.I16());
             }
-            if (!k.Ok()) throw PfmFailure{4, "the kerning pairs run beyond the end of the file", static_cast<int64_t>(at)};
+            if (!k.Ok())
+                throw PfmFailure{IoOutcome::Truncated, 4, "the kerning pairs run beyond the end of the file",
+                                 static_cast<int64_t>(at)};
         }
 
         // The codes of an ANSI file of a standard-encoded font are Windows
@@ -287,7 +300,8 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
         if (CodesAreWindowsAnsi(h.charSet, info.encodingKind)) {
             CEncodingVector ansi;
             if (!LoadMetricsFileCodes(info.encodingKind, nullptr, ansi))
-                throw PfmFailure{4, "the Windows ANSI encoding file that names the codes is missing", 85};
+                throw PfmFailure{IoOutcome::Missing, 4,
+                                 "the Windows ANSI encoding file that names the codes is missing", 85};
             info.encoding.CopyFrom(&ansi);
             info.encodingKind = kWindowsAnsiEncoding;
             info.NamesChanged();
@@ -360,7 +374,7 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
             info.glyphs[static_cast<size_t>(base + left)].SetKernValue(base + right, pairValues[i]);
         }
     } catch (const PfmFailure& f) {
-        info.status = IoStatus::Failure(f.reason, f.offset, f.code);
+        info.status = IoStatus::Failure(f.outcome, f.reason, f.offset, f.code);
         return f.code;
     }
     return 0;
@@ -371,7 +385,7 @@ int ReadPfm(CMetricsInfo& info, const char* path)
     std::vector<uint8_t> bytes;
     IoStatus s = ReadWholeFile(path ? path : "", bytes);
     if (!s) {
-        info.status = IoStatus::Failure(s.reason, -1, 4);
+        info.status = IoStatus::Failure(s.Outcome(), s.reason, -1, 4);
         return 4;
     }
     return ReadPfmBytes(info, bytes);
@@ -402,7 +416,7 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
         // The widths and pairs lie at the codes of the character set the
         // header declares: Windows ANSI for a standard-encoded font.
         if (!LoadMetricsFileCodes(info.encodingKind, &info.encoding, chosen) && info.encodingKind != 0) {
-            info.status = IoStatus::Failure("the encoding file that gives the codes is missing", -1, -2);
+            info.status = IoStatus::Failure(IoOutcome::Missing, "the encoding file that gives the codes is missing", -1, -2);
             return -2;
         }
         standard = info.encodingKind != 0;
@@ -434,7 +448,7 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
             break;
         }
     if (last < first) {
-        info.status = IoStatus::Failure("no code of the encoding names a glyph", -1, -2);
+        info.status = IoStatus::Failure(IoOutcome::Missing, "no code of the encoding names a glyph", -1, -2);
         return -2;
     }
     const int32_t n = last - first + 1;

@@ -28,15 +28,16 @@ int32_t CFontDocReader::Read(CFontObject& font, std::unique_ptr<CFontObject>& se
     try {
         result = ReadBody(font, second, flags);
     } catch (const GeomError&) {
-        RefuseAt("not enough memory", -1);
+        RefuseAt("not enough memory", -1, IoOutcome::NoMemory);
     } catch (const std::bad_alloc&) {
-        RefuseAt("not enough memory", -1);
+        RefuseAt("not enough memory", -1, IoOutcome::NoMemory);
     }
     // Every refusal says why: those without a reason of their own name the
     // record that was being read.
     if (result == 0 && Status().Ok()) {
         if (MetEndOfFile())
-            RefuseAt("the document ends before its closing records", static_cast<int64_t>(Size()));
+            RefuseAt("the document ends before its closing records", static_cast<int64_t>(Size()),
+                     IoOutcome::Truncated);
         else
             Refuse("the record cannot be read");
     }
@@ -99,7 +100,8 @@ int32_t CFontDocReader::ReadBody(CFontObject& font, std::unique_ptr<CFontObject>
                 ok = Skip(length) && ReadFontInfo(font);
                 break;
             case DOC_MASTER_INFO:
-                if (flags & DOC_READ_REFUSE_MULTIPLE_MASTER) return Refuse("a Multiple Master font is not wanted here");
+                if (flags & DOC_READ_REFUSE_MULTIPLE_MASTER)
+                    return Refuse("a Multiple Master font is not wanted here", IoOutcome::Unsupported);
                 ok = Skip(length) && ReadMasterInfo(font);
                 break;
             case DOC_FONT_GUIDES:

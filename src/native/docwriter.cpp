@@ -70,11 +70,11 @@ CFontDocWriter::CFontDocWriter(const std::string& path) : CRecordOutStream(path)
 
 CFontDocWriter::CFontDocWriter(std::vector<uint8_t>* sink) : CRecordOutStream(sink) {}
 
-int32_t CFontDocWriter::Write(CFontObject& font, const CFontObject* /*second*/)
+int32_t CFontDocWriter::Write(CFontObject& font, const CFontObject* /*second*/, ProgressCallback* progress)
 {
     if (Failed()) return 0;
     if (!Storable(font)) {
-        Refuse("the font holds values no document can carry");
+        Refuse("the font holds values no document can carry", IoOutcome::OutOfRange);
         return 0;
     }
     try {
@@ -82,7 +82,7 @@ int32_t CFontDocWriter::Write(CFontObject& font, const CFontObject* /*second*/)
         if (ok && (flags & DOC_WRITE_ENCODINGS)) ok = WriteEncodings(font);
         ok = ok && WriteFontInfo(font) && WriteMasterInfo(font);
         if (ok && font.fontGuides) ok = WriteFontGuides(*this, *font.fontGuides);
-        ok = ok && WriteGlyphs(font);
+        ok = ok && WriteGlyphs(font, progress);
         if (ok && (flags & DOC_WRITE_KERNING)) ok = WriteKerning(font);
         if (ok) {
             Blob().Rewind();
@@ -91,14 +91,14 @@ int32_t CFontDocWriter::Write(CFontObject& font, const CFontObject* /*second*/)
         }
         ok = ok && WriteMarker(*this, DOC_BODY_END) && WriteMarker(*this, DOC_END) && Commit();
         if (!ok) {
-            Refuse("the font cannot be written");
+            Refuse("the font cannot be written", IoOutcome::CannotWrite);
             return 0;
         }
     } catch (const GeomError&) {
-        Refuse("not enough memory");
+        Refuse("not enough memory", IoOutcome::NoMemory);
         return 0;
     } catch (const std::bad_alloc&) {
-        Refuse("not enough memory");
+        Refuse("not enough memory", IoOutcome::NoMemory);
         return 0;
     }
     if (!Path().empty()) AssignString(font.documentPath, Path().c_str());
@@ -239,9 +239,11 @@ bool CFontDocWriter::WriteMasterInfo(const CFontObject& font)
     return WriteMarker(*this, DOC_MASTER_INFO_END);
 }
 
-bool CFontDocWriter::WriteGlyphs(const CFontObject& font)
+bool CFontDocWriter::WriteGlyphs(const CFontObject& font, ProgressCallback* progress)
 {
+    if (ProgressRange(progress, 0, font.GlyphCount()) != 0) return Refuse("cancelled", IoOutcome::Cancelled);
     for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+        if (i % 5 == 0 && ProgressPosition(progress, i) != 0) return Refuse("cancelled", IoOutcome::Cancelled);
         const CGlyph* glyph = font.GlyphAt(i);
         // The reader refuses a glyph whose master count is not the font's.
         if (glyph && glyph->MasterCount() != font.MasterCount())

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/progress.h"
 #include "native/recordstream.h"
 
 namespace morvane {
@@ -40,13 +41,15 @@ public:
     // written, a glyph's master count is not the font's, or the file could
     // not be put in place; the file that was at the path is then untouched.
     // The second font is not stored (the program always passes null).
-    int32_t Write(CFontObject& font, const CFontObject* second = nullptr);
+    // progress gets the range {0, glyph count} and every fifth glyph index;
+    // a non-zero answer stops the save (Status() then IsCancelled()).
+    int32_t Write(CFontObject& font, const CFontObject* second = nullptr, ProgressCallback* progress = nullptr);
 
     bool WriteEncodings(const CFontObject& font);
     bool WriteFontInfo(const CFontObject& font);
     bool WriteMasterInfo(const CFontObject& font);
-    // Every glyph array entry, in order.
-    bool WriteGlyphs(const CFontObject& font);
+    // Every glyph array entry, in order; false when progress asks to stop.
+    bool WriteGlyphs(const CFontObject& font, ProgressCallback* progress = nullptr);
     bool WriteKerning(const CFontObject& font);
 
     uint16_t flags = DOC_WRITE_ENCODINGS | DOC_WRITE_KERNING | DOC_WRITE_FONT_DETAILS;

@@ -26,17 +26,17 @@ CRecordInStream::CRecordInStream(const std::string& path) : path_(path)
 
 CRecordInStream::CRecordInStream(const uint8_t* data, size_t size) : data_(data, data + size), in_(data_) {}
 
-bool CRecordInStream::RefuseAt(const std::string& why, int64_t offset)
+bool CRecordInStream::RefuseAt(const std::string& why, int64_t offset, IoOutcome outcome)
 {
-    if (status_.Ok()) status_ = IoStatus::Failure(why, offset);
+    if (status_.Ok()) status_ = IoStatus::Failure(outcome, why, offset);
     return false;
 }
 
-bool CRecordInStream::Refuse(const std::string& why)
+bool CRecordInStream::Refuse(const std::string& why, IoOutcome outcome)
 {
-    if (recordTag_ < 0) return RefuseAt(why, static_cast<int64_t>(recordOffset_));
+    if (recordTag_ < 0) return RefuseAt(why, static_cast<int64_t>(recordOffset_), outcome);
     if (status_.Ok())
-        status_ = IoStatus::Failure(why, static_cast<int64_t>(recordOffset_)).At(RecordName(recordTag_));
+        status_ = IoStatus::Failure(outcome, why, static_cast<int64_t>(recordOffset_)).At(RecordName(recordTag_));
     return false;
 }
 
@@ -49,13 +49,13 @@ bool CRecordInStream::ExpectLength(uint32_t length, uint32_t expected)
 bool CRecordInStream::ExpectCount(uint64_t count, uint64_t most)
 {
     if (count <= most) return !Failed();
-    return Refuse("a count of " + std::to_string(count) + ", at most " + std::to_string(most));
+    return Refuse("a count of " + std::to_string(count) + ", at most " + std::to_string(most), IoOutcome::TooMany);
 }
 
 bool CRecordInStream::PayloadReadWhole()
 {
     if (!record_.Failed() && !payload_.Overran()) return !Failed();
-    return Refuse("a value runs past the end of the record");
+    return Refuse("a value runs past the end of the record", IoOutcome::Truncated);
 }
 
 bool CRecordInStream::Take(uint32_t n, std::span<const uint8_t>* out)
@@ -63,7 +63,7 @@ bool CRecordInStream::Take(uint32_t n, std::span<const uint8_t>* out)
     if (Failed()) return false;
     const std::span<const uint8_t> bytes = in_.Bytes(n);
     // A short read leaves the stream failed for good.
-    if (in_.Failed()) return Refuse("the document ends inside this record");
+    if (in_.Failed()) return Refuse("the document ends inside this record", IoOutcome::Truncated);
     if (out) *out = bytes;
     return true;
 }
@@ -75,14 +75,15 @@ bool CRecordInStream::ReadFileHeader()
     recordTag_ = -1;
     recordOffset_ = 0;
     LeCursor h = in_.Take(kDocHeaderSize);
-    if (in_.Failed()) return RefuseAt("the file is too short for a document", 0);
+    if (in_.Failed()) return RefuseAt("the file is too short for a document", 0, IoOutcome::Truncated);
     // Byte 7 is not checked.
     const std::span<const uint8_t> start = h.Bytes(7);
-    if (!std::equal(start.begin(), start.end(), kHeaderStart)) return RefuseAt("not a font document", 0);
+    if (!std::equal(start.begin(), start.end(), kHeaderStart))
+        return RefuseAt("not a font document", 0, IoOutcome::NotAFont);
     h.Seek(8);
     const uint32_t first = h.U32();
     if (first > data_.size() || !in_.Seek(first))
-        return RefuseAt("the first record lies beyond the end of the file", 8);
+        return RefuseAt("the first record lies beyond the end of the file", 8, IoOutcome::Truncated);
     return true;
 }
 
@@ -105,7 +106,7 @@ bool CRecordInStream::ReadRecordHeader(int32_t& tag, uint32_t& length)
     }
     if (in_.Failed()) {
         length = 0;
-        return RefuseAt("the document ends inside a record header", static_cast<int64_t>(at));
+        return RefuseAt("the document ends inside a record header", static_cast<int64_t>(at), IoOutcome::Truncated);
     }
     recordTag_ = t;
     recordOffset_ = at;
@@ -140,7 +141,9 @@ bool CRecordInStream::FindRecord(int32_t tag, uint32_t& length)
         int32_t t;
         uint32_t n;
         if (!ReadRecordHeader(t, n)) return false;
-        if (metEnd_) return RefuseAt("the document has no " + RecordName(tag), static_cast<int64_t>(data_.size()));
+        if (metEnd_)
+            return RefuseAt("the document has no " + RecordName(tag), static_cast<int64_t>(data_.size()),
+                            IoOutcome::Truncated);
         if (!Skip(n)) return false;
         if (t == tag) {
             length = n;
@@ -171,12 +174,12 @@ CRecordOutStream::CRecordOutStream(std::vector<uint8_t>* sink) : sink_(sink)
 {
     blob_.SetGrowable(true);
     blob_.Allocate(30000);
-    if (!sink) status_ = IoStatus::Failure("no place to write to");
+    if (!sink) status_ = IoStatus::Failure(IoOutcome::Missing, "no place to write to");
 }
 
-bool CRecordOutStream::Refuse(const std::string& why)
+bool CRecordOutStream::Refuse(const std::string& why, IoOutcome outcome)
 {
-    if (status_.Ok()) status_ = IoStatus::Failure(why);
+    if (status_.Ok()) status_ = IoStatus::Failure(outcome, why);
     file_.Abort();
     return false;
 }

@@ -67,7 +67,7 @@ public:
 
     // Fails the stream with a reason about the current record ("35 bytes,
     // expected 36"); the first reason given is the one kept. Returns false.
-    bool Refuse(const std::string& why);
+    bool Refuse(const std::string& why, IoOutcome outcome = IoOutcome::BadValue);
     // Refuses the current record unless its length is the expected one.
     bool ExpectLength(uint32_t length, uint32_t expected);
     // Refuses the current record when a count it gives exceeds the most its
@@ -77,7 +77,7 @@ public:
     // (Record() or Payload() read past its end).
     bool PayloadReadWhole();
     // Fails the stream with a reason that concerns no single record.
-    bool RefuseAt(const std::string& why, int64_t offset);
+    bool RefuseAt(const std::string& why, int64_t offset, IoOutcome outcome = IoOutcome::BadValue);
 
 private:
     bool Take(uint32_t n, std::span<const uint8_t>* out);
@@ -126,8 +126,9 @@ public:
     // Puts the document in place; false (and the target untouched) when
     // anything failed. Commits once.
     bool Commit();
-    // Fails the stream with a reason (a font no document can hold).
-    bool Refuse(const std::string& why);
+    // Fails the stream with a reason (a font no document can hold); the
+    // first failure is the one kept. Returns false.
+    bool Refuse(const std::string& why, IoOutcome outcome = IoOutcome::BadValue);
 
 private:
     CSafeFile file_;

@@ -97,13 +97,13 @@ IoStatus DecodeClipboardPayload(std::string_view mimeType, std::span<const uint8
     uint32_t tag = in.U32();
     uint32_t length = in.U32();
     if (!in.Ok())
-        return IoStatus::Failure("the clipboard block is " + std::to_string(block.size()) +
+        return IoStatus::Failure(IoOutcome::Truncated, "the clipboard block is " + std::to_string(block.size()) +
                                      " bytes, shorter than its 8-byte header",
                                  0);
     if (tag != FormatTag(mimeType))
-        return IoStatus::Failure("the clipboard block is not of the format " + std::string(mimeType), 0);
+        return IoStatus::Failure(IoOutcome::BadValue, "the clipboard block is not of the format " + std::string(mimeType), 0);
     if (length != in.Remaining())
-        return IoStatus::Failure("the clipboard block claims " + std::to_string(length) + " bytes and holds " +
+        return IoStatus::Failure(IoOutcome::Truncated, "the clipboard block claims " + std::to_string(length) + " bytes and holds " +
                                      std::to_string(in.Remaining()),
                                  4);
     std::span<const uint8_t> bytes = in.Bytes(length);
@@ -184,19 +184,19 @@ std::optional<std::vector<uint8_t>> CClipboard::GetClipboardData(ClipboardFormat
     };
     std::string type = ClipboardFormatMimeType(format);
     if (!IsOpen())
-        return refuse(IoStatus::Failure("the clipboard is not open"));
+        return refuse(IoStatus::Failure(IoOutcome::CannotOpen, "the clipboard is not open"));
     if (type.empty())
-        return refuse(IoStatus::Failure("the clipboard format " + std::to_string(format) + " is not registered"));
+        return refuse(IoStatus::Failure(IoOutcome::Unsupported, "the clipboard format " + std::to_string(format) + " is not registered"));
     if (format == CF_TEXT) {
         std::optional<std::string> text = GetClipboardText();
         if (!text)
-            return refuse(IoStatus::Failure("the clipboard holds no text"));
+            return refuse(IoStatus::Failure(IoOutcome::Missing, "the clipboard holds no text"));
         return std::vector<uint8_t>(text->begin(), text->end());
     }
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QString mime = QString::fromStdString(type);
     if (data == nullptr || !data->hasFormat(mime))
-        return refuse(IoStatus::Failure("the clipboard holds no " + type));
+        return refuse(IoStatus::Failure(IoOutcome::Missing, "the clipboard holds no " + type));
     QByteArray block = data->data(mime);
     std::vector<uint8_t> payload;
     IoStatus status = DecodeClipboardPayload(

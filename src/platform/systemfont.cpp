@@ -159,14 +159,14 @@ std::unique_ptr<CSystemFont> CSystemFont::Create(const CGdiFont& request, IoStat
 {
     status = IoStatus::Success();
     if (request.height == 0 || request.height > kMaxHeight || request.height < -kMaxHeight) {
-        status = IoStatus::Failure("the font height " + std::to_string(request.height) + " is outside 1 to " +
+        status = IoStatus::Failure(IoOutcome::OutOfRange, "the font height " + std::to_string(request.height) + " is outside 1 to " +
                                    std::to_string(kMaxHeight));
         return nullptr;
     }
     const QByteArray family = AnsiToQString(request.faceName).toUtf8();
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) {
-        status = IoStatus::Failure("fontconfig could not make a pattern");
+        status = IoStatus::Failure(IoOutcome::NoMemory, "fontconfig could not make a pattern");
         return nullptr;
     }
     if (!family.isEmpty())
@@ -181,7 +181,7 @@ std::unique_ptr<CSystemFont> CSystemFont::Create(const CGdiFont& request, IoStat
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr) {
-        status = IoStatus::Failure("fontconfig found no font for \"" + request.faceName + "\"");
+        status = IoStatus::Failure(IoOutcome::Missing, "fontconfig found no font for \"" + request.faceName + "\"");
         return nullptr;
     }
     std::unique_ptr<CSystemFont> font(new CSystemFont);
@@ -210,24 +210,24 @@ std::unique_ptr<CSystemFont> CSystemFont::Create(const CGdiFont& request, IoStat
     font->m_faceName = QStringToAnsi(QString::fromUtf8(firstFamily.data(), static_cast<qsizetype>(firstFamily.size())));
     font->m_substituted = !asked;
     if (font->m_file.empty()) {
-        status = IoStatus::Failure("fontconfig chose a font without a file");
+        status = IoStatus::Failure(IoOutcome::Missing, "fontconfig chose a font without a file");
         return nullptr;
     }
 
     font->m_face = std::make_unique<FreeTypeFace>();
     FT_Error error = FT_Init_FreeType(&font->m_face->library);
     if (error != 0) {
-        status = IoStatus::Failure(FreeTypeError("FreeType did not start", error));
+        status = IoStatus::Failure(IoOutcome::CannotOpen, FreeTypeError("FreeType did not start", error));
         return nullptr;
     }
     error = FT_New_Face(font->m_face->library, font->m_file.c_str(), font->m_faceIndex, &font->m_face->face);
     if (error != 0) {
-        status = IoStatus::Failure(FreeTypeError("cannot open the font", error)).At(font->m_file);
+        status = IoStatus::Failure(IoOutcome::CannotOpen, FreeTypeError("cannot open the font", error)).At(font->m_file);
         return nullptr;
     }
     FT_Face face = font->m_face->face;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-        status = IoStatus::Failure("the font has no outlines").At(font->m_file);
+        status = IoStatus::Failure(IoOutcome::Unsupported, "the font has no outlines").At(font->m_file);
         return nullptr;
     }
     // A positive height is the cell: the em is that part of it the em
@@ -241,7 +241,7 @@ std::unique_ptr<CSystemFont> CSystemFont::Create(const CGdiFont& request, IoStat
     font->m_em26_6 = static_cast<int32_t>(em);
     error = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(em), 72, 72);
     if (error != 0) {
-        status = IoStatus::Failure(FreeTypeError("the font cannot take the height", error)).At(font->m_file);
+        status = IoStatus::Failure(IoOutcome::OutOfRange, FreeTypeError("the font cannot take the height", error)).At(font->m_file);
         return nullptr;
     }
     return font;
@@ -260,17 +260,17 @@ IoStatus CSystemFont::GetGlyphOutlineForUnicode(uint32_t unicode, SystemGlyphOut
     outline.glyphIndex = FT_Get_Char_Index(face, unicode);
     FT_Error error = FT_Load_Glyph(face, outline.glyphIndex, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
     if (error != 0)
-        return IoStatus::Failure(FreeTypeError("cannot load the glyph", error))
+        return IoStatus::Failure(IoOutcome::BadValue, FreeTypeError("cannot load the glyph", error))
             .At("glyph " + std::to_string(outline.glyphIndex));
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
-        return IoStatus::Failure("the glyph has no outline").At("glyph " + std::to_string(outline.glyphIndex));
+        return IoStatus::Failure(IoOutcome::Missing, "the glyph has no outline").At("glyph " + std::to_string(outline.glyphIndex));
     const FT_Outline& source = slot->outline;
     for (int32_t i = 0; i < source.n_points; ++i) {
         const FT_Vector p = source.points[i];
         if (p.x > kMaxCoordinate26_6 || p.x < -kMaxCoordinate26_6 || p.y > kMaxCoordinate26_6 ||
             p.y < -kMaxCoordinate26_6)
-            return IoStatus::Failure("the outline does not fit 16.16 coordinates at this height")
+            return IoStatus::Failure(IoOutcome::OutOfRange, "the outline does not fit 16.16 coordinates at this height")
                 .At("glyph " + std::to_string(outline.glyphIndex));
     }
     outline.advance26_6 = static_cast<int32_t>(slot->advance.x);
@@ -279,7 +279,7 @@ IoStatus CSystemFont::GetGlyphOutlineForUnicode(uint32_t unicode, SystemGlyphOut
     for (int32_t c = 0; c < source.n_contours; ++c) {
         const int32_t last = source.contours[c];
         if (last < first || last >= source.n_points)
-            return IoStatus::Failure("the outline's contour ends are out of order")
+            return IoStatus::Failure(IoOutcome::BadValue, "the outline's contour ends are out of order")
                 .At("glyph " + std::to_string(outline.glyphIndex));
         AddContour(source, first, last, outline.polygons);
         first = last + 1;

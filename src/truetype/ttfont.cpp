@@ -321,7 +321,7 @@ IoStatus TTF::Status() const
             default: reason = "the font is malformed"; break;
         }
     }
-    IoStatus st = IoStatus::Failure(reason, -1, Error());
+    IoStatus st = IoStatus::Failure(TrueTypeErrorOutcome(Error()), reason, -1, Error());
     if (!failedTable_.empty()) st.At("table '" + failedTable_ + "'");
     return st;
 }

@@ -7,6 +7,22 @@
 
 namespace morvane {
 
+IoOutcome TrueTypeErrorOutcome(int error)
+{
+    switch (error) {
+        case TT_ERR_NONE:
+            return IoOutcome::Ok;
+        case TT_ERR_NO_MEMORY:
+            return IoOutcome::NoMemory;
+        case TT_ERR_NO_FILE:
+            return IoOutcome::CannotOpen;
+        case TT_ERR_SHORT_READ:
+            return IoOutcome::Truncated;
+        default:
+            return IoOutcome::BadValue;
+    }
+}
+
 const char* SourceStateName(int state)
 {
     switch (state) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/bytecursor.h"
+#include "base/status.h"
 
 namespace morvane {
 
@@ -37,6 +38,9 @@ enum TTError : int {
     // an order that the format forbids).
     TT_ERR_BAD_DATA = 5,
 };
+
+// The kind of failure an error code stands for.
+IoOutcome TrueTypeErrorOutcome(int error);
 
 // "none", "initiated", "imported", "calculated"; "" for another value.
 const char* SourceStateName(int state);

@@ -55,9 +55,12 @@ IoStatus CHintCompiler::Setup(const uint8_t* prep, int32_t prepLength, const uin
     }
     functionCount = static_cast<uint16_t>(std::clamp(fpgm_->FunctionCount(), 0, 0xFFFF));
     if (fpgm_->Overflowed())
-        return IoStatus::Failure("the kept font program with the hinting functions is longer than 65535 bytes");
-    if (prep_->Overflowed()) return IoStatus::Failure("the kept pre-program is longer than 65535 bytes");
-    if (keep && fpgm_->FunctionCount() > 0xFFFF) return IoStatus::Failure("the kept font program defines too many functions");
+        return IoStatus::Failure(IoOutcome::TooMany,
+                                 "the kept font program with the hinting functions is longer than 65535 bytes");
+    if (prep_->Overflowed())
+        return IoStatus::Failure(IoOutcome::TooMany, "the kept pre-program is longer than 65535 bytes");
+    if (keep && fpgm_->FunctionCount() > 0xFFFF)
+        return IoStatus::Failure(IoOutcome::TooMany, "the kept font program defines too many functions");
     return IoStatus::Success();
 }
 

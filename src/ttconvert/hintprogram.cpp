@@ -216,8 +216,8 @@ IoStatus CHintEngine::LoadGlyphCommands(const CGlyph* glyph)
     if (!program || program->empty()) return IoStatus::Success();
     IoStatus status;
     int32_t refused = 0;
-    auto refuse = [&](std::string why, int64_t at) {
-        if (refused++ == 0) status = IoStatus::Failure(std::move(why), at);
+    auto refuse = [&](IoOutcome outcome, std::string why, int64_t at) {
+        if (refused++ == 0) status = IoStatus::Failure(outcome, std::move(why), at);
     };
     try {
         CByteStream in;
@@ -230,17 +230,18 @@ IoStatus CHintEngine::LoadGlyphCommands(const CGlyph* glyph)
             const int32_t kind = in.GetByte();
             std::unique_ptr<CHintCommand> c = CreateCommand(kind);
             if (!c) {
-                refuse("unknown hint command kind " + std::to_string(kind), at);
+                refuse(IoOutcome::BadValue, "unknown hint command kind " + std::to_string(kind), at);
                 continue;
             }
             bool complete = true;
             for (int32_t k = 0; k < c->operandCount && complete; ++k) complete = in.TryGetNumber(c->operands[k]);
             if (!complete) {
-                refuse("hint command " + std::to_string(i) + " is cut short", at);
+                refuse(IoOutcome::Truncated, "hint command " + std::to_string(i) + " is cut short", at);
                 break;
             }
             if (!c->OperandsValid(*this)) {
-                refuse("hint command " + std::to_string(i) + " of kind " + std::to_string(kind) +
+                refuse(IoOutcome::BadValue,
+                       "hint command " + std::to_string(i) + " of kind " + std::to_string(kind) +
                            " names a point, zone or stem the glyph does not have",
                        at);
                 continue;
@@ -256,7 +257,7 @@ IoStatus CHintEngine::LoadGlyphCommands(const CGlyph* glyph)
                 bool complete = true;
                 for (int32_t k = 0; k < 4 && complete; ++k) complete = in.TryGetNumber(v[k]);
                 if (!complete) {
-                    refuse("hint band " + std::to_string(i) + " is cut short", in.Tell());
+                    refuse(IoOutcome::Truncated, "hint band " + std::to_string(i) + " is cut short", in.Tell());
                     break;
                 }
                 band.centerX = v[0];
@@ -269,10 +270,11 @@ IoStatus CHintEngine::LoadGlyphCommands(const CGlyph* glyph)
         }
     } catch (const std::bad_alloc&) {
         ClearCommands();
-        return IoStatus::Failure("out of memory reading the hint program", -1, ERR_BITMAP_NO_MEMORY);
+        return IoStatus::Failure(IoOutcome::NoMemory, "out of memory reading the hint program", -1,
+                                 ERR_BITMAP_NO_MEMORY);
     } catch (const GeomError& e) {
         ClearCommands();
-        return IoStatus::Failure("out of memory reading the hint program", -1, e.Code());
+        return IoStatus::Failure(IoOutcome::NoMemory, "out of memory reading the hint program", -1, e.Code());
     }
     if (refused > 1) status.reason += " (" + std::to_string(refused) + " refused in all)";
     return status;

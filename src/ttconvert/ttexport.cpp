@@ -42,11 +42,11 @@ CTrueTypeExporter::CTrueTypeExporter(std::string path) : path_(std::move(path)) 
 
 CTrueTypeExporter::~CTrueTypeExporter() = default;
 
-bool CTrueTypeExporter::Fail(int32_t code, std::string reason)
+bool CTrueTypeExporter::Fail(IoOutcome outcome, int32_t code, std::string reason)
 {
     if (error_ == TTE_OK) {
         error_ = code;
-        status_ = IoStatus::Failure(std::move(reason), -1, code);
+        status_ = IoStatus::Failure(outcome, std::move(reason), -1, code);
     }
     return false;
 }
@@ -76,12 +76,12 @@ int32_t CTrueTypeExporter::ExportToBytes(const CFontObject& font, ProgressCallba
     try {
         Build(font, progress, flags, codes, glyphList, out);
     } catch (const std::bad_alloc&) {
-        Fail(TTE_NOT_WRITTEN, "out of memory");
+        Fail(IoOutcome::NoMemory, TTE_NOT_WRITTEN, "out of memory");
     } catch (int code) {
         // The geometry and hinting code throws its error numbers.
-        Fail(TTE_NOT_WRITTEN, code == ERR_BITMAP_NO_MEMORY || code == GEOM_ERR_NO_MEMORY
-                                  ? "out of memory"
-                                  : "a glyph could not be converted (error " + std::to_string(code) + ")");
+        const bool memory = code == ERR_BITMAP_NO_MEMORY || code == GEOM_ERR_NO_MEMORY;
+        Fail(memory ? IoOutcome::NoMemory : IoOutcome::BadValue, TTE_NOT_WRITTEN,
+             memory ? "out of memory" : "a glyph could not be converted (error " + std::to_string(code) + ")");
     }
     engine_.reset();
     compiler_.reset();
@@ -116,11 +116,11 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
     }
     BuildGlyphOrder(font, glyphList);
     if (order_.size() > 0xFFFF)
-        return Fail(TTE_NOT_WRITTEN, "the font has " + std::to_string(order_.size()) +
-                                         " glyphs; a TrueType file holds at most 65535"),
+        return Fail(IoOutcome::TooMany, TTE_NOT_WRITTEN,
+                    "the font has " + std::to_string(order_.size()) + " glyphs; a TrueType file holds at most 65535"),
                error_;
     if (ProgressRange(progress, 0, static_cast<int32_t>(order_.size())) != 0)
-        return Fail(TTE_CANCELLED, "the export was cancelled"), error_;
+        return Fail(IoOutcome::Cancelled, TTE_CANCELLED, "cancelled"), error_;
 
     ComputeSwitches(font);
     const double fontUpm = font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000;
@@ -145,7 +145,7 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
 
     if (!ttf.WriteToBytes(out)) {
         const IoStatus st = ttf.Status();
-        return Fail(TTE_NOT_WRITTEN, st.Message()), error_;
+        return Fail(st.Outcome(), TTE_NOT_WRITTEN, st.Message()), error_;
     }
     return error_;
 }
@@ -333,7 +333,7 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
         std::unique_ptr<CGlyph> copy;
         if (source) {
             copy = WorkingCopy(font, *source, nodesLeft);
-            if (!copy) return Fail(TTE_NOT_WRITTEN, DecompositionRefusal(*source));
+            if (!copy) return Fail(IoOutcome::TooMany, TTE_NOT_WRITTEN, DecompositionRefusal(*source));
             if (!on_.keep) copy->DeleteTTData();
             const CGlyphTTData* tt = copy->TTData();
             // Kept points, and a composite made simple that goes back as its
@@ -342,12 +342,14 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
                                      (!tt->instructions.empty() || (tt->contourCount >= 1 && !tt->points.empty()) ||
                                       KeptComponentsResolve(font, *tt));
             if (!keptProgram && copy->HasCurveNodes() && copy->ConvertToQuadratic() < 0)
-                return Fail(TTE_NOT_WRITTEN, std::string("glyph '") + (source->Name() ? source->Name() : "") +
-                                                 "' could not be made quadratic");
+                return Fail(
+                    IoOutcome::Unsupported, TTE_NOT_WRITTEN,
+                    std::string("glyph '") + (source->Name() ? source->Name() : "") + "' could not be made quadratic");
         }
         std::unique_ptr<TTGLYPH> record = ConvertGlyph(fontUpm, ttf, copy.get(), font);
         if (record->Error() != 0)
-            return Fail(TTE_NOT_WRITTEN, "glyph " + std::to_string(i) + ": " + record->ErrorReason());
+            return Fail(TrueTypeErrorOutcome(record->Error()), TTE_NOT_WRITTEN,
+                        "glyph " + std::to_string(i) + ": " + record->ErrorReason());
         if (!(on_.hint && on_.keep)) record->instructions.clear();
         if (copy) HintGlyph(font, *copy, *record);
         copy.reset();
@@ -355,7 +357,8 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
         if (record->yPels > 1) instructionsChangeAdvance_ = true;
         glyf->AddGlyph(std::move(record));
 
-        if (i % 5 == 0 && ProgressPosition(progress, i) != 0) return Fail(TTE_CANCELLED, "the export was cancelled");
+        if (i % 5 == 0 && ProgressPosition(progress, i) != 0)
+            return Fail(IoOutcome::Cancelled, TTE_CANCELLED, "cancelled");
     }
     return true;
 }

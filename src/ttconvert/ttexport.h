@@ -146,7 +146,7 @@ private:
     void MapOwnCodes(const CFontObject& font, TTcmapSubtable& win, int32_t count, bool noPrivate) const;
     void ComputeDeviceWidths(const CFontObject& font, TTF& ttf);
 
-    bool Fail(int32_t code, std::string reason);
+    bool Fail(IoOutcome outcome, int32_t code, std::string reason);
 
     std::string path_;
     int32_t error_ = TTE_OK;

@@ -82,7 +82,7 @@ bool CTrueTypeExporter::BuildFontPrograms(const CFontObject& font, TTF& ttf)
                                  static_cast<int32_t>(kept.fpgm.size()), kept.cvt.data(),
                                  static_cast<int32_t>(kept.cvt.size()), true, kept.maxFunctionDefs)
                 : compiler.Setup(nullptr, 0, nullptr, 0, nullptr, 0, false, 0);
-        if (!st) return Fail(TTE_NOT_WRITTEN, st.Message());
+        if (!st) return Fail(st.Outcome(), TTE_NOT_WRITTEN, st.Message());
         compiler.SetEngine(&engine);
         compiler.BuildControlValues();
         prep = compiler.PreProgram() ? compiler.PreProgram()->CopyOut() : std::vector<uint8_t>();

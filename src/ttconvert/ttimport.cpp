@@ -108,9 +108,9 @@ void CTrueTypeImporter::Close()
     opened_ = false;
 }
 
-int32_t CTrueTypeImporter::Fail(int32_t code, std::string reason, std::string where)
+int32_t CTrueTypeImporter::Fail(IoOutcome outcome, int32_t code, std::string reason, std::string where)
 {
-    status_ = IoStatus::Failure(std::move(reason), -1, code);
+    status_ = IoStatus::Failure(outcome, std::move(reason), -1, code);
     if (!where.empty()) status_.At(std::move(where));
     return code;
 }
@@ -131,8 +131,9 @@ bool CTrueTypeImporter::ReadFile(uint32_t flags)
         const auto* maxp = ttf_->GetTableAs<maxpTABLE>(TT_maxp);
         const auto* glyf = ttf_->GetTableAs<glyfTABLE>(TT_glyf);
         if (glyf && glyf->GlyphCount() > kImportGlyphLimit) {
-            Fail(TTIMPORT_STOPPED, "the font has " + std::to_string(glyf->GlyphCount()) + " glyphs, more than " +
-                                       std::to_string(kImportGlyphLimit));
+            Fail(IoOutcome::TooMany, TTIMPORT_STOPPED,
+                 "the font has " + std::to_string(glyf->GlyphCount()) + " glyphs, more than " +
+                     std::to_string(kImportGlyphLimit));
             ttf_.reset();
             return false;
         }
@@ -150,7 +151,7 @@ bool CTrueTypeImporter::ReadFile(uint32_t flags)
 int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, ProgressCallback* progress, uint32_t flags)
 {
     if (!opened_) {
-        if (status_.Ok()) status_ = IoStatus::Failure("the importer was closed");
+        if (status_.Ok()) status_ = IoStatus::Failure(IoOutcome::CannotOpen, "the importer was closed");
         return TTIMPORT_FAILED;
     }
     status_ = IoStatus::Success();
@@ -161,11 +162,13 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     if (!ReadFile(flags)) return status_.code == TTIMPORT_STOPPED ? TTIMPORT_STOPPED : (status_.code = TTIMPORT_FAILED);
 
     const auto* head = ttf_->GetTableAs<headTABLE>(TT_head);
-    if (!head || head->State() != TT_SOURCE_IMPORTED) return Fail(TTIMPORT_FAILED, "the font has no head table");
-    if (head->unitsPerEm == 0) return Fail(TTIMPORT_FAILED, "the font's units per em is 0", "table 'head'");
+    if (!head || head->State() != TT_SOURCE_IMPORTED)
+        return Fail(IoOutcome::NotAFont, TTIMPORT_FAILED, "the font has no head table");
+    if (head->unitsPerEm == 0)
+        return Fail(IoOutcome::BadValue, TTIMPORT_FAILED, "the font's units per em is 0", "table 'head'");
     auto* glyf = ttf_->GetTableAs<glyfTABLE>(TT_glyf);
     if (!glyf || glyf->State() != TT_SOURCE_IMPORTED)
-        return Fail(TTIMPORT_FAILED, "the font has no glyf table (no TrueType outlines)");
+        return Fail(IoOutcome::Unsupported, TTIMPORT_FAILED, "the font has no glyf table (no TrueType outlines)");
 
     std::vector<std::string> unkeptSubtables;
     for (const std::string& tag : ttf_->DroppedTables())
@@ -214,7 +217,10 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
 
     // Glyphs: glyph i of the file is glyph i of the font.
     const int32_t count = glyf->GlyphCount();
-    if (Cancelled(ProgressRange(progress, 0, count))) return Fail(TTIMPORT_STOPPED, "cancelled");
+    if (Cancelled(ProgressRange(progress, 0, count))) {
+        status_ = IoStatus::Cancelled(TTIMPORT_STOPPED);
+        return TTIMPORT_STOPPED;
+    }
     GlyphConversion conversion;
     conversion.flags = flags;
     conversion.scale = scale_;

@@ -123,7 +123,7 @@ private:
     void ImportEncoding(CFontObject& font, uint32_t flags);
     void ImportKerning(CFontObject& font);
     int32_t Scaled(int32_t v) const;
-    int32_t Fail(int32_t code, std::string reason, std::string where = {});
+    int32_t Fail(IoOutcome outcome, int32_t code, std::string reason, std::string where = {});
 
     std::string name_;
     std::vector<uint8_t> bytes_;

@@ -112,9 +112,10 @@ public:
     }
     IoStatus Failure(int32_t glyphIndex) const
     {
-        IoStatus status = IoStatus::Failure("the font's glyphs take more than " + std::to_string(limit_) +
-                                                " nodes and TrueType points with this one",
-                                            -1, TTIMPORT_FAILED);
+        IoStatus status = IoStatus::Failure(
+            IoOutcome::TooMany,
+            "the font's glyphs take more than " + std::to_string(limit_) + " nodes and TrueType points with this one",
+            -1, TTIMPORT_FAILED);
         status.At("glyph " + std::to_string(glyphIndex));
         return status;
     }
@@ -145,7 +146,7 @@ public:
         TTOutline outline;
         int32_t shift = 0;
         TTGLYPH* record = Copy(index);
-        if (!record) return Fail("the glyph cannot be read", index);
+        if (!record) return Fail(IoOutcome::BadValue, "the glyph cannot be read", index);
         if (!Read(*record, glyph, outline, shift)) return false;
         // At most one node per point and one more per contour (an on-curve
         // start for a contour that has none).
@@ -178,9 +179,9 @@ private:
     bool Read(TTGLYPH& record, std::unique_ptr<CGlyph>& out, TTOutline& outline, int32_t& shift);
     bool BuildOutline(CGlyph& glyph, int32_t glyphIndex, const TTOutline& outline, int32_t shift);
 
-    bool Fail(std::string reason, int32_t glyphIndex)
+    bool Fail(IoOutcome outcome, std::string reason, int32_t glyphIndex)
     {
-        status_ = IoStatus::Failure(std::move(reason), -1, TTIMPORT_FAILED);
+        status_ = IoStatus::Failure(outcome, std::move(reason), -1, TTIMPORT_FAILED);
         status_.At("glyph " + std::to_string(glyphIndex));
         return false;
     }
@@ -224,7 +225,9 @@ bool GlyphConverter::Read(TTGLYPH& record, std::unique_ptr<CGlyph>& out, TTOutli
     const uint32_t flags = conversion_.flags;
     const bool onDemand = !record.resident && !record.loaded;
     if (onDemand && record.Load() != 0) {
-        return Fail(record.ErrorReason().empty() ? "the glyph cannot be read" : record.ErrorReason(), record.glyphIndex);
+        return Fail(TrueTypeErrorOutcome(record.Error()),
+                    record.ErrorReason().empty() ? "the glyph cannot be read" : record.ErrorReason(),
+                    record.glyphIndex);
     }
     struct Release {
         TTGLYPH& r;
@@ -291,11 +294,12 @@ bool GlyphConverter::Read(TTGLYPH& record, std::unique_ptr<CGlyph>& out, TTOutli
                     if (known == childPoints.end()) {
                         TTOutline sub;
                         if (child->GetOutline(sub, CopyOf, this) != 0) {
-                            return Fail(child->ErrorReason(), record.glyphIndex);
+                            return Fail(TrueTypeErrorOutcome(child->Error()), child->ErrorReason(), record.glyphIndex);
                         }
                         pointsRead += sub.points.size();
                         if (pointsRead > kMaxFlattenPoints) {
-                            return Fail("its components take more than " + std::to_string(kMaxFlattenPoints) +
+                            return Fail(IoOutcome::TooMany,
+                                        "its components take more than " + std::to_string(kMaxFlattenPoints) +
                                             " points to place",
                                         record.glyphIndex);
                         }
@@ -332,7 +336,8 @@ bool GlyphConverter::Read(TTGLYPH& record, std::unique_ptr<CGlyph>& out, TTOutli
 
     if (flatten) {
         if (record.GetOutline(outline, CopyOf, this) != 0) {
-            return Fail(record.ErrorReason().empty() ? "a composite cannot be resolved" : record.ErrorReason(),
+            return Fail(TrueTypeErrorOutcome(record.Error()),
+                        record.ErrorReason().empty() ? "a composite cannot be resolved" : record.ErrorReason(),
                         record.glyphIndex);
         }
     } else {
@@ -371,7 +376,7 @@ bool GlyphConverter::BuildOutline(CGlyph& glyph, int32_t glyphIndex, const TTOut
     for (size_t k = 0; k < workEnds_.size(); ++k) {
         const int32_t end = workEnds_[k];
         if (end < start || static_cast<size_t>(end) >= used) {
-            return Fail("its contour ends are out of order or past its points", glyphIndex);
+            return Fail(IoOutcome::BadValue, "its contour ends are out of order or past its points", glyphIndex);
         }
         int32_t firstOn = -1;
         for (int32_t i = start; i <= end; ++i)
@@ -433,10 +438,10 @@ bool GlyphConverter::BuildOutline(CGlyph& glyph, int32_t glyphIndex, const TTOut
             start = end + 1;
         }
     } catch (const GeomError& e) {
-        return Fail(std::string("its outline cannot be built: ") + e.what(), glyphIndex);
+        return Fail(IoOutcome::BadValue, std::string("its outline cannot be built: ") + e.what(), glyphIndex);
     }
     if (sink.EndPath() != OUTLINE_OK) {
-        return Fail("its outline cannot be stored", glyphIndex);
+        return Fail(IoOutcome::BadValue, "its outline cannot be stored", glyphIndex);
     }
     return true;
 }
@@ -458,7 +463,7 @@ namespace {
 
 int32_t Cancelled(IoStatus& status)
 {
-    status = IoStatus::Failure("cancelled", -1, TTIMPORT_STOPPED);
+    status = IoStatus::Cancelled(TTIMPORT_STOPPED);
     return TTIMPORT_STOPPED;
 }
 

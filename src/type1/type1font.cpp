@@ -137,7 +137,8 @@ int32_t CType1Reader::ReadFont(CFontObject& font, ProgressCallback* progress)
     if (status_ == T1READ_OK && !sawCharStrings_) {
         // The program ended without a CharStrings dictionary (a CID-keyed or
         // derived font).
-        failure_ = IoStatus::Failure("the font has no CharStrings dictionary", static_cast<int64_t>(pos_), T1READ_TRUNCATED);
+        failure_ = IoStatus::Failure(IoOutcome::Truncated, "the font has no CharStrings dictionary",
+                                     static_cast<int64_t>(pos_), T1READ_TRUNCATED);
     }
     FinishFont(font);
     if (status_ != T1READ_DONE) return 0;

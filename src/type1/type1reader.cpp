@@ -97,8 +97,10 @@ IoStatus CType1Reader::Load(std::vector<uint8_t> bytes)
             const uint32_t length = c.Ok() && (type == 1 || type == 2) ? c.U32() : 0;
             const char* problem = nullptr;
             std::string detail;
+            // A file cut short is told from one that is no PFB file.
+            IoOutcome outcome = IoOutcome::NotAFont;
             if (!c.Ok())
-                problem = "the file ends inside the header of";
+                problem = "the file ends inside the header of", outcome = IoOutcome::Truncated;
             else if (marker != 0x80)
                 problem = "no PFB marker 0x80 begins";
             else if (type == 3)
@@ -106,12 +108,14 @@ IoStatus CType1Reader::Load(std::vector<uint8_t> bytes)
             else if (type != 1 && type != 2)
                 problem = "an unknown type", detail = " (" + std::to_string(type) + ")";
             else if (length > c.Remaining())
-                problem = "a length past the end of the file in",
-                detail = ": it declares " + std::to_string(length) + " bytes and " + std::to_string(c.Remaining()) + " follow";
+                problem = "a length past the end of the file in", outcome = IoOutcome::Truncated,
+                detail = ": it declares " + std::to_string(length) + " bytes and " + std::to_string(c.Remaining()) +
+                         " follow";
             if (problem) {
                 status_ = T1READ_BAD_FILE;
-                failure_ = IoStatus::Failure(std::string(problem) + " segment " + std::to_string(segment) + " at byte " +
-                                                 std::to_string(at) + detail,
+                failure_ = IoStatus::Failure(outcome,
+                                             std::string(problem) + " segment " + std::to_string(segment) +
+                                                 " at byte " + std::to_string(at) + detail,
                                              static_cast<int64_t>(at), T1READ_BAD_FILE);
                 data_.clear();
                 return failure_;
@@ -139,17 +143,43 @@ IoStatus CType1Reader::Load(std::vector<uint8_t> bytes)
     return IoStatus::Success();
 }
 
+namespace {
+
+// The kind of failure each of the reader's codes stands for.
+IoOutcome OutcomeOf(int16_t status)
+{
+    switch (status) {
+        case T1READ_BAD_FILE:
+            return IoOutcome::NotAFont;
+        case T1READ_BAD_ARRAY:
+        case T1READ_TOO_LONG:
+            return IoOutcome::TooMany;
+        case T1READ_TRUNCATED:
+            return IoOutcome::Truncated;
+        case T1READ_INTERMEDIATE_MASTER:
+            return IoOutcome::Unsupported;
+        case T1READ_CANCELLED:
+            return IoOutcome::Cancelled;
+        default:
+            return IoOutcome::BadValue;
+    }
+}
+
+}  // namespace
+
 void CType1Reader::Fail(int16_t status, std::string reason)
 {
     if (status_ == T1READ_OK) status_ = status;
-    if (failure_.Ok()) failure_ = IoStatus::Failure(std::move(reason), static_cast<int64_t>(pos_), status);
+    if (failure_.Ok())
+        failure_ = IoStatus::Failure(OutcomeOf(status), std::move(reason), static_cast<int64_t>(pos_), status);
     ok_ = false;
 }
 
 bool CType1Reader::EndOfData(const char* what)
 {
     if (failure_.Ok())
-        failure_ = IoStatus::Failure(std::string("the file ends ") + what, static_cast<int64_t>(pos_), T1READ_TRUNCATED);
+        failure_ = IoStatus::Failure(IoOutcome::Truncated, std::string("the file ends ") + what,
+                                     static_cast<int64_t>(pos_), T1READ_TRUNCATED);
     ok_ = false;
     return false;
 }
@@ -160,7 +190,7 @@ void CType1Reader::SetProgress(ProgressCallback* progress)
     const size_t high = std::min<size_t>(data_.size(), static_cast<size_t>(std::numeric_limits<int32_t>::max()));
     if (ProgressRange(progress_, 0, static_cast<int32_t>(high)) != 0 && status_ == T1READ_OK) {
         status_ = T1READ_CANCELLED;
-        if (failure_.Ok()) failure_ = IoStatus::Failure("reading was cancelled", 0, T1READ_CANCELLED);
+        if (failure_.Ok()) failure_ = IoStatus::Cancelled(T1READ_CANCELLED, 0);
     }
 }
 
@@ -172,7 +202,7 @@ void CType1Reader::ReportProgress()
     const size_t clamped = std::min<size_t>(mark, static_cast<size_t>(std::numeric_limits<int32_t>::max()));
     if (progress_->SetPosition(static_cast<int32_t>(clamped)) != 0 && status_ == T1READ_OK) {
         status_ = T1READ_CANCELLED;
-        if (failure_.Ok()) failure_ = IoStatus::Failure("reading was cancelled", static_cast<int64_t>(pos_), T1READ_CANCELLED);
+        if (failure_.Ok()) failure_ = IoStatus::Cancelled(T1READ_CANCELLED, static_cast<int64_t>(pos_));
     }
 }
 

@@ -471,7 +471,7 @@ std::vector<uint8_t> CType1Writer::EncodeGlyph(const CFontObject& font, int32_t 
     int32_t baseCode = -1, accentCode = -1;
     const bool seac = QualifiesForSeac(font, *copy, baseCode, accentCode);
     if (!seac && copy->ComponentCount() > 0 && copy->DecomposeAll(font.glyphs.List(), decomposeNodesLeft_) < 0) {
-        failure_ = IoStatus::Failure(DecompositionRefusal(glyph));
+        failure_ = IoStatus::Failure(IoOutcome::TooMany, DecompositionRefusal(glyph));
         return {};
     }
     if (copy->HasQuadraticNodes()) {
@@ -651,7 +651,7 @@ int32_t CType1Writer::BuildFont(CFontObject& font, ProgressCallback* progress)
             writtenEmpty_.push_back(g->Name() ? g->Name() : "");
     }
     if (ProgressRange(progress, 0, count) != 0) {
-        failure_ = IoStatus::Failure("saving was cancelled", -1, 100);
+        failure_ = IoStatus::Cancelled(100);
         return 0;
     }
     if (creationDate_.empty()) {
@@ -690,7 +690,7 @@ int32_t CType1Writer::BuildFont(CFontObject& font, ProgressCallback* progress)
     }
     for (int32_t i = 0; i < count; ++i) {
         if (i % 10 == 0 && ProgressPosition(progress, i) != 0) {
-            failure_ = IoStatus::Failure("saving was cancelled", -1, 100);
+            failure_ = IoStatus::Cancelled(100);
             return 0;
         }
         const CGlyph* g = font.GlyphAt(i);

@@ -177,9 +177,11 @@ TEST(DocManager, NewFontAsksFirstAndCancelChangesNothing)
     ui.answers = {IDCANCEL, IDNO};
     manager.NewFont();
     EXPECT_EQ(document.Font(), old);
+    EXPECT_EQ(document.Font()->GlyphCount(), 1);
     EXPECT_TRUE(document.IsModified());
+    // The new font is told by what it holds: a freed font's address may be
+    // given to the next one.
     manager.NewFont();
-    EXPECT_NE(document.Font(), old);
     EXPECT_EQ(document.Font()->GlyphCount(), 0);
     EXPECT_FALSE(document.IsModified());
     EXPECT_EQ(document.PathName(), "");

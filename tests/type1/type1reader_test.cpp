@@ -3,6 +3,7 @@
 // the value readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <map>
@@ -273,9 +274,12 @@ TEST(Type1File, ResegmentedPfbReadsTheSameCharStrings)
 std::vector<uint8_t> Segment(uint8_t type, std::string_view payload, int64_t declared = -1)
 {
     const uint32_t n = declared < 0 ? static_cast<uint32_t>(payload.size()) : static_cast<uint32_t>(declared);
-    std::vector<uint8_t> s = {0x80, type, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-                              static_cast<uint8_t>(n >> 24)};
-    s.insert(s.end(), payload.begin(), payload.end());
+    // Sized once for header and payload, then filled in place.
+    std::vector<uint8_t> s(6 + payload.size());
+    s[0] = 0x80;
+    s[1] = type;
+    for (size_t k = 0; k < 4; ++k) s[2 + k] = static_cast<uint8_t>(n >> (8 * k));
+    std::copy(payload.begin(), payload.end(), s.begin() + 6);
     return s;
 }
 
