@@ -95,7 +95,7 @@ void BM_HitTestOutline(benchmark::State& state)
         int32_t part = 0;
         double t = 1.0;
         const ShortPoint at = s.positions[i++ % s.positions.size()];
-        hits += s.glyph->HitTestOutline(s.context, 3, at, HIT_POINTS | HIT_SEGMENTS, part, t) >= 0;
+        hits += HitTestOutline(*s.glyph, s.context, 3, at, HIT_POINTS | HIT_SEGMENTS, part, t) >= 0;
         benchmark::DoNotOptimize(part);
     }
     state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
@@ -116,7 +116,7 @@ void BM_SnapPoint(benchmark::State& state)
             s.mapping.ToDesign(design, p.x, p.y);
             p = ShortPoint(static_cast<int16_t>(design.x), static_cast<int16_t>(design.y));
         }
-        s.glyph->SnapPoint(s.context, 3, flags, p);
+        SnapPoint(*s.glyph, s.context, 3, flags, p);
         benchmark::DoNotOptimize(p);
     }
 }

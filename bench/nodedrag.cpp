@@ -12,6 +12,7 @@
 
 #include "geometry/hittest.h"
 #include "geometry/nodedrag.h"
+#include "geometry/nodeedit.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
 
@@ -61,7 +62,7 @@ void FlattenToPolygon(benchmark::State& state)
     std::vector<IntPoint> points;
     std::vector<int32_t> sizes;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(g->FlattenToPolygon(context, points, sizes));
+        benchmark::DoNotOptimize(FlattenToPolygon(*g, context, points, sizes));
         benchmark::DoNotOptimize(points.data());
     }
     state.counters["points"] = static_cast<double>(points.size());
@@ -77,13 +78,13 @@ void DragStep(benchmark::State& state)
     CMasterContext context;
     const int32_t node = (kRows * kColumns / 2) * kNodesPerContour + static_cast<int32_t>(state.range(0));
     const double t = static_cast<double>(state.range(2)) / 100.0;
-    g->BeginNodeDrag(context, node, static_cast<int32_t>(state.range(1)), t);
+    BeginNodeDrag(*g, context, node, static_cast<int32_t>(state.range(1)), t);
     const ShortPoint start = g->DragState()->C;
     int32_t step = 0;
     for (auto _ : state) {
         step = (step + 1) & 15;
         const ShortPoint pointer(static_cast<int16_t>(start.x + step), static_cast<int16_t>(start.y - step));
-        benchmark::DoNotOptimize(g->DragNodes(context, pointer));
+        benchmark::DoNotOptimize(DragNodes(*g, context, pointer));
     }
     state.SetLabel(std::to_string(g->DragState()->mode));
 }
@@ -97,8 +98,8 @@ void InsertAndDeleteOnACurve(benchmark::State& state)
     CMasterContext context;
     const int32_t node = (kRows * kColumns / 2) * kNodesPerContour + 8;
     for (auto _ : state) {
-        const int32_t made = g->InsertNodeOnSegment(context, node, 0.5, HIT_PART_NODE);
-        g->DeleteNode(context, made, HIT_PART_NODE);
+        const int32_t made = InsertNodeOnSegment(*g, context, node, 0.5, HIT_PART_NODE);
+        DeleteNode(*g, context, made, HIT_PART_NODE);
     }
 }
 BENCHMARK(InsertAndDeleteOnACurve)->Unit(benchmark::kMicrosecond);

@@ -69,35 +69,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t part = op[2] % 4;
         const double t = op[3] / 255.0;
         switch (op[0] % 16) {
-        case 0: g.InsertNodeOnSegment(context, node, t, part); break;
-        case 1: g.DeleteNode(context, node, part); break;
-        case 2: g.DeleteNodesInRect(context, IntRect{op[1] * 8 - 500, op[2] * 8 - 500, op[3] * 8, op[3] * 8}); break;
+        case 0:
+            InsertNodeOnSegment(g, context, node, t, part);
+            break;
+        case 1:
+            DeleteNode(g, context, node, part);
+            break;
+        case 2:
+            DeleteNodesInRect(g, context, IntRect{op[1] * 8 - 500, op[2] * 8 - 500, op[3] * 8, op[3] * 8});
+            break;
         case 3:
             if (count > 0 && node < count) g.NodeAt(node)->header ^= NODE_SELECTED;
-            if (op[2] & 1) g.DeleteSelection();
+            if (op[2] & 1) DeleteSelection(g);
             break;
-        case 4: g.CurveToLine(context, node); break;
-        case 5: g.LineToCurve(context, node); break;
-        case 6: g.SetArcHandles(context, node); break;
-        case 7: g.CycleNodeConnection(context, node); break;
-        case 8: g.ConvertQuadRunToCubic(context, node); break;
-        case 9: g.FlattenToPolygon(context, points, sizes, nullptr); break;
+        case 4:
+            CurveToLine(g, context, node);
+            break;
+        case 5:
+            LineToCurve(g, context, node);
+            break;
+        case 6:
+            SetArcHandles(g, context, node);
+            break;
+        case 7:
+            CycleNodeConnection(g, context, node);
+            break;
+        case 8:
+            ConvertQuadRunToCubic(g, context, node);
+            break;
+        case 9:
+            FlattenToPolygon(g, context, points, sizes, nullptr);
+            break;
         case 10:
-            if (count < 300) (op[2] & 1) ? g.ConvertToQuadratic() : g.ConvertToCubic();
+            if (count < 300) (op[2] & 1) ? ConvertToQuadratic(g) : ConvertToCubic(g);
             break;
         case 11:
         case 12:
-            g.BeginNodeDrag(context, node, part, t == 0.0 ? 1.0 : t);
-            g.DragNodes(context, ShortPoint(static_cast<int16_t>(op[2] * 97 - 12000),
-                                            static_cast<int16_t>(op[3] * 131 - 16000)));
+            BeginNodeDrag(g, context, node, part, t == 0.0 ? 1.0 : t);
+            DragNodes(g, context,
+                      ShortPoint(static_cast<int16_t>(op[2] * 97 - 12000), static_cast<int16_t>(op[3] * 131 - 16000)));
             break;
         case 13: {
             const HintPair from(static_cast<int16_t>(op[1] * 3), 0);
             const HintPair to(static_cast<int16_t>(op[2] * 3), static_cast<int16_t>(op[3] * 50));
-            g.MoveNodesWithLine(context, from, to, 1 + (op[1] & 1), 60, true);
+            MoveNodesWithLine(g, context, from, to, 1 + (op[1] & 1), 60, true);
             break;
         }
-        case 14: g.SnapToGuides(context, op[1] % 8); break;
+        case 14:
+            SnapToGuides(g, context, op[1] % 8);
+            break;
         default: g.activeNode = count > 0 ? node % count : -1; break;
         }
         Check(g);

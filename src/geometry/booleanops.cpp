@@ -4,6 +4,7 @@
 
 #include "geometry/boolean.h"
 #include "geometry/sinks.h"
+#include "geometry/transform.h"
 #include "model/errors.h"
 #include "model/hintset.h"
 
@@ -100,7 +101,7 @@ void AdoptIntoGlyph(CGlyph& glyph, COutline& result)
     glyph.AdoptNodes(result);
     // The kept TrueType points no longer match; the connections are new.
     glyph.ResetDerivedData();
-    glyph.DetectSmoothNodes(nullptr);
+    DetectSmoothNodes(glyph, nullptr);
     if (hints) hints->RestoreLinks(glyph);
 }
 

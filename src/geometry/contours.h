@@ -1,12 +1,13 @@
 #pragma once
-// Contour numbering over an outline. The contour operations of a glyph
+// Contour numbering over an outline, and the contour operations of a glyph
 // (choosing a contour's start, moving, reversing and deleting contours,
-// decomposing components, copying the selection) are CGlyph members, built in
-// contours.cpp.
+// copying the selection), built in contours.cpp.
 
 #include <cstdint>
+#include <memory>
 
 #include "model/glyph.h"
+#include "model/mastercontext.h"
 
 namespace morvane {
 
@@ -21,5 +22,24 @@ int32_t ContourCount(const COutline& outline);
 // The marks of a node header that belong to its position: the selection
 // and the connection.
 constexpr uint16_t kNodePositionMarks = NODE_SELECTED | NODE_CONNECTION_MASK;
+
+int32_t SetContourStart(CGlyph& glyph, int32_t node);
+
+// Moves the node's contour before or after contour target, or to the end
+// for a negative target. 0 when it is there already, or for a node or
+// target that does not exist.
+int32_t MoveContour(CGlyph& glyph, int32_t node, int32_t target);
+
+void ReverseContour(CGlyph& glyph, int32_t node);
+
+void DeleteContour(CGlyph& glyph, int32_t node);
+
+// Link bookkeeping around node insertion and deletion.
+void ShiftLinksForInsert(CGlyph& glyph, CMasterContext* context, int32_t position, int32_t count);
+
+void FixLinksForDelete(CGlyph& glyph, CMasterContext* context, int32_t position, int32_t count);
+
+// The selected nodes as contours (a new outline), or null.
+std::unique_ptr<COutline> CopySelection(const CGlyph& glyph);
 
 }  // namespace morvane

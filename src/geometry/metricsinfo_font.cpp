@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "geometry/bounds.h"
 #include "model/font.h"
 #include "model/mastercontext.h"
 #include "model/metricsinfo.h"
@@ -99,7 +100,7 @@ void CMetricsInfo::FillFromFont(const CFontObject& font, const WeightVector* wei
         e.width = scale.Short(BlendedAdvance(*g, w));
         if (g->HasContent(GLYPH_HAS_NODES | GLYPH_HAS_COMPONENTS)) {
             ShortBox b;
-            g->ComputeBounds(context, b, list);
+            ComputeBounds(*g, context, b, list);
             if (!b.IsEmpty()) e.box = {scale.Short(b.xMin), scale.Short(b.yMin), scale.Short(b.xMax), scale.Short(b.yMax)};
         }
         params.fontBBox.Union(e.box);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/autohint.h"
+#include "geometry/bounds.h"
 #include "geometry/hintoverlap.h"
 #include "model/font.h"
 #include "model/fontutil.h"
@@ -225,7 +226,7 @@ bool ForEachReference(const CFontObject& font, const ReferenceList& references, 
         any = true;
         for (int32_t m = firstMaster; m <= lastMaster; ++m) {
             ShortBox box;
-            g->GetMasterBounds(m, box, withComponents ? font.glyphs.List() : GlyphList());
+            GetMasterBounds(*g, m, box, withComponents ? font.glyphs.List() : GlyphList());
             f(box, m);
         }
     }
@@ -384,7 +385,7 @@ void CFontObject::ComputeFontBBox(int32_t master)
             context.gridX = 100;
             context.gridY = 100;
             ShortBox box;
-            g->ComputeContextBounds(context, box, list);
+            ComputeContextBounds(*g, context, box, list);
             if (!box.IsEmpty()) total.Union(box);
         }
         masterParams.masters[m].fontBBox = total;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "geometry/nodeedit.h"
 #include "model/font.h"
 #include "model/guideset.h"
 #include "model/hintset.h"
@@ -433,7 +434,7 @@ void CGlyphPainter::DrawMaskOutline(const CMasterContext& context, CDrawContext&
     clip.SetNormalized(box.left, box.top, box.right, box.bottom);
     std::vector<IntPoint> points;
     std::vector<int32_t> sizes;
-    const int32_t n = holder.FlattenToPolygon(maskContext, points, sizes, &clip);
+    const int32_t n = FlattenToPolygon(holder, maskContext, points, sizes, &clip);
     dc.SaveState();
     dc.SelectPen(PenSlot(GDI_PEN_TEALDOT2));
     dc.SetRop2(R2_COPYPEN);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "geometry/bounds.h"
 #include "model/font.h"
 #include "model/fontutil.h"
 #include "model/viewflags.h"
@@ -565,7 +566,7 @@ int32_t DrawGlyphString(const CMasterContext& context, CDrawContext& dc, const c
             if (glyph->NodeCount() > 0) {
                 ShortBox box;
                 measuring.ResetBounds();
-                glyph->ComputeContextBounds(measuring, box, list);
+                ComputeContextBounds(*glyph, measuring, box, list);
                 left = box.xMin;
                 rightSide = advance - box.xMax;
             } else {

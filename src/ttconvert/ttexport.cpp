@@ -1,6 +1,7 @@
 // TrueType export: the glyph order, the glyph loop with its hinting, the
 // glyph records and the kern table. The font-wide tables are in
 // ttexporttables.cpp.
+#include "geometry/nodeedit.h"
 #include "ttconvert/ttexport.h"
 
 #include <algorithm>
@@ -338,7 +339,7 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
             const bool keptProgram = on_.keep && tt &&
                                      (!tt->instructions.empty() || (tt->contourCount >= 1 && !tt->points.empty()) ||
                                       KeptComponentsResolve(font, *tt));
-            if (!keptProgram && copy->HasCurveNodes() && copy->ConvertToQuadratic() < 0)
+            if (!keptProgram && copy->HasCurveNodes() && ConvertToQuadratic(*copy) < 0)
                 return Fail(TTE_NOT_WRITTEN, std::string("glyph '") + (source->Name() ? source->Name() : "") +
                                                  "' could not be made quadratic");
         }

@@ -1,3 +1,4 @@
+#include "geometry/transform.h"
 #include "ttconvert/ttimportglyphs.h"
 
 #include <atomic>
@@ -161,7 +162,7 @@ public:
                 glyph->UpdateHintStatus();
             }
             const int32_t master = 0;
-            glyph->DetectSmoothNodes(&master);
+            DetectSmoothNodes(*glyph, &master);
             glyph->DropIndex();
         }
         out = std::move(glyph);

@@ -16,6 +16,7 @@
 
 #include <QImage>
 
+#include "geometry/contours.h"
 #include "model/font.h"
 #include "model/viewflags.h"
 #include "render/drawcontext.h"
@@ -436,8 +437,7 @@ TEST_F(PainterTest, ContourDirectionDrawsArrowheadsOnly)
         MakeSurface(300, 300, 0, 300, 1.0);
         CGlyph glyph;
         AddRect(glyph, 50, 50, 250, 250);
-        if (reversed)
-            glyph.ReverseContour(0);
+        if (reversed) ReverseContour(glyph, 0);
         CGlyphPainter(&glyph, 1).DrawContourDirection(m_context, *m_draw, nullptr);
         return Pixels();
     };

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "geometry/bounds.h"
 #include "geometry/pathsink.h"
 #include "geometry/segments.h"
 #include "model/font.h"
@@ -120,7 +121,7 @@ inline bool GlyphShape(const CFontObject& font, int32_t i, double& area, ShortBo
         placed->WalkToPen(part, 0);
         area += part.Area();
     }
-    g->GetMasterBounds(0, box, list);
+    GetMasterBounds(*g, 0, box, list);
     return box.xMin <= box.xMax;
 }
 
