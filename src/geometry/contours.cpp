@@ -1,5 +1,7 @@
 #include "geometry/contours.h"
 
+#include "geometry/editstate.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -229,12 +231,12 @@ void ReverseContour(CGlyph& glyph, int32_t n)
     if (glyph.Hints()) glyph.Hints()->RestoreLinks(glyph);
 }
 
-void DeleteContour(CGlyph& glyph, int32_t n)
+void DeleteContour(CGlyph& glyph, int32_t n, GlyphEditState* edit)
 {
     if (n < 0 || n >= glyph.NodeCount()) return;
     const int32_t first = glyph.ContourStart(n), last = glyph.ContourEnd(n);
     if (glyph.Hints()) glyph.Hints()->ClearReplacement();
-    FixLinksForDelete(glyph, nullptr, first, last - first + 1);
+    FixLinksForDelete(glyph, nullptr, first, last - first + 1, edit);
     glyph.DeleteNodes(first, last - first + 1);
 }
 
@@ -248,15 +250,15 @@ void ShiftLinksForInsert(CGlyph& glyph, CMasterContext* /*context*/, int32_t pos
     }
 }
 
-void FixLinksForDelete(CGlyph& glyph, CMasterContext* context, int32_t position, int32_t count)
+void FixLinksForDelete(CGlyph& glyph, CMasterContext* context, int32_t position, int32_t count, GlyphEditState* edit)
 {
     // The active node follows its node; one inside the removed run (other
     // than the first) is no longer there.
-    if (glyph.activeNode > position) {
-        if (static_cast<int64_t>(glyph.activeNode) >= static_cast<int64_t>(position) + count)
-            glyph.activeNode -= count;
+    if (edit && edit->activeNode > position) {
+        if (static_cast<int64_t>(edit->activeNode) >= static_cast<int64_t>(position) + count)
+            edit->activeNode -= count;
         else
-            glyph.ResetActiveNode();
+            edit->ResetActiveNode();
     }
     if (!glyph.Hints()) return;
     glyph.DeleteTrueTypeData();

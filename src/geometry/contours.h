@@ -11,6 +11,8 @@
 
 namespace morvane {
 
+struct GlyphEditState;
+
 // Number of the contour holding the node: the NODE_MOVE nodes at 0..node,
 // less one; -1 for a node that does not exist.
 int32_t ContourIndexOfNode(const COutline& outline, int32_t node);
@@ -32,12 +34,15 @@ int32_t MoveContour(CGlyph& glyph, int32_t node, int32_t target);
 
 void ReverseContour(CGlyph& glyph, int32_t node);
 
-void DeleteContour(CGlyph& glyph, int32_t node);
+// The active node of the edit state, when given, follows its node.
+void DeleteContour(CGlyph& glyph, int32_t node, GlyphEditState* edit = nullptr);
 
 // Link bookkeeping around node insertion and deletion.
 void ShiftLinksForInsert(CGlyph& glyph, CMasterContext* context, int32_t position, int32_t count);
 
-void FixLinksForDelete(CGlyph& glyph, CMasterContext* context, int32_t position, int32_t count);
+// The active node of the edit state, when given, follows its node.
+void FixLinksForDelete(CGlyph& glyph, CMasterContext* context, int32_t position, int32_t count,
+                       GlyphEditState* edit = nullptr);
 
 // The selected nodes as contours (a new outline), or null.
 std::unique_ptr<COutline> CopySelection(const CGlyph& glyph);

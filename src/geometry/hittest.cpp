@@ -350,16 +350,16 @@ bool InShortRange(int64_t v) { return v >= -32768 && v <= 32767; }
 
 // --- Outline hit tests -------------------------------------------------------------------------
 
-int32_t HitTestActiveHandles(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
+int32_t HitTestActiveHandles(const CGlyph& glyph, const GlyphEditState& edit, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
                              int32_t& part)
 {
-    return HitActiveHandles(glyph, glyph.activeNode, glyph.activePart, context, tolerance, pointer, part);
+    return HitActiveHandles(glyph, edit.activeNode, edit.activePart, context, tolerance, pointer, part);
 }
 
 int32_t HitTestOutline(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
-                       uint32_t flags, int32_t& part, double& t)
+                       uint32_t flags, int32_t& part, double& t, const GlyphEditState* edit)
 {
-    return HitOutline(glyph, glyph.activeNode, glyph.activePart, context, tolerance, pointer, flags, part, t);
+    return HitOutline(glyph, edit ? edit->activeNode : -1, edit ? edit->activePart : 0, context, tolerance, pointer, flags, part, t);
 }
 
 int32_t HitTestComponents(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
@@ -389,7 +389,7 @@ int32_t HitTestMetricLines(const CGlyph& glyph, const CMasterContext& context, i
     return bits;
 }
 
-int32_t HitTestOtherMasters(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer)
+int32_t HitTestOtherMasters(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer, const GlyphEditState* edit)
 {
     const int32_t masters = glyph.MasterCount();
     if (masters < 2) return -1;
@@ -400,7 +400,7 @@ int32_t HitTestOtherMasters(const CGlyph& glyph, const CMasterContext& context, 
         other.mapping = context.mapping;
         int32_t part = 0;
         double t = 1.0;
-        if (HitTestOutline(glyph, other, tolerance, pointer, HIT_POINTS | HIT_SEGMENTS, part, t) >= 0) return i;
+        if (HitTestOutline(glyph, other, tolerance, pointer, HIT_POINTS | HIT_SEGMENTS, part, t, edit) >= 0) return i;
     }
     return -1;
 }
@@ -421,7 +421,7 @@ int32_t QuadPieceAroundNode(const CGlyph& glyph, QuadSegment& piece, int32_t nod
 // --- Snapping ------------------------------------------------------------------------------------
 
 int32_t SnapPoint(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, uint32_t flags,
-                  ShortPoint& point, const CGuideSet* fontGuides, const CDynArray<ShortPoint>* linkPoints)
+                  ShortPoint& point, const CGuideSet* fontGuides, const CDynArray<ShortPoint>* linkPoints, const GlyphEditState* edit)
 {
     const uint32_t view = context.viewFlags;
     auto near = [&](int32_t candidateView, int32_t currentView) {
@@ -495,7 +495,7 @@ int32_t SnapPoint(const CGlyph& glyph, const CMasterContext& context, int32_t to
         int32_t part = 0;
         double t = 1.0;
         const ShortPoint at = ShortPoint::FromPacked(ViewPosition(context, point));
-        const int32_t hit = HitTestOutline(glyph, context, tolerance, at, HIT_POINTS | HIT_SEGMENTS, part, t);
+        const int32_t hit = HitTestOutline(glyph, context, tolerance, at, HIT_POINTS | HIT_SEGMENTS, part, t, edit);
         if (hit >= 0) point = PointOnSegment(glyph, context, hit, part, t);
     }
     return 0;
@@ -503,21 +503,21 @@ int32_t SnapPoint(const CGlyph& glyph, const CMasterContext& context, int32_t to
 
 // --- Current object and active node -----------------------------------------------------------
 
-int32_t SetCurrentObject(CGlyph& glyph, CMasterContext& context, int32_t kind, int32_t index, const IntRect& viewRect)
+int32_t SetCurrentObject(const CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, int32_t kind, int32_t index, const IntRect& viewRect)
 {
-    if (kind == glyph.hoverKind && (kind == HOVER_NONE || index == glyph.hoverItem)) return 0;
+    if (kind == edit.hoverKind && (kind == HOVER_NONE || index == edit.hoverItem)) return 0;
     context.ResetBounds();
     context.viewRect = viewRect;
-    context.AddHoverItemBounds(glyph);
-    glyph.hoverKind = kind;
-    glyph.hoverItem = index;
-    context.AddHoverItemBounds(glyph);
+    context.AddHoverItemBounds(glyph, edit.hoverKind, edit.hoverItem);
+    edit.hoverKind = kind;
+    edit.hoverItem = index;
+    context.AddHoverItemBounds(glyph, kind, index);
     return 1;
 }
 
-int32_t SetActiveNode(CGlyph& glyph, CMasterContext& context, int32_t node, int32_t part)
+int32_t SetActiveNode(const CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, int32_t node, int32_t part)
 {
-    if (node == glyph.activeNode && part == glyph.activePart) return 0;
+    if (node == edit.activeNode && part == edit.activePart) return 0;
     const int32_t n = glyph.NodeCount(), masters = glyph.MasterCount();
     // A node with the nodes on either side of it along the contour.
     auto addAround = [&](int32_t i) {
@@ -527,10 +527,10 @@ int32_t SetActiveNode(CGlyph& glyph, CMasterContext& context, int32_t node, int3
         context.AddNodeBounds(glyph.NodeAt(i), masters);
         if (i + 1 < n) context.AddNodeBounds(glyph.NodeAt(i + 1), masters);
     };
-    addAround(glyph.activeNode);
-    glyph.activeNode = node;
+    addAround(edit.activeNode);
+    edit.activeNode = node;
     addAround(node);
-    glyph.activePart = part;
+    edit.activePart = part;
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "geometry/editstate.h"
 #include "geometry/segments.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
@@ -52,13 +53,16 @@ enum : int32_t {
 // ((0, 0) when neither can be had).
 ShortPoint AdvanceForContext(const CGlyph& glyph, const CMasterContext& context);
 
-int32_t HitTestActiveHandles(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
-                             int32_t& part);
+// The handles of the state's active node.
+int32_t HitTestActiveHandles(const CGlyph& glyph, const GlyphEditState& edit, const CMasterContext& context,
+                             int32_t tolerance, ShortPoint pointer, int32_t& part);
 
 // Pointer and tolerance in the context's coordinates. The node hit or -1,
 // with the part (HIT_PART_...) and the segment parameter (1.0 for points).
+// The handles of the edit state's active node come first; without a state
+// no node is active.
 int32_t HitTestOutline(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
-                       uint32_t flags, int32_t& part, double& t);
+                       uint32_t flags, int32_t& part, double& t, const GlyphEditState* edit = nullptr);
 
 int32_t HitTestComponents(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
                           const GlyphList& glyphs);
@@ -67,7 +71,8 @@ int32_t HitTestComponents(const CGlyph& glyph, const CMasterContext& context, in
 int32_t HitTestMetricLines(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
                            bool preferSecond);
 
-int32_t HitTestOtherMasters(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer);
+int32_t HitTestOtherMasters(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
+                            const GlyphEditState* edit = nullptr);
 
 // The hit point in font units (the context's master or blend); normal
 // gets the segment's unit normal at t ((0, 0) for a point).
@@ -79,11 +84,16 @@ int32_t QuadPieceAroundNode(const CGlyph& glyph, QuadSegment& piece, int32_t nod
 // Snaps a point in font units (SNAP_... flags); returns 0.
 int32_t SnapPoint(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, uint32_t flags,
                   ShortPoint& point, const CGuideSet* fontGuides = nullptr,
-                  const CDynArray<ShortPoint>* linkPoints = nullptr);
+                  const CDynArray<ShortPoint>* linkPoints = nullptr, const GlyphEditState* edit = nullptr);
 
-int32_t SetCurrentObject(CGlyph& glyph, CMasterContext& context, int32_t kind, int32_t index, const IntRect& viewRect);
+// Makes the item (HOVER_... kind, index) the state's hover item; 1 when it
+// changed, with the context's bounds covering the old and the new item.
+int32_t SetCurrentObject(const CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, int32_t kind,
+                         int32_t index, const IntRect& viewRect);
 
-int32_t SetActiveNode(CGlyph& glyph, CMasterContext& context, int32_t node, int32_t part);
+// Makes the node and part the state's active ones; 1 when they changed, with
+// the context's bounds covering the nodes around the old and the new one.
+int32_t SetActiveNode(const CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, int32_t node, int32_t part);
 
 int32_t IsContourSelected(const CGlyph& glyph, int32_t node);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "geometry/editstate.h"
 #include "geometry/hittest.h"
 #include "geometry/nodeedit.h"
 #include "model/guideset.h"
@@ -328,8 +329,6 @@ void NodeDragState::KeepPrevHandle()
 
 namespace {
 
-void DeleteState(NodeDragState* state) { delete state; }
-
 bool IsCurve(const COutline& o, int32_t n) { return n >= 0 && n < o.NodeCount() && o.NodeAt(n)->Type() == NODE_CURVE; }
 
 bool HasMark(const COutline& o, int32_t n) { return n >= 0 && n < o.NodeCount() && o.NodeAt(n)->Connection() != 0; }
@@ -511,12 +510,13 @@ void BeginPoint(const CGlyph& g, NodeDragState& s, uint32_t viewFlags)
 
 }  // namespace
 
-void BeginNodeDrag(CGlyph& glyph, const CMasterContext& context, int32_t node, int32_t part, double t)
+void BeginNodeDrag(CGlyph& glyph, GlyphEditState& edit, const CMasterContext& context, int32_t node, int32_t part,
+                   double t)
 {
     const int32_t count = glyph.NodeCount();
     if (node < 0 || node >= count) return;
-    if (!glyph.DragState()) glyph.SetDragState(new NodeDragState(), DeleteState);
-    NodeDragState& s = *glyph.DragState();
+    if (!edit.drag) edit.drag = std::make_unique<NodeDragState>();
+    NodeDragState& s = *edit.drag;
     s = NodeDragState();
     s.glyph = &glyph;
     s.C = PointOnSegment(glyph, context, node, part, t);
@@ -568,10 +568,10 @@ void BeginNodeDrag(CGlyph& glyph, const CMasterContext& context, int32_t node, i
     s.FindTouchedNodes();
 }
 
-ShortPoint DragNodes(CGlyph& glyph, CMasterContext& context, ShortPoint point)
+ShortPoint DragNodes(CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, ShortPoint point)
 {
     glyph.DeleteTrueTypeData();
-    NodeDragState* state = glyph.DragState();
+    NodeDragState* state = edit.drag.get();
     if (!state) {
         context.ResetBounds();
         return point;
@@ -593,6 +593,7 @@ int32_t MoveNodesWithLine(CGlyph& glyph, CMasterContext& context, HintPair oldLi
     const int32_t masters = glyph.MasterCount();
     ShortBox changed;
     int32_t result = 0;
+    GlyphEditState drag;
     for (int32_t i = 0; i < glyph.NodeCount(); ++i) {
         uint32_t points[kNodePointBuffer];
         design.GetNodePoints(glyph.NodeAt(i), points, masters);
@@ -601,14 +602,13 @@ int32_t MoveNodesWithLine(CGlyph& glyph, CMasterContext& context, HintPair oldLi
         const int32_t before = GuidePositionAt(oldLine, along), after = GuidePositionAt(newLine, along);
         if (std::abs(before - after) > tolerance || std::abs(before - across) > 1) continue;
         if (!apply) return 1;
-        BeginNodeDrag(glyph, context, i, HIT_PART_NODE, 1.0);
+        BeginNodeDrag(glyph, drag, context, i, HIT_PART_NODE, 1.0);
         const int16_t moved = Saturate16(after);
-        DragNodes(glyph, context, axis == HINT_AXIS_H ? ShortPoint(p.x, moved) : ShortPoint(moved, p.y));
+        DragNodes(glyph, drag, context, axis == HINT_AXIS_H ? ShortPoint(p.x, moved) : ShortPoint(moved, p.y));
         changed.Union(context.bounds);
         result = 1;
     }
     context.bounds = changed;
-    glyph.DeleteDragState();
     return result;
 }
 
@@ -618,6 +618,7 @@ int32_t SnapToGuides(CGlyph& glyph, CMasterContext& context, int32_t reach)
     const int32_t master = context.masterIndex, masters = glyph.MasterCount();
     int32_t moved = 0;
     ShortBox changed;
+    GlyphEditState drag;
     const bool grid = (context.snapFlags & SNAP_GRID) && (context.viewFlags & VIEW_GRID);
     const bool hints = glyph.Hints() && (context.snapFlags & SNAP_HINTS) && (context.viewFlags & VIEW_HINTS) &&
                        master < glyph.Hints()->MasterCount();
@@ -672,13 +673,12 @@ int32_t SnapToGuides(CGlyph& glyph, CMasterContext& context, int32_t reach)
             }
         }
         if (x == at.x && y == at.y) continue;
-        BeginNodeDrag(glyph, context, i, HIT_PART_NODE, 1.0);
-        DragNodes(glyph, context, ShortPoint(Saturate16(x), Saturate16(y)));
+        BeginNodeDrag(glyph, drag, context, i, HIT_PART_NODE, 1.0);
+        DragNodes(glyph, drag, context, ShortPoint(Saturate16(x), Saturate16(y)));
         changed.Union(context.bounds);
         ++moved;
     }
     context.bounds = changed;
-    glyph.DeleteDragState();
     return moved;
 }
 

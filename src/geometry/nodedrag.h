@@ -2,7 +2,7 @@
 // The node drag engine. When a drag begins (BeginNodeDrag) the
 // engine decides once how the outline follows the pointer, by the hit and
 // the connection marks around it, and keeps that decision in the glyph's
-// NodeDragState; every pointer move (DragNodes) then applies it.
+// NodeDragState of the view's GlyphEditState; every pointer move (DragNodes) then applies it.
 // MoveNodesWithLine and SnapToGuides drive the same engine without a pointer
 // (all built in nodedrag.cpp).
 //
@@ -17,6 +17,8 @@
 #include "model/types.h"
 
 namespace morvane {
+
+struct GlyphEditState;
 
 // Drag modes: what moves on a drag step and what stays.
 enum : int32_t {
@@ -126,10 +128,10 @@ struct NodeDragState {
 
 // Prepares the drag of a hit (node, part, t) of HitTestOutline; nothing
 // for a node that does not exist.
-void BeginNodeDrag(CGlyph& glyph, const CMasterContext& context, int32_t node, int32_t part, double t);
+void BeginNodeDrag(CGlyph& glyph, GlyphEditState& edit, const CMasterContext& context, int32_t node, int32_t part, double t);
 
 // One drag step to the pointer (font units); returns the point used.
-ShortPoint DragNodes(CGlyph& glyph, CMasterContext& context, ShortPoint point);
+ShortPoint DragNodes(CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, ShortPoint point);
 
 // A hint or guide line (position, slope) of the axis moves: the nodes on
 // the old line follow where it moved by at most the tolerance. 1 when a

@@ -1,10 +1,11 @@
-#include "geometry/contours.h"
 #include "geometry/nodeedit.h"
 
 #include <algorithm>
 #include <new>
 #include <vector>
 
+#include "geometry/contours.h"
+#include "geometry/editstate.h"
 #include "geometry/hittest.h"
 #include "geometry/quadconvert.h"
 #include "geometry/segments.h"
@@ -109,11 +110,11 @@ void AddNode(CMasterContext& context, const COutline& o, int32_t n)
 }
 
 // Removes node n with its link bookkeeping; an active node past the end goes.
-void RemoveNode(CGlyph& g, CMasterContext* context, int32_t n)
+void RemoveNode(CGlyph& g, CMasterContext* context, int32_t n, GlyphEditState* edit)
 {
-    FixLinksForDelete(g, context, n, 1);
+    FixLinksForDelete(g, context, n, 1, edit);
     g.DeleteNode(n);
-    if (g.activeNode >= g.NodeCount()) g.ResetActiveNode();
+    if (edit && edit->activeNode >= g.NodeCount()) edit->ResetActiveNode();
 }
 
 void InsertWithLinks(CGlyph& g, CMasterContext& context, const OutlineNode* node, int32_t n)
@@ -312,7 +313,7 @@ int32_t InsertNodeOnSegment(CGlyph& glyph, CMasterContext& context, int32_t n, d
 
 // --- Deleting -----------------------------------------------------------------------------------
 
-void DeleteNode(CGlyph& glyph, CMasterContext& context, int32_t n, int32_t part)
+void DeleteNode(CGlyph& glyph, CMasterContext& context, int32_t n, int32_t part, GlyphEditState* edit)
 {
     const int32_t count = glyph.NodeCount(), masters = glyph.MasterCount();
     if (n < 0 || n >= count) return;
@@ -331,29 +332,29 @@ void DeleteNode(CGlyph& glyph, CMasterContext& context, int32_t n, int32_t part)
     case NODE_LINE:
         // A line between a quadratic run and a curve carries both.
         if (nextKind == NODE_CURVE && NodeTypeAt(glyph, n - 1) == NODE_QOFFCURVE) break;
-        RemoveNode(glyph, &context, n);
+        RemoveNode(glyph, &context, n, edit);
         break;
     case NODE_QOFFCURVE:
-        RemoveNode(glyph, &context, n);
+        RemoveNode(glyph, &context, n, edit);
         break;
     case NODE_MOVE:
         // The closing line changes too.
         AddNode(context, glyph, contourLast);
         if (n == count - 1) {
-            RemoveNode(glyph, &context, n);
-            glyph.ResetActiveNode();
+            RemoveNode(glyph, &context, n, edit);
+            if (edit) edit->ResetActiveNode();
         } else if (nextKind == NODE_LINE || nextKind == NODE_QOFFCURVE) {
-            RemoveNode(glyph, &context, n);
+            RemoveNode(glyph, &context, n, edit);
             glyph.NodeAt(n)->header = NODE_MOVE;
         } else if (nextKind == NODE_MOVE) {
-            RemoveNode(glyph, &context, n);
+            RemoveNode(glyph, &context, n, edit);
         } else if (nextKind == NODE_CURVE) {
             // The contour starts at the end of its first curve instead.
             OutlineNode* move = glyph.NodeAt(n);
             for (int32_t k = 0; k < masters; ++k)
                 move->Point(0, k, masters) = glyph.NodeAt(n + 1)->Point(0, k, masters);
             move->header = NODE_MOVE;
-            RemoveNode(glyph, &context, n + 1);
+            RemoveNode(glyph, &context, n + 1, edit);
         }
         break;
     case NODE_CURVE:
@@ -365,9 +366,9 @@ void DeleteNode(CGlyph& glyph, CMasterContext& context, int32_t n, int32_t part)
             for (int32_t k = 0; k < masters; ++k)
                 curve->Point(0, k, masters) = glyph.NodeAt(n + 1)->Point(0, k, masters);
             curve->header = NODE_CURVE;
-            RemoveNode(glyph, &context, n + 1);
+            RemoveNode(glyph, &context, n + 1, edit);
         } else if (nextKind == NODE_MOVE) {
-            RemoveNode(glyph, &context, n);
+            RemoveNode(glyph, &context, n, edit);
             if (n > 0) glyph.NodeAt(n - 1)->header &= static_cast<uint16_t>(~NODE_CONNECTION_MASK);
         } else if (nextKind == NODE_CURVE && n > 0) {
             // The two curves become one through the same ends.
@@ -377,7 +378,7 @@ void DeleteNode(CGlyph& glyph, CMasterContext& context, int32_t n, int32_t part)
                 merged.MergeWith(CurveOf(glyph, n + 1, k), keepStart, keepEnd);
                 SetControls(glyph, n + 1, k, merged.p1, merged.p2);
             }
-            RemoveNode(glyph, &context, n);
+            RemoveNode(glyph, &context, n, edit);
         }
         break;
     default:
@@ -389,7 +390,7 @@ void DeleteNode(CGlyph& glyph, CMasterContext& context, int32_t n, int32_t part)
     glyph.UpdateHintStatus();
 }
 
-void DeleteNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& rect)
+void DeleteNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& rect, GlyphEditState* edit)
 {
     context.ResetBounds();
     const int32_t left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
@@ -399,6 +400,7 @@ void DeleteNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& re
         return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
     };
     const bool vectors = (context.viewFlags & VIEW_CONTROL_VECTORS) != 0;
+    const int32_t active = edit ? edit->activeNode : -1, activePart = edit ? edit->activePart : 0;
     WithLinksSaved(glyph, [&] {
         int32_t i = 0;
         while (i < glyph.NodeCount()) {
@@ -407,9 +409,8 @@ void DeleteNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& re
             context.GetNodePoints(node, points, glyph.MasterCount());
             const bool curve = node->Type() == NODE_CURVE;
             // The handles drawn: all of them, or those of the active node or segment.
-            const bool firstShown = vectors || (glyph.activeNode >= 0 && i == glyph.activeNode + 1) ||
-                                    (i == glyph.activeNode && glyph.activePart != 0);
-            const bool secondShown = vectors || i == glyph.activeNode;
+            const bool firstShown = vectors || (active >= 0 && i == active + 1) || (i == active && activePart != 0);
+            const bool secondShown = vectors || i == active;
             int32_t part = -1;
             if (curve && firstShown && inside(points[1]))
                 part = HIT_PART_CONTROL1;
@@ -428,7 +429,7 @@ void DeleteNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& re
     });
 }
 
-int32_t DeleteSelection(CGlyph& glyph)
+int32_t DeleteSelection(CGlyph& glyph, GlyphEditState* edit)
 {
     const int32_t count = glyph.NodeCount(), masters = glyph.MasterCount();
     if (count == 0) return 0;
@@ -525,9 +526,9 @@ int32_t DeleteSelection(CGlyph& glyph)
             if (links->Count() == 0) glyph.Hints()->DeleteLinks(axis);
         }
     }
-    if (glyph.activeNode >= 0)
-        glyph.activeNode = glyph.activeNode < count ? newIndex[static_cast<size_t>(glyph.activeNode)] : -1;
-    if (glyph.activeNode < 0) glyph.ResetActiveNode();
+    if (edit && edit->activeNode >= 0)
+        edit->activeNode = edit->activeNode < count ? newIndex[static_cast<size_t>(edit->activeNode)] : -1;
+    if (edit && edit->activeNode < 0) edit->ResetActiveNode();
     glyph.AdoptNodes(kept);
     return 1;
 }
@@ -629,7 +630,7 @@ int32_t QuadRunEnd(const CGlyph& glyph, int32_t n)
     return n;
 }
 
-int32_t ConvertQuadRunToCubic(CGlyph& glyph, CMasterContext& context, int32_t n)
+int32_t ConvertQuadRunToCubic(CGlyph& glyph, CMasterContext& context, int32_t n, GlyphEditState* edit)
 {
     const int32_t s = QuadRunStart(glyph, n), b = QuadRunEnd(glyph, n);
     if (s < 0 || b < 0) return 0;
@@ -678,7 +679,7 @@ int32_t ConvertQuadRunToCubic(CGlyph& glyph, CMasterContext& context, int32_t n)
     const int32_t made = replacement.NodeCount();
     const int32_t removed = b - s + (closing ? 0 : 1);
     // An active node among the replaced ones goes; one after them follows.
-    int32_t active = glyph.activeNode;
+    int32_t active = edit ? edit->activeNode : -1;
     if (active > s + removed)
         active += made - removed;
     else if (active > s)
@@ -692,8 +693,10 @@ int32_t ConvertQuadRunToCubic(CGlyph& glyph, CMasterContext& context, int32_t n)
     if (made > 0 && glyph.InsertNodesFrom(replacement, s + 1 + removed, 0, made) != made)
         ThrowGeomError(GEOM_ERR_NO_MEMORY);
     glyph.DeleteNodes(s + 1, removed);
-    glyph.activeNode = active;
-    if (active < 0) glyph.ResetActiveNode();
+    if (edit) {
+        edit->activeNode = active;
+        if (active < 0) edit->ResetActiveNode();
+    }
     context.AddNodeRangeBounds(glyph, s, closing ? glyph.ContourStart(s) : s + made);
     return 1;
 }

@@ -2,7 +2,9 @@
 // Node editing: the glyph operations that insert, delete, erase and convert
 // nodes (built in nodeedit.cpp), and the small node-list helpers they share
 // with the drag engine. Each keeps the hint links on their nodes and widens
-// the context's bounds by what it redraws.
+// the context's bounds by what it redraws; those given a view's edit state
+// keep its active node on its node (the Eraser also spares the handles the
+// view does not show).
 //
 // Link bookkeeping: the insertion and deletion of single nodes shift the hint
 // links' node indices (ShiftLinksForInsert, FixLinksForDelete in contours.h);
@@ -17,6 +19,8 @@
 #include "model/types.h"
 
 namespace morvane {
+
+struct GlyphEditState;
 
 // Parameters of InsertNodeOnSegment on a quadratic piece: below the first
 // and above the second only the piece's implied end is made a real node.
@@ -56,13 +60,13 @@ uint8_t NodeTypeAt(const COutline& outline, int32_t n);
 int32_t InsertNodeOnSegment(CGlyph& glyph, CMasterContext& context, int32_t node, double t, int32_t part);
 
 // Part 0 deletes the node, part 1 or 2 turns its curve into a line.
-void DeleteNode(CGlyph& glyph, CMasterContext& context, int32_t node, int32_t part);
+void DeleteNode(CGlyph& glyph, CMasterContext& context, int32_t node, int32_t part, GlyphEditState* edit = nullptr);
 
 // The Eraser: rectangle in the context's coordinates, edges inside.
-void DeleteNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& rect);
+void DeleteNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& rect, GlyphEditState* edit = nullptr);
 
 // 1 when any selected node was removed.
-int32_t DeleteSelection(CGlyph& glyph);
+int32_t DeleteSelection(CGlyph& glyph, GlyphEditState* edit = nullptr);
 
 int32_t CurveToLine(CGlyph& glyph, CMasterContext& context, int32_t node);
 
@@ -84,7 +88,7 @@ int32_t QuadRunEnd(const CGlyph& glyph, int32_t node);
 // master on its own. 1 when done, 0 when the node is not an off-curve
 // point of a run between on-curve points, -1 when the masters would no
 // longer match node for node (the glyph is then unchanged).
-int32_t ConvertQuadRunToCubic(CGlyph& glyph, CMasterContext& context, int32_t node);
+int32_t ConvertQuadRunToCubic(CGlyph& glyph, CMasterContext& context, int32_t node, GlyphEditState* edit = nullptr);
 
 // The whole outline rebuilt as quadratic runs or as cubics, each master
 // on its own: 1, or -1 (unchanged) when the masters would no longer

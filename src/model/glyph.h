@@ -2,8 +2,8 @@
 // CGlyph: one glyph of the font. It is its own outline (the nodes of every
 // master) and owns everything else a glyph carries: name, Unicode codes,
 // per-master advances, hints and links, guides, component references, kerning
-// pairs, the background image, a reference outline, the chart's cached image,
-// the TrueType data kept from an import and the glyph's editing state.
+// pairs, the background image, a reference outline, the chart's cached image
+// and the TrueType data kept from an import.
 //
 // Glyphs refer to other glyphs by glyph index (component references and
 // kerning keys). Operations that have to look such an index up are handed
@@ -32,7 +32,6 @@ class CByteStream;
 class CGlyph;
 struct CMasterContext;
 struct DecomposeWalk;
-struct NodeDragState;
 
 // Status word bits.
 enum : uint32_t {
@@ -328,20 +327,10 @@ public:
     int32_t HasOverlappingHints() const;
     // After an outline change.
     void ResetDerivedData();
-    void ResetActiveNode()
-    {
-        activeNode = -1;
-        activePart = 0;
-    }
     int32_t HasContent(uint32_t flags) const;
     // One row per node: the node's points (as many as the array has columns)
     // for the context's master, or blended for master -1; design units.
     void CollectNodePoints(const CMasterContext& context, CDynArray<ShortPoint>& points) const;
-
-    // The node drag engine's state; the glyph only deletes it.
-    NodeDragState* DragState() { return dragState_.get(); }
-    void SetDragState(NodeDragState* state, void (*deleter)(NodeDragState*));
-    void DeleteDragState() { dragState_.reset(); }
 
     // --- Kerning pairs (this glyph is the left glyph) ------------------------------
     const CDynArray<int32_t>& KernKeys() const { return kernKeys_; }
@@ -395,14 +384,6 @@ public:
     // as it was and nodesLeft unchanged, when they would pass it.
     int32_t DecomposeAll(const GlyphList& glyphs, int64_t& nodesLeft);
 
-    // Editing state of the glyph window: neither copied, stored nor blended.
-    int32_t activeNode = -1;
-    int32_t activePart = 0;
-    int32_t hoverItem = -1;
-    int32_t hoverKind = HOVER_NONE;
-    // Work values of the Type 1 writer.
-    int32_t type1Values[2] = {-1, -1};
-
 private:
     void InitMembers(int32_t masters);
     void ResizeAdvances(int32_t masters);
@@ -441,7 +422,6 @@ private:
     std::unique_ptr<CDynArray<int16_t>> kernValues_;
     // For SetKernValue; dropped whenever keys go, move or change.
     CFirstRowIndex kernIndex_;
-    std::unique_ptr<NodeDragState, void (*)(NodeDragState*)> dragState_{nullptr, nullptr};
 };
 
 }  // namespace morvane

@@ -238,7 +238,7 @@ void CGlyphPainter::DrawOutline(const CMasterContext& context, CDrawContext& dc,
 
     // 7. The active node's handles, when the control vectors are not shown.
     dc.SetRop2(R2_COPYPEN);
-    const int32_t active = m_glyph->activeNode, part = m_glyph->activePart;
+    const int32_t active = m_edit ? m_edit->activeNode : -1, part = m_edit ? m_edit->activePart : 0;
     const bool hasActive = full && active >= 0 && active < count;
     int32_t previousIndex = -1;
     if (hasActive) {

@@ -1,7 +1,6 @@
 // TrueType export: the glyph order, the glyph loop with its hinting, the
 // glyph records and the kern table. The font-wide tables are in
 // ttexporttables.cpp.
-#include "geometry/nodeedit.h"
 #include "ttconvert/ttexport.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "base/safesave.h"
 #include "geometry/autohint.h"
+#include "geometry/nodeedit.h"
 #include "model/codepages.h"
 #include "model/errors.h"
 #include "model/font.h"

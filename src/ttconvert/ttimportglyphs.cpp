@@ -1,4 +1,3 @@
-#include "geometry/transform.h"
 #include "ttconvert/ttimportglyphs.h"
 
 #include <atomic>
@@ -15,6 +14,7 @@
 
 #include "geometry/quadconvert.h"
 #include "geometry/sinks.h"
+#include "geometry/transform.h"
 #include "model/errors.h"
 #include "model/glyph.h"
 #include "truetype/ttglyf.h"

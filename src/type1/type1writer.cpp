@@ -1,5 +1,3 @@
-#include "geometry/bounds.h"
-#include "geometry/nodeedit.h"
 #include "type1/type1writer.h"
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <tuple>
 
 #include "base/safesave.h"
+#include "geometry/bounds.h"
+#include "geometry/nodeedit.h"
 #include "model/font.h"
 #include "model/glyph.h"
 #include "model/outline.h"

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "geometry/editstate.h"
 #include "model/glyph_helpers.h"
 #include "model/mastercontext.h"
 
@@ -520,23 +521,24 @@ TEST(Contours, CopySelection)
 
 TEST(Contours, DeleteContour)
 {
+    GlyphEditState edit;
     auto g = TwoContours();
     CHintSet& h = g->EnsureHints();
     h.EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{1, 2});  // in the square: y 0 .. 100
     h.EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{4, 6});  // in the triangle: y 0 .. 80
     h.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{0, 1});
     h.Replacement().AppendValue(HintReplacementEntry{HINT_REPL_H, 0});
-    g->activeNode = 5;
+    edit.activeNode = 5;
     CMasterContext ctx;
     ctx.viewRect = IntRect{0, 0, 10, 10};
     ctx.ResetBounds();
-    FixLinksForDelete(*g, &ctx, 0, 0); // nothing removed: nothing changes
+    FixLinksForDelete(*g, &ctx, 0, 0, &edit); // nothing removed: nothing changes
     EXPECT_TRUE(ctx.Bounds().IsEmpty());
 
-    DeleteContour(*g, 2);
+    DeleteContour(*g, 2, &edit);
     EXPECT_EQ(g->NodeCount(), 3);
     EXPECT_EQ(Pos(*g, 0), ShortPoint(300, 0));
-    EXPECT_EQ(g->activeNode, 1);
+    EXPECT_EQ(edit.activeNode, 1);
     // The square's links stay as their bands; the triangle's link follows its nodes.
     EXPECT_EQ(h.Hints(HINT_AXIS_H).Count(), 1);
     EXPECT_EQ(h.Hints(HINT_AXIS_H).Get(0), HintPair(0, 100));
@@ -546,11 +548,11 @@ TEST(Contours, DeleteContour)
     EXPECT_EQ(h.Hints(HINT_AXIS_V).Get(0), HintPair(0, 100));
     EXPECT_EQ(h.Replacement().Count(), 0);
 
-    g->activeNode = 1;
-    DeleteContour(*g, 0);
+    edit.activeNode = 1;
+    DeleteContour(*g, 0, &edit);
     EXPECT_EQ(g->NodeCount(), 0);
-    EXPECT_EQ(g->activeNode, -1);
-    DeleteContour(*g, 0);
+    EXPECT_EQ(edit.activeNode, -1);
+    DeleteContour(*g, 0, &edit);
 }
 
 TEST(Contours, FixLinksForDeleteWidensTheContextBounds)

@@ -1,4 +1,3 @@
-#include "geometry/bounds.h"
 #include "geometry/hittest.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/bounds.h"
+#include "geometry/editstate.h"
 #include "geometry/printers.h"
 #include "geometry/segments.h"
 #include "model/glyph_helpers.h"
@@ -53,10 +54,11 @@ struct Hit {
     double t = 1.0;
 };
 
-Hit HitAt(const CGlyph& g, const CMasterContext& context, ShortPoint pointer, uint32_t flags)
+Hit HitAt(const CGlyph& g, const CMasterContext& context, ShortPoint pointer, uint32_t flags,
+          const GlyphEditState* edit = nullptr)
 {
     Hit h;
-    h.node = HitTestOutline(g, context, 3, pointer, flags, h.part, h.t);
+    h.node = HitTestOutline(g, context, 3, pointer, flags, h.part, h.t, edit);
     return h;
 }
 
@@ -162,6 +164,7 @@ TEST(HitTestOutline, SelectedOnly)
 
 TEST(HitTestOutline, ActiveHandles)
 {
+    GlyphEditState edit;
     struct Case {
         const char* name;
         uint32_t viewFlags;
@@ -182,9 +185,9 @@ TEST(HitTestOutline, ActiveHandles)
     };
     for (const Case& c : cases) {
         auto g = TestGlyph();
-        g->activeNode = c.active;
-        g->activePart = c.activePart;
-        const Hit h = HitAt(*g, Context(c.viewFlags), c.pointer, kBoth);
+        edit.activeNode = c.active;
+        edit.activePart = c.activePart;
+        const Hit h = HitAt(*g, Context(c.viewFlags), c.pointer, kBoth, &edit);
         EXPECT_EQ(h.node, c.node) << c.name;
         if (c.node >= 0) {
             EXPECT_EQ(h.part, c.part) << c.name;
@@ -430,28 +433,29 @@ TEST(Selection, ContoursAndHits)
 
 TEST(Selection, ActiveNodeAndCurrentObject)
 {
+    GlyphEditState edit;
     auto g = TestGlyph();
     CMasterContext context;
     context.ResetBounds();
-    EXPECT_EQ(SetActiveNode(*g, context, 1, 0), 1);
+    EXPECT_EQ(SetActiveNode(*g, edit, context, 1, 0), 1);
     // Node 1 with nodes 0 and 2 around it.
     EXPECT_EQ(context.Bounds(), (ShortBox{0, 0, 150, 100}));
-    EXPECT_EQ(SetActiveNode(*g, context, 1, 0), 0);
+    EXPECT_EQ(SetActiveNode(*g, edit, context, 1, 0), 0);
     context.ResetBounds();
-    EXPECT_EQ(SetActiveNode(*g, context, 4, 1), 1);
+    EXPECT_EQ(SetActiveNode(*g, edit, context, 4, 1), 1);
     // The old node's neighbourhood, and node 4 with its contour's last node and node 5.
     EXPECT_EQ(context.Bounds(), (ShortBox{0, -100, 400, 200}));
-    EXPECT_EQ(g->activeNode, 4);
-    EXPECT_EQ(g->activePart, 1);
+    EXPECT_EQ(edit.activeNode, 4);
+    EXPECT_EQ(edit.activePart, 1);
 
     const IntRect view{0, 0, 400, 300};
-    EXPECT_EQ(SetCurrentObject(*g, context, HOVER_NODE, 1, view), 1);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NODE, 1, view), 1);
     EXPECT_EQ(context.Bounds(), (ShortBox{92, -8, 108, 8}));
-    EXPECT_EQ(SetCurrentObject(*g, context, HOVER_NODE, 1, view), 0);
-    EXPECT_EQ(SetCurrentObject(*g, context, HOVER_NODE, 2, view), 1);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NODE, 1, view), 0);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NODE, 2, view), 1);
     EXPECT_EQ(context.Bounds(), (ShortBox{92, -8, 108, 108}));
-    EXPECT_EQ(SetCurrentObject(*g, context, HOVER_NONE, 5, view), 1);
-    EXPECT_EQ(SetCurrentObject(*g, context, HOVER_NONE, 7, view), 0);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NONE, 5, view), 1);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NONE, 7, view), 0);
     EXPECT_EQ(context.viewRect, view);
 }
 

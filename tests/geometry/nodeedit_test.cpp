@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/editstate.h"
 #include "geometry/hittest.h"
 #include "geometry/segments.h"
 #include "model/hintset.h"
@@ -204,20 +205,21 @@ TEST(DeleteNode, Rules)
 
 TEST(DeleteNode, HeadersAfterTheRules)
 {
+    GlyphEditState edit;
     // The line after a removed move becomes a plain move.
     auto g = MakeGlyph({Move(0, 0), {NODE_LINE | NODE_SMOOTH | NODE_SELECTED, {{100, 0}}}, Line(100, 100)});
     CMasterContext context = Context();
-    DeleteNode(*g, context, 0, 0);
+    DeleteNode(*g, context, 0, 0, &edit);
     EXPECT_EQ(Header(*g, 0), NODE_MOVE);
     // A curve at a contour's end leaves its start node sharp.
     g = MakeGlyph({Move(0, 0), {NODE_LINE | NODE_SMOOTH, {{100, 0}}}, Curve({100, 50}, {50, 100}, {0, 100})});
-    DeleteNode(*g, context, 2, 0);
+    DeleteNode(*g, context, 2, 0, &edit);
     EXPECT_EQ(Header(*g, 1), NODE_LINE);
     // The glyph's last move clears the active node.
     g = MakeGlyph({Move(0, 0), Line(5, 5), Move(9, 9)});
-    g->activeNode = 2;
-    DeleteNode(*g, context, 2, 0);
-    EXPECT_EQ(g->activeNode, -1);
+    edit.activeNode = 2;
+    DeleteNode(*g, context, 2, 0, &edit);
+    EXPECT_EQ(edit.activeNode, -1);
 }
 
 TEST(DeleteNode, MergedCurvesKeepMarkedDirections)
@@ -240,22 +242,24 @@ TEST(DeleteNode, MergedCurvesKeepMarkedDirections)
 
 TEST(DeleteNode, LinksOnRemovedNodesBecomeHints)
 {
+    GlyphEditState edit;
     auto g = MakeGlyph({Move(0, 0), Line(100, 0), Line(100, 100), Line(0, 100)});
     CHintSet& hints = g->EnsureHints();
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{0, 2});  // x 0 .. 100
     hints.EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{1, 3});  // y 0 .. 100
     CMasterContext context = Context();
-    g->activeNode = 3;
-    DeleteNode(*g, context, 2, 0);
+    edit.activeNode = 3;
+    DeleteNode(*g, context, 2, 0, &edit);
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_H, 0), (HintLink{1, 2}));
     EXPECT_EQ(hints.Links(HINT_AXIS_V), nullptr);
     ASSERT_EQ(hints.Hints(HINT_AXIS_V).Count(), 1);
     EXPECT_EQ(hints.Hints(HINT_AXIS_V).Get(0), (HintPair{0, 100}));
-    EXPECT_EQ(g->activeNode, 2);
+    EXPECT_EQ(edit.activeNode, 2);
 }
 
 TEST(DeleteNodesInRect, ErasesInsideAndKeepsTheLinks)
 {
+    GlyphEditState edit;
     auto g = MakeGlyph({Move(0, 0), Line(100, 0), Line(100, 100), Line(0, 100), Move(300, 200), Line(400, 200),
                         Curve({400, 250}, {350, 300}, {300, 300})});
     CHintSet& hints = g->EnsureHints();
@@ -263,13 +267,13 @@ TEST(DeleteNodesInRect, ErasesInsideAndKeepsTheLinks)
     CMasterContext context = Context();
     // The rectangle takes node 1 (on its edge) and node 2; a curve's control
     // point counts only while control vectors are shown.
-    DeleteNodesInRect(*g, context, IntRect{150, 0, 50, 100});
+    DeleteNodesInRect(*g, context, IntRect{150, 0, 50, 100}, &edit);
     EXPECT_EQ(Dump(*g), "M(0,0) L(0,100) M(300,200) L(400,200) C(400,250)(350,300)(300,300)");
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_H, 0), (HintLink{2, 4}));
     EXPECT_EQ(context.bounds, (ShortBox{0, 0, 100, 100}));
 
     context.viewFlags = VIEW_CONTROL_VECTORS;
-    DeleteNodesInRect(*g, context, IntRect{390, 240, 410, 260});
+    DeleteNodesInRect(*g, context, IntRect{390, 240, 410, 260}, &edit);
     EXPECT_EQ(Dump(*g), "M(0,0) L(0,100) M(300,200) L(400,200) L(300,300)");
     EXPECT_EQ(g->Hints()->SaveDepth(), 0);
 
@@ -277,11 +281,11 @@ TEST(DeleteNodesInRect, ErasesInsideAndKeepsTheLinks)
     // next curve's first control of an active node.
     g = MakeGlyph({Move(0, 0), Line(100, 0), Curve({150, 0}, {200, 50}, {200, 100})});
     context.viewFlags = 0;
-    DeleteNodesInRect(*g, context, IntRect{140, -10, 160, 10});
+    DeleteNodesInRect(*g, context, IntRect{140, -10, 160, 10}, &edit);
     EXPECT_EQ(g->NodeCount(), 3);
     EXPECT_EQ(Header(*g, 2), NODE_CURVE);
-    g->activeNode = 1;
-    DeleteNodesInRect(*g, context, IntRect{140, -10, 160, 10});
+    edit.activeNode = 1;
+    DeleteNodesInRect(*g, context, IntRect{140, -10, 160, 10}, &edit);
     EXPECT_EQ(Dump(*g), "M(0,0) L(100,0) L(200,100)");
 }
 
@@ -313,6 +317,7 @@ TEST(DeleteSelection, ContoursAndStarts)
 // otherwise name the wrong nodes).
 TEST(DeleteSelection, LinksFollowTheirNodes)
 {
+    GlyphEditState edit;
     auto selected = [](N n) {
         n.header |= NODE_SELECTED;
         return n;
@@ -323,15 +328,15 @@ TEST(DeleteSelection, LinksFollowTheirNodes)
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{2, 5});   // x 100 .. 200
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{1, 2});   // x 50 .. 100: its first node goes
     hints.EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{6, -1});  // ghost at y 50
-    g->activeNode = 6;
-    EXPECT_EQ(DeleteSelection(*g), 1);
+    edit.activeNode = 6;
+    EXPECT_EQ(DeleteSelection(*g, &edit), 1);
     EXPECT_EQ(Dump(*g), "M(0,0) L(100,0) L(100,100) M(200,0) L(300,50)");
     ASSERT_EQ(hints.Links(HINT_AXIS_V)->Count(), 1);
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_V, 0), (HintLink{1, 3}));
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_H, 0), (HintLink{4, -1}));
     ASSERT_EQ(hints.Hints(HINT_AXIS_V).Count(), 1);
     EXPECT_EQ(hints.Hints(HINT_AXIS_V).Get(0), (HintPair{50, 50}));
-    EXPECT_EQ(g->activeNode, 4);
+    EXPECT_EQ(edit.activeNode, 4);
 }
 
 // --- Converting ---
@@ -421,6 +426,7 @@ TEST(CycleNodeConnection, Sequences)
 
 TEST(ConvertQuadRunToCubic, RunsBecomeCubicsInEveryMaster)
 {
+    GlyphEditState edit;
     // The raised cubic (0,0) (0,300) (300,300) (300,0) as a quadratic run.
     const std::vector<N> nodes = {Move(0, 0), Off(0, 225), Off(75, 300), Off(225, 300), Off(300, 225), Line(300, 0),
                                   Line(150, -100)};
@@ -429,10 +435,10 @@ TEST(ConvertQuadRunToCubic, RunsBecomeCubicsInEveryMaster)
     CHintSet& hints = g->EnsureHints();
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{5, 6});
     CMasterContext context = Context(1);
-    EXPECT_EQ(ConvertQuadRunToCubic(*g, context, 0), 0) << "not an off-curve point";
-    g->activeNode = 6;
-    ASSERT_EQ(ConvertQuadRunToCubic(*g, context, 3), 1);
-    EXPECT_EQ(g->activeNode, g->NodeCount() - 1) << "the active node follows its node";
+    EXPECT_EQ(ConvertQuadRunToCubic(*g, context, 0, &edit), 0) << "not an off-curve point";
+    edit.activeNode = 6;
+    ASSERT_EQ(ConvertQuadRunToCubic(*g, context, 3, &edit), 1);
+    EXPECT_EQ(edit.activeNode, g->NodeCount() - 1) << "the active node follows its node";
     EXPECT_FALSE(g->HasQuadraticNodes());
     EXPECT_EQ(Header(*g, g->NodeCount() - 1), NODE_LINE);
     for (int32_t k = 0; k < 2; ++k) EXPECT_LE(ShapeDeviation(*before, *g, k), 1.5) << k;
@@ -444,13 +450,14 @@ TEST(ConvertQuadRunToCubic, RunsBecomeCubicsInEveryMaster)
 
 TEST(ConvertQuadRunToCubic, ClosingRunAndMismatchedMasters)
 {
+    GlyphEditState edit;
     // A run closing the contour ends at its start.
     auto g = MakeGlyph({Move(0, 0), Line(300, 0), Off(300, 300), Off(0, 300)});
     auto before = MakeGlyph({Move(0, 0), Line(300, 0), Off(300, 300), Off(0, 300)});
     CMasterContext context = Context();
-    g->activeNode = 3;
-    ASSERT_EQ(ConvertQuadRunToCubic(*g, context, 3), 1);
-    EXPECT_EQ(g->activeNode, -1) << "an active node that was replaced";
+    edit.activeNode = 3;
+    ASSERT_EQ(ConvertQuadRunToCubic(*g, context, 3, &edit), 1);
+    EXPECT_EQ(edit.activeNode, -1) << "an active node that was replaced";
     EXPECT_FALSE(g->HasQuadraticNodes());
     EXPECT_EQ(P(*g, g->NodeCount() - 1), IntPoint(0, 0));
     EXPECT_LE(ShapeDeviation(*before, *g, 0), 1.5);
@@ -459,7 +466,7 @@ TEST(ConvertQuadRunToCubic, ClosingRunAndMismatchedMasters)
     g = MakeGlyph({Move(0, 0), Off(100, 100), Line(200, 0)}, 2);
     g->NodeAt(1)->Point(0, 1, 2) = ShortPoint(105, -5);
     const std::string dump0 = Dump(*g, 0), dump1 = Dump(*g, 1);
-    EXPECT_EQ(ConvertQuadRunToCubic(*g, context, 1), -1);
+    EXPECT_EQ(ConvertQuadRunToCubic(*g, context, 1, &edit), -1);
     EXPECT_EQ(Dump(*g, 0), dump0);
     EXPECT_EQ(Dump(*g, 1), dump1);
 }
