@@ -571,7 +571,8 @@ void BeginNodeDrag(CGlyph& glyph, GlyphEditState& edit, const CMasterContext& co
 ShortPoint DragNodes(CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, ShortPoint point)
 {
     glyph.DeleteTrueTypeData();
-    NodeDragState* state = edit.drag.get();
+    // A state prepared on another glyph moves nothing here.
+    NodeDragState* state = edit.drag && edit.drag->glyph == &glyph ? edit.drag.get() : nullptr;
     if (!state) {
         context.ResetBounds();
         return point;

@@ -130,7 +130,8 @@ struct NodeDragState {
 // for a node that does not exist.
 void BeginNodeDrag(CGlyph& glyph, GlyphEditState& edit, const CMasterContext& context, int32_t node, int32_t part, double t);
 
-// One drag step to the pointer (font units); returns the point used.
+// One drag step to the pointer (font units); returns the point used. A state
+// that BeginNodeDrag did not prepare on this glyph moves nothing.
 ShortPoint DragNodes(CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, ShortPoint point);
 
 // A hint or guide line (position, slope) of the axis moves: the nodes on

@@ -423,7 +423,7 @@ void DeleteNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& re
                 continue;
             }
             const int32_t before = glyph.NodeCount();
-            DeleteNode(glyph, context, i, part);
+            DeleteNode(glyph, context, i, part, edit);
             if (glyph.NodeCount() >= before) ++i;
         }
     });

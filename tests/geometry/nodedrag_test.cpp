@@ -336,8 +336,14 @@ TEST(DragNodes, MovesNothingItCannotVouchFor)
     // A drag without a state, and the kept TrueType data going.
     g = MakeGlyph(nodes);
     g->EnsureTTData();
-    EXPECT_EQ(DragNodes(*g, edit, context, S(1, 2)), S(1, 2));
+    GlyphEditState none;
+    EXPECT_EQ(DragNodes(*g, none, context, S(1, 2)), S(1, 2));
     EXPECT_EQ(g->TTData(), nullptr);
+    // A state prepared on another glyph moves nothing.
+    auto other = MakeGlyph(nodes);
+    BeginNodeDrag(*other, edit, context, 2, 0, 1.0);
+    EXPECT_EQ(DragNodes(*g, edit, context, S(-5, -5)), S(-5, -5));
+    EXPECT_EQ(Dump(*g), Dump(*MakeGlyph(nodes)));
 }
 
 TEST(DragNodes, LargeMovesStopAtTheCoordinateRange)

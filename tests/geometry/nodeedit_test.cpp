@@ -287,6 +287,12 @@ TEST(DeleteNodesInRect, ErasesInsideAndKeepsTheLinks)
     edit.activeNode = 1;
     DeleteNodesInRect(*g, context, IntRect{140, -10, 160, 10}, &edit);
     EXPECT_EQ(Dump(*g), "M(0,0) L(100,0) L(200,100)");
+    EXPECT_EQ(edit.activeNode, 1);
+    // An active node after an erased one follows its node.
+    g = MakeGlyph({Move(0, 0), Line(100, 0), Line(200, 100)});
+    edit.activeNode = 2;
+    DeleteNodesInRect(*g, context, IntRect{90, -10, 110, 10}, &edit);
+    EXPECT_EQ(edit.activeNode, 1);
 }
 
 TEST(DeleteSelection, ContoursAndStarts)
