@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "geometry/editstate.h"
 #include "geometry/hittest.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
@@ -57,18 +58,19 @@ std::unique_ptr<CGlyph> MakeGlyph()
     g->EnsureHints().Hints(HINT_AXIS_H).Append(hint, 1);
     g->EnsureGuides().Guides(HINT_AXIS_V).Append(guide, 1);
     g->SetAdvance(0, ShortPoint(10000, 0));
-    g->activeNode = 5003;
     return g;
 }
 
 struct Setup {
     std::unique_ptr<CGlyph> glyph = MakeGlyph();
+    GlyphEditState edit;
     CViewMapping mapping;
     CMasterContext context;
     std::vector<ShortPoint> positions;  // pointer positions in the context's coordinates
 
     explicit Setup(bool wholeGlyph)
     {
+        edit.activeNode = 5003;
         context.viewFlags = VIEW_NODES | VIEW_CONTROL_VECTORS | VIEW_GRID | VIEW_GUIDES | VIEW_HINTS | VIEW_MASK;
         context.gridX = context.gridY = 100;
         int32_t x0 = kLeft - 100, x1 = kLeft + kColumns * kCell, y0 = kBottom - 100, y1 = kBottom + kRows * kCell;
@@ -95,7 +97,7 @@ void BM_HitTestOutline(benchmark::State& state)
         int32_t part = 0;
         double t = 1.0;
         const ShortPoint at = s.positions[i++ % s.positions.size()];
-        hits += s.glyph->HitTestOutline(s.context, 3, at, HIT_POINTS | HIT_SEGMENTS, part, t) >= 0;
+        hits += HitTestOutline(*s.glyph, s.context, 3, at, HIT_POINTS | HIT_SEGMENTS, part, t, &s.edit) >= 0;
         benchmark::DoNotOptimize(part);
     }
     state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
@@ -116,7 +118,7 @@ void BM_SnapPoint(benchmark::State& state)
             s.mapping.ToDesign(design, p.x, p.y);
             p = ShortPoint(static_cast<int16_t>(design.x), static_cast<int16_t>(design.y));
         }
-        s.glyph->SnapPoint(s.context, 3, flags, p);
+        SnapPoint(*s.glyph, s.context, 3, flags, p, nullptr, nullptr, &s.edit);
         benchmark::DoNotOptimize(p);
     }
 }

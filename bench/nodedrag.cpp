@@ -10,8 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/editstate.h"
 #include "geometry/hittest.h"
 #include "geometry/nodedrag.h"
+#include "geometry/nodeedit.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
 
@@ -61,7 +63,7 @@ void FlattenToPolygon(benchmark::State& state)
     std::vector<IntPoint> points;
     std::vector<int32_t> sizes;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(g->FlattenToPolygon(context, points, sizes));
+        benchmark::DoNotOptimize(FlattenToPolygon(*g, context, points, sizes));
         benchmark::DoNotOptimize(points.data());
     }
     state.counters["points"] = static_cast<double>(points.size());
@@ -72,20 +74,21 @@ BENCHMARK(FlattenToPolygon)->Unit(benchmark::kMicrosecond);
 // place in its contour, the part, t * 100, and whether the index is on.
 void DragStep(benchmark::State& state)
 {
+    GlyphEditState edit;
     auto g = MakeGlyph();
     if (state.range(3)) g->BuildIndex();
     CMasterContext context;
     const int32_t node = (kRows * kColumns / 2) * kNodesPerContour + static_cast<int32_t>(state.range(0));
     const double t = static_cast<double>(state.range(2)) / 100.0;
-    g->BeginNodeDrag(context, node, static_cast<int32_t>(state.range(1)), t);
-    const ShortPoint start = g->DragState()->C;
+    BeginNodeDrag(*g, edit, context, node, static_cast<int32_t>(state.range(1)), t);
+    const ShortPoint start = edit.drag->C;
     int32_t step = 0;
     for (auto _ : state) {
         step = (step + 1) & 15;
         const ShortPoint pointer(static_cast<int16_t>(start.x + step), static_cast<int16_t>(start.y - step));
-        benchmark::DoNotOptimize(g->DragNodes(context, pointer));
+        benchmark::DoNotOptimize(DragNodes(*g, edit, context, pointer));
     }
-    state.SetLabel(std::to_string(g->DragState()->mode));
+    state.SetLabel(std::to_string(edit.drag->mode));
 }
 // The smooth node, a handle of it, the inside of a curve, a straight segment.
 BENCHMARK(DragStep)->Args({3, 0, 100, 0})->Args({3, 2, 100, 0})->Args({4, 0, 40, 0})->Args({1, 0, 30, 0});
@@ -97,8 +100,8 @@ void InsertAndDeleteOnACurve(benchmark::State& state)
     CMasterContext context;
     const int32_t node = (kRows * kColumns / 2) * kNodesPerContour + 8;
     for (auto _ : state) {
-        const int32_t made = g->InsertNodeOnSegment(context, node, 0.5, HIT_PART_NODE);
-        g->DeleteNode(context, made, HIT_PART_NODE);
+        const int32_t made = InsertNodeOnSegment(*g, context, node, 0.5, HIT_PART_NODE);
+        DeleteNode(*g, context, made, HIT_PART_NODE);
     }
 }
 BENCHMARK(InsertAndDeleteOnACurve)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/autospacing.h"
+#include "geometry/bounds.h"
 #include "model/bytestream.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
@@ -98,7 +99,7 @@ GlyphState State(const CGlyph& glyph, int32_t master)
     CMasterContext context;
     context.masterIndex = master;
     GlyphState s;
-    glyph.ComputeBounds(context, s.bounds, GlyphList());
+    ComputeBounds(glyph, context, s.bounds, GlyphList());
     s.advance = glyph.Advance(master);
     s.pairs = glyph.KernPairCount();
     s.value = glyph.KernValue(context, 1);

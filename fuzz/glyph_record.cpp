@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/contours.h"
 #include "model/bytestream.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
@@ -62,12 +63,24 @@ void Exercise(CGlyph& g, const uint8_t* data, size_t size)
     for (size_t i = 0; i < size && i < 16; ++i) {
         const int32_t node = data[i] % n;
         switch (data[i] % 6) {
-            case 0: g.SetContourStart(node); break;
-            case 1: g.ReverseContour(node); break;
-            case 2: g.MoveContour(node, static_cast<int32_t>(data[i] / 6) % 4 - 1); break;
-            case 3: g.CopySelection(); break;
-            case 4: g.SelectAllNodes(); break;
-            default: g.DeleteContour(node); break;
+        case 0:
+            SetContourStart(g, node);
+            break;
+        case 1:
+            ReverseContour(g, node);
+            break;
+        case 2:
+            MoveContour(g, node, static_cast<int32_t>(data[i] / 6) % 4 - 1);
+            break;
+        case 3:
+            CopySelection(g);
+            break;
+        case 4:
+            g.SelectAllNodes();
+            break;
+        default:
+            DeleteContour(g, node);
+            break;
         }
         if (g.NodeCount() == 0) break;
     }

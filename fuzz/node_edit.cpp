@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "geometry/editstate.h"
 #include "geometry/nodedrag.h"
 #include "geometry/nodeedit.h"
 #include "model/bytestream.h"
@@ -19,10 +20,10 @@ using namespace morvane;
 
 namespace {
 
-void Check(const CGlyph& g)
+void Check(const CGlyph& g, const GlyphEditState& edit)
 {
     const int32_t count = g.NodeCount();
-    if (g.activeNode < -1 || g.activeNode >= count) std::abort();
+    if (edit.activeNode < -1 || edit.activeNode >= count) std::abort();
     const CHintSet* hints = g.Hints();
     if (!hints) return;
     for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
@@ -39,6 +40,7 @@ void Check(const CGlyph& g)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    GlyphEditState edit;
     if (size < 1 || size > (1 << 14)) return 0;
     const size_t ops = data[0] % 25;
     if (size < 1 + 4 * ops) return 0;
@@ -69,38 +71,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t part = op[2] % 4;
         const double t = op[3] / 255.0;
         switch (op[0] % 16) {
-        case 0: g.InsertNodeOnSegment(context, node, t, part); break;
-        case 1: g.DeleteNode(context, node, part); break;
-        case 2: g.DeleteNodesInRect(context, IntRect{op[1] * 8 - 500, op[2] * 8 - 500, op[3] * 8, op[3] * 8}); break;
+        case 0:
+            InsertNodeOnSegment(g, context, node, t, part);
+            break;
+        case 1:
+            DeleteNode(g, context, node, part, &edit);
+            break;
+        case 2:
+            DeleteNodesInRect(g, context, IntRect{op[1] * 8 - 500, op[2] * 8 - 500, op[3] * 8, op[3] * 8}, &edit);
+            break;
         case 3:
             if (count > 0 && node < count) g.NodeAt(node)->header ^= NODE_SELECTED;
-            if (op[2] & 1) g.DeleteSelection();
+            if (op[2] & 1) DeleteSelection(g, &edit);
             break;
-        case 4: g.CurveToLine(context, node); break;
-        case 5: g.LineToCurve(context, node); break;
-        case 6: g.SetArcHandles(context, node); break;
-        case 7: g.CycleNodeConnection(context, node); break;
-        case 8: g.ConvertQuadRunToCubic(context, node); break;
-        case 9: g.FlattenToPolygon(context, points, sizes, nullptr); break;
+        case 4:
+            CurveToLine(g, context, node);
+            break;
+        case 5:
+            LineToCurve(g, context, node);
+            break;
+        case 6:
+            SetArcHandles(g, context, node);
+            break;
+        case 7:
+            CycleNodeConnection(g, context, node);
+            break;
+        case 8:
+            ConvertQuadRunToCubic(g, context, node, &edit);
+            break;
+        case 9:
+            FlattenToPolygon(g, context, points, sizes, nullptr);
+            break;
         case 10:
-            if (count < 300) (op[2] & 1) ? g.ConvertToQuadratic() : g.ConvertToCubic();
+            if (count < 300) {
+                (op[2] & 1) ? ConvertToQuadratic(g) : ConvertToCubic(g);
+                // A rebuilt outline has no active node: the view resets it.
+                edit.ResetActiveNode();
+            }
             break;
         case 11:
         case 12:
-            g.BeginNodeDrag(context, node, part, t == 0.0 ? 1.0 : t);
-            g.DragNodes(context, ShortPoint(static_cast<int16_t>(op[2] * 97 - 12000),
-                                            static_cast<int16_t>(op[3] * 131 - 16000)));
+            BeginNodeDrag(g, edit, context, node, part, t == 0.0 ? 1.0 : t);
+            DragNodes(g, edit, context,
+                      ShortPoint(static_cast<int16_t>(op[2] * 97 - 12000), static_cast<int16_t>(op[3] * 131 - 16000)));
             break;
         case 13: {
             const HintPair from(static_cast<int16_t>(op[1] * 3), 0);
             const HintPair to(static_cast<int16_t>(op[2] * 3), static_cast<int16_t>(op[3] * 50));
-            g.MoveNodesWithLine(context, from, to, 1 + (op[1] & 1), 60, true);
+            MoveNodesWithLine(g, context, from, to, 1 + (op[1] & 1), 60, true);
             break;
         }
-        case 14: g.SnapToGuides(context, op[1] % 8); break;
-        default: g.activeNode = count > 0 ? node % count : -1; break;
+        case 14:
+            SnapToGuides(g, context, op[1] % 8);
+            break;
+        default: edit.activeNode = count > 0 ? node % count : -1; break;
         }
-        Check(g);
+        Check(g, edit);
     }
     return 0;
 }

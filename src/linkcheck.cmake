@@ -11,7 +11,7 @@
 # library (a program that includes only those headers and links only those
 # libraries would not link). The classes named in
 # MORVANE_LINKCHECK_PENDING_CLASSES are not yet held to it.
-set(MORVANE_LINKCHECK_PENDING_CLASSES CGlyph)
+set(MORVANE_LINKCHECK_PENDING_CLASSES)
 
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/linkcheck_main.cpp
      CONTENT "int main() { return 0; }\n")

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "app/strings.h"
+#include "geometry/bounds.h"
 #include "geometry/outputprep.h"
 #include "metrics/helpers.h"
 #include "model/font.h"
@@ -360,7 +361,7 @@ bool RecalculateVMetrics(CFontObject& font, FontVMetricsFields& fields)
         if (glyph == nullptr)
             continue;
         ShortBox box;
-        glyph->GetMasterBounds(0, box, list);
+        GetMasterBounds(*glyph, 0, box, list);
         if (box.IsEmpty())
             continue;
         a = std::max<int32_t>(a, box.yMax);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "geometry/bounds.h"
 #include "geometry/hintoverlap.h"
 #include "model/mastercontext.h"
 #include "model/options.h"
@@ -42,7 +43,7 @@ ShortBox MasterBox(const CGlyph& glyph, int32_t master)
     context.gridX = 100;
     context.gridY = 100;
     ShortBox box;
-    glyph.ComputeContextBounds(context, box);
+    ComputeContextBounds(glyph, context, box);
     return box;
 }
 

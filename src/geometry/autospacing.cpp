@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "geometry/bounds.h"
+#include "geometry/transform.h"
 #include "model/mastercontext.h"
 
 namespace morvane {
@@ -182,7 +184,7 @@ int32_t AutoMetricsForGlyph(CGlyph* glyph, const AutoMetricsParams& params, int3
     CMasterContext context;
     context.masterIndex = master;
     ShortBox bounds;
-    glyph->ComputeBounds(context, bounds, glyphs);
+    ComputeBounds(*glyph, context, bounds, glyphs);
     if (bounds.IsEmpty()) return 1;
 
     int64_t left = params.leftSpace;
@@ -208,7 +210,7 @@ int32_t AutoMetricsForGlyph(CGlyph* glyph, const AutoMetricsParams& params, int3
     const int64_t shift = left - bounds.xMin;
     const int64_t newAdvance = left + (int64_t{bounds.xMax} - bounds.xMin) + right;
     if (!FitsShort(shift) || !FitsShort(newAdvance)) return 0;
-    if (glyph->ShiftMasters(master, ShortPoint(static_cast<int16_t>(shift), 0)) != 0) return 0;
+    if (ShiftMasters(*glyph, master, ShortPoint(static_cast<int16_t>(shift), 0)) != 0) return 0;
     glyph->SetAdvance(master, ShortPoint(static_cast<int16_t>(newAdvance), glyph->Advance(master).y));
     return 1;
 }

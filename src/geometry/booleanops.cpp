@@ -5,6 +5,7 @@
 #include "geometry/boolean.h"
 #include "geometry/outlinewalk.h"
 #include "geometry/sinks.h"
+#include "geometry/transform.h"
 #include "model/errors.h"
 #include "model/hintset.h"
 
@@ -101,7 +102,7 @@ void AdoptIntoGlyph(CGlyph& glyph, COutline& result)
     glyph.AdoptNodes(result);
     // The kept TrueType points no longer match; the connections are new.
     glyph.ResetDerivedData();
-    glyph.DetectSmoothNodes(nullptr);
+    DetectSmoothNodes(glyph, nullptr);
     if (hints) hints->RestoreLinks(glyph);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/bounds.h"
 #include "geometry/hittest.h"
 #include "geometry/segments.h"
 #include "model/rounding.h"
@@ -53,13 +54,13 @@ ShortPoint AdvanceForContext(const CGlyph& glyph, const CMasterContext& context)
     return WeightsForMasters(*context.weights, masters).BlendPoint(blended, advances);
 }
 
-void CGlyph::GetSelectionBounds(CMasterContext& context, ShortBox& box) const
+void GetSelectionBounds(const CGlyph& glyph, CMasterContext& context, ShortBox& box)
 {
     context.ResetBounds();
-    const int32_t masters = MasterCount();
+    const int32_t masters = glyph.MasterCount();
     bool previousSelected = false;
-    const OutlineNode* node = NodeAt(0);
-    for (int32_t i = 0; i < NodeCount(); ++i, node = node->Next(masters)) {
+    const OutlineNode* node = glyph.NodeAt(0);
+    for (int32_t i = 0; i < glyph.NodeCount(); ++i, node = node->Next(masters)) {
         const bool isSelected = node->IsSelected();
         const uint8_t kind = node->Type();
         if (isSelected && (kind == NODE_LINE || kind == NODE_MOVE || kind == NODE_QOFFCURVE)) {
@@ -76,23 +77,23 @@ void CGlyph::GetSelectionBounds(CMasterContext& context, ShortBox& box) const
     box = context.Bounds();
 }
 
-void CGlyph::GetMasterBounds(int32_t master, ShortBox& box, const GlyphList& glyphs) const
+void GetMasterBounds(const CGlyph& glyph, int32_t master, ShortBox& box, const GlyphList& glyphs)
 {
     box.SetEmpty();
     if (!glyphs.IsNull())
-        for (int32_t c = 0; c < ComponentCount(); ++c) {
+        for (int32_t c = 0; c < glyph.ComponentCount(); ++c) {
             // Components of components are not followed.
-            if (std::unique_ptr<CGlyph> built = Components()->Get(c).BuildGlyph(glyphs)) {
+            if (std::unique_ptr<CGlyph> built = glyph.Components()->Get(c).BuildGlyph(glyphs)) {
                 ShortBox part;
-                built->GetMasterBounds(master, part);
+                GetMasterBounds(*built, master, part);
                 box.Union(part);
             }
         }
-    const int32_t masters = MasterCount();
+    const int32_t masters = glyph.MasterCount();
     if (master < 0 || master >= masters) return;
     ShortPoint previous;
-    const OutlineNode* node = NodeAt(0);
-    for (int32_t i = 0; i < NodeCount(); ++i, node = node->Next(masters)) {
+    const OutlineNode* node = glyph.NodeAt(0);
+    for (int32_t i = 0; i < glyph.NodeCount(); ++i, node = node->Next(masters)) {
         const uint8_t kind = node->Type();
         if (node->PointCount() == 0) continue;
         const ShortPoint at = node->Point(0, master, masters);
@@ -109,53 +110,53 @@ void CGlyph::GetMasterBounds(int32_t master, ShortBox& box, const GlyphList& gly
     }
 }
 
-void CGlyph::ComputeContextBounds(CMasterContext& context, ShortBox& box, const GlyphList& glyphs) const
+void ComputeContextBounds(const CGlyph& glyph, CMasterContext& context, ShortBox& box, const GlyphList& glyphs)
 {
     context.ResetBounds();
-    if (!glyphs.IsNull() && HasContent(GLYPH_HAS_COMPONENTS))
-        for (int32_t c = 0; c < ComponentCount(); ++c) {
+    if (!glyphs.IsNull() && glyph.HasContent(GLYPH_HAS_COMPONENTS))
+        for (int32_t c = 0; c < glyph.ComponentCount(); ++c) {
             // One level: the component's own points, placed, not its components.
-            if (std::unique_ptr<CGlyph> built = Components()->Get(c).BuildGlyph(glyphs)) {
+            if (std::unique_ptr<CGlyph> built = glyph.Components()->Get(c).BuildGlyph(glyphs)) {
                 const int32_t m = built->MasterCount();
                 const OutlineNode* node = built->NodeAt(0);
                 for (int32_t i = 0; i < built->NodeCount(); ++i, node = node->Next(m)) context.AddNodeBounds(node, m);
             }
         }
-    const int32_t masters = MasterCount();
-    const OutlineNode* node = NodeAt(0);
-    for (int32_t i = 0; i < NodeCount(); ++i, node = node->Next(masters)) context.AddNodeBounds(node, masters);
+    const int32_t masters = glyph.MasterCount();
+    const OutlineNode* node = glyph.NodeAt(0);
+    for (int32_t i = 0; i < glyph.NodeCount(); ++i, node = node->Next(masters)) context.AddNodeBounds(node, masters);
     box = context.Bounds();
 }
 
-void CGlyph::ComputeBounds(const CMasterContext& context, ShortBox& box, const GlyphList& glyphs) const
+void ComputeBounds(const CGlyph& glyph, const CMasterContext& context, ShortBox& box, const GlyphList& glyphs)
 {
     box.SetEmpty();
     CMasterContext work;
     work.weights = context.weights;
     if (context.masterIndex < 0) {
         work.masterIndex = -1;
-        ComputeContextBounds(work, box, glyphs);
+        ComputeContextBounds(glyph, work, box, glyphs);
         return;
     }
-    for (int32_t i = 0; i < MasterCount(); ++i) {
+    for (int32_t i = 0; i < glyph.MasterCount(); ++i) {
         if (i != context.masterIndex && !(i < 16 && (context.ShownMasters() >> i) & 1u)) continue;
         work.masterIndex = i;
         ShortBox part;
-        ComputeContextBounds(work, part, glyphs);
+        ComputeContextBounds(glyph, work, part, glyphs);
         box.Union(part);
     }
 }
 
-ShortBox CGlyph::ComputeDisplayExtent(const CMasterContext& context, CViewMapping& mapping, int32_t zoom,
-                                      const IntBox& rect, const GlyphList& glyphs, bool refit, int32_t unitsPerEm,
-                                      int32_t fitAscender, int32_t fitDescender) const
+ShortBox ComputeDisplayExtent(const CGlyph& glyph, const CMasterContext& context, CViewMapping& mapping, int32_t zoom,
+                              const IntBox& rect, const GlyphList& glyphs, bool refit, int32_t unitsPerEm,
+                              int32_t fitAscender, int32_t fitDescender)
 {
     ShortBox box;
-    ComputeBounds(context, box, glyphs);
-    const ShortPoint advance = AdvanceForContext(*this, context);
+    ComputeBounds(glyph, context, box, glyphs);
+    const ShortPoint advance = AdvanceForContext(glyph, context);
     AddToBox(box, advance.x, 0);
     AddToBox(box, 0, 0);
-    box.Union(BackgroundRect());
+    box.Union(glyph.BackgroundRect());
     const IntBox design{box.xMin, box.yMin, box.xMax, box.yMax};
 
     // The whole glyph inside the view with a margin of 15 pixels. A view too

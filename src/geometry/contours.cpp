@@ -1,5 +1,7 @@
 #include "geometry/contours.h"
 
+#include "geometry/editstate.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -91,85 +93,84 @@ int32_t ContourCount(const COutline& outline)
     return moves;
 }
 
-int32_t CGlyph::ContourIndexOfNode(int32_t node) const { return morvane::ContourIndexOfNode(*this, node); }
-
-int32_t CGlyph::NodeOfContour(int32_t contour) const { return morvane::NodeOfContour(*this, contour); }
-
 // --- Renumbering contour operations -------------------------------------------------------
+namespace {
 
-void CGlyph::ReplaceNodes(int32_t first, int32_t count, const COutline& with)
+void ReplaceNodes(CGlyph& glyph, int32_t first, int32_t count, const COutline& with)
 {
-    DeleteNodes(first, count);
-    if (with.NodeCount() > 0 && InsertNodesFrom(with, first, 0, with.NodeCount()) != with.NodeCount())
+    glyph.DeleteNodes(first, count);
+    if (with.NodeCount() > 0 && glyph.InsertNodesFrom(with, first, 0, with.NodeCount()) != with.NodeCount())
         ThrowGeomError(GEOM_ERR_NO_MEMORY);
 }
 
-int32_t CGlyph::SetContourStart(int32_t n)
+} // namespace
+
+int32_t SetContourStart(CGlyph& glyph, int32_t n)
 {
-    if (n < 0 || n >= NodeCount()) return 0;
-    const int32_t masters = MasterCount();
-    const OutlineNode* start = NodeAt(n);
+    if (n < 0 || n >= glyph.NodeCount()) return 0;
+    const int32_t masters = glyph.MasterCount();
+    const OutlineNode* start = glyph.NodeAt(n);
     if (start->Type() == NODE_QOFFCURVE) return 0;
-    const int32_t first = ContourStart(n), last = ContourEnd(n);
+    const int32_t first = glyph.ContourStart(n), last = glyph.ContourEnd(n);
     if (n == first) return 0;
 
-    DeleteTrueTypeData();
-    if (hints_) {
-        hints_->ClearReplacement();
-        hints_->SaveLinks(*this);
+    glyph.DeleteTrueTypeData();
+    if (glyph.Hints()) {
+        glyph.Hints()->ClearReplacement();
+        glyph.Hints()->SaveLinks(glyph);
     }
     ContourBuilder b(masters);
-    b.AddAt(NODE_MOVE, NodeAt(n));
-    for (int32_t i = n + 1; i <= last; ++i) b.Copy(NodeAt(i));
+    b.AddAt(NODE_MOVE, glyph.NodeAt(n));
+    for (int32_t i = n + 1; i <= last; ++i) b.Copy(glyph.NodeAt(i));
     // The old start is reached by an explicit line unless the contour
     // already ends there.
-    if (!SamePosition(NodeAt(last), NodeAt(first), masters)) b.AddAt(NODE_LINE, NodeAt(first));
+    if (!SamePosition(glyph.NodeAt(last), glyph.NodeAt(first), masters)) b.AddAt(NODE_LINE, glyph.NodeAt(first));
     // A curve ending at the new start stays the contour's last segment;
     // otherwise the implicit closing line takes the place of node n's line.
-    const int32_t end = NodeAt(n)->Type() == NODE_CURVE ? n : n - 1;
-    for (int32_t i = first + 1; i <= end; ++i) b.Copy(NodeAt(i));
+    const int32_t end = glyph.NodeAt(n)->Type() == NODE_CURVE ? n : n - 1;
+    for (int32_t i = first + 1; i <= end; ++i) b.Copy(glyph.NodeAt(i));
 
-    ReplaceNodes(first, last - first + 1, b.outline);
-    if (hints_) hints_->RestoreLinks(*this);
+    ReplaceNodes(glyph, first, last - first + 1, b.outline);
+    if (glyph.Hints()) glyph.Hints()->RestoreLinks(glyph);
     return 1;
 }
 
-int32_t CGlyph::MoveContour(int32_t n, int32_t target)
+int32_t MoveContour(CGlyph& glyph, int32_t n, int32_t target)
 {
-    if (n < 0 || n >= NodeCount()) return 0;
-    const int32_t c = ContourStart(n);
+    if (n < 0 || n >= glyph.NodeCount()) return 0;
+    const int32_t c = glyph.ContourStart(n);
     int32_t d = -1;
     if (target >= 0) {
-        d = NodeOfContour(target);
+        d = NodeOfContour(glyph, target);
         // There is no such contour to move before or after.
         if (d < 0 || d == c) return 0;
     }
-    const int32_t e = ContourEnd(n);
-    DeleteTrueTypeData();
-    if (hints_) hints_->SaveLinks(*this);
+    const int32_t e = glyph.ContourEnd(n);
+    glyph.DeleteTrueTypeData();
+    if (glyph.Hints()) glyph.Hints()->SaveLinks(glyph);
 
-    COutline contour(MasterCount());
-    if (contour.AppendNodesFrom(*this, c, e - c + 1) != e - c + 1) ThrowGeomError(GEOM_ERR_NO_MEMORY);
-    DeleteNodes(c, e - c + 1);
-    int32_t at = NodeCount();
+    COutline contour(glyph.MasterCount());
+    if (contour.AppendNodesFrom(glyph, c, e - c + 1) != e - c + 1) ThrowGeomError(GEOM_ERR_NO_MEMORY);
+    glyph.DeleteNodes(c, e - c + 1);
+    int32_t at = glyph.NodeCount();
     if (target >= 0) {
         // A target after the contour has moved down by the contour's length;
         // the contour then goes after it, else before it.
-        at = d > c ? ContourEnd(d - (e - c + 1)) + 1 : d;
+        at = d > c ? glyph.ContourEnd(d - (e - c + 1)) + 1 : d;
     }
-    if (InsertNodesFrom(contour, at, 0, contour.NodeCount()) != contour.NodeCount())
+    if (glyph.InsertNodesFrom(contour, at, 0, contour.NodeCount()) != contour.NodeCount())
         ThrowGeomError(GEOM_ERR_NO_MEMORY);
-    if (hints_) hints_->RestoreLinks(*this);
+    if (glyph.Hints()) glyph.Hints()->RestoreLinks(glyph);
     return 1;
 }
 
-void CGlyph::ReverseContour(int32_t n)
+void ReverseContour(CGlyph& glyph, int32_t n)
 {
-    if (n < 0 || n >= NodeCount()) return;
-    const int32_t masters = MasterCount();
-    const int32_t first = ContourStart(n), last = ContourEnd(n);
-    DeleteTrueTypeData();
-    if (hints_) hints_->SaveLinks(*this);
+    if (n < 0 || n >= glyph.NodeCount()) return;
+    const int32_t masters = glyph.MasterCount();
+    const int32_t first = glyph.ContourStart(n), last = glyph.ContourEnd(n);
+    glyph.DeleteTrueTypeData();
+    if (glyph.Hints()) glyph.Hints()->SaveLinks(glyph);
 
     // Every built node stands at the position of an old node and takes that
     // node's selection and connection marks with it; its kind is that of
@@ -180,8 +181,8 @@ void CGlyph::ReverseContour(int32_t n)
     };
 
     ContourBuilder b(masters);
-    const OutlineNode* firstNode = NodeAt(first);
-    const OutlineNode* lastNode = NodeAt(last);
+    const OutlineNode* firstNode = glyph.NodeAt(first);
+    const OutlineNode* lastNode = glyph.NodeAt(last);
     const OutlineNode* s;
     if (lastNode->Type() == NODE_QOFFCURVE) {
         // The contour closes through its start with a quadratic run: the
@@ -194,8 +195,8 @@ void CGlyph::ReverseContour(int32_t n)
         s = lastNode;
     }
     for (int32_t i = last; i > first; --i) {
-        const OutlineNode* node = NodeAt(i);
-        const OutlineNode* previous = NodeAt(i - 1);
+        const OutlineNode* node = glyph.NodeAt(i);
+        const OutlineNode* previous = glyph.NodeAt(i - 1);
         uint16_t header = node->header;
         bool add = true;
         switch (previous->Type()) {
@@ -226,43 +227,43 @@ void CGlyph::ReverseContour(int32_t n)
             }
         }
     }
-    ReplaceNodes(first, last - first + 1, b.outline);
-    if (hints_) hints_->RestoreLinks(*this);
+    ReplaceNodes(glyph, first, last - first + 1, b.outline);
+    if (glyph.Hints()) glyph.Hints()->RestoreLinks(glyph);
 }
 
-void CGlyph::DeleteContour(int32_t n)
+void DeleteContour(CGlyph& glyph, int32_t n, GlyphEditState* edit)
 {
-    if (n < 0 || n >= NodeCount()) return;
-    const int32_t first = ContourStart(n), last = ContourEnd(n);
-    if (hints_) hints_->ClearReplacement();
-    FixLinksForDelete(nullptr, first, last - first + 1);
-    DeleteNodes(first, last - first + 1);
+    if (n < 0 || n >= glyph.NodeCount()) return;
+    const int32_t first = glyph.ContourStart(n), last = glyph.ContourEnd(n);
+    if (glyph.Hints()) glyph.Hints()->ClearReplacement();
+    FixLinksForDelete(glyph, nullptr, first, last - first + 1, edit);
+    glyph.DeleteNodes(first, last - first + 1);
 }
 
-void CGlyph::ShiftLinksForInsert(CMasterContext* /*context*/, int32_t position, int32_t count)
+void ShiftLinksForInsert(CGlyph& glyph, CMasterContext* /*context*/, int32_t position, int32_t count)
 {
-    if (!hints_) return;
-    DeleteTrueTypeData();
+    if (!glyph.Hints()) return;
+    glyph.DeleteTrueTypeData();
     for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
-        if (CDynArray<HintLink>* links = hints_->Links(axis))
+        if (CDynArray<HintLink>* links = glyph.Hints()->Links(axis))
             for (int32_t i = 0; i < links->Count(); ++i) links->Get(i).ShiftForInsert(position, count);
     }
 }
 
-void CGlyph::FixLinksForDelete(CMasterContext* context, int32_t position, int32_t count)
+void FixLinksForDelete(CGlyph& glyph, CMasterContext* context, int32_t position, int32_t count, GlyphEditState* edit)
 {
     // The active node follows its node; one inside the removed run (other
     // than the first) is no longer there.
-    if (activeNode > position) {
-        if (static_cast<int64_t>(activeNode) >= static_cast<int64_t>(position) + count)
-            activeNode -= count;
+    if (edit && edit->activeNode > position) {
+        if (static_cast<int64_t>(edit->activeNode) >= static_cast<int64_t>(position) + count)
+            edit->activeNode -= count;
         else
-            ResetActiveNode();
+            edit->ResetActiveNode();
     }
-    if (!hints_) return;
-    DeleteTrueTypeData();
+    if (!glyph.Hints()) return;
+    glyph.DeleteTrueTypeData();
     for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
-        CDynArray<HintLink>* links = hints_->Links(axis);
+        CDynArray<HintLink>* links = glyph.Hints()->Links(axis);
         if (!links) continue;
         int32_t i = 0;
         while (i < links->Count()) {
@@ -272,27 +273,27 @@ void CGlyph::FixLinksForDelete(CMasterContext* context, int32_t position, int32_
             }
             // The link loses a node: it stays as its band.
             HintPair row[kMaxMasters];
-            if (context && links->Get(i).ToHintRow(*this, row, axis)) {
+            if (context && links->Get(i).ToHintRow(glyph, row, axis)) {
                 HintPair pair;
-                if (context->PairForContext(pair, row, MasterCount()))
+                if (context->PairForContext(pair, row, glyph.MasterCount()))
                     context->AddHintBandBounds(pair.position, pair.width, axis);
             }
-            hints_->ConvertLinkToHint(*this, i, axis);
+            glyph.Hints()->ConvertLinkToHint(glyph, i, axis);
         }
-        if (links->Count() == 0) hints_->DeleteLinks(axis);
+        if (links->Count() == 0) glyph.Hints()->DeleteLinks(axis);
     }
 }
 
 // --- Copying the selection -----------------------------------------------------------
 
-std::unique_ptr<COutline> CGlyph::CopySelection() const
+std::unique_ptr<COutline> CopySelection(const CGlyph& glyph)
 {
-    if (NodeCount() == 0 || !HasSelectedNodes()) return nullptr;
-    const int32_t masters = MasterCount();
+    if (glyph.NodeCount() == 0 || !glyph.HasSelectedNodes()) return nullptr;
+    const int32_t masters = glyph.MasterCount();
     ContourBuilder b(masters);
     bool previousSelected = false;
-    const OutlineNode* node = NodeAt(0);
-    for (int32_t i = 0; i < NodeCount(); ++i, node = node->Next(masters)) {
+    const OutlineNode* node = glyph.NodeAt(0);
+    for (int32_t i = 0; i < glyph.NodeCount(); ++i, node = node->Next(masters)) {
         const bool selected = node->IsSelected();
         if (selected) {
             if (previousSelected) {

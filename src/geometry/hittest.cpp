@@ -350,35 +350,35 @@ bool InShortRange(int64_t v) { return v >= -32768 && v <= 32767; }
 
 // --- Outline hit tests -------------------------------------------------------------------------
 
-int32_t CGlyph::HitTestActiveHandles(const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
-                                     int32_t& part) const
+int32_t HitTestActiveHandles(const CGlyph& glyph, const GlyphEditState& edit, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
+                             int32_t& part)
 {
-    return HitActiveHandles(*this, activeNode, activePart, context, tolerance, pointer, part);
+    return HitActiveHandles(glyph, edit.activeNode, edit.activePart, context, tolerance, pointer, part);
 }
 
-int32_t CGlyph::HitTestOutline(const CMasterContext& context, int32_t tolerance, ShortPoint pointer, uint32_t flags,
-                               int32_t& part, double& t) const
+int32_t HitTestOutline(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
+                       uint32_t flags, int32_t& part, double& t, const GlyphEditState* edit)
 {
-    return HitOutline(*this, activeNode, activePart, context, tolerance, pointer, flags, part, t);
+    return HitOutline(glyph, edit ? edit->activeNode : -1, edit ? edit->activePart : 0, context, tolerance, pointer, flags, part, t);
 }
 
-int32_t CGlyph::HitTestComponents(const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
-                                  const GlyphList& glyphs) const
+int32_t HitTestComponents(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
+                          const GlyphList& glyphs)
 {
-    for (int32_t c = 0; c < ComponentCount(); ++c) {
-        const std::unique_ptr<CGlyph> built = Components()->Get(c).BuildGlyph(glyphs);
+    for (int32_t c = 0; c < glyph.ComponentCount(); ++c) {
+        const std::unique_ptr<CGlyph> built = glyph.Components()->Get(c).BuildGlyph(glyphs);
         int32_t part = 0;
         double t = 1.0;
-        if (built && built->HitTestOutline(context, tolerance, pointer, HIT_POINTS | HIT_SEGMENTS, part, t) >= 0)
+        if (built && HitTestOutline(*built, context, tolerance, pointer, HIT_POINTS | HIT_SEGMENTS, part, t) >= 0)
             return c;
     }
     return -1;
 }
 
-int32_t CGlyph::HitTestMetricLines(const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
-                                   bool preferSecond) const
+int32_t HitTestMetricLines(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
+                           bool preferSecond)
 {
-    const ShortPoint metrics = AdvanceForContext(*this, context);
+    const ShortPoint metrics = AdvanceForContext(glyph, context);
     const uint32_t at = pointer.Packed();
     int32_t bits = 0;
     if (context.IsNearCoordinate(metrics.x, at, HINT_AXIS_V, tolerance)) bits |= METRIC_LINE_ADVANCE;
@@ -389,9 +389,9 @@ int32_t CGlyph::HitTestMetricLines(const CMasterContext& context, int32_t tolera
     return bits;
 }
 
-int32_t CGlyph::HitTestOtherMasters(const CMasterContext& context, int32_t tolerance, ShortPoint pointer) const
+int32_t HitTestOtherMasters(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, ShortPoint pointer, const GlyphEditState* edit)
 {
-    const int32_t masters = MasterCount();
+    const int32_t masters = glyph.MasterCount();
     if (masters < 2) return -1;
     for (int32_t i = 0; i < masters; ++i) {
         if (i == context.masterIndex || !((context.ShownMasters() >> i) & 1u)) continue;
@@ -400,28 +400,28 @@ int32_t CGlyph::HitTestOtherMasters(const CMasterContext& context, int32_t toler
         other.mapping = context.mapping;
         int32_t part = 0;
         double t = 1.0;
-        if (HitTestOutline(other, tolerance, pointer, HIT_POINTS | HIT_SEGMENTS, part, t) >= 0) return i;
+        if (HitTestOutline(glyph, other, tolerance, pointer, HIT_POINTS | HIT_SEGMENTS, part, t, edit) >= 0) return i;
     }
     return -1;
 }
 
-ShortPoint CGlyph::PointOnSegment(const CMasterContext& context, int32_t node, int32_t part, double t,
-                                  RealPoint* normal) const
+ShortPoint PointOnSegment(const CGlyph& glyph, const CMasterContext& context, int32_t node, int32_t part, double t,
+                          RealPoint* normal)
 {
-    return HitPoint(*this, context, node, part, t, normal);
+    return HitPoint(glyph, context, node, part, t, normal);
 }
 
-int32_t CGlyph::QuadPieceAroundNode(QuadSegment& piece, int32_t node, int32_t master) const
+int32_t QuadPieceAroundNode(const CGlyph& glyph, QuadSegment& piece, int32_t node, int32_t master)
 {
     CMasterContext design;
     design.masterIndex = master;
-    return QuadPiece(*this, design, node, piece) ? 1 : 0;
+    return QuadPiece(glyph, design, node, piece) ? 1 : 0;
 }
 
 // --- Snapping ------------------------------------------------------------------------------------
 
-int32_t CGlyph::SnapPoint(const CMasterContext& context, int32_t tolerance, uint32_t flags, ShortPoint& point,
-                          const CGuideSet* fontGuides, const CDynArray<ShortPoint>* linkPoints) const
+int32_t SnapPoint(const CGlyph& glyph, const CMasterContext& context, int32_t tolerance, uint32_t flags,
+                  ShortPoint& point, const CGuideSet* fontGuides, const CDynArray<ShortPoint>* linkPoints, const GlyphEditState* edit)
 {
     const uint32_t view = context.viewFlags;
     auto near = [&](int32_t candidateView, int32_t currentView) {
@@ -444,15 +444,16 @@ int32_t CGlyph::SnapPoint(const CMasterContext& context, int32_t tolerance, uint
     }
 
     if ((flags & SNAP_METRICS) && !(view & VIEW_NO_METRIC_LINES)) {
-        const int32_t bits = HitTestMetricLines(context, tolerance, ShortPoint::FromPacked(ViewPosition(context, point)), false);
-        const ShortPoint metrics = AdvanceForContext(*this, context);
+        const int32_t bits =
+            HitTestMetricLines(glyph, context, tolerance, ShortPoint::FromPacked(ViewPosition(context, point)), false);
+        const ShortPoint metrics = AdvanceForContext(glyph, context);
         if (bits & METRIC_LINE_ORIGIN) point.x = 0;
         if (bits & METRIC_LINE_ADVANCE) point.x = metrics.x;
         if (bits & METRIC_LINE_BASELINE) point.y = 0;
         if (bits & METRIC_LINE_SECOND) point.y = metrics.y;
     }
 
-    const COutline* reference = ReferenceOutline();
+    const COutline* reference = glyph.ReferenceOutline();
     if ((flags & SNAP_MASK) && (view & VIEW_MASK) && reference) {
         CMasterContext mask;
         mask.mapping = context.mapping;
@@ -464,7 +465,7 @@ int32_t CGlyph::SnapPoint(const CMasterContext& context, int32_t tolerance, uint
         if (hit >= 0) point = HitPoint(*reference, mask, hit, part, t, nullptr);
     }
 
-    const CHintSet* hints = Hints();
+    const CHintSet* hints = glyph.Hints();
     if ((flags & SNAP_HINTS) && (view & VIEW_HINTS) && hints) {
         for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
             int16_t& coordinate = axis == HINT_AXIS_H ? point.y : point.x;
@@ -473,14 +474,14 @@ int32_t CGlyph::SnapPoint(const CMasterContext& context, int32_t tolerance, uint
                 coordinate = Low16(value);
             const int32_t link = linkPoints ? hints->HitTestLinksAt(context, *linkPoints, tolerance,
                                                                     ViewPosition(context, point), axis, nullptr, &value)
-                                            : hints->HitTestLinks(context, *this, tolerance, ViewPosition(context, point),
-                                                                  axis, nullptr, &value);
+                                            : hints->HitTestLinks(context, glyph, tolerance,
+                                                                  ViewPosition(context, point), axis, nullptr, &value);
             if (link >= 0) coordinate = Low16(value);
         }
     }
 
     if ((flags & SNAP_GUIDES) && (view & VIEW_GUIDES)) {
-        for (const CGuideSet* guides : {Guides(), fontGuides}) {
+        for (const CGuideSet* guides : {glyph.Guides(), fontGuides}) {
             if (!guides) continue;
             for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
                 int32_t value = 0;
@@ -494,54 +495,54 @@ int32_t CGlyph::SnapPoint(const CMasterContext& context, int32_t tolerance, uint
         int32_t part = 0;
         double t = 1.0;
         const ShortPoint at = ShortPoint::FromPacked(ViewPosition(context, point));
-        const int32_t hit = HitTestOutline(context, tolerance, at, HIT_POINTS | HIT_SEGMENTS, part, t);
-        if (hit >= 0) point = PointOnSegment(context, hit, part, t);
+        const int32_t hit = HitTestOutline(glyph, context, tolerance, at, HIT_POINTS | HIT_SEGMENTS, part, t, edit);
+        if (hit >= 0) point = PointOnSegment(glyph, context, hit, part, t);
     }
     return 0;
 }
 
 // --- Current object and active node -----------------------------------------------------------
 
-int32_t CGlyph::SetCurrentObject(CMasterContext& context, int32_t kind, int32_t index, const IntRect& viewRect)
+int32_t SetCurrentObject(const CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, int32_t kind, int32_t index, const IntRect& viewRect)
 {
-    if (kind == hoverKind && (kind == HOVER_NONE || index == hoverItem)) return 0;
+    if (kind == edit.hoverKind && (kind == HOVER_NONE || index == edit.hoverItem)) return 0;
     context.ResetBounds();
     context.viewRect = viewRect;
-    context.AddHoverItemBounds(*this);
-    hoverKind = kind;
-    hoverItem = index;
-    context.AddHoverItemBounds(*this);
+    context.AddHoverItemBounds(glyph, edit.hoverKind, edit.hoverItem);
+    edit.hoverKind = kind;
+    edit.hoverItem = index;
+    context.AddHoverItemBounds(glyph, kind, index);
     return 1;
 }
 
-int32_t CGlyph::SetActiveNode(CMasterContext& context, int32_t node, int32_t part)
+int32_t SetActiveNode(const CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, int32_t node, int32_t part)
 {
-    if (node == activeNode && part == activePart) return 0;
-    const int32_t n = NodeCount(), masters = MasterCount();
+    if (node == edit.activeNode && part == edit.activePart) return 0;
+    const int32_t n = glyph.NodeCount(), masters = glyph.MasterCount();
     // A node with the nodes on either side of it along the contour.
     auto addAround = [&](int32_t i) {
         if (i < 0 || i >= n) return;
-        const int32_t before = NodeBefore(*this, i);
-        if (before >= 0) context.AddNodeBounds(NodeAt(before), masters);
-        context.AddNodeBounds(NodeAt(i), masters);
-        if (i + 1 < n) context.AddNodeBounds(NodeAt(i + 1), masters);
+        const int32_t before = NodeBefore(glyph, i);
+        if (before >= 0) context.AddNodeBounds(glyph.NodeAt(before), masters);
+        context.AddNodeBounds(glyph.NodeAt(i), masters);
+        if (i + 1 < n) context.AddNodeBounds(glyph.NodeAt(i + 1), masters);
     };
-    addAround(activeNode);
-    activeNode = node;
+    addAround(edit.activeNode);
+    edit.activeNode = node;
     addAround(node);
-    activePart = part;
+    edit.activePart = part;
     return 1;
 }
 
 // --- Selection -----------------------------------------------------------------------------------
 
-int32_t CGlyph::IsContourSelected(int32_t node) const
+int32_t IsContourSelected(const CGlyph& glyph, int32_t node)
 {
-    if (node < 0 || node >= NodeCount()) return 0;
-    const int32_t masters = MasterCount();
-    const int32_t last = ContourEnd(node);
-    const OutlineNode* p = NodeAt(ContourStart(node));
-    for (int32_t i = ContourStart(node); i <= last; ++i, p = p->Next(masters))
+    if (node < 0 || node >= glyph.NodeCount()) return 0;
+    const int32_t masters = glyph.MasterCount();
+    const int32_t last = glyph.ContourEnd(node);
+    const OutlineNode* p = glyph.NodeAt(glyph.ContourStart(node));
+    for (int32_t i = glyph.ContourStart(node); i <= last; ++i, p = p->Next(masters))
         if (!p->IsSelected()) return 0;
     return 1;
 }
@@ -563,18 +564,18 @@ void MarkContour(CGlyph& glyph, CMasterContext& context, int32_t node, bool sele
 
 }  // namespace
 
-void CGlyph::SelectContour(CMasterContext& context, int32_t node) { MarkContour(*this, context, node, true); }
+void SelectContour(CGlyph& glyph, CMasterContext& context, int32_t node) { MarkContour(glyph, context, node, true); }
 
-void CGlyph::DeselectContour(CMasterContext& context, int32_t node) { MarkContour(*this, context, node, false); }
+void DeselectContour(CGlyph& glyph, CMasterContext& context, int32_t node) { MarkContour(glyph, context, node, false); }
 
-int32_t CGlyph::SelectNodesInRect(CMasterContext& context, const IntRect& rect, bool extend)
+int32_t SelectNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& rect, bool extend)
 {
-    const int32_t masters = MasterCount();
+    const int32_t masters = glyph.MasterCount();
     const int32_t left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
     const int32_t top = std::min(rect.top, rect.bottom), bottom = std::max(rect.top, rect.bottom);
     int32_t inside = 0;
-    OutlineNode* p = NodeAt(0);
-    for (int32_t i = 0; i < NodeCount(); ++i, p = p->Next(masters)) {
+    OutlineNode* p = glyph.NodeAt(0);
+    for (int32_t i = 0; i < glyph.NodeCount(); ++i, p = p->Next(masters)) {
         if (!extend) p->header = static_cast<uint16_t>(p->header & ~NODE_SELECTED);
         if (p->PointCount() == 0) continue;
         uint32_t points[kNodePointBuffer];
@@ -588,13 +589,13 @@ int32_t CGlyph::SelectNodesInRect(CMasterContext& context, const IntRect& rect, 
     return inside;
 }
 
-int32_t CGlyph::IsHitSelected(int32_t node, int32_t part, double t) const
+int32_t IsHitSelected(const CGlyph& glyph, int32_t node, int32_t part, double t)
 {
-    if (node < 0 || node >= NodeCount()) return 0;
-    const OutlineNode* p = NodeAt(node);
+    if (node < 0 || node >= glyph.NodeCount()) return 0;
+    const OutlineNode* p = glyph.NodeAt(node);
     if (t == 1.0) return part == HIT_PART_NODE && p->IsSelected() ? 1 : 0;
-    const int32_t other = NodeBefore(*this, node);
-    return p->IsSelected() && other >= 0 && NodeAt(other)->IsSelected() ? 1 : 0;
+    const int32_t other = NodeBefore(glyph, node);
+    return p->IsSelected() && other >= 0 && glyph.NodeAt(other)->IsSelected() ? 1 : 0;
 }
 
 }  // namespace morvane

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "geometry/bounds.h"
 #include "model/font.h"
 #include "model/mastercontext.h"
 #include "model/metricsinfo.h"
@@ -101,7 +102,7 @@ void FillFromFont(CMetricsInfo& info, const CFontObject& font, const WeightVecto
         e.width = scale.Short(BlendedAdvance(*g, w));
         if (g->HasContent(GLYPH_HAS_NODES | GLYPH_HAS_COMPONENTS)) {
             ShortBox b;
-            g->ComputeBounds(context, b, list);
+            ComputeBounds(*g, context, b, list);
             if (!b.IsEmpty()) e.box = {scale.Short(b.xMin), scale.Short(b.yMin), scale.Short(b.xMax), scale.Short(b.yMax)};
         }
         info.params.fontBBox.Union(e.box);

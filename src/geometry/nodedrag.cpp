@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "geometry/editstate.h"
 #include "geometry/hittest.h"
 #include "geometry/nodeedit.h"
 #include "model/guideset.h"
@@ -328,8 +329,6 @@ void NodeDragState::KeepPrevHandle()
 
 namespace {
 
-void DeleteState(NodeDragState* state) { delete state; }
-
 bool IsCurve(const COutline& o, int32_t n) { return n >= 0 && n < o.NodeCount() && o.NodeAt(n)->Type() == NODE_CURVE; }
 
 bool HasMark(const COutline& o, int32_t n) { return n >= 0 && n < o.NodeCount() && o.NodeAt(n)->Connection() != 0; }
@@ -511,23 +510,24 @@ void BeginPoint(const CGlyph& g, NodeDragState& s, uint32_t viewFlags)
 
 }  // namespace
 
-void CGlyph::BeginNodeDrag(const CMasterContext& context, int32_t node, int32_t part, double t)
+void BeginNodeDrag(CGlyph& glyph, GlyphEditState& edit, const CMasterContext& context, int32_t node, int32_t part,
+                   double t)
 {
-    const int32_t count = NodeCount();
+    const int32_t count = glyph.NodeCount();
     if (node < 0 || node >= count) return;
-    if (!DragState()) SetDragState(new NodeDragState(), DeleteState);
-    NodeDragState& s = *DragState();
+    if (!edit.drag) edit.drag = std::make_unique<NodeDragState>();
+    NodeDragState& s = *edit.drag;
     s = NodeDragState();
-    s.glyph = this;
-    s.C = PointOnSegment(context, node, part, t);
-    s.masterCount = MasterCount();
+    s.glyph = &glyph;
+    s.C = PointOnSegment(glyph, context, node, part, t);
+    s.masterCount = glyph.MasterCount();
     s.master = context.masterIndex;
     s.nodeCount = count;
     // The decisions read the context's own master; a blend moves nothing.
     if (s.master < 0 || s.master >= s.masterCount) return;
 
     int32_t dragged = node;
-    const uint8_t kind = NodeAt(node)->Type();
+    const uint8_t kind = glyph.NodeAt(node)->Type();
     if ((part == HIT_PART_NODE || part == HIT_PART_EDGE) && t != 1.0) {
         if (kind == NODE_LINE || kind == NODE_MOVE || kind == NODE_QOFFCURVE) {
             // The segment's nearer end follows, scaled so that the grabbed
@@ -535,7 +535,7 @@ void CGlyph::BeginNodeDrag(const CMasterContext& context, int32_t node, int32_t 
             if (t >= 0.5) {
                 s.factor = 1.0 / t;
             } else {
-                dragged = NodeBeforeInContour(*this, node);
+                dragged = NodeBeforeInContour(glyph, node);
                 s.factor = 1.0 / (1.0 - t);
             }
             s.scaled = 1;
@@ -552,7 +552,7 @@ void CGlyph::BeginNodeDrag(const CMasterContext& context, int32_t node, int32_t 
         }
     }
     if (dragged < 0 || (s.insideCurve && node == 0)) return;
-    const OutlineNode* d = NodeAt(dragged);
+    const OutlineNode* d = glyph.NodeAt(dragged);
     if (part < 0 || part >= d->PointCount()) part = 0;
     if (s.offset) {
         const ShortPoint at = d->Point(0, s.master, s.masterCount);
@@ -562,16 +562,17 @@ void CGlyph::BeginNodeDrag(const CMasterContext& context, int32_t node, int32_t 
     s.part = part;
     s.firstRedraw = s.lastRedraw = dragged;
     if (s.insideCurve)
-        BeginInsideCurve(*this, s, node, t);
+        BeginInsideCurve(glyph, s, node, t);
     else
-        BeginPoint(*this, s, context.viewFlags);
+        BeginPoint(glyph, s, context.viewFlags);
     s.FindTouchedNodes();
 }
 
-ShortPoint CGlyph::DragNodes(CMasterContext& context, ShortPoint point)
+ShortPoint DragNodes(CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, ShortPoint point)
 {
-    DeleteTrueTypeData();
-    NodeDragState* state = DragState();
+    glyph.DeleteTrueTypeData();
+    // A state prepared on another glyph moves nothing here.
+    NodeDragState* state = edit.drag && edit.drag->glyph == &glyph ? edit.drag.get() : nullptr;
     if (!state) {
         context.ResetBounds();
         return point;
@@ -581,8 +582,8 @@ ShortPoint CGlyph::DragNodes(CMasterContext& context, ShortPoint point)
 
 // --- Nodes following lines ----------------------------------------------------------------------
 
-int32_t CGlyph::MoveNodesWithLine(CMasterContext& context, HintPair oldLine, HintPair newLine, int32_t axis,
-                                  int32_t tolerance, bool apply)
+int32_t MoveNodesWithLine(CGlyph& glyph, CMasterContext& context, HintPair oldLine, HintPair newLine, int32_t axis,
+                          int32_t tolerance, bool apply)
 {
     if (oldLine == newLine) return 0;
     if (int32_t{newLine.position} == int32_t{oldLine.position} + oldLine.width &&
@@ -590,39 +591,40 @@ int32_t CGlyph::MoveNodesWithLine(CMasterContext& context, HintPair oldLine, Hin
         return 0;
     CMasterContext design = context;
     design.mapping = nullptr;
-    const int32_t masters = MasterCount();
+    const int32_t masters = glyph.MasterCount();
     ShortBox changed;
     int32_t result = 0;
-    for (int32_t i = 0; i < NodeCount(); ++i) {
+    GlyphEditState drag;
+    for (int32_t i = 0; i < glyph.NodeCount(); ++i) {
         uint32_t points[kNodePointBuffer];
-        design.GetNodePoints(NodeAt(i), points, masters);
+        design.GetNodePoints(glyph.NodeAt(i), points, masters);
         const ShortPoint p = ShortPoint::FromPacked(points[0]);
         const int32_t along = axis == HINT_AXIS_H ? p.x : p.y, across = axis == HINT_AXIS_H ? p.y : p.x;
         const int32_t before = GuidePositionAt(oldLine, along), after = GuidePositionAt(newLine, along);
         if (std::abs(before - after) > tolerance || std::abs(before - across) > 1) continue;
         if (!apply) return 1;
-        BeginNodeDrag(context, i, HIT_PART_NODE, 1.0);
+        BeginNodeDrag(glyph, drag, context, i, HIT_PART_NODE, 1.0);
         const int16_t moved = Saturate16(after);
-        DragNodes(context, axis == HINT_AXIS_H ? ShortPoint(p.x, moved) : ShortPoint(moved, p.y));
+        DragNodes(glyph, drag, context, axis == HINT_AXIS_H ? ShortPoint(p.x, moved) : ShortPoint(moved, p.y));
         changed.Union(context.bounds);
         result = 1;
     }
     context.bounds = changed;
-    DeleteDragState();
     return result;
 }
 
-int32_t CGlyph::SnapToGuides(CMasterContext& context, int32_t reach)
+int32_t SnapToGuides(CGlyph& glyph, CMasterContext& context, int32_t reach)
 {
-    if (NodeCount() == 0) return 0;
-    const int32_t master = context.masterIndex, masters = MasterCount();
+    if (glyph.NodeCount() == 0) return 0;
+    const int32_t master = context.masterIndex, masters = glyph.MasterCount();
     int32_t moved = 0;
     ShortBox changed;
+    GlyphEditState drag;
     const bool grid = (context.snapFlags & SNAP_GRID) && (context.viewFlags & VIEW_GRID);
-    const bool hints = hints_ && (context.snapFlags & SNAP_HINTS) && (context.viewFlags & VIEW_HINTS) &&
-                       master < hints_->MasterCount();
-    const bool guides = guides_ && (context.snapFlags & SNAP_GUIDES) && (context.viewFlags & VIEW_GUIDES) &&
-                        master < guides_->MasterCount();
+    const bool hints = glyph.Hints() && (context.snapFlags & SNAP_HINTS) && (context.viewFlags & VIEW_HINTS) &&
+                       master < glyph.Hints()->MasterCount();
+    const bool guides = glyph.Guides() && (context.snapFlags & SNAP_GUIDES) && (context.viewFlags & VIEW_GUIDES) &&
+                        master < glyph.Guides()->MasterCount();
     // The nearest candidate within reach of from; on equal distance the later one.
     auto nearest = [reach](int32_t from, int32_t candidate, int32_t& best, int32_t& to) {
         const int32_t distance = std::abs(candidate - from);
@@ -631,8 +633,8 @@ int32_t CGlyph::SnapToGuides(CMasterContext& context, int32_t reach)
             to = candidate;
         }
     };
-    for (int32_t i = 0; master >= 0 && master < masters && i < NodeCount(); ++i) {
-        const OutlineNode* node = NodeAt(i);
+    for (int32_t i = 0; master >= 0 && master < masters && i < glyph.NodeCount(); ++i) {
+        const OutlineNode* node = glyph.NodeAt(i);
         if (node->PointCount() == 0) continue;
         const ShortPoint at = node->Point(0, master, masters);
         int32_t x = at.x, y = at.y;
@@ -648,7 +650,7 @@ int32_t CGlyph::SnapToGuides(CMasterContext& context, int32_t reach)
         if (hints) {
             const int32_t x0 = x, y0 = y;
             for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
-                const CDynArray<HintPair>& rows = hints_->Hints(axis);
+                const CDynArray<HintPair>& rows = glyph.Hints()->Hints(axis);
                 const int32_t from = axis == HINT_AXIS_H ? y0 : x0;
                 int32_t& to = axis == HINT_AXIS_H ? y : x;
                 int32_t best = std::numeric_limits<int32_t>::max();
@@ -662,7 +664,7 @@ int32_t CGlyph::SnapToGuides(CMasterContext& context, int32_t reach)
         if (guides) {
             const int32_t x0 = x, y0 = y;
             for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
-                const CDynArray<HintPair>& rows = guides_->Guides(axis);
+                const CDynArray<HintPair>& rows = glyph.Guides()->Guides(axis);
                 const bool horizontal = axis == HINT_AXIS_H;
                 int32_t& to = horizontal ? y : x;
                 int32_t best = std::numeric_limits<int32_t>::max();
@@ -672,13 +674,12 @@ int32_t CGlyph::SnapToGuides(CMasterContext& context, int32_t reach)
             }
         }
         if (x == at.x && y == at.y) continue;
-        BeginNodeDrag(context, i, HIT_PART_NODE, 1.0);
-        DragNodes(context, ShortPoint(Saturate16(x), Saturate16(y)));
+        BeginNodeDrag(glyph, drag, context, i, HIT_PART_NODE, 1.0);
+        DragNodes(glyph, drag, context, ShortPoint(Saturate16(x), Saturate16(y)));
         changed.Union(context.bounds);
         ++moved;
     }
     context.bounds = changed;
-    DeleteDragState();
     return moved;
 }
 

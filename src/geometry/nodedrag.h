@@ -1,8 +1,8 @@
 #pragma once
-// The node drag engine. When a drag begins (CGlyph::BeginNodeDrag) the
+// The node drag engine. When a drag begins (BeginNodeDrag) the
 // engine decides once how the outline follows the pointer, by the hit and
 // the connection marks around it, and keeps that decision in the glyph's
-// NodeDragState; every pointer move (CGlyph::DragNodes) then applies it.
+// NodeDragState of the view's GlyphEditState; every pointer move (DragNodes) then applies it.
 // MoveNodesWithLine and SnapToGuides drive the same engine without a pointer
 // (all built in nodedrag.cpp).
 //
@@ -17,6 +17,8 @@
 #include "model/types.h"
 
 namespace morvane {
+
+struct GlyphEditState;
 
 // Drag modes: what moves on a drag step and what stays.
 enum : int32_t {
@@ -123,5 +125,23 @@ struct NodeDragState {
     void KeepNextHandle();
     void KeepPrevHandle();
 };
+
+// Prepares the drag of a hit (node, part, t) of HitTestOutline; nothing
+// for a node that does not exist.
+void BeginNodeDrag(CGlyph& glyph, GlyphEditState& edit, const CMasterContext& context, int32_t node, int32_t part, double t);
+
+// One drag step to the pointer (font units); returns the point used. A state
+// that BeginNodeDrag did not prepare on this glyph moves nothing.
+ShortPoint DragNodes(CGlyph& glyph, GlyphEditState& edit, CMasterContext& context, ShortPoint point);
+
+// A hint or guide line (position, slope) of the axis moves: the nodes on
+// the old line follow where it moved by at most the tolerance. 1 when a
+// node lies on the line (and, with apply, was moved).
+int32_t MoveNodesWithLine(CGlyph& glyph, CMasterContext& context, HintPair oldLine, HintPair newLine, int32_t axis,
+                          int32_t tolerance, bool apply);
+
+// Moves every node within reach (font units) onto the grid, the hint
+// edges and the glyph's guides shown; returns the number of nodes moved.
+int32_t SnapToGuides(CGlyph& glyph, CMasterContext& context, int32_t reach);
 
 }  // namespace morvane

@@ -4,10 +4,13 @@
 #include <new>
 #include <vector>
 
+#include "geometry/contours.h"
+#include "geometry/editstate.h"
 #include "geometry/hittest.h"
 #include "geometry/quadconvert.h"
 #include "geometry/segments.h"
 #include "geometry/sinks.h"
+#include "geometry/transform.h"
 #include "model/errors.h"
 #include "model/mastercontext.h"
 #include "model/rounding.h"
@@ -107,17 +110,17 @@ void AddNode(CMasterContext& context, const COutline& o, int32_t n)
 }
 
 // Removes node n with its link bookkeeping; an active node past the end goes.
-void RemoveNode(CGlyph& g, CMasterContext* context, int32_t n)
+void RemoveNode(CGlyph& g, CMasterContext* context, int32_t n, GlyphEditState* edit)
 {
-    g.FixLinksForDelete(context, n, 1);
+    FixLinksForDelete(g, context, n, 1, edit);
     g.DeleteNode(n);
-    if (g.activeNode >= g.NodeCount()) g.ResetActiveNode();
+    if (edit && edit->activeNode >= g.NodeCount()) edit->ResetActiveNode();
 }
 
 void InsertWithLinks(CGlyph& g, CMasterContext& context, const OutlineNode* node, int32_t n)
 {
     InsertAt(g, node, n);
-    g.ShiftLinksForInsert(&context, n, 1);
+    ShiftLinksForInsert(g, &context, n, 1);
 }
 
 // Runs work with the glyph's links held as plain hints.
@@ -162,7 +165,7 @@ int32_t InsertInQuadPiece(CGlyph& g, CMasterContext& context, int32_t n, double 
 {
     const int32_t masters = g.MasterCount();
     QuadSegment rounded;
-    if (!g.QuadPieceAroundNode(rounded, n, 0)) return -1;
+    if (!QuadPieceAroundNode(g, rounded, n, 0)) return -1;
     const int32_t after = n < g.ContourEnd(n) ? n + 1 : g.ContourStart(n);
     const bool impliedStart = g.NodeAt(n - 1)->Type() == NODE_QOFFCURVE;
     const bool impliedEnd = after == n + 1 && g.NodeAt(after)->Type() == NODE_QOFFCURVE;
@@ -214,13 +217,13 @@ int32_t InsertInQuadPiece(CGlyph& g, CMasterContext& context, int32_t n, double 
 
 // --- Inserting ----------------------------------------------------------------------------------
 
-int32_t CGlyph::InsertNodeOnSegment(CMasterContext& context, int32_t n, double t, int32_t part)
+int32_t InsertNodeOnSegment(CGlyph& glyph, CMasterContext& context, int32_t n, double t, int32_t part)
 {
-    const int32_t count = NodeCount(), masters = MasterCount();
+    const int32_t count = glyph.NodeCount(), masters = glyph.MasterCount();
     if (n < 0 || n >= count) return -1;
-    if (hints_) hints_->ClearReplacement();
-    DeleteTrueTypeData();
-    const uint8_t kind = NodeAt(n)->Type();
+    if (glyph.Hints()) glyph.Hints()->ClearReplacement();
+    glyph.DeleteTrueTypeData();
+    const uint8_t kind = glyph.NodeAt(n)->Type();
     NodeBuffer b;
     ShortPoint at[kMaxMasters];
 
@@ -228,14 +231,14 @@ int32_t CGlyph::InsertNodeOnSegment(CMasterContext& context, int32_t n, double t
         // An off-curve point on a straight control-polygon edge of a run.
         if (kind == NODE_CURVE) return -1;
         const bool move = kind == NODE_MOVE;
-        const int32_t from = move ? ContourEnd(n) : n - 1;
+        const int32_t from = move ? glyph.ContourEnd(n) : n - 1;
         if (from < 0 || from == n) return -1;
         for (int32_t k = 0; k < masters; ++k)
-            at[k] = InterpolatePoint(NodePoint(*this, from, 0, k), NodePoint(*this, n, 0, k), t);
+            at[k] = InterpolatePoint(NodePoint(glyph, from, 0, k), NodePoint(glyph, n, 0, k), t);
         const int32_t position = move ? from + 1 : n;
-        InsertWithLinks(*this, context, OnePointNode(b, NODE_QOFFCURVE, at, masters), position);
-        AddNode(context, *this, from);
-        AddNode(context, *this, move ? n : n + 1);
+        InsertWithLinks(glyph, context, OnePointNode(b, NODE_QOFFCURVE, at, masters), position);
+        AddNode(context, glyph, from);
+        AddNode(context, glyph, move ? n : n + 1);
         return position;
     }
 
@@ -243,35 +246,35 @@ int32_t CGlyph::InsertNodeOnSegment(CMasterContext& context, int32_t n, double t
     int32_t first = n - 1, last = n + 1;  // the redraw range afterwards
     // After a quadratic run the segment ending at an on-curve node is the
     // run's last piece, which belongs to the off-curve point before it.
-    const int32_t before = NodeBeforeInContour(*this, n);
+    const int32_t before = NodeBeforeInContour(glyph, n);
     const bool runEnd = (kind == NODE_LINE || kind == NODE_MOVE) && before >= 0 && before != n &&
-                        NodeAt(before)->Type() == NODE_QOFFCURVE;
+                        glyph.NodeAt(before)->Type() == NODE_QOFFCURVE;
     switch (runEnd ? uint8_t{NODE_QOFFCURVE} : kind) {
     case NODE_LINE: {
         if (n == 0) return -1;
         for (int32_t k = 0; k < masters; ++k)
-            at[k] = InterpolatePoint(NodePoint(*this, n - 1, 0, k), NodePoint(*this, n, 0, k), t);
-        InsertWithLinks(*this, context, OnePointNode(b, NODE_LINE, at, masters), n);
+            at[k] = InterpolatePoint(NodePoint(glyph, n - 1, 0, k), NodePoint(glyph, n, 0, k), t);
+        InsertWithLinks(glyph, context, OnePointNode(b, NODE_LINE, at, masters), n);
         result = n;
         break;
     }
     case NODE_MOVE: {
         // The closing line from the contour's last node to its start.
-        const int32_t lastNode = ContourEnd(n);
+        const int32_t lastNode = glyph.ContourEnd(n);
         if (lastNode == n) return -1;
         for (int32_t k = 0; k < masters; ++k)
-            at[k] = InterpolatePoint(NodePoint(*this, lastNode, 0, k), NodePoint(*this, n, 0, k), t);
+            at[k] = InterpolatePoint(NodePoint(glyph, lastNode, 0, k), NodePoint(glyph, n, 0, k), t);
         if (t > 0.5) {
             // The new node becomes the contour's start.
-            InsertWithLinks(*this, context, OnePointNode(b, NODE_MOVE, at, masters), n);
-            NodeAt(n + 1)->header = NODE_LINE;
-            AddNode(context, *this, lastNode + 1);
+            InsertWithLinks(glyph, context, OnePointNode(b, NODE_MOVE, at, masters), n);
+            glyph.NodeAt(n + 1)->header = NODE_LINE;
+            AddNode(context, glyph, lastNode + 1);
             first = n;
             last = n + 1;
             result = n;
         } else {
-            InsertWithLinks(*this, context, OnePointNode(b, NODE_LINE, at, masters), lastNode + 1);
-            AddNode(context, *this, n);
+            InsertWithLinks(glyph, context, OnePointNode(b, NODE_LINE, at, masters), lastNode + 1);
+            AddNode(context, glyph, n);
             first = lastNode;
             last = lastNode + 1;
             result = lastNode + 1;
@@ -283,109 +286,111 @@ int32_t CGlyph::InsertNodeOnSegment(CMasterContext& context, int32_t n, double t
         CubicSegment left[kMaxMasters], right[kMaxMasters];
         OutlineNode* added = b.Set(NODE_CURVE | NODE_SMOOTH, masters);
         for (int32_t k = 0; k < masters; ++k) {
-            const CubicSegment c = CurveOf(*this, n, k);
+            const CubicSegment c = CurveOf(glyph, n, k);
             left[k] = c.SplitLeft(t);
             right[k] = c.SplitRight(t);
             added->Point(0, k, masters) = SaturatePoint(left[k].p3);
             added->Point(1, k, masters) = SaturatePoint(left[k].p1);
             added->Point(2, k, masters) = SaturatePoint(left[k].p2);
         }
-        InsertWithLinks(*this, context, added, n);
-        for (int32_t k = 0; k < masters; ++k) SetControls(*this, n + 1, k, right[k].p1, right[k].p2);
+        InsertWithLinks(glyph, context, added, n);
+        for (int32_t k = 0; k < masters; ++k) SetControls(glyph, n + 1, k, right[k].p1, right[k].p2);
         result = n;
         break;
     }
     case NODE_QOFFCURVE:
-        result = InsertInQuadPiece(*this, context, runEnd ? before : n, t, first, last);
+        result = InsertInQuadPiece(glyph, context, runEnd ? before : n, t, first, last);
         if (result < 0) return -1;
         break;
     default:
         return -1;
     }
     // The range may run past the contour's end into its start.
-    for (int32_t i = std::max(first, 0); i <= last && i < NodeCount(); ++i) AddNode(context, *this, i);
-    UpdateHintStatus();
+    for (int32_t i = std::max(first, 0); i <= last && i < glyph.NodeCount(); ++i) AddNode(context, glyph, i);
+    glyph.UpdateHintStatus();
     return result;
 }
 
 // --- Deleting -----------------------------------------------------------------------------------
 
-void CGlyph::DeleteNode(CMasterContext& context, int32_t n, int32_t part)
+void DeleteNode(CGlyph& glyph, CMasterContext& context, int32_t n, int32_t part, GlyphEditState* edit)
 {
-    const int32_t count = NodeCount(), masters = MasterCount();
+    const int32_t count = glyph.NodeCount(), masters = glyph.MasterCount();
     if (n < 0 || n >= count) return;
-    if (hints_) hints_->ClearReplacement();
-    DeleteTrueTypeData();
-    const int32_t contourFirst = ContourStart(n), contourLast = ContourEnd(n);
-    AddNode(context, *this, n);
-    AddNode(context, *this, n - 1);
-    AddNode(context, *this, n + 1);
-    if (n == contourLast) AddNode(context, *this, contourFirst);
-    const uint8_t kind = NodeAt(n)->Type();
+    if (glyph.Hints()) glyph.Hints()->ClearReplacement();
+    glyph.DeleteTrueTypeData();
+    const int32_t contourFirst = glyph.ContourStart(n), contourLast = glyph.ContourEnd(n);
+    AddNode(context, glyph, n);
+    AddNode(context, glyph, n - 1);
+    AddNode(context, glyph, n + 1);
+    if (n == contourLast) AddNode(context, glyph, contourFirst);
+    const uint8_t kind = glyph.NodeAt(n)->Type();
     // Past the glyph's last node a contour ends as at a move.
-    const uint8_t nextKind = NodeTypeAt(*this, n + 1);
+    const uint8_t nextKind = NodeTypeAt(glyph, n + 1);
 
     switch (kind) {
     case NODE_LINE:
         // A line between a quadratic run and a curve carries both.
-        if (nextKind == NODE_CURVE && NodeTypeAt(*this, n - 1) == NODE_QOFFCURVE) break;
-        RemoveNode(*this, &context, n);
+        if (nextKind == NODE_CURVE && NodeTypeAt(glyph, n - 1) == NODE_QOFFCURVE) break;
+        RemoveNode(glyph, &context, n, edit);
         break;
     case NODE_QOFFCURVE:
-        RemoveNode(*this, &context, n);
+        RemoveNode(glyph, &context, n, edit);
         break;
     case NODE_MOVE:
         // The closing line changes too.
-        AddNode(context, *this, contourLast);
+        AddNode(context, glyph, contourLast);
         if (n == count - 1) {
-            RemoveNode(*this, &context, n);
-            ResetActiveNode();
+            RemoveNode(glyph, &context, n, edit);
+            if (edit) edit->ResetActiveNode();
         } else if (nextKind == NODE_LINE || nextKind == NODE_QOFFCURVE) {
-            RemoveNode(*this, &context, n);
-            NodeAt(n)->header = NODE_MOVE;
+            RemoveNode(glyph, &context, n, edit);
+            glyph.NodeAt(n)->header = NODE_MOVE;
         } else if (nextKind == NODE_MOVE) {
-            RemoveNode(*this, &context, n);
+            RemoveNode(glyph, &context, n, edit);
         } else if (nextKind == NODE_CURVE) {
             // The contour starts at the end of its first curve instead.
-            OutlineNode* move = NodeAt(n);
-            for (int32_t k = 0; k < masters; ++k) move->Point(0, k, masters) = NodeAt(n + 1)->Point(0, k, masters);
+            OutlineNode* move = glyph.NodeAt(n);
+            for (int32_t k = 0; k < masters; ++k)
+                move->Point(0, k, masters) = glyph.NodeAt(n + 1)->Point(0, k, masters);
             move->header = NODE_MOVE;
-            RemoveNode(*this, &context, n + 1);
+            RemoveNode(glyph, &context, n + 1, edit);
         }
         break;
     case NODE_CURVE:
         if (part == HIT_PART_CONTROL1 || part == HIT_PART_CONTROL2) {
-            CurveToLine(context, n);
+            CurveToLine(glyph, context, n);
         } else if (nextKind == NODE_LINE) {
             // The curve reaches on to the line's end.
-            OutlineNode* curve = NodeAt(n);
-            for (int32_t k = 0; k < masters; ++k) curve->Point(0, k, masters) = NodeAt(n + 1)->Point(0, k, masters);
+            OutlineNode* curve = glyph.NodeAt(n);
+            for (int32_t k = 0; k < masters; ++k)
+                curve->Point(0, k, masters) = glyph.NodeAt(n + 1)->Point(0, k, masters);
             curve->header = NODE_CURVE;
-            RemoveNode(*this, &context, n + 1);
+            RemoveNode(glyph, &context, n + 1, edit);
         } else if (nextKind == NODE_MOVE) {
-            RemoveNode(*this, &context, n);
-            if (n > 0) NodeAt(n - 1)->header &= static_cast<uint16_t>(~NODE_CONNECTION_MASK);
+            RemoveNode(glyph, &context, n, edit);
+            if (n > 0) glyph.NodeAt(n - 1)->header &= static_cast<uint16_t>(~NODE_CONNECTION_MASK);
         } else if (nextKind == NODE_CURVE && n > 0) {
             // The two curves become one through the same ends.
-            const int keepStart = HasMark(NodeAt(n - 1)) ? 1 : 0, keepEnd = HasMark(NodeAt(n + 1)) ? 1 : 0;
+            const int keepStart = HasMark(glyph.NodeAt(n - 1)) ? 1 : 0, keepEnd = HasMark(glyph.NodeAt(n + 1)) ? 1 : 0;
             for (int32_t k = 0; k < masters; ++k) {
-                CubicSegment merged = CurveOf(*this, n, k);
-                merged.MergeWith(CurveOf(*this, n + 1, k), keepStart, keepEnd);
-                SetControls(*this, n + 1, k, merged.p1, merged.p2);
+                CubicSegment merged = CurveOf(glyph, n, k);
+                merged.MergeWith(CurveOf(glyph, n + 1, k), keepStart, keepEnd);
+                SetControls(glyph, n + 1, k, merged.p1, merged.p2);
             }
-            RemoveNode(*this, &context, n);
+            RemoveNode(glyph, &context, n, edit);
         }
         break;
     default:
         break;
     }
     // The nodes whose drawing changed, where they are now.
-    AddNode(context, *this, n - 1);
-    AddNode(context, *this, n);
-    UpdateHintStatus();
+    AddNode(context, glyph, n - 1);
+    AddNode(context, glyph, n);
+    glyph.UpdateHintStatus();
 }
 
-void CGlyph::DeleteNodesInRect(CMasterContext& context, const IntRect& rect)
+void DeleteNodesInRect(CGlyph& glyph, CMasterContext& context, const IntRect& rect, GlyphEditState* edit)
 {
     context.ResetBounds();
     const int32_t left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
@@ -395,17 +400,17 @@ void CGlyph::DeleteNodesInRect(CMasterContext& context, const IntRect& rect)
         return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
     };
     const bool vectors = (context.viewFlags & VIEW_CONTROL_VECTORS) != 0;
-    WithLinksSaved(*this, [&] {
+    const int32_t active = edit ? edit->activeNode : -1, activePart = edit ? edit->activePart : 0;
+    WithLinksSaved(glyph, [&] {
         int32_t i = 0;
-        while (i < NodeCount()) {
-            const OutlineNode* node = NodeAt(i);
+        while (i < glyph.NodeCount()) {
+            const OutlineNode* node = glyph.NodeAt(i);
             uint32_t points[kNodePointBuffer];
-            context.GetNodePoints(node, points, MasterCount());
+            context.GetNodePoints(node, points, glyph.MasterCount());
             const bool curve = node->Type() == NODE_CURVE;
             // The handles drawn: all of them, or those of the active node or segment.
-            const bool firstShown = vectors || (activeNode >= 0 && i == activeNode + 1) ||
-                                    (i == activeNode && activePart != 0);
-            const bool secondShown = vectors || i == activeNode;
+            const bool firstShown = vectors || (active >= 0 && i == active + 1) || (i == active && activePart != 0);
+            const bool secondShown = vectors || i == active;
             int32_t part = -1;
             if (curve && firstShown && inside(points[1]))
                 part = HIT_PART_CONTROL1;
@@ -417,37 +422,37 @@ void CGlyph::DeleteNodesInRect(CMasterContext& context, const IntRect& rect)
                 ++i;
                 continue;
             }
-            const int32_t before = NodeCount();
-            DeleteNode(context, i, part);
-            if (NodeCount() >= before) ++i;
+            const int32_t before = glyph.NodeCount();
+            DeleteNode(glyph, context, i, part, edit);
+            if (glyph.NodeCount() >= before) ++i;
         }
     });
 }
 
-int32_t CGlyph::DeleteSelection()
+int32_t DeleteSelection(CGlyph& glyph, GlyphEditState* edit)
 {
-    const int32_t count = NodeCount(), masters = MasterCount();
+    const int32_t count = glyph.NodeCount(), masters = glyph.MasterCount();
     if (count == 0) return 0;
     COutline kept(masters);
     std::vector<int32_t> newIndex(static_cast<size_t>(count), -1);
     // The running header of the node being looked at, the controls a merge
     // gave it, and the start of its segment as the merges leave it.
-    uint16_t h = NodeAt(0)->header;
+    uint16_t h = glyph.NodeAt(0)->header;
     bool merged = false;
     IntPoint control1[kMaxMasters], control2[kMaxMasters], segmentStart[kMaxMasters];
     bool startMarked = false;
     int32_t dropped = 0;
     NodeBuffer b;
     for (int32_t i = 0; i < count; ++i) {
-        const OutlineNode* node = NodeAt(i);
-        const OutlineNode* next = i + 1 < count ? NodeAt(i + 1) : nullptr;
+        const OutlineNode* node = glyph.NodeAt(i);
+        const OutlineNode* next = i + 1 < count ? glyph.NodeAt(i + 1) : nullptr;
         auto controlsOf = [&](int32_t k, IntPoint& c1, IntPoint& c2) {
-            c1 = merged ? control1[k] : PointAt(*this, i, 1, k);
-            c2 = merged ? control2[k] : PointAt(*this, i, 2, k);
+            c1 = merged ? control1[k] : PointAt(glyph, i, 1, k);
+            c2 = merged ? control2[k] : PointAt(glyph, i, 2, k);
         };
         if (!merged && i > 0) {
-            for (int32_t k = 0; k < masters; ++k) segmentStart[k] = PointAt(*this, i - 1, 0, k);
-            startMarked = HasMark(NodeAt(i - 1));
+            for (int32_t k = 0; k < masters; ++k) segmentStart[k] = PointAt(glyph, i - 1, 0, k);
+            startMarked = HasMark(glyph.NodeAt(i - 1));
         }
         if (h & NODE_SELECTED) {
             ++dropped;
@@ -462,8 +467,8 @@ int32_t CGlyph::DeleteSelection()
                 for (int32_t k = 0; k < masters; ++k) {
                     IntPoint c1, c2;
                     controlsOf(k, c1, c2);
-                    CubicSegment curve(segmentStart[k], c1, c2, PointAt(*this, i, 0, k));
-                    curve.MergeWith(CurveOf(*this, i + 1, k), startMarked ? 1 : 0, keepEnd);
+                    CubicSegment curve(segmentStart[k], c1, c2, PointAt(glyph, i, 0, k));
+                    curve.MergeWith(CurveOf(glyph, i + 1, k), startMarked ? 1 : 0, keepEnd);
                     control1[k] = curve.p1;
                     control2[k] = curve.p2;
                 }
@@ -497,19 +502,19 @@ int32_t CGlyph::DeleteSelection()
 
     // The links follow their nodes to their new places; a link on a removed
     // node stays as its band.
-    if (hints_) {
-        DeleteTrueTypeData();
+    if (glyph.Hints()) {
+        glyph.DeleteTrueTypeData();
         auto removed = [&](int32_t index) {
             return index >= count || (index >= 0 && newIndex[static_cast<size_t>(index)] < 0);
         };
         for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
-            CDynArray<HintLink>* links = hints_->Links(axis);
+            CDynArray<HintLink>* links = glyph.Hints()->Links(axis);
             if (!links) continue;
             int32_t i = 0;
             while (i < links->Count()) {
                 const HintLink& link = links->Get(i);
                 if (removed(link.first) || removed(link.second) || link.first < 0)
-                    hints_->ConvertLinkToHint(*this, i, axis);
+                    glyph.Hints()->ConvertLinkToHint(glyph, i, axis);
                 else
                     ++i;
             }
@@ -518,86 +523,87 @@ int32_t CGlyph::DeleteSelection()
                 link.first = newIndex[static_cast<size_t>(link.first)];
                 if (link.second >= 0) link.second = newIndex[static_cast<size_t>(link.second)];
             }
-            if (links->Count() == 0) hints_->DeleteLinks(axis);
+            if (links->Count() == 0) glyph.Hints()->DeleteLinks(axis);
         }
     }
-    if (activeNode >= 0) activeNode = activeNode < count ? newIndex[static_cast<size_t>(activeNode)] : -1;
-    if (activeNode < 0) ResetActiveNode();
-    AdoptNodes(kept);
+    if (edit && edit->activeNode >= 0)
+        edit->activeNode = edit->activeNode < count ? newIndex[static_cast<size_t>(edit->activeNode)] : -1;
+    if (edit && edit->activeNode < 0) edit->ResetActiveNode();
+    glyph.AdoptNodes(kept);
     return 1;
 }
 
 // --- Converting ---------------------------------------------------------------------------------
 
-int32_t CGlyph::CurveToLine(CMasterContext& context, int32_t n)
+int32_t CurveToLine(CGlyph& glyph, CMasterContext& context, int32_t n)
 {
-    if (n < 0 || n >= NodeCount() || NodeAt(n)->Type() != NODE_CURVE) return 0;
-    const int32_t masters = MasterCount();
-    AddNode(context, *this, n - 1);
-    AddNode(context, *this, n);
+    if (n < 0 || n >= glyph.NodeCount() || glyph.NodeAt(n)->Type() != NODE_CURVE) return 0;
+    const int32_t masters = glyph.MasterCount();
+    AddNode(context, glyph, n - 1);
+    AddNode(context, glyph, n);
     NodeBuffer b;
     ShortPoint end[kMaxMasters];
-    for (int32_t k = 0; k < masters; ++k) end[k] = NodeAt(n)->Point(0, k, masters);
-    ReplaceNodeAt(*this, n, OnePointNode(b, NODE_LINE, end, masters));
-    DeleteTrueTypeData();
+    for (int32_t k = 0; k < masters; ++k) end[k] = glyph.NodeAt(n)->Point(0, k, masters);
+    ReplaceNodeAt(glyph, n, OnePointNode(b, NODE_LINE, end, masters));
+    glyph.DeleteTrueTypeData();
     return 1;
 }
 
-int32_t CGlyph::LineToCurve(CMasterContext& context, int32_t n)
+int32_t LineToCurve(CGlyph& glyph, CMasterContext& context, int32_t n)
 {
-    if (n < 0 || n >= NodeCount()) return 0;
-    const uint8_t kind = NodeAt(n)->Type();
+    if (n < 0 || n >= glyph.NodeCount()) return 0;
+    const uint8_t kind = glyph.NodeAt(n)->Type();
     if (kind == NODE_CURVE) return 0;
-    const int32_t masters = MasterCount();
+    const int32_t masters = glyph.MasterCount();
     const bool move = kind == NODE_MOVE;
-    const int32_t from = move ? ContourEnd(n) : n - 1;
+    const int32_t from = move ? glyph.ContourEnd(n) : n - 1;
     // A contour of one node has no segment to turn.
     if (from < 0 || from == n) return 0;
     NodeBuffer b;
     OutlineNode* curve = b.Set(NODE_CURVE, masters);
     for (int32_t k = 0; k < masters; ++k) {
-        const ShortPoint s = NodePoint(*this, from, 0, k), e = NodePoint(*this, n, 0, k);
+        const ShortPoint s = NodePoint(glyph, from, 0, k), e = NodePoint(glyph, n, 0, k);
         curve->Point(0, k, masters) = e;
         curve->Point(1, k, masters) = InterpolatePoint(s, e, kLineToCurveFirst);
         curve->Point(2, k, masters) = InterpolatePoint(s, e, kLineToCurveSecond);
     }
-    DeleteTrueTypeData();
+    glyph.DeleteTrueTypeData();
     if (move) {
         // The closing line becomes an explicit curve back to the start.
-        InsertWithLinks(*this, context, curve, from + 1);
-        AddNode(context, *this, from);
-        AddNode(context, *this, from + 1);
+        InsertWithLinks(glyph, context, curve, from + 1);
+        AddNode(context, glyph, from);
+        AddNode(context, glyph, from + 1);
     } else {
-        ReplaceNodeAt(*this, n, curve);
-        AddNode(context, *this, n - 1);
-        AddNode(context, *this, n);
+        ReplaceNodeAt(glyph, n, curve);
+        AddNode(context, glyph, n - 1);
+        AddNode(context, glyph, n);
     }
     return 1;
 }
 
-int32_t CGlyph::SetArcHandles(CMasterContext& context, int32_t n)
+int32_t SetArcHandles(CGlyph& glyph, CMasterContext& context, int32_t n)
 {
     const int32_t master = context.masterIndex;
-    if (n <= 0 || n >= NodeCount() || NodeAt(n)->Type() != NODE_CURVE) return 0;
-    if (master < 0 || master >= MasterCount()) return 0;
-    CubicSegment c = CurveOf(*this, n, master);
+    if (n <= 0 || n >= glyph.NodeCount() || glyph.NodeAt(n)->Type() != NODE_CURVE) return 0;
+    if (master < 0 || master >= glyph.MasterCount()) return 0;
+    CubicSegment c = CurveOf(glyph, n, master);
     const int result = c.SetArcHandles();
     if (result) {
-        AddNode(context, *this, n - 1);
-        AddNode(context, *this, n);
-        SetControls(*this, n, master, c.p1, c.p2);
-        AddNode(context, *this, n);
-        DeleteTrueTypeData();
+        AddNode(context, glyph, n - 1);
+        AddNode(context, glyph, n);
+        SetControls(glyph, n, master, c.p1, c.p2);
+        AddNode(context, glyph, n);
+        glyph.DeleteTrueTypeData();
     }
     return result;
 }
 
-int32_t CGlyph::CycleNodeConnection(CMasterContext& context, int32_t n)
+int32_t CycleNodeConnection(CGlyph& glyph, CMasterContext& context, int32_t n)
 {
-    if (n < 0 || n >= NodeCount()) return 0;
-    OutlineNode* node = NodeAt(n);
+    if (n < 0 || n >= glyph.NodeCount()) return 0;
+    OutlineNode* node = glyph.NodeAt(n);
     // The last node of a contour looks at itself.
-    const OutlineNode* next = n < ContourEnd(n) ? NodeAt(n + 1) : node;
+    const OutlineNode* next = n < glyph.ContourEnd(n) ? glyph.NodeAt(n + 1) : node;
     const bool curve = node->Type() == NODE_CURVE, nextCurve = next->Type() == NODE_CURVE;
     const uint16_t c = node->Connection();
     uint16_t mark = NODE_SHARP;
@@ -606,33 +612,33 @@ int32_t CGlyph::CycleNodeConnection(CMasterContext& context, int32_t n)
     else if (curve || nextCurve)
         mark = c == NODE_SHARP ? NODE_SMOOTH : NODE_SHARP;
     node->header = static_cast<uint16_t>((node->header & ~NODE_CONNECTION_MASK) | mark);
-    AddNode(context, *this, n);
+    AddNode(context, glyph, n);
     return 1;
 }
 
-int32_t CGlyph::QuadRunStart(int32_t n) const
+int32_t QuadRunStart(const CGlyph& glyph, int32_t n)
 {
-    if (n < 0 || n >= NodeCount() || NodeAt(n)->Type() != NODE_QOFFCURVE) return -1;
-    while (n > 0 && NodeAt(n - 1)->Type() == NODE_QOFFCURVE) --n;
+    if (n < 0 || n >= glyph.NodeCount() || glyph.NodeAt(n)->Type() != NODE_QOFFCURVE) return -1;
+    while (n > 0 && glyph.NodeAt(n - 1)->Type() == NODE_QOFFCURVE) --n;
     return n - 1;
 }
 
-int32_t CGlyph::QuadRunEnd(int32_t n) const
+int32_t QuadRunEnd(const CGlyph& glyph, int32_t n)
 {
-    if (n < 0 || n >= NodeCount() || NodeAt(n)->Type() != NODE_QOFFCURVE) return -1;
-    while (n + 1 < NodeCount() && NodeAt(n + 1)->Type() == NODE_QOFFCURVE) ++n;
+    if (n < 0 || n >= glyph.NodeCount() || glyph.NodeAt(n)->Type() != NODE_QOFFCURVE) return -1;
+    while (n + 1 < glyph.NodeCount() && glyph.NodeAt(n + 1)->Type() == NODE_QOFFCURVE) ++n;
     return n;
 }
 
-int32_t CGlyph::ConvertQuadRunToCubic(CMasterContext& context, int32_t n)
+int32_t ConvertQuadRunToCubic(CGlyph& glyph, CMasterContext& context, int32_t n, GlyphEditState* edit)
 {
-    const int32_t s = QuadRunStart(n), b = QuadRunEnd(n);
+    const int32_t s = QuadRunStart(glyph, n), b = QuadRunEnd(glyph, n);
     if (s < 0 || b < 0) return 0;
-    const int32_t count = NodeCount(), masters = MasterCount();
-    const bool closing = b == count - 1 || NodeAt(b + 1)->IsMove();
+    const int32_t count = glyph.NodeCount(), masters = glyph.MasterCount();
+    const bool closing = b == count - 1 || glyph.NodeAt(b + 1)->IsMove();
     // A run that runs into a curve has no on-curve end of its own.
-    if (!closing && NodeAt(b + 1)->Type() == NODE_CURVE) return 0;
-    const int32_t e = closing ? ContourStart(b) : b + 1;
+    if (!closing && glyph.NodeAt(b + 1)->Type() == NODE_CURVE) return 0;
+    const int32_t e = closing ? glyph.ContourStart(b) : b + 1;
 
     // Every master on its own through the curve builder; the node kinds
     // must come out the same in all of them.
@@ -641,15 +647,15 @@ int32_t CGlyph::ConvertQuadRunToCubic(CMasterContext& context, int32_t n)
         COutline built(1);
         COutlineBuilderSink sink(&built);
         CubicCurveBuilder curves(sink);
-        curves.Start(PointAt(*this, s, 0, k));
-        for (int32_t i = s + 1; i <= b; ++i) curves.AddPoint(PointAt(*this, i, 0, k), 0);
-        curves.AddPoint(PointAt(*this, e, 0, k), 1);
+        curves.Start(PointAt(glyph, s, 0, k));
+        for (int32_t i = s + 1; i <= b; ++i) curves.AddPoint(PointAt(glyph, i, 0, k), 0);
+        curves.AddPoint(PointAt(glyph, e, 0, k), 1);
         if (sink.Error() != OUTLINE_OK) ThrowGeomError(GEOM_ERR_NO_MEMORY);
         // The nodes after the builder's move; a replaced end node that the
         // builder did not repeat comes back as a line.
         if (!closing && built.NodeCount() == 1) {
             NodeBuffer nb;
-            ShortPoint end = NodePoint(*this, e, 0, k);
+            ShortPoint end = NodePoint(glyph, e, 0, k);
             if (!built.AppendNode(OnePointNode(nb, NODE_LINE, &end, 1))) ThrowGeomError(GEOM_ERR_NO_MEMORY);
         }
         const int32_t made = built.NodeCount() - 1;
@@ -673,32 +679,34 @@ int32_t CGlyph::ConvertQuadRunToCubic(CMasterContext& context, int32_t n)
     const int32_t made = replacement.NodeCount();
     const int32_t removed = b - s + (closing ? 0 : 1);
     // An active node among the replaced ones goes; one after them follows.
-    int32_t active = activeNode;
+    int32_t active = edit ? edit->activeNode : -1;
     if (active > s + removed)
         active += made - removed;
     else if (active > s)
         active = -1;
-    context.AddNodeRangeBounds(*this, s, e);
-    DeleteTrueTypeData();
+    context.AddNodeRangeBounds(glyph, s, e);
+    glyph.DeleteTrueTypeData();
     // The off-curve points go; a replaced end node keeps its links on the
     // last new node, which ends where it stood.
-    FixLinksForDelete(&context, s + 1, b - s);
-    ShiftLinksForInsert(&context, s + 1, closing ? made : made - 1);
-    if (made > 0 && InsertNodesFrom(replacement, s + 1 + removed, 0, made) != made)
+    FixLinksForDelete(glyph, &context, s + 1, b - s);
+    ShiftLinksForInsert(glyph, &context, s + 1, closing ? made : made - 1);
+    if (made > 0 && glyph.InsertNodesFrom(replacement, s + 1 + removed, 0, made) != made)
         ThrowGeomError(GEOM_ERR_NO_MEMORY);
-    DeleteNodes(s + 1, removed);
-    activeNode = active;
-    if (active < 0) ResetActiveNode();
-    context.AddNodeRangeBounds(*this, s, closing ? ContourStart(s) : s + made);
+    glyph.DeleteNodes(s + 1, removed);
+    if (edit) {
+        edit->activeNode = active;
+        if (active < 0) edit->ResetActiveNode();
+    }
+    context.AddNodeRangeBounds(glyph, s, closing ? glyph.ContourStart(s) : s + made);
     return 1;
 }
 
-int32_t CGlyph::ConvertToQuadratic() { return RebuildThroughFilter(*this, OutlineFilter::kQuadratic); }
+int32_t ConvertToQuadratic(CGlyph& glyph) { return RebuildThroughFilter(glyph, OutlineFilter::kQuadratic); }
 
-int32_t CGlyph::ConvertToCubic()
+int32_t ConvertToCubic(CGlyph& glyph)
 {
-    const int32_t result = RebuildThroughFilter(*this, OutlineFilter::kCubic);
-    if (result > 0) DetectSmoothNodes(nullptr);
+    const int32_t result = RebuildThroughFilter(glyph, OutlineFilter::kCubic);
+    if (result > 0) DetectSmoothNodes(glyph, nullptr);
     return result;
 }
 
@@ -812,12 +820,12 @@ private:
 
 }  // namespace
 
-int32_t CGlyph::FlattenToPolygon(const CMasterContext& context, std::vector<IntPoint>& points,
-                                 std::vector<int32_t>& sizes, const IntBox* clip) const
+int32_t FlattenToPolygon(const CGlyph& glyph, const CMasterContext& context, std::vector<IntPoint>& points,
+                         std::vector<int32_t>& sizes, const IntBox* clip)
 {
     points.clear();
     sizes.clear();
-    const int32_t count = NodeCount(), masters = MasterCount();
+    const int32_t count = glyph.NodeCount(), masters = glyph.MasterCount();
     if (count == 0) return -1;
     try {
         points.reserve(static_cast<size_t>(std::min(40 * static_cast<int64_t>(count), int64_t{100000})));
@@ -827,7 +835,7 @@ int32_t CGlyph::FlattenToPolygon(const CMasterContext& context, std::vector<IntP
         CMasterContext design = context;
         design.mapping = nullptr;
         const CViewMapping* mapping = context.mapping;
-        const OutlineNode* node = NodeAt(0);
+        const OutlineNode* node = glyph.NodeAt(0);
         for (int32_t i = 0; i < count; ++i, node = node->Next(masters)) {
             uint32_t packed[kNodePointBuffer];
             design.GetNodePoints(node, packed, masters);

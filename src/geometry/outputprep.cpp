@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geometry/autohint.h"
+#include "geometry/bounds.h"
 #include "geometry/fontzones.h"
 #include "geometry/hintoverlap.h"
 #include "model/font.h"
@@ -229,7 +230,7 @@ bool ForEachReference(const CFontObject& font, const ReferenceList& references, 
         any = true;
         for (int32_t m = firstMaster; m <= lastMaster; ++m) {
             ShortBox box;
-            g->GetMasterBounds(m, box, withComponents ? font.glyphs.List() : GlyphList());
+            GetMasterBounds(*g, m, box, withComponents ? font.glyphs.List() : GlyphList());
             f(box, m);
         }
     }
@@ -388,7 +389,7 @@ void ComputeFontBBox(CFontObject& font, int32_t master)
             context.gridX = 100;
             context.gridY = 100;
             ShortBox box;
-            g->ComputeContextBounds(context, box, list);
+            ComputeContextBounds(*g, context, box, list);
             if (!box.IsEmpty()) total.Union(box);
         }
         font.masterParams.masters[m].fontBBox = total;

@@ -14,6 +14,8 @@
 
 namespace morvane {
 
+class CGlyph;
+
 // Turns a walk back into outline nodes. Every node it writes carries the same
 // point in every master of the target, with a plain header (no connection or
 // selection bits). The rebuilt outline is in normal form: no node repeats
@@ -213,5 +215,12 @@ int32_t RebuildEveryMaster(const COutline& source, OutlineFilter filter, COutlin
 // failure the outline is left as it was and GeomError(GEOM_ERR_NO_MEMORY) is
 // thrown.
 int32_t AddNodesAtExtremes(COutline& outline, int32_t master);
+
+// Nodes at Extremes of a glyph (built in sinks_glyph.cpp): rebuilds the outline with
+// a node at every horizontal and vertical extreme of its curves, keeping
+// the hint links, and detects smooth connections again. Returns 1 when
+// the node count changed, 0 when not, -1 when the masters could not be
+// kept point-compatible (the glyph is then unchanged).
+int32_t AddNodesAtExtremes(CGlyph& glyph, int32_t master);
 
 }  // namespace morvane

@@ -147,10 +147,11 @@ IntPoint SlantPoint(IntPoint in, double p, double q, IntPoint pivot)
 }
 
 // --- Master edits -------------------------------------------------------------------------
+namespace {
 
-void CGlyph::EditMasters(const MasterEdit& e, CoordinateWriter& w)
+void EditMasters(CGlyph& glyph, const MasterEdit& e, CoordinateWriter& w)
 {
-    const int32_t masters = MasterCount();
+    const int32_t masters = glyph.MasterCount();
     const int32_t first = std::max(e.first, 0);
     auto transformed = [&](IntPoint in) { return e.transform ? e.transform(in, e.p, e.q, e.pivot) : in; };
     auto mapped = [&](ShortPoint in) {
@@ -163,14 +164,14 @@ void CGlyph::EditMasters(const MasterEdit& e, CoordinateWriter& w)
     };
     const int32_t last = std::min(e.last, masters - 1);
 
-    OutlineNode* node = NodeAt(0);
-    for (int32_t i = 0; i < NodeCount(); ++i, node = node->Next(masters))
+    OutlineNode* node = glyph.NodeAt(0);
+    for (int32_t i = 0; i < glyph.NodeCount(); ++i, node = node->Next(masters))
         for (int32_t j = 0; j < node->PointCount(); ++j)
             for (int32_t k = first; k <= last; ++k) putPoint(node->Point(j, k, masters));
 
-    if (components_)
-        for (int32_t c = 0; c < components_->Count(); ++c)
-            for (int32_t k = first; k <= last; ++k) putPoint(components_->Get(c).offsets[k]);
+    if (ComponentArray* components = glyph.Components())
+        for (int32_t c = 0; c < components->Count(); ++c)
+            for (int32_t k = first; k <= last; ++k) putPoint(components->Get(c).offsets[k]);
 
     // Hints and guides of an axis lie at a y (horizontal) or an x (vertical)
     // position; transformed, they take the point at that position on the
@@ -190,9 +191,9 @@ void CGlyph::EditMasters(const MasterEdit& e, CoordinateWriter& w)
         // Moved across its direction, a sloped guide shifts against its
         // slope so that it passes through the same points.
         const int32_t across = horizontal ? e.shift.x : e.shift.y;
-        if (hints_) {
+        if (glyph.Hints()) {
             const bool withTransform = e.transform && (e.flags & TRANSFORM_HINTS);
-            forEachPair(hints_->Hints(axis), [&](HintPair& h) {
+            forEachPair(glyph.Hints()->Hints(axis), [&](HintPair& h) {
                 int64_t position = h.position, width = h.width;
                 if (withTransform) {
                     // The band's two edges.
@@ -203,9 +204,9 @@ void CGlyph::EditMasters(const MasterEdit& e, CoordinateWriter& w)
                 w.Put(h.width, width);
             });
         }
-        if (guides_) {
+        if (CGuideSet* guides = glyph.Guides()) {
             const bool withTransform = e.transform && (e.flags & TRANSFORM_GUIDES);
-            forEachPair(guides_->Guides(axis), [&](HintPair& g) {
+            forEachPair(guides->Guides(axis), [&](HintPair& g) {
                 int64_t position = withTransform ? atPosition(horizontal, g.position) : g.position;
                 position += shift;
                 if (across != 0) position -= Round(static_cast<double>(across) * g.width * 0.0001);
@@ -215,7 +216,7 @@ void CGlyph::EditMasters(const MasterEdit& e, CoordinateWriter& w)
     }
 
     if (e.shift.x != 0 || e.shift.y != 0) {
-        ShortBox& box = backgroundRect_;
+        ShortBox& box = glyph.BackgroundRect();
         if (box.xMax >= box.xMin && box.yMax >= box.yMin) {
             const int64_t x0 = int64_t{box.xMin} + e.shift.x, x1 = int64_t{box.xMax} + e.shift.x;
             const int64_t y0 = int64_t{box.yMin} + e.shift.y, y1 = int64_t{box.yMax} + e.shift.y;
@@ -224,10 +225,10 @@ void CGlyph::EditMasters(const MasterEdit& e, CoordinateWriter& w)
             w.Put(box.yMin, y0);
             w.Put(box.yMax, y1);
         }
-        if (reference_) {
-            const int32_t rm = reference_->MasterCount();
-            OutlineNode* r = reference_->NodeAt(0);
-            for (int32_t i = 0; i < reference_->NodeCount(); ++i, r = r->Next(rm))
+        if (COutline* reference = glyph.ReferenceOutline()) {
+            const int32_t rm = reference->MasterCount();
+            OutlineNode* r = reference->NodeAt(0);
+            for (int32_t i = 0; i < reference->NodeCount(); ++i, r = r->Next(rm))
                 for (int32_t j = 0; j < r->PointCount(); ++j) {
                     ShortPoint& p = r->Point(j, 0, rm);
                     w.Put(p, int64_t{p.x} + e.shift.x, int64_t{p.y} + e.shift.y);
@@ -236,30 +237,33 @@ void CGlyph::EditMasters(const MasterEdit& e, CoordinateWriter& w)
     }
 
     if (e.metrics && first < masters) {
-        w.Put(advances_[first], e.advanceX, e.advanceY);
-        if (kernValues_ && first < kernValues_->Columns())
-            for (int32_t r = 0; r < kernValues_->Count(); ++r) {
-                int16_t& v = kernValues_->Row(r)[first];
+        w.Put(glyph.AdvanceAt(first), e.advanceX, e.advanceY);
+        CDynArray<int16_t>* kernValues = glyph.KernValues();
+        if (kernValues && first < kernValues->Columns())
+            for (int32_t r = 0; r < kernValues->Count(); ++r) {
+                int16_t& v = kernValues->Row(r)[first];
                 w.Put(v, Round(v * e.kernScale));
             }
     }
 }
 
-int32_t CGlyph::ShiftMasters(int32_t master, ShortPoint offset)
+} // namespace
+
+int32_t ShiftMasters(CGlyph& glyph, int32_t master, ShortPoint offset)
 {
     MasterEdit e;
     e.first = master < 0 ? 0 : master;
-    e.last = master < 0 ? MasterCount() - 1 : master;
+    e.last = master < 0 ? glyph.MasterCount() - 1 : master;
     e.shift = WidenPoint(offset);
-    const int32_t result = RunCheckedEdit([&](CoordinateWriter& w) { EditMasters(e, w); });
-    if (result == 0 && (offset.x != 0 || offset.y != 0)) DeleteTrueTypeData();
+    const int32_t result = RunCheckedEdit([&](CoordinateWriter& w) { EditMasters(glyph, e, w); });
+    if (result == 0 && (offset.x != 0 || offset.y != 0)) glyph.DeleteTrueTypeData();
     return result;
 }
 
-int32_t CGlyph::TransformMaster(int32_t master, PointTransform transform, double p, double q, ShortPoint pivot,
-                                uint32_t flags)
+int32_t TransformMaster(CGlyph& glyph, int32_t master, PointTransform transform, double p, double q, ShortPoint pivot,
+                        uint32_t flags)
 {
-    if (!transform || master < 0 || master >= MasterCount()) return 0;
+    if (!transform || master < 0 || master >= glyph.MasterCount()) return 0;
     MasterEdit e;
     e.first = e.last = master;
     e.transform = transform;
@@ -271,30 +275,30 @@ int32_t CGlyph::TransformMaster(int32_t master, PointTransform transform, double
         // The transformed origin goes back to (0, 0); the advance follows.
         const IntPoint o = transform(IntPoint(0, 0), p, q, e.pivot);
         const IntPoint unit = transform(IntPoint(1000, 1000), p, q, e.pivot);
-        const IntPoint a = transform(WidenPoint(advances_[master]), p, q, e.pivot);
+        const IntPoint a = transform(WidenPoint(glyph.Advance(master)), p, q, e.pivot);
         e.shift = MakePoint(-int64_t{o.x}, -int64_t{o.y});
         e.metrics = true;
         e.advanceX = int64_t{a.x} - o.x;
         e.advanceY = int64_t{a.y} - o.y;
         e.kernScale = (static_cast<double>(unit.x) - o.x) * 0.001;
     }
-    const int32_t result = RunCheckedEdit([&](CoordinateWriter& w) { EditMasters(e, w); });
-    if (result == 0) DeleteTrueTypeData();
+    const int32_t result = RunCheckedEdit([&](CoordinateWriter& w) { EditMasters(glyph, e, w); });
+    if (result == 0) glyph.DeleteTrueTypeData();
     return result;
 }
 
-int32_t CGlyph::ScaleMaster(int32_t master, double p, double q, ShortPoint pivot, uint32_t flags)
+int32_t ScaleMaster(CGlyph& glyph, int32_t master, double p, double q, ShortPoint pivot, uint32_t flags)
 {
-    return TransformMaster(master, ScalePoint, p, q, pivot, flags);
+    return TransformMaster(glyph, master, ScalePoint, p, q, pivot, flags);
 }
 
 // --- Selection ------------------------------------------------------------------------------
 
-int32_t CGlyph::MoveSelectedNodes(CMasterContext& context, ShortPoint offset)
+int32_t MoveSelectedNodes(CGlyph& glyph, CMasterContext& context, ShortPoint offset)
 {
-    const int32_t k = context.masterIndex, masters = MasterCount(), n = NodeCount();
+    const int32_t k = context.masterIndex, masters = glyph.MasterCount(), n = glyph.NodeCount();
     if (k < 0 || k >= masters) return 0;
-    std::vector<OutlineNode*> nodes = NodePointers(*this);
+    std::vector<OutlineNode*> nodes = NodePointers(glyph);
     auto selected = [&](int32_t i) { return i >= 0 && i < n && nodes[static_cast<size_t>(i)]->IsSelected(); };
     auto type = [&](int32_t i) {
         return i >= 0 && i < n ? nodes[static_cast<size_t>(i)]->Type() : static_cast<uint8_t>(NODE_MOVE);
@@ -316,7 +320,7 @@ int32_t CGlyph::MoveSelectedNodes(CMasterContext& context, ShortPoint offset)
                 move(nodes[static_cast<size_t>(i)], TakenPoints(nodes[static_cast<size_t>(i)], selected(i), selected(i - 1)), w);
             return;
         }
-        DeleteTrueTypeData();
+        glyph.DeleteTrueTypeData();
         context.ResetBounds();
         int32_t start = 0;
         for (int32_t i = 0; i < n; ++i) {
@@ -362,18 +366,18 @@ int32_t CGlyph::MoveSelectedNodes(CMasterContext& context, ShortPoint offset)
     });
 }
 
-int32_t CGlyph::TransformSelection(CMasterContext* context, PointTransform transform, double p, double q,
-                                   ShortPoint pivot, bool all)
+int32_t TransformSelection(CGlyph& glyph, CMasterContext* context, PointTransform transform, double p, double q,
+                           ShortPoint pivot, bool all)
 {
-    const int32_t k = context ? context->masterIndex : 0, masters = MasterCount();
+    const int32_t k = context ? context->masterIndex : 0, masters = glyph.MasterCount();
     if (!transform || k < 0 || k >= masters) return 0;
     const IntPoint centre = WidenPoint(pivot);
     bool moved = false;
     const int32_t result = RunCheckedEdit([&](CoordinateWriter& w) {
         if (w.Storing() && context) context->ResetBounds();
         bool previousTaken = false;
-        OutlineNode* node = NodeAt(0);
-        for (int32_t i = 0; i < NodeCount(); ++i, node = node->Next(masters)) {
+        OutlineNode* node = glyph.NodeAt(0);
+        for (int32_t i = 0; i < glyph.NodeCount(); ++i, node = node->Next(masters)) {
             const bool taken = all || node->IsSelected();
             const uint32_t bits = TakenPoints(node, taken, previousTaken);
             previousTaken = taken;
@@ -389,28 +393,28 @@ int32_t CGlyph::TransformSelection(CMasterContext* context, PointTransform trans
             if (w.Storing() && context) context->AddNodeBounds(node, masters);
         }
     });
-    if (result == 0 && moved) DeleteTrueTypeData();
+    if (result == 0 && moved) glyph.DeleteTrueTypeData();
     return result;
 }
 
-int32_t CGlyph::SlantSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all)
+int32_t SlantSelection(CGlyph& glyph, CMasterContext* context, double p, double q, ShortPoint pivot, bool all)
 {
-    return TransformSelection(context, SlantPoint, p, q, pivot, all);
+    return TransformSelection(glyph, context, SlantPoint, p, q, pivot, all);
 }
 
-int32_t CGlyph::RotateSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all)
+int32_t RotateSelection(CGlyph& glyph, CMasterContext* context, double p, double q, ShortPoint pivot, bool all)
 {
-    return TransformSelection(context, RotatePoint, p, q, pivot, all);
+    return TransformSelection(glyph, context, RotatePoint, p, q, pivot, all);
 }
 
-int32_t CGlyph::ScaleSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all)
+int32_t ScaleSelection(CGlyph& glyph, CMasterContext* context, double p, double q, ShortPoint pivot, bool all)
 {
-    return TransformSelection(context, ScalePoint, p, q, pivot, all);
+    return TransformSelection(glyph, context, ScalePoint, p, q, pivot, all);
 }
 
-int32_t CGlyph::MoveSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all)
+int32_t MoveSelection(CGlyph& glyph, CMasterContext* context, double p, double q, ShortPoint pivot, bool all)
 {
-    return TransformSelection(context, MovePoint, p, q, pivot, all);
+    return TransformSelection(glyph, context, MovePoint, p, q, pivot, all);
 }
 
 // --- Smooth nodes -----------------------------------------------------------------------------
@@ -442,11 +446,11 @@ bool SmoothJoin(Vec a, Vec b) { return Longer1(a) && Longer1(b) && Collinear(a, 
 
 }  // namespace
 
-void CGlyph::DetectSmoothNodes(const int32_t* master)
+void DetectSmoothNodes(CGlyph& glyph, const int32_t* master)
 {
-    const int32_t k = master ? *master : 0, masters = MasterCount(), n = NodeCount();
+    const int32_t k = master ? *master : 0, masters = glyph.MasterCount(), n = glyph.NodeCount();
     if (k < 0 || k >= masters || n == 0) return;
-    std::vector<OutlineNode*> nodes = NodePointers(*this);
+    std::vector<OutlineNode*> nodes = NodePointers(glyph);
     auto node = [&](int32_t i) { return nodes[static_cast<size_t>(i)]; };
     auto type = [&](int32_t i) { return i < n ? node(i)->Type() : static_cast<uint8_t>(NODE_MOVE); };
     auto point = [&](int32_t i, int32_t j) {

@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "geometry/bounds.h"
+#include "geometry/transform.h"
 #include "model/font.h"
 #include "model/mastercontext.h"
 #include "model/metricsinfo.h"
@@ -130,9 +132,9 @@ int ApplyMetrics(CFontObject& font, const CMetricsInfo* info, int32_t flags, dou
                 CMasterContext context;
                 context.masterIndex = master;
                 ShortBox box;
-                g->ComputeBounds(context, box, list);
+                ComputeBounds(*g, context, box, list);
                 const int32_t dx = scaled(e.box.xMin) - box.xMin;
-                if (!box.IsEmpty() && dx != 0) g->ShiftMasters(master, ShortPoint(Low16(dx), 0));
+                if (!box.IsEmpty() && dx != 0) ShiftMasters(*g, master, ShortPoint(Low16(dx), 0));
             }
         }
 

@@ -173,14 +173,8 @@ void CGlyph::InitMembers(int32_t masters)
     hintCommands_.reset();
     kernValues_.reset();
     kernIndex_.Drop();
-    dragState_.reset();
     heapName_ = OwnedString();
     inlineName_ = false;
-    type1Values[0] = type1Values[1] = -1;
-    activeNode = -1;
-    activePart = 0;
-    hoverItem = -1;
-    hoverKind = HOVER_NONE;
     status_ = GLYPH_STATUS_INITIAL;
     std::fill(std::begin(advances_), std::end(advances_), ShortPoint());
     ClearCodes();
@@ -321,12 +315,10 @@ void CGlyph::AssignGlyph(const CGlyph* other)
     }
     status_ = other->status_;
     CopyCodesFrom(other);
-    dragState_.reset();
 }
 
 void CGlyph::Clear()
 {
-    dragState_.reset();
     hints_.reset();
     guides_.reset();
     components_.reset();
@@ -517,12 +509,6 @@ void CGlyph::DropChartImage()
     chartWidth_ = chartHeight_ = 0;
 }
 
-void CGlyph::SetDragState(NodeDragState* state, void (*deleter)(NodeDragState*))
-{
-    dragState_.reset();
-    if (state && deleter) dragState_ = std::unique_ptr<NodeDragState, void (*)(NodeDragState*)>(state, deleter);
-}
-
 // --- Status and derived data ------------------------------------------------------
 
 int32_t CGlyph::UpdateHintStatus()
@@ -592,7 +578,6 @@ int32_t CGlyph::HasOverlappingHints() const
 
 void CGlyph::ResetDerivedData()
 {
-    ResetActiveNode();
     DeleteTrueTypeData();
     if (hints_) hints_->ClearReplacement();
     UpdateHintStatus();

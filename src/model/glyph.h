@@ -2,8 +2,8 @@
 // CGlyph: one glyph of the font. It is its own outline (the nodes of every
 // master) and owns everything else a glyph carries: name, Unicode codes,
 // per-master advances, hints and links, guides, component references, kerning
-// pairs, the background image, a reference outline, the chart's cached image,
-// the TrueType data kept from an import and the glyph's editing state.
+// pairs, the background image, a reference outline, the chart's cached image
+// and the TrueType data kept from an import.
 //
 // Glyphs refer to other glyphs by glyph index (component references and
 // kerning keys). Operations that have to look such an index up are handed
@@ -30,19 +30,8 @@ namespace morvane {
 
 class CByteStream;
 class CGlyph;
-class CoordinateWriter;
 struct CMasterContext;
-struct CViewMapping;
 struct DecomposeWalk;
-struct IntRect;
-struct MasterEdit;
-struct NodeDragState;
-struct QuadSegment;
-struct RealPoint;
-
-// A point transformation (geometry/transform.h): the exact result for a point,
-// two parameters and a pivot.
-using PointTransform = IntPoint (*)(IntPoint in, double p, double q, IntPoint pivot);
 
 // Status word bits.
 enum : uint32_t {
@@ -260,6 +249,8 @@ public:
     // the glyph does not have; setting one is ignored.
     ShortPoint Advance(int32_t master) const;
     void SetAdvance(int32_t master, ShortPoint advance);
+    // The stored advance of a master below kMaxMasters, to be changed in place.
+    ShortPoint& AdvanceAt(int32_t master) { return advances_[master]; }
     void WriteAdvances(CByteStream& stream) const;
     // Returns 1, or 0 (advances unchanged) for a block cut short.
     int32_t ReadAdvances(CByteStream& stream);
@@ -335,25 +326,16 @@ public:
     int32_t HasOverlappingHints() const;
     // After an outline change.
     void ResetDerivedData();
-    void ResetActiveNode()
-    {
-        activeNode = -1;
-        activePart = 0;
-    }
     int32_t HasContent(uint32_t flags) const;
     // One row per node: the node's points (as many as the array has columns)
     // for the context's master, or blended for master -1; design units.
     void CollectNodePoints(const CMasterContext& context, CDynArray<ShortPoint>& points) const;
 
-    // The node drag engine's state; the glyph only deletes it.
-    NodeDragState* DragState() { return dragState_.get(); }
-    void SetDragState(NodeDragState* state, void (*deleter)(NodeDragState*));
-    void DeleteDragState() { dragState_.reset(); }
-
     // --- Kerning pairs (this glyph is the left glyph) ------------------------------
     const CDynArray<int32_t>& KernKeys() const { return kernKeys_; }
     // One row per pair, one column per master; null until the first pair.
     const CDynArray<int16_t>* KernValues() const { return kernValues_.get(); }
+    CDynArray<int16_t>* KernValues() { return kernValues_.get(); }
     int32_t KernPairCount() const { return kernKeys_.Count(); }
     int32_t FindKernPair(int32_t key) const;
     // Sets one master's value (or every master's for a new pair with
@@ -388,16 +370,7 @@ public:
     // with its end byte, else 0 (the glyph keeps the sections read whole).
     int32_t ReadRecord(CByteStream& stream);
 
-    // --- Contour operations -------------------------------------------------------
-    int32_t SetContourStart(int32_t node);
-    int32_t ContourIndexOfNode(int32_t node) const;
-    int32_t NodeOfContour(int32_t contour) const;
-    // Moves the node's contour before or after contour target, or to the end
-    // for a negative target. 0 when it is there already, or for a node or
-    // target that does not exist.
-    int32_t MoveContour(int32_t node, int32_t target);
-    void ReverseContour(int32_t node);
-    void DeleteContour(int32_t node);
+    // --- Components into outline ----------------------------------------------------
     // Replaces component i by the outline (and hints) of the glyph it names.
     // Returns 1 when done; 0 (the component stays) when it cannot be resolved.
     int32_t DecomposeComponent(int32_t component, const GlyphList& glyphs);
@@ -409,154 +382,6 @@ public:
     // The same with the nodes made taken from nodesLeft; -1, with the glyph
     // as it was and nodesLeft unchanged, when they would pass it.
     int32_t DecomposeAll(const GlyphList& glyphs, int64_t& nodesLeft);
-    // The selected nodes as contours (a new outline), or null.
-    std::unique_ptr<COutline> CopySelection() const;
-    // Link bookkeeping around node insertion and deletion.
-    void ShiftLinksForInsert(CMasterContext* context, int32_t position, int32_t count);
-    void FixLinksForDelete(CMasterContext* context, int32_t position, int32_t count);
-
-    // --- Transformations (geometry/transform.cpp) -----------------------------------
-    // Each returns 0, or GEOM_ERR_COORD_RANGE when a value it would write
-    // leaves the 16-bit range; the glyph is then left as it was. Whatever
-    // moves points drops the kept TrueType data.
-    // One master, or every master for a negative index; the background
-    // rectangle and the reference outline always move.
-    int32_t ShiftMasters(int32_t master, ShortPoint offset);
-    // The selected nodes of the context's master; the context's bounds cover
-    // the area to redraw.
-    int32_t MoveSelectedNodes(CMasterContext& context, ShortPoint offset);
-    // flags: TRANSFORM_HINTS, TRANSFORM_METRICS, TRANSFORM_GUIDES.
-    int32_t TransformMaster(int32_t master, PointTransform transform, double p, double q, ShortPoint pivot,
-                            uint32_t flags);
-    int32_t ScaleMaster(int32_t master, double p, double q, ShortPoint pivot, uint32_t flags);
-    // The selection (every node with all) of the context's master, master 0
-    // without a context.
-    int32_t TransformSelection(CMasterContext* context, PointTransform transform, double p, double q,
-                               ShortPoint pivot, bool all);
-    int32_t SlantSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all);
-    int32_t RotateSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all);
-    int32_t ScaleSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all);
-    // The pivot is the offset.
-    int32_t MoveSelection(CMasterContext* context, double p, double q, ShortPoint pivot, bool all);
-    // Sets every node's connection mark afresh from the given master (master
-    // 0 for null).
-    void DetectSmoothNodes(const int32_t* master = nullptr);
-
-    // Nodes at Extremes (geometry/sinks_glyph.cpp): rebuilds the outline with
-    // a node at every horizontal and vertical extreme of its curves, keeping
-    // the hint links, and detects smooth connections again. Returns 1 when
-    // the node count changed, 0 when not, -1 when the masters could not be
-    // kept point-compatible (the glyph is then unchanged).
-    int32_t AddNodesAtExtremes(int32_t master);
-
-    // --- Bounds (geometry/bounds.cpp) ---------------------------------------------------
-    // Font units: the context's master and the other masters it shows, or the
-    // blend for master -1; every point counts.
-    void ComputeBounds(const CMasterContext& context, ShortBox& box, const GlyphList& glyphs) const;
-    // Fits the glyph into the view rectangle through mapping (zoom 0: the
-    // whole glyph; else zoom percent over the em's fitted height, from
-    // fitDescender to fitAscender per 1000 units). Returns the glyph's extent.
-    ShortBox ComputeDisplayExtent(const CMasterContext& context, CViewMapping& mapping, int32_t zoom,
-                                  const IntBox& rect, const GlyphList& glyphs, bool refit, int32_t unitsPerEm,
-                                  int32_t fitAscender, int32_t fitDescender) const;
-    // The selected nodes in the context's coordinates (through its bounds).
-    void GetSelectionBounds(CMasterContext& context, ShortBox& box) const;
-    // The exact box of one master in font units, one level of components with a list.
-    void GetMasterBounds(int32_t master, ShortBox& box, const GlyphList& glyphs = GlyphList()) const;
-    // Every point in the context's coordinates (through its bounds).
-    void ComputeContextBounds(CMasterContext& context, ShortBox& box, const GlyphList& glyphs = GlyphList()) const;
-
-    // --- Hit testing and selection (geometry/hittest.cpp) ---------------------------------
-    // Pointer and tolerance in the context's coordinates. The node hit or -1,
-    // with the part (HIT_PART_...) and the segment parameter (1.0 for points).
-    int32_t HitTestOutline(const CMasterContext& context, int32_t tolerance, ShortPoint pointer, uint32_t flags,
-                           int32_t& part, double& t) const;
-    int32_t HitTestActiveHandles(const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
-                                 int32_t& part) const;
-    int32_t HitTestComponents(const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
-                              const GlyphList& glyphs) const;
-    // METRIC_LINE_... bits.
-    int32_t HitTestMetricLines(const CMasterContext& context, int32_t tolerance, ShortPoint pointer,
-                               bool preferSecond) const;
-    int32_t HitTestOtherMasters(const CMasterContext& context, int32_t tolerance, ShortPoint pointer) const;
-    // The hit point in font units (the context's master or blend); normal
-    // gets the segment's unit normal at t ((0, 0) for a point).
-    ShortPoint PointOnSegment(const CMasterContext& context, int32_t node, int32_t part, double t,
-                              RealPoint* normal = nullptr) const;
-    int32_t QuadPieceAroundNode(QuadSegment& piece, int32_t node, int32_t master) const;
-    // Snaps a point in font units (SNAP_... flags); returns 0.
-    int32_t SnapPoint(const CMasterContext& context, int32_t tolerance, uint32_t flags, ShortPoint& point,
-                      const CGuideSet* fontGuides = nullptr, const CDynArray<ShortPoint>* linkPoints = nullptr) const;
-    int32_t SetCurrentObject(CMasterContext& context, int32_t kind, int32_t index, const IntRect& viewRect);
-    int32_t SetActiveNode(CMasterContext& context, int32_t node, int32_t part);
-    int32_t IsContourSelected(int32_t node) const;
-    void SelectContour(CMasterContext& context, int32_t node);
-    void DeselectContour(CMasterContext& context, int32_t node);
-    int32_t SelectNodesInRect(CMasterContext& context, const IntRect& rect, bool extend);
-    int32_t IsHitSelected(int32_t node, int32_t part, double t) const;
-
-    // --- Node editing (geometry/nodeedit.cpp) ------------------------------------------------
-    // Each keeps the hint links on their nodes and widens the context's bounds
-    // by what it redraws. COutline::DeleteNode(index) stays reachable.
-    using COutline::DeleteNode;
-    // Inserts a node at a hit of HitTestOutline; the index the editor should
-    // activate, or -1 when nothing was inserted.
-    int32_t InsertNodeOnSegment(CMasterContext& context, int32_t node, double t, int32_t part);
-    // Part 0 deletes the node, part 1 or 2 turns its curve into a line.
-    void DeleteNode(CMasterContext& context, int32_t node, int32_t part);
-    // The Eraser: rectangle in the context's coordinates, edges inside.
-    void DeleteNodesInRect(CMasterContext& context, const IntRect& rect);
-    // 1 when any selected node was removed.
-    int32_t DeleteSelection();
-    int32_t CurveToLine(CMasterContext& context, int32_t node);
-    int32_t LineToCurve(CMasterContext& context, int32_t node);
-    int32_t SetArcHandles(CMasterContext& context, int32_t node);
-    // Steps the node's connection mark (sharp, smooth, fixed); 0 for a
-    // missing node.
-    int32_t CycleNodeConnection(CMasterContext& context, int32_t node);
-    // The quadratic run around an off-curve node as lines and cubics, each
-    // master on its own. 1 when done, 0 when the node is not an off-curve
-    // point of a run between on-curve points, -1 when the masters would no
-    // longer match node for node (the glyph is then unchanged).
-    int32_t ConvertQuadRunToCubic(CMasterContext& context, int32_t node);
-    // The whole outline rebuilt as quadratic runs or as cubics, each master
-    // on its own: 1, or -1 (unchanged) when the masters would no longer
-    // match. The derived data is reset.
-    int32_t ConvertToQuadratic();
-    int32_t ConvertToCubic();
-    // The filled-preview polygon in the context's coordinates; clip (same
-    // coordinates) or null. Returns -1 when there is nothing to fill; else,
-    // for several contours, their number with sizes holding each contour's
-    // point count; for one contour its point count, with sizes empty.
-    int32_t FlattenToPolygon(const CMasterContext& context, std::vector<IntPoint>& points,
-                             std::vector<int32_t>& sizes, const IntBox* clip = nullptr) const;
-    // The on-curve node before the quadratic run holding the node, and the
-    // run's last off-curve node (-1 when there is none).
-    int32_t QuadRunStart(int32_t node) const;
-    int32_t QuadRunEnd(int32_t node) const;
-
-    // --- Node drag engine (geometry/nodedrag.cpp) ----------------------------------------------
-    // Prepares the drag of a hit (node, part, t) of HitTestOutline; nothing
-    // for a node that does not exist.
-    void BeginNodeDrag(const CMasterContext& context, int32_t node, int32_t part, double t);
-    // One drag step to the pointer (font units); returns the point used.
-    ShortPoint DragNodes(CMasterContext& context, ShortPoint point);
-    // A hint or guide line (position, slope) of the axis moves: the nodes on
-    // the old line follow where it moved by at most the tolerance. 1 when a
-    // node lies on the line (and, with apply, was moved).
-    int32_t MoveNodesWithLine(CMasterContext& context, HintPair oldLine, HintPair newLine, int32_t axis,
-                              int32_t tolerance, bool apply);
-    // Moves every node within reach (font units) onto the grid, the hint
-    // edges and the glyph's guides shown; returns the number of nodes moved.
-    int32_t SnapToGuides(CMasterContext& context, int32_t reach);
-
-    // Editing state of the glyph window: neither copied, stored nor blended.
-    int32_t activeNode = -1;
-    int32_t activePart = 0;
-    int32_t hoverItem = -1;
-    int32_t hoverKind = HOVER_NONE;
-    // Work values of the Type 1 writer.
-    int32_t type1Values[2] = {-1, -1};
 
 private:
     void InitMembers(int32_t masters);
@@ -571,9 +396,6 @@ private:
     std::unique_ptr<CGlyph> ResolveComponent(int32_t component, const GlyphList& glyphs, DecomposeWalk& walk) const;
     void AppendDecomposed(const CGlyph& placed);
     int32_t DecomposeAllIn(const GlyphList& glyphs, DecomposeWalk& walk);
-    void ReplaceNodes(int32_t first, int32_t count, const COutline& with);
-    // Writes the new values of a master edit through the writer.
-    void EditMasters(const MasterEdit& edit, CoordinateWriter& writer);
 
     char nameBuffer_[kGlyphNameBufferSize] = {};
     bool inlineName_ = false;
@@ -599,7 +421,6 @@ private:
     std::unique_ptr<CDynArray<int16_t>> kernValues_;
     // For SetKernValue; dropped whenever keys go, move or change.
     CFirstRowIndex kernIndex_;
-    std::unique_ptr<NodeDragState, void (*)(NodeDragState*)> dragState_{nullptr, nullptr};
 };
 
 }  // namespace morvane

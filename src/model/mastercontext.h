@@ -87,9 +87,9 @@ struct CMasterContext {
     void AddHintBounds(const CHintSet* hints, int32_t axis, int32_t index);
     void AddLinkBounds(const CGlyph* glyph, int32_t axis, int32_t index);
     void AddGuideBounds(const CGuideSet* guides, int32_t axis, int32_t index);
-    // The glyph's hover item: a node with 8 view pixels around it, a guide, a
-    // hint or a link.
-    void AddHoverItemBounds(const CGlyph& glyph);
+    // A hover item of the glyph (HOVER_... kind and index): a node with 8 view
+    // pixels around it, a guide, a hint or a link.
+    void AddHoverItemBounds(const CGlyph& glyph, int32_t kind, int32_t index);
 };
 
 }  // namespace morvane

@@ -66,10 +66,9 @@ void CMasterContext::AddGuideBounds(const CGuideSet* guides, int32_t axis, int32
     }
 }
 
-void CMasterContext::AddHoverItemBounds(const CGlyph& glyph)
+void CMasterContext::AddHoverItemBounds(const CGlyph& glyph, int32_t kind, int32_t index)
 {
-    const int32_t index = glyph.hoverItem;
-    switch (glyph.hoverKind) {
+    switch (kind) {
     case HOVER_NODE: {
         if (index < 0 || index >= glyph.NodeCount()) return;
         const OutlineNode* node = glyph.NodeAt(index);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "geometry/bounds.h"
+#include "geometry/nodeedit.h"
 #include "geometry/segments.h"
 #include "model/options.h"
 #include "render/drawcontext.h"
@@ -106,8 +108,8 @@ std::vector<uint8_t> CGlyphPainter::ScanConvert(ScanConverterState& converter, S
     context.ResetBounds();
     IntBox rect{std::min<int32_t>(0, size.x), std::min<int32_t>(0, size.y), std::max<int32_t>(0, size.x),
                 std::max<int32_t>(0, size.y)};
-    m_glyph->ComputeDisplayExtent(context, mapping, 100, rect, glyphs, false, unitsPerEm, g_Options.fitAscender,
-                                  g_Options.fitDescender);
+    ComputeDisplayExtent(*m_glyph, context, mapping, 100, rect, glyphs, false, unitsPerEm, g_Options.fitAscender,
+                         g_Options.fitDescender);
     // The mapping now yields 1/64 pixel.
     mapping.scaleX *= 64.0;
     mapping.scaleY *= 64.0;
@@ -194,7 +196,7 @@ void CGlyphPainter::FillOutline(const CMasterContext& context, CDrawContext& dc,
     clip.SetNormalized(clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);
     std::vector<IntPoint> points;
     std::vector<int32_t> sizes;
-    int32_t n = m_glyph->FlattenToPolygon(context, points, sizes, &clip);
+    int32_t n = FlattenToPolygon(*m_glyph, context, points, sizes, &clip);
     if (n > 0) {
         if (!sizes.empty())
             target.PolyPolygon(points.data(), sizes.data(), n);
@@ -217,7 +219,7 @@ std::vector<uint8_t> CGlyphPainter::RenderBitmapGdi(const CMasterContext& contex
         height = box.yMax;
     } else {
         copy.ResetBounds();
-        m_glyph->ComputeContextBounds(copy, box, glyphs);
+        ComputeContextBounds(*m_glyph, copy, box, glyphs);
         width = static_cast<int32_t>(box.xMax) - box.xMin + 1;
         height = static_cast<int32_t>(box.yMax) - box.yMin + 1;
     }

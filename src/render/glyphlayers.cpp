@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "geometry/nodeedit.h"
 #include "model/font.h"
 #include "model/guideset.h"
 #include "model/hintset.h"
@@ -433,7 +434,7 @@ void CGlyphPainter::DrawMaskOutline(const CMasterContext& context, CDrawContext&
     clip.SetNormalized(box.left, box.top, box.right, box.bottom);
     std::vector<IntPoint> points;
     std::vector<int32_t> sizes;
-    const int32_t n = holder.FlattenToPolygon(maskContext, points, sizes, &clip);
+    const int32_t n = FlattenToPolygon(holder, maskContext, points, sizes, &clip);
     dc.SaveState();
     dc.SelectPen(PenSlot(GDI_PEN_TEALDOT2));
     dc.SetRop2(R2_COPYPEN);
@@ -478,24 +479,24 @@ void CGlyphPainter::DrawMaskOutline(const CMasterContext& context, CDrawContext&
 
 void CGlyphPainter::DrawCurrentObject(const CMasterContext& context, CDrawContext& dc, const IntRect& clip) const
 {
-    if (m_glyph == nullptr)
+    if (m_glyph == nullptr || m_edit == nullptr)
         return;
-    const int32_t index = m_glyph->hoverItem;
-    switch (m_glyph->hoverKind) {
+    const int32_t index = m_edit->hoverItem, kind = m_edit->hoverKind;
+    switch (kind) {
     case HOVER_NODE:
         HighlightNode(context, dc, index);
         break;
     case HOVER_H_GUIDE:
     case HOVER_V_GUIDE:
-        HighlightGuide(context, dc, m_glyph->hoverKind == HOVER_H_GUIDE ? HINT_AXIS_H : HINT_AXIS_V, index, clip);
+        HighlightGuide(context, dc, kind == HOVER_H_GUIDE ? HINT_AXIS_H : HINT_AXIS_V, index, clip);
         break;
     case HOVER_H_HINT:
     case HOVER_V_HINT:
-        HighlightHint(context, dc, m_glyph->hoverKind == HOVER_H_HINT ? HINT_AXIS_H : HINT_AXIS_V, index, clip);
+        HighlightHint(context, dc, kind == HOVER_H_HINT ? HINT_AXIS_H : HINT_AXIS_V, index, clip);
         break;
     case HOVER_H_LINK:
     case HOVER_V_LINK:
-        HighlightLink(context, dc, m_glyph->hoverKind == HOVER_H_LINK ? HINT_AXIS_H : HINT_AXIS_V, index, clip);
+        HighlightLink(context, dc, kind == HOVER_H_LINK ? HINT_AXIS_H : HINT_AXIS_V, index, clip);
         break;
     default:
         break;

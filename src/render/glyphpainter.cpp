@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "geometry/bounds.h"
 #include "model/font.h"
 #include "model/fontutil.h"
 #include "model/viewflags.h"
@@ -237,7 +238,7 @@ void CGlyphPainter::DrawOutline(const CMasterContext& context, CDrawContext& dc,
 
     // 7. The active node's handles, when the control vectors are not shown.
     dc.SetRop2(R2_COPYPEN);
-    const int32_t active = m_glyph->activeNode, part = m_glyph->activePart;
+    const int32_t active = m_edit ? m_edit->activeNode : -1, part = m_edit ? m_edit->activePart : 0;
     const bool hasActive = full && active >= 0 && active < count;
     int32_t previousIndex = -1;
     if (hasActive) {
@@ -565,7 +566,7 @@ int32_t DrawGlyphString(const CMasterContext& context, CDrawContext& dc, const c
             if (glyph->NodeCount() > 0) {
                 ShortBox box;
                 measuring.ResetBounds();
-                glyph->ComputeContextBounds(measuring, box, list);
+                ComputeContextBounds(*glyph, measuring, box, list);
                 left = box.xMin;
                 rightSide = advance - box.xMax;
             } else {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/editstate.h"
 #include "model/glyph.h"
 #include "model/mastercontext.h"
 #include "model/viewmapping.h"
@@ -195,6 +196,8 @@ public:
                                          const GlyphList& glyphs) const;
 
     CGlyph* Glyph() const { return m_glyph; }
+    // The view's editing state (active node, hover item); null draws neither.
+    void SetEditState(const GlyphEditState* edit) { m_edit = edit; }
     int32_t MasterCount() const { return m_masterCount; }
     uint16_t MetricMask() const { return m_metricMask; }
     void SetMetricMask(uint16_t mask) { m_metricMask = mask; }
@@ -205,6 +208,7 @@ public:
 private:
 
     CGlyph* m_glyph;
+    const GlyphEditState* m_edit = nullptr;
     int32_t m_masterCount;
     uint16_t m_metricMask;
 };

@@ -11,6 +11,7 @@
 #include "base/safesave.h"
 #include "geometry/autohint.h"
 #include "geometry/fontzones.h"
+#include "geometry/nodeedit.h"
 #include "geometry/outlinewalk.h"
 #include "metrics/applymetrics.h"
 #include "model/codepages.h"
@@ -341,7 +342,7 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
             const bool keptProgram = on_.keep && tt &&
                                      (!tt->instructions.empty() || (tt->contourCount >= 1 && !tt->points.empty()) ||
                                       KeptComponentsResolve(font, *tt));
-            if (!keptProgram && copy->HasCurveNodes() && copy->ConvertToQuadratic() < 0)
+            if (!keptProgram && copy->HasCurveNodes() && ConvertToQuadratic(*copy) < 0)
                 return Fail(
                     IoOutcome::Unsupported, TTE_NOT_WRITTEN,
                     std::string("glyph '") + (source->Name() ? source->Name() : "") + "' could not be made quadratic");

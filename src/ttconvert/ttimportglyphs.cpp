@@ -14,6 +14,7 @@
 
 #include "geometry/quadconvert.h"
 #include "geometry/sinks.h"
+#include "geometry/transform.h"
 #include "model/errors.h"
 #include "model/glyph.h"
 #include "truetype/ttglyf.h"
@@ -162,7 +163,7 @@ public:
                 glyph->UpdateHintStatus();
             }
             const int32_t master = 0;
-            glyph->DetectSmoothNodes(&master);
+            DetectSmoothNodes(*glyph, &master);
             glyph->DropIndex();
         }
         out = std::move(glyph);

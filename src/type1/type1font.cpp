@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/transform.h"
 #include "model/encoding.h"
 #include "model/font.h"
 #include "model/fontinfo.h"
@@ -625,7 +626,7 @@ bool CType1Reader::ReadCharStrings(CFontObject& font)
         std::unique_ptr<CGlyph> glyph = interpreter.Run(block);
         if (glyph) {
             glyph->SetName(name.c_str());
-            glyph->DetectSmoothNodes(&master0);
+            DetectSmoothNodes(*glyph, &master0);
             glyph->UpdateHintStatus();
             const int32_t index = font.glyphs.Append(std::move(glyph));
             if (interpreter.Seac().used) {

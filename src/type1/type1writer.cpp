@@ -9,6 +9,8 @@
 #include <tuple>
 
 #include "base/safesave.h"
+#include "geometry/bounds.h"
+#include "geometry/nodeedit.h"
 #include "geometry/outputprep.h"
 #include "model/font.h"
 #include "model/glyph.h"
@@ -217,10 +219,10 @@ int32_t CType1Writer::InstanceXMin(const CFontObject& font, int32_t glyphIndex) 
     if (!g) return 0;
     ShortBox box;
     if (masters_ <= 1) {
-        g->GetMasterBounds(0, box, font.glyphs.List());
+        GetMasterBounds(*g, 0, box, font.glyphs.List());
     } else {
         std::unique_ptr<CGlyph> one = CGlyph::ConstructInstance(g, -1, &weights_);
-        one->GetMasterBounds(0, box, font.glyphs.List());
+        GetMasterBounds(*one, 0, box, font.glyphs.List());
     }
     return box.xMin <= box.xMax ? box.xMin : 0;
 }
@@ -475,7 +477,7 @@ std::vector<uint8_t> CType1Writer::EncodeGlyph(const CFontObject& font, int32_t 
         return {};
     }
     if (copy->HasQuadraticNodes()) {
-        copy->ConvertToCubic();
+        ConvertToCubic(*copy);
         copy->ResetDerivedData();
     }
     const int32_t width = copy->Advance(0).x;
@@ -496,7 +498,7 @@ std::vector<uint8_t> CType1Writer::EncodeGlyph(const CFontObject& font, int32_t 
     }
 
     ShortBox box;
-    copy->GetMasterBounds(0, box);
+    GetMasterBounds(*copy, 0, box);
     const int32_t sbx = box.xMin <= box.xMax ? box.xMin : 0;
     e.PutNumber(sbx), e.PutNumber(width), e.PutByte(CS_HSBW);
 

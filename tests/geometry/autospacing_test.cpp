@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/autospacing.h"
+#include "geometry/bounds.h"
 #include "model/glyph_helpers.h"
 #include "model/mastercontext.h"
 
@@ -235,7 +236,7 @@ ShortBox Bounds(const CGlyph& glyph)
 {
     CMasterContext context;
     ShortBox box;
-    glyph.ComputeBounds(context, box, GlyphList());
+    ComputeBounds(glyph, context, box, GlyphList());
     return box;
 }
 

@@ -481,10 +481,8 @@ TEST(BooleanOutlineOperations, SubtractContour)
         SCOPED_TRACE(c.name);
         CGlyph glyph;
         Build(glyph, c.nodes);
-        glyph.activeNode = 3;
         ASSERT_EQ(GlyphSubtractContour(glyph, c.node, 0), 0);
         EXPECT_EQ(Dump(glyph), c.expected);
-        EXPECT_EQ(glyph.activeNode, -1);
     }
 }
 

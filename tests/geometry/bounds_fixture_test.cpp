@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/bounds.h"
 #include "geometry/hittest.h"
 #include "geometry/transform.h"
 #include "model/glyph_helpers.h"
@@ -92,7 +93,7 @@ TEST(BoundsFixture, MasterBoundsMatchFontTools)
 {
     for (const FixtureGlyph& g : Fixture()) {
         ShortBox box;
-        g.glyph->GetMasterBounds(0, box);
+        GetMasterBounds(*g.glyph, 0, box);
         if (g.cubic) {
             // The exact extent of the curves, rounded outwards.
             EXPECT_TRUE(IsFloor(box.xMin, g.tight[0]) && IsFloor(box.yMin, g.tight[1]) &&
@@ -104,7 +105,7 @@ TEST(BoundsFixture, MasterBoundsMatchFontTools)
                 << g.label;
         }
         CMasterContext context;
-        g.glyph->ComputeContextBounds(context, box);
+        ComputeContextBounds(*g.glyph, context, box);
         EXPECT_EQ(box, (ShortBox{Low16(g.control[0]), Low16(g.control[1]), Low16(g.control[2]), Low16(g.control[3])}))
             << g.label;
     }
@@ -117,10 +118,10 @@ TEST(BoundsFixture, QuarterTurnTurnsTheBounds)
     for (const FixtureGlyph& g : Fixture()) {
         if (!g.cubic) continue;
         std::unique_ptr<CGlyph> turned = CGlyph::ConstructCopy(g.glyph.get());
-        ASSERT_EQ(turned->TransformMaster(0, RotatePoint, s, c, pivot, 0), 0) << g.label;
+        ASSERT_EQ(TransformMaster(*turned, 0, RotatePoint, s, c, pivot, 0), 0) << g.label;
         // (x, y) goes to (550 - y, x + 50).
         ShortBox box;
-        turned->GetMasterBounds(0, box);
+        GetMasterBounds(*turned, 0, box);
         EXPECT_TRUE(IsFloor(box.xMin, 550 - g.tight[3]) && IsCeil(box.xMax, 550 - g.tight[1]) &&
                     IsFloor(box.yMin, g.tight[0] + 50) && IsCeil(box.yMax, g.tight[2] + 50))
             << g.label;
@@ -145,7 +146,7 @@ TEST(BoundsFixture, TransformationRoundTrips)
         for (size_t trip = 0; trip < trips.size(); ++trip) {
             std::unique_ptr<CGlyph> copy = CGlyph::ConstructCopy(g.glyph.get());
             for (const Step& step : trips[trip])
-                ASSERT_EQ(copy->TransformMaster(0, step.f, step.p, step.q, pivot, 0), 0) << g.label;
+                ASSERT_EQ(TransformMaster(*copy, 0, step.f, step.p, step.q, pivot, 0), 0) << g.label;
             const auto before = Nodes(*g.glyph), after = Nodes(*copy);
             ASSERT_EQ(before.size(), after.size());
             for (size_t i = 0; i < before.size(); ++i)

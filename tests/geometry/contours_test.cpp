@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "geometry/editstate.h"
 #include "model/glyph_helpers.h"
 #include "model/mastercontext.h"
 
@@ -37,27 +38,27 @@ TEST(Contours, Numbering)
     auto g = TwoContours();
     EXPECT_EQ(ContourCount(*g), 2);
     const int32_t contourOf[] = {0, 0, 0, 0, 1, 1, 1};
-    for (int32_t n = 0; n < 7; ++n) EXPECT_EQ(g->ContourIndexOfNode(n), contourOf[n]) << n;
-    EXPECT_EQ(g->ContourIndexOfNode(7), -1);
-    EXPECT_EQ(g->ContourIndexOfNode(-1), -1);
-    EXPECT_EQ(g->NodeOfContour(0), 0);
-    EXPECT_EQ(g->NodeOfContour(1), 4);
-    EXPECT_EQ(g->NodeOfContour(2), -1);
-    EXPECT_EQ(g->NodeOfContour(-1), -1);
+    for (int32_t n = 0; n < 7; ++n) EXPECT_EQ(ContourIndexOfNode(*g, n), contourOf[n]) << n;
+    EXPECT_EQ(ContourIndexOfNode(*g, 7), -1);
+    EXPECT_EQ(ContourIndexOfNode(*g, -1), -1);
+    EXPECT_EQ(NodeOfContour(*g, 0), 0);
+    EXPECT_EQ(NodeOfContour(*g, 1), 4);
+    EXPECT_EQ(NodeOfContour(*g, 2), -1);
+    EXPECT_EQ(NodeOfContour(*g, -1), -1);
 }
 
 TEST(Contours, SetContourStartOfASquare)
 {
     auto g = TwoContours();
     g->EnsureTTData();
-    EXPECT_EQ(g->SetContourStart(2), 1);
+    EXPECT_EQ(SetContourStart(*g, 2), 1);
     EXPECT_EQ(g->TTData(), nullptr);
     const std::vector<NodeValue> expected = {
         N(NODE_MOVE, {{100, 100}}), N(NODE_LINE, {{0, 100}}), N(NODE_LINE, {{0, 0}}), N(NODE_LINE, {{100, 0}}),
         N(NODE_MOVE, {{300, 0}}), N(NODE_LINE, {{400, 0}}), N(NODE_LINE, {{350, 80}})};
     EXPECT_EQ(Nodes(*g), expected);
     // A contour's first node, an off-curve point and a missing node change nothing.
-    for (int32_t n : {0, 4, 7, -1}) EXPECT_EQ(g->SetContourStart(n), 0) << n;
+    for (int32_t n : {0, 4, 7, -1}) EXPECT_EQ(SetContourStart(*g, n), 0) << n;
     EXPECT_EQ(Nodes(*g), expected);
 }
 
@@ -68,8 +69,8 @@ TEST(Contours, SetContourStartAtACurveAndAtAnOffCurvePoint)
     AddNode(g, NODE_LINE, {{100, 0}});
     AddNode(g, NODE_CURVE | NODE_SMOOTH, {{100, 100}, {150, 20}, {150, 80}});
     AddNode(g, NODE_QOFFCURVE, {{50, 150}});
-    EXPECT_EQ(g.SetContourStart(3), 0);
-    EXPECT_EQ(g.SetContourStart(2), 1);
+    EXPECT_EQ(SetContourStart(g, 3), 0);
+    EXPECT_EQ(SetContourStart(g, 2), 1);
     // The curve stays the last segment, arriving at the new start.
     EXPECT_EQ(Nodes(g), (std::vector<NodeValue>{N(NODE_MOVE, {{100, 100}}), N(NODE_QOFFCURVE, {{50, 150}}),
                                                 N(NODE_LINE, {{0, 0}}), N(NODE_LINE, {{100, 0}}),
@@ -82,7 +83,7 @@ TEST(Contours, SetContourStartKeepsLinks)
     CHintSet& h = g->EnsureHints();
     h.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{0, 1});  // x 0 .. 100
     h.Replacement().AppendValue(HintReplacementEntry{HINT_REPL_V, 0});
-    g->SetContourStart(2);
+    SetContourStart(*g, 2);
     ASSERT_NE(h.Links(HINT_AXIS_V), nullptr);
     ASSERT_EQ(h.Links(HINT_AXIS_V)->Count(), 1);
     HintPair row;
@@ -99,7 +100,7 @@ TEST(Contours, ReverseContour)
     AddNode(g, NODE_LINE | NODE_SMOOTH, {{100, 0}});
     AddNode(g, NODE_CURVE | NODE_FIXED, {{100, 100}, {130, 20}, {130, 80}});
     AddNode(g, NODE_LINE, {{0, 100}});
-    g.ReverseContour(1);
+    ReverseContour(g, 1);
     // Every segment runs the other way; the marks stay with their points.
     EXPECT_EQ(Nodes(g), (std::vector<NodeValue>{N(NODE_MOVE, {{0, 100}}), N(NODE_LINE | NODE_FIXED, {{100, 100}}),
                                                 N(NODE_CURVE | NODE_SMOOTH, {{100, 0}, {130, 80}, {130, 20}}),
@@ -113,7 +114,7 @@ TEST(Contours, ReverseAQuadraticContour)
     AddNode(g, NODE_QOFFCURVE, {{50, -50}});
     AddNode(g, NODE_LINE | NODE_SMOOTH, {{100, 0}});
     AddNode(g, NODE_QOFFCURVE, {{50, 50}});
-    g.ReverseContour(0);
+    ReverseContour(g, 0);
     // The start point and the off-curve points stay.
     EXPECT_EQ(Nodes(g), (std::vector<NodeValue>{N(NODE_MOVE, {{0, 0}}), N(NODE_QOFFCURVE, {{50, 50}}),
                                                 N(NODE_LINE | NODE_SMOOTH, {{100, 0}}), N(NODE_QOFFCURVE, {{50, -50}})}));
@@ -147,11 +148,11 @@ TEST(Contours, ReversingTwiceGivesTheContourBack)
         AddSquare(g, -500, -500);
         const std::vector<NodeValue> before = Nodes(g);
         const int32_t last = 4 + static_cast<int32_t>(contour.size()) - 1;
-        g.ReverseContour(last);
+        ReverseContour(g, last);
         if (contour.size() > 2) {
             EXPECT_NE(Nodes(g), before);
         }
-        g.ReverseContour(4);
+        ReverseContour(g, 4);
         EXPECT_EQ(Nodes(g), before);
     }
 }
@@ -211,7 +212,7 @@ TEST(Contours, ReversedContoursAreDrawnBackwards)
         }
         const std::vector<NodeValue> before = Nodes(g);
         std::vector<DrawnPoint> drawn = DrawnPoints(g, 4, 3 + length);
-        g.ReverseContour(4);
+        ReverseContour(g, 4);
         const int32_t end = g.ContourEnd(4);
         std::vector<DrawnPoint> reversed = DrawnPoints(g, 4, end);
         // A contour closing through its start with a quadratic run keeps its
@@ -227,7 +228,7 @@ TEST(Contours, ReversedContoursAreDrawnBackwards)
         ASSERT_NE(start, drawn.end()) << trial;
         std::rotate(drawn.begin(), start, drawn.end());
         EXPECT_EQ(reversed, drawn) << trial;
-        g.ReverseContour(end);
+        ReverseContour(g, end);
         EXPECT_EQ(Nodes(g), before) << trial;
     }
 }
@@ -236,7 +237,7 @@ TEST(Contours, ReverseKeepsLinks)
 {
     auto g = TwoContours();
     g->EnsureHints().EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{4, 6});  // y 0 .. 80
-    g->ReverseContour(5);
+    ReverseContour(*g, 5);
     ASSERT_EQ(g->Hints()->Links(HINT_AXIS_H)->Count(), 1);
     HintPair row;
     ASSERT_EQ(g->Hints()->Links(HINT_AXIS_H)->Get(0).ToHintRow(*g, &row, HINT_AXIS_H), 1);
@@ -254,7 +255,7 @@ std::unique_ptr<CGlyph> ThreeSquares()
 std::vector<int16_t> ContourOrder(const CGlyph& g)
 {
     std::vector<int16_t> starts;
-    for (int32_t k = 0; g.NodeOfContour(k) >= 0; ++k) starts.push_back(Pos(g, g.NodeOfContour(k)).x);
+    for (int32_t k = 0; NodeOfContour(g, k) >= 0; ++k) starts.push_back(Pos(g, NodeOfContour(g, k)).x);
     return starts;
 }
 
@@ -278,7 +279,7 @@ TEST(Contours, MoveContour)
     };
     for (const Case& c : cases) {
         auto g = ThreeSquares();
-        EXPECT_EQ(g->MoveContour(c.node, c.target), c.result) << c.node << " " << c.target;
+        EXPECT_EQ(MoveContour(*g, c.node, c.target), c.result) << c.node << " " << c.target;
         EXPECT_EQ(ContourOrder(*g), c.order) << c.node << " " << c.target;
         EXPECT_EQ(g->NodeCount(), 12);
     }
@@ -496,8 +497,8 @@ TEST(Contours, CopySelection)
     AddNode(g, NODE_LINE | NODE_SELECTED, {{100, 100}});
     AddNode(g, NODE_CURVE | NODE_SELECTED | NODE_SMOOTH, {{50, 150}, {100, 120}, {80, 150}});
     AddNode(g, NODE_LINE | NODE_SELECTED, {{0, 100}});
-    EXPECT_EQ(CGlyph().CopySelection(), nullptr);
-    std::unique_ptr<COutline> copy = g.CopySelection();
+    EXPECT_EQ(CopySelection(CGlyph()), nullptr);
+    std::unique_ptr<COutline> copy = CopySelection(g);
     ASSERT_TRUE(copy);
     EXPECT_EQ(Nodes(*copy), (std::vector<NodeValue>{N(NODE_MOVE, {{100, 100}}),
                                                     N(NODE_CURVE | NODE_SMOOTH, {{50, 150}, {100, 120}, {80, 150}}),
@@ -507,7 +508,7 @@ TEST(Contours, CopySelection)
     AddNode(g, NODE_MOVE | NODE_SELECTED, {{500, 0}});
     AddNode(g, NODE_LINE, {{600, 0}});
     AddNode(g, NODE_LINE | NODE_SELECTED, {{600, 100}});
-    copy = g.CopySelection();
+    copy = CopySelection(g);
     // The selected start of the second contour follows a selected node: it
     // is copied as a start of its own; node 7 starts a third contour.
     EXPECT_EQ(ContourCount(*copy), 3);
@@ -515,28 +516,29 @@ TEST(Contours, CopySelection)
     EXPECT_EQ(copy->NodeAt(3)->header, NODE_MOVE);
     EXPECT_EQ(Pos(*copy, 4), ShortPoint(600, 100));
     g.DeselectAllNodes();
-    EXPECT_EQ(g.CopySelection(), nullptr);
+    EXPECT_EQ(CopySelection(g), nullptr);
 }
 
 TEST(Contours, DeleteContour)
 {
+    GlyphEditState edit;
     auto g = TwoContours();
     CHintSet& h = g->EnsureHints();
     h.EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{1, 2});  // in the square: y 0 .. 100
     h.EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{4, 6});  // in the triangle: y 0 .. 80
     h.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{0, 1});
     h.Replacement().AppendValue(HintReplacementEntry{HINT_REPL_H, 0});
-    g->activeNode = 5;
+    edit.activeNode = 5;
     CMasterContext ctx;
     ctx.viewRect = IntRect{0, 0, 10, 10};
     ctx.ResetBounds();
-    g->FixLinksForDelete(&ctx, 0, 0);  // nothing removed: nothing changes
+    FixLinksForDelete(*g, &ctx, 0, 0, &edit); // nothing removed: nothing changes
     EXPECT_TRUE(ctx.Bounds().IsEmpty());
 
-    g->DeleteContour(2);
+    DeleteContour(*g, 2, &edit);
     EXPECT_EQ(g->NodeCount(), 3);
     EXPECT_EQ(Pos(*g, 0), ShortPoint(300, 0));
-    EXPECT_EQ(g->activeNode, 1);
+    EXPECT_EQ(edit.activeNode, 1);
     // The square's links stay as their bands; the triangle's link follows its nodes.
     EXPECT_EQ(h.Hints(HINT_AXIS_H).Count(), 1);
     EXPECT_EQ(h.Hints(HINT_AXIS_H).Get(0), HintPair(0, 100));
@@ -546,11 +548,11 @@ TEST(Contours, DeleteContour)
     EXPECT_EQ(h.Hints(HINT_AXIS_V).Get(0), HintPair(0, 100));
     EXPECT_EQ(h.Replacement().Count(), 0);
 
-    g->activeNode = 1;
-    g->DeleteContour(0);
+    edit.activeNode = 1;
+    DeleteContour(*g, 0, &edit);
     EXPECT_EQ(g->NodeCount(), 0);
-    EXPECT_EQ(g->activeNode, -1);
-    g->DeleteContour(0);
+    EXPECT_EQ(edit.activeNode, -1);
+    DeleteContour(*g, 0, &edit);
 }
 
 TEST(Contours, FixLinksForDeleteWidensTheContextBounds)
@@ -560,7 +562,7 @@ TEST(Contours, FixLinksForDeleteWidensTheContextBounds)
     CMasterContext ctx;
     ctx.viewRect = IntRect{-10, -10, 10, 10};
     ctx.ResetBounds();
-    g->FixLinksForDelete(&ctx, 2, 1);
+    FixLinksForDelete(*g, &ctx, 2, 1);
     EXPECT_EQ(ctx.Bounds().yMin, 0);
     EXPECT_EQ(ctx.Bounds().yMax, 100);
 }

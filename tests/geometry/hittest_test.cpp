@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/bounds.h"
+#include "geometry/editstate.h"
 #include "geometry/printers.h"
 #include "geometry/segments.h"
 #include "model/glyph_helpers.h"
@@ -52,10 +54,11 @@ struct Hit {
     double t = 1.0;
 };
 
-Hit HitAt(const CGlyph& g, const CMasterContext& context, ShortPoint pointer, uint32_t flags)
+Hit HitAt(const CGlyph& g, const CMasterContext& context, ShortPoint pointer, uint32_t flags,
+          const GlyphEditState* edit = nullptr)
 {
     Hit h;
-    h.node = g.HitTestOutline(context, 3, pointer, flags, h.part, h.t);
+    h.node = HitTestOutline(g, context, 3, pointer, flags, h.part, h.t, edit);
     return h;
 }
 
@@ -161,6 +164,7 @@ TEST(HitTestOutline, SelectedOnly)
 
 TEST(HitTestOutline, ActiveHandles)
 {
+    GlyphEditState edit;
     struct Case {
         const char* name;
         uint32_t viewFlags;
@@ -181,9 +185,9 @@ TEST(HitTestOutline, ActiveHandles)
     };
     for (const Case& c : cases) {
         auto g = TestGlyph();
-        g->activeNode = c.active;
-        g->activePart = c.activePart;
-        const Hit h = HitAt(*g, Context(c.viewFlags), c.pointer, kBoth);
+        edit.activeNode = c.active;
+        edit.activePart = c.activePart;
+        const Hit h = HitAt(*g, Context(c.viewFlags), c.pointer, kBoth, &edit);
         EXPECT_EQ(h.node, c.node) << c.name;
         if (c.node >= 0) {
             EXPECT_EQ(h.part, c.part) << c.name;
@@ -213,15 +217,15 @@ TEST(HitTests, ComponentsAndOtherMasters)
     c.scales[0] = ScalePair{0.5, 0.5};
     font[0].EnsureComponents().AppendValue(c);
     const CMasterContext context = Context(VIEW_NODES);
-    EXPECT_EQ(font[0].HitTestComponents(context, 3, {1000, 25}, font.List()), 0);
-    EXPECT_EQ(font[0].HitTestComponents(context, 3, {1100, 25}, font.List()), -1);
+    EXPECT_EQ(HitTestComponents(font[0], context, 3, {1000, 25}, font.List()), 0);
+    EXPECT_EQ(HitTestComponents(font[0], context, 3, {1100, 25}, font.List()), -1);
 
     CMasterContext other = context;
     other.windowValue = 0x2;
-    EXPECT_EQ(font[1].HitTestOtherMasters(other, 3, {110, 50}), 1);
-    EXPECT_EQ(font[1].HitTestOtherMasters(other, 3, {100, 50}), -1);
+    EXPECT_EQ(HitTestOtherMasters(font[1], other, 3, {110, 50}), 1);
+    EXPECT_EQ(HitTestOtherMasters(font[1], other, 3, {100, 50}), -1);
     other.windowValue = 0x1;
-    EXPECT_EQ(font[1].HitTestOtherMasters(other, 3, {110, 50}), -1);
+    EXPECT_EQ(HitTestOtherMasters(font[1], other, 3, {110, 50}), -1);
 }
 
 TEST(HitTestMetricLines, Bits)
@@ -244,7 +248,8 @@ TEST(HitTestMetricLines, Bits)
     for (const Case& c : cases) {
         auto g = TestGlyph();
         g->SetAdvance(0, ShortPoint(600, c.second));
-        EXPECT_EQ(g->HitTestMetricLines(Context(0), 3, c.pointer, c.prefer), c.bits) << c.pointer.x << "," << c.pointer.y;
+        EXPECT_EQ(HitTestMetricLines(*g, Context(0), 3, c.pointer, c.prefer), c.bits)
+            << c.pointer.x << "," << c.pointer.y;
     }
 }
 
@@ -271,10 +276,10 @@ TEST(PointOnSegment, HitPointsInFontUnits)
     CViewMapping mapping{7, 9, 3.0, -3.0};
     CMasterContext context = Context(VIEW_NODES);
     context.mapping = &mapping;  // not used: the point is in font units
-    for (const Case& c : cases) EXPECT_EQ(g->PointOnSegment(context, c.node, c.part, c.t), c.point) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(PointOnSegment(*g, context, c.node, c.part, c.t), c.point) << c.name;
 
     RealPoint normal;
-    g->PointOnSegment(context, 1, HIT_PART_NODE, 0.5, &normal);
+    PointOnSegment(*g, context, 1, HIT_PART_NODE, 0.5, &normal);
     EXPECT_EQ(normal, RealPoint(0.0, -1.0));
 }
 
@@ -296,7 +301,7 @@ TEST(QuadPieceAroundNode, Pieces)
     };
     for (const Case& c : cases) {
         QuadSegment piece;
-        ASSERT_EQ(g->QuadPieceAroundNode(piece, c.node, 0), c.exists) << c.node;
+        ASSERT_EQ(QuadPieceAroundNode(*g, piece, c.node, 0), c.exists) << c.node;
         if (c.exists) {
             EXPECT_EQ(piece, c.piece) << c.node;
         }
@@ -315,13 +320,13 @@ TEST(SnapPoint, Grid)
     const Case cases[] = {{{102, 104}, {100, 104}}, {{104, 298}, {104, 300}}, {{-97, 1003}, {-100, 1000}}};
     for (const Case& c : cases) {
         ShortPoint p = c.in;
-        EXPECT_EQ(g->SnapPoint(context, 3, SNAP_GRID, p), 0);
+        EXPECT_EQ(SnapPoint(*g, context, 3, SNAP_GRID, p), 0);
         EXPECT_EQ(p, c.out) << c.in.x << "," << c.in.y;
     }
     // Hidden grid: no snapping.
     ShortPoint p(102, 104);
     context.viewFlags = 0;
-    g->SnapPoint(context, 3, SNAP_GRID, p);
+    SnapPoint(*g, context, 3, SNAP_GRID, p);
     EXPECT_EQ(p, ShortPoint(102, 104));
 }
 
@@ -359,7 +364,7 @@ TEST(SnapPoint, Targets)
         CMasterContext context = Context(c.viewFlags);
         context.gridX = context.gridY = 40;
         ShortPoint p = c.in;
-        g->SnapPoint(context, 3, c.flags, p, &fontGuides);
+        SnapPoint(*g, context, 3, c.flags, p, &fontGuides);
         EXPECT_EQ(p, c.out) << c.name;
     }
 }
@@ -388,7 +393,7 @@ TEST(Selection, NodesInRect)
         AddSquare(g, 0, 0);
         for (int32_t i : c.before) g.NodeAt(i)->header |= NODE_SELECTED;
         CMasterContext context;
-        EXPECT_EQ(g.SelectNodesInRect(context, c.rect, c.extend), c.inside) << c.name;
+        EXPECT_EQ(SelectNodesInRect(g, context, c.rect, c.extend), c.inside) << c.name;
         std::vector<int32_t> selected;
         for (int32_t i = 0; i < 4; ++i)
             if (g.NodeAt(i)->IsSelected()) selected.push_back(i);
@@ -400,11 +405,11 @@ TEST(Selection, ContoursAndHits)
 {
     auto g = TestGlyph();
     CMasterContext context;
-    g->SelectContour(context, 6);
+    SelectContour(*g, context, 6);
     EXPECT_EQ(context.Bounds(), (ShortBox{300, -100, 500, 200}));
-    EXPECT_EQ(g->IsContourSelected(4), 1);
-    EXPECT_EQ(g->IsContourSelected(0), 0);
-    g->DeselectContour(context, 8);
+    EXPECT_EQ(IsContourSelected(*g, 4), 1);
+    EXPECT_EQ(IsContourSelected(*g, 0), 0);
+    DeselectContour(*g, context, 8);
     EXPECT_EQ(g->HasSelectedNodes(), 0);
 
     g->NodeAt(2)->header |= NODE_SELECTED;
@@ -420,35 +425,37 @@ TEST(Selection, ContoursAndHits)
         {0, HIT_PART_NODE, 0.5, 0},     {99, HIT_PART_NODE, 1.0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(g->IsHitSelected(c.node, c.part, c.t) != 0, c.selected != 0) << c.node << " " << c.part << " " << c.t;
+        EXPECT_EQ(IsHitSelected(*g, c.node, c.part, c.t) != 0, c.selected != 0)
+            << c.node << " " << c.part << " " << c.t;
     g->NodeAt(0)->header |= NODE_SELECTED;
-    EXPECT_EQ(g->IsHitSelected(0, HIT_PART_NODE, 0.5), 1);  // the closing line from node 3
+    EXPECT_EQ(IsHitSelected(*g, 0, HIT_PART_NODE, 0.5), 1); // the closing line from node 3
 }
 
 TEST(Selection, ActiveNodeAndCurrentObject)
 {
+    GlyphEditState edit;
     auto g = TestGlyph();
     CMasterContext context;
     context.ResetBounds();
-    EXPECT_EQ(g->SetActiveNode(context, 1, 0), 1);
+    EXPECT_EQ(SetActiveNode(*g, edit, context, 1, 0), 1);
     // Node 1 with nodes 0 and 2 around it.
     EXPECT_EQ(context.Bounds(), (ShortBox{0, 0, 150, 100}));
-    EXPECT_EQ(g->SetActiveNode(context, 1, 0), 0);
+    EXPECT_EQ(SetActiveNode(*g, edit, context, 1, 0), 0);
     context.ResetBounds();
-    EXPECT_EQ(g->SetActiveNode(context, 4, 1), 1);
+    EXPECT_EQ(SetActiveNode(*g, edit, context, 4, 1), 1);
     // The old node's neighbourhood, and node 4 with its contour's last node and node 5.
     EXPECT_EQ(context.Bounds(), (ShortBox{0, -100, 400, 200}));
-    EXPECT_EQ(g->activeNode, 4);
-    EXPECT_EQ(g->activePart, 1);
+    EXPECT_EQ(edit.activeNode, 4);
+    EXPECT_EQ(edit.activePart, 1);
 
     const IntRect view{0, 0, 400, 300};
-    EXPECT_EQ(g->SetCurrentObject(context, HOVER_NODE, 1, view), 1);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NODE, 1, view), 1);
     EXPECT_EQ(context.Bounds(), (ShortBox{92, -8, 108, 8}));
-    EXPECT_EQ(g->SetCurrentObject(context, HOVER_NODE, 1, view), 0);
-    EXPECT_EQ(g->SetCurrentObject(context, HOVER_NODE, 2, view), 1);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NODE, 1, view), 0);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NODE, 2, view), 1);
     EXPECT_EQ(context.Bounds(), (ShortBox{92, -8, 108, 108}));
-    EXPECT_EQ(g->SetCurrentObject(context, HOVER_NONE, 5, view), 1);
-    EXPECT_EQ(g->SetCurrentObject(context, HOVER_NONE, 7, view), 0);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NONE, 5, view), 1);
+    EXPECT_EQ(SetCurrentObject(*g, edit, context, HOVER_NONE, 7, view), 0);
     EXPECT_EQ(context.viewRect, view);
 }
 
@@ -458,20 +465,20 @@ TEST(Bounds, Masters)
 {
     ShortBox box;
     CGlyph empty;
-    empty.GetMasterBounds(0, box);
+    GetMasterBounds(empty, 0, box);
     EXPECT_EQ(box, (ShortBox{0x7FFF, 0x7FFF, -0x7FFF, -0x7FFF}));
 
     // The cubic's exact extent (137.5 at t = 0.5), the quadratic run's control polygon.
     auto g = TestGlyph();
-    g->GetMasterBounds(0, box);
+    GetMasterBounds(*g, 0, box);
     EXPECT_EQ(box, (ShortBox{0, -100, 500, 200}));
     CGlyph curve;
     AddNode(curve, NODE_MOVE, {{0, 0}});
     AddNode(curve, NODE_LINE, {{100, 0}});
     AddNode(curve, NODE_CURVE, {{100, 100}, {150, 30}, {150, 70}});
-    curve.GetMasterBounds(0, box);
+    GetMasterBounds(curve, 0, box);
     EXPECT_EQ(box, (ShortBox{0, 0, 138, 100}));
-    curve.GetMasterBounds(1, box);
+    GetMasterBounds(curve, 1, box);
     EXPECT_TRUE(box.IsEmpty());
 }
 
@@ -493,14 +500,14 @@ TEST(Bounds, ComponentsOneLevelDeep)
     font[1].EnsureComponents().AppendValue(c);
 
     ShortBox box;
-    font[0].GetMasterBounds(0, box);
+    GetMasterBounds(font[0], 0, box);
     EXPECT_EQ(box, (ShortBox{-10, 0, -10, 0}));
-    font[0].GetMasterBounds(0, box, font.List());
+    GetMasterBounds(font[0], 0, box, font.List());
     EXPECT_EQ(box, (ShortBox{-10, 0, 1050, 50}));
     CMasterContext context;
-    font[0].ComputeContextBounds(context, box, font.List());
+    ComputeContextBounds(font[0], context, box, font.List());
     EXPECT_EQ(box, (ShortBox{-10, 0, 1050, 50}));
-    font[0].ComputeContextBounds(context, box);
+    ComputeContextBounds(font[0], context, box);
     EXPECT_EQ(box, (ShortBox{-10, 0, -10, 0}));
 }
 
@@ -511,15 +518,15 @@ TEST(Bounds, SelectionAndContext)
     ShortBox box;
     // A control point counts only when both ends of its curve are selected.
     g->NodeAt(2)->header |= NODE_SELECTED;
-    g->GetSelectionBounds(context, box);
+    GetSelectionBounds(*g, context, box);
     EXPECT_EQ(box, (ShortBox{100, 100, 100, 100}));
     g->NodeAt(1)->header |= NODE_SELECTED;
-    g->GetSelectionBounds(context, box);
+    GetSelectionBounds(*g, context, box);
     EXPECT_EQ(box, (ShortBox{100, 0, 150, 100}));
 
     CViewMapping mapping{10, 500, 0.5, -0.5};
     context.mapping = &mapping;
-    g->ComputeContextBounds(context, box);
+    ComputeContextBounds(*g, context, box);
     EXPECT_EQ(box, (ShortBox{10, 400, 260, 550}));
 }
 
@@ -530,10 +537,10 @@ TEST(Bounds, ShownMastersAndBlend)
     CMasterContext context;
     context.masterIndex = 1;
     ShortBox box;
-    g.ComputeBounds(context, box, GlyphList());
+    ComputeBounds(g, context, box, GlyphList());
     EXPECT_EQ(box, (ShortBox{10, 0, 110, 100}));
     context.windowValue = 0x4;
-    g.ComputeBounds(context, box, GlyphList());
+    ComputeBounds(g, context, box, GlyphList());
     EXPECT_EQ(box, (ShortBox{10, 0, 120, 100}));
 
     WeightVector w = WeightVector::ConstructWithCount(3);
@@ -541,7 +548,7 @@ TEST(Bounds, ShownMastersAndBlend)
     w.weights[2] = 0.5;
     context.masterIndex = -1;
     context.weights = &w;
-    g.ComputeBounds(context, box, GlyphList());
+    ComputeBounds(g, context, box, GlyphList());
     EXPECT_EQ(box, (ShortBox{10, 0, 110, 100}));
 }
 
@@ -552,12 +559,13 @@ TEST(DisplayExtent, FitsTheGlyph)
     CViewMapping mapping;
     CMasterContext context;
     // An empty glyph spans the origin to the advance.
-    EXPECT_EQ(empty.ComputeDisplayExtent(context, mapping, 0, IntBox{0, 0, 1030, 630}, GlyphList(), false, 1000, 900, -200),
-              (ShortBox{0, 0, 500, 0}));
+    EXPECT_EQ(
+        ComputeDisplayExtent(empty, context, mapping, 0, IntBox{0, 0, 1030, 630}, GlyphList(), false, 1000, 900, -200),
+        (ShortBox{0, 0, 500, 0}));
 
     auto g = TestGlyph();
     const ShortBox extent =
-        g->ComputeDisplayExtent(context, mapping, 0, IntBox{0, 0, 630, 330}, GlyphList(), false, 1000, 900, -200);
+        ComputeDisplayExtent(*g, context, mapping, 0, IntBox{0, 0, 630, 330}, GlyphList(), false, 1000, 900, -200);
     EXPECT_EQ(extent, (ShortBox{0, -100, 600, 200}));
     // The whole glyph fits inside the margin of 15 pixels, y up.
     EXPECT_DOUBLE_EQ(mapping.scaleX, 1.0);
@@ -566,15 +574,15 @@ TEST(DisplayExtent, FitsTheGlyph)
     EXPECT_EQ(mapping.YToView(200), 15);
 
     // At 100 % the em's height from -200 to 900 fills the view's height.
-    g->ComputeDisplayExtent(context, mapping, 100, IntBox{0, 550, 1000, 0}, GlyphList(), false, 1000, 900, -200);
+    ComputeDisplayExtent(*g, context, mapping, 100, IntBox{0, 550, 1000, 0}, GlyphList(), false, 1000, 900, -200);
     EXPECT_DOUBLE_EQ(mapping.scaleY, -0.5);
     EXPECT_DOUBLE_EQ(mapping.scaleX, 0.5);
     // At 400 % the glyph no longer fits: a refit shows it whole.
-    g->ComputeDisplayExtent(context, mapping, 400, IntBox{0, 0, 1000, 550}, GlyphList(), true, 1000, 900, -200);
+    ComputeDisplayExtent(*g, context, mapping, 400, IntBox{0, 0, 1000, 550}, GlyphList(), true, 1000, 900, -200);
     EXPECT_LE(600 * mapping.scaleX, 1000.0);
     EXPECT_LE(300 * -mapping.scaleY, 550.0);
     // A view smaller than the margins still gives a usable mapping.
-    g->ComputeDisplayExtent(context, mapping, 0, IntBox{0, 0, 20, 20}, GlyphList(), false, 1000, 900, -200);
+    ComputeDisplayExtent(*g, context, mapping, 0, IntBox{0, 0, 20, 20}, GlyphList(), false, 1000, 900, -200);
     EXPECT_GT(mapping.scaleX, 0.0);
 }
 

@@ -47,7 +47,7 @@ TEST(NodeEditOnRealOutlines, InsertOnEverySegmentThenDelete)
             const double t = parameter(random);
             auto g = GlyphOf(f);
             CMasterContext context = Context();
-            const int32_t made = g->InsertNodeOnSegment(context, n, t, 0);
+            const int32_t made = InsertNodeOnSegment(*g, context, n, t, 0);
             const std::string where = f.font + " " + f.name + " node " + std::to_string(n) + " t " + std::to_string(t);
             // The segment ending at an on-curve node after a quadratic run
             // is the run's last piece.
@@ -76,7 +76,7 @@ TEST(NodeEditOnRealOutlines, InsertOnEverySegmentThenDelete)
                     added.insert(added.begin(), made + 2);
             }
             ASSERT_EQ(g->NodeCount(), base.NodeCount() + static_cast<int32_t>(added.size())) << where;
-            for (int32_t i : added) g->DeleteNode(context, i, 0);
+            for (int32_t i : added) DeleteNode(*g, context, i, 0);
             ASSERT_EQ(g->NodeCount(), base.NodeCount()) << where;
         }
     }
@@ -97,9 +97,9 @@ TEST(NodeEditOnRealOutlines, QuadraticAndBackKeepsTheArea)
             for (const ShapePiece& piece : contour)
                 for (int i = 0; i < 16; ++i)
                     length += std::sqrt(SquaredLength(piece.c.PointAt((i + 1) / 16.0) - piece.c.PointAt(i / 16.0)));
-        ASSERT_EQ(g->ConvertToQuadratic(), 1);
+        ASSERT_EQ(ConvertToQuadratic(*g), 1);
         const double quadratic = AreaOf(*g);
-        ASSERT_EQ(g->ConvertToCubic(), 1);
+        ASSERT_EQ(ConvertToCubic(*g), 1);
         EXPECT_FALSE(g->HasQuadraticNodes());
         const double cubic = AreaOf(*g);
         EXPECT_NEAR(quadratic, area, 0.25 * length) << f.font << " " << f.name;

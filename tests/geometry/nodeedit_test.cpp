@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/editstate.h"
 #include "geometry/hittest.h"
 #include "geometry/segments.h"
 #include "model/hintset.h"
@@ -75,7 +76,7 @@ TEST(InsertNodeOnSegment, Examples)
     for (const InsertCase& c : cases) {
         auto g = MakeGlyph(c.nodes);
         CMasterContext context = Context();
-        EXPECT_EQ(g->InsertNodeOnSegment(context, c.node, c.t, c.part), c.result) << c.name;
+        EXPECT_EQ(InsertNodeOnSegment(*g, context, c.node, c.t, c.part), c.result) << c.name;
         EXPECT_EQ(Dump(*g), c.after) << c.name;
     }
 }
@@ -88,7 +89,7 @@ TEST(InsertNodeOnSegment, ClosingLineKeepsThePolygonAndRewritesTheOldStart)
         auto g = MakeGlyph(nodes, 2);
         const double area = AreaOf(*g, 1);
         CMasterContext context = Context(1);
-        const int32_t made = g->InsertNodeOnSegment(context, 0, t, 0);
+        const int32_t made = InsertNodeOnSegment(*g, context, 0, t, 0);
         EXPECT_EQ(AreaOf(*g, 1), area) << t;
         if (t > 0.5) {
             EXPECT_EQ(Header(*g, 0), NODE_MOVE);
@@ -110,7 +111,7 @@ TEST(InsertNodeOnSegment, CurveSplitTracesTheOldCurve)
         auto before = MakeGlyph(nodes, 3);
         auto g = MakeGlyph(nodes, 3);
         CMasterContext context = Context(2);
-        ASSERT_EQ(g->InsertNodeOnSegment(context, 1, t, 0), 1);
+        ASSERT_EQ(InsertNodeOnSegment(*g, context, 1, t, 0), 1);
         ASSERT_EQ(g->NodeCount(), 4);
         EXPECT_EQ(Header(*g, 1), NODE_CURVE | NODE_SMOOTH);
         EXPECT_EQ(Header(*g, 2), NODE_CURVE);
@@ -133,7 +134,7 @@ TEST(InsertNodeOnSegment, QuadraticSplitKeepsTheNeighbouringPieces)
         auto before = MakeGlyph(nodes, 2);
         auto g = MakeGlyph(nodes, 2);
         CMasterContext context = Context();
-        EXPECT_EQ(g->InsertNodeOnSegment(context, 2, t, 0), 4) << t;
+        EXPECT_EQ(InsertNodeOnSegment(*g, context, 2, t, 0), 4) << t;
         EXPECT_EQ(Dump(*g).substr(0, 20), "M(0,0) Q(0,300) L(15") << t;
         EXPECT_EQ(g->NodeCount(), 9);
         for (int32_t k = 0; k < 2; ++k) EXPECT_LE(ShapeDeviation(*before, *g, k), 1.0) << t << " master " << k;
@@ -149,7 +150,7 @@ TEST(InsertNodeOnSegment, LinksMoveWithTheirNodes)
     hints.Replacement().AppendValue(HintReplacementEntry{HINT_REPL_H, 0});
     g->EnsureTTData();
     CMasterContext context = Context();
-    ASSERT_EQ(g->InsertNodeOnSegment(context, 2, 0.5, 0), 2);
+    ASSERT_EQ(InsertNodeOnSegment(*g, context, 2, 0.5, 0), 2);
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_V, 0), (HintLink{1, 6}));
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_H, 0), (HintLink{3, -1}));
     EXPECT_EQ(hints.Replacement().Count(), 0);
@@ -197,27 +198,28 @@ TEST(DeleteNode, Rules)
     for (const DeleteCase& c : cases) {
         auto g = MakeGlyph(c.nodes);
         CMasterContext context = Context();
-        g->DeleteNode(context, c.node, c.part);
+        DeleteNode(*g, context, c.node, c.part);
         EXPECT_EQ(Dump(*g), c.after) << c.name;
     }
 }
 
 TEST(DeleteNode, HeadersAfterTheRules)
 {
+    GlyphEditState edit;
     // The line after a removed move becomes a plain move.
     auto g = MakeGlyph({Move(0, 0), {NODE_LINE | NODE_SMOOTH | NODE_SELECTED, {{100, 0}}}, Line(100, 100)});
     CMasterContext context = Context();
-    g->DeleteNode(context, 0, 0);
+    DeleteNode(*g, context, 0, 0, &edit);
     EXPECT_EQ(Header(*g, 0), NODE_MOVE);
     // A curve at a contour's end leaves its start node sharp.
     g = MakeGlyph({Move(0, 0), {NODE_LINE | NODE_SMOOTH, {{100, 0}}}, Curve({100, 50}, {50, 100}, {0, 100})});
-    g->DeleteNode(context, 2, 0);
+    DeleteNode(*g, context, 2, 0, &edit);
     EXPECT_EQ(Header(*g, 1), NODE_LINE);
     // The glyph's last move clears the active node.
     g = MakeGlyph({Move(0, 0), Line(5, 5), Move(9, 9)});
-    g->activeNode = 2;
-    g->DeleteNode(context, 2, 0);
-    EXPECT_EQ(g->activeNode, -1);
+    edit.activeNode = 2;
+    DeleteNode(*g, context, 2, 0, &edit);
+    EXPECT_EQ(edit.activeNode, -1);
 }
 
 TEST(DeleteNode, MergedCurvesKeepMarkedDirections)
@@ -229,7 +231,7 @@ TEST(DeleteNode, MergedCurvesKeepMarkedDirections)
     auto g = MakeGlyph({{NODE_MOVE | NODE_SMOOTH, {a.p0}}, Curve(a.p1, a.p2, a.p3),
                         {NODE_CURVE | NODE_SMOOTH, {b.p3, b.p1, b.p2}}, Line(600, -100)});
     CMasterContext context = Context();
-    g->DeleteNode(context, 1, 0);
+    DeleteNode(*g, context, 1, 0);
     ASSERT_EQ(g->NodeCount(), 3);
     EXPECT_EQ(P(*g, 1), whole.p3);
     EXPECT_EQ(P(*g, 1, 1).x, 0) << "the start direction is kept";
@@ -240,22 +242,24 @@ TEST(DeleteNode, MergedCurvesKeepMarkedDirections)
 
 TEST(DeleteNode, LinksOnRemovedNodesBecomeHints)
 {
+    GlyphEditState edit;
     auto g = MakeGlyph({Move(0, 0), Line(100, 0), Line(100, 100), Line(0, 100)});
     CHintSet& hints = g->EnsureHints();
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{0, 2});  // x 0 .. 100
     hints.EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{1, 3});  // y 0 .. 100
     CMasterContext context = Context();
-    g->activeNode = 3;
-    g->DeleteNode(context, 2, 0);
+    edit.activeNode = 3;
+    DeleteNode(*g, context, 2, 0, &edit);
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_H, 0), (HintLink{1, 2}));
     EXPECT_EQ(hints.Links(HINT_AXIS_V), nullptr);
     ASSERT_EQ(hints.Hints(HINT_AXIS_V).Count(), 1);
     EXPECT_EQ(hints.Hints(HINT_AXIS_V).Get(0), (HintPair{0, 100}));
-    EXPECT_EQ(g->activeNode, 2);
+    EXPECT_EQ(edit.activeNode, 2);
 }
 
 TEST(DeleteNodesInRect, ErasesInsideAndKeepsTheLinks)
 {
+    GlyphEditState edit;
     auto g = MakeGlyph({Move(0, 0), Line(100, 0), Line(100, 100), Line(0, 100), Move(300, 200), Line(400, 200),
                         Curve({400, 250}, {350, 300}, {300, 300})});
     CHintSet& hints = g->EnsureHints();
@@ -263,13 +267,13 @@ TEST(DeleteNodesInRect, ErasesInsideAndKeepsTheLinks)
     CMasterContext context = Context();
     // The rectangle takes node 1 (on its edge) and node 2; a curve's control
     // point counts only while control vectors are shown.
-    g->DeleteNodesInRect(context, IntRect{150, 0, 50, 100});
+    DeleteNodesInRect(*g, context, IntRect{150, 0, 50, 100}, &edit);
     EXPECT_EQ(Dump(*g), "M(0,0) L(0,100) M(300,200) L(400,200) C(400,250)(350,300)(300,300)");
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_H, 0), (HintLink{2, 4}));
     EXPECT_EQ(context.bounds, (ShortBox{0, 0, 100, 100}));
 
     context.viewFlags = VIEW_CONTROL_VECTORS;
-    g->DeleteNodesInRect(context, IntRect{390, 240, 410, 260});
+    DeleteNodesInRect(*g, context, IntRect{390, 240, 410, 260}, &edit);
     EXPECT_EQ(Dump(*g), "M(0,0) L(0,100) M(300,200) L(400,200) L(300,300)");
     EXPECT_EQ(g->Hints()->SaveDepth(), 0);
 
@@ -277,12 +281,18 @@ TEST(DeleteNodesInRect, ErasesInsideAndKeepsTheLinks)
     // next curve's first control of an active node.
     g = MakeGlyph({Move(0, 0), Line(100, 0), Curve({150, 0}, {200, 50}, {200, 100})});
     context.viewFlags = 0;
-    g->DeleteNodesInRect(context, IntRect{140, -10, 160, 10});
+    DeleteNodesInRect(*g, context, IntRect{140, -10, 160, 10}, &edit);
     EXPECT_EQ(g->NodeCount(), 3);
     EXPECT_EQ(Header(*g, 2), NODE_CURVE);
-    g->activeNode = 1;
-    g->DeleteNodesInRect(context, IntRect{140, -10, 160, 10});
+    edit.activeNode = 1;
+    DeleteNodesInRect(*g, context, IntRect{140, -10, 160, 10}, &edit);
     EXPECT_EQ(Dump(*g), "M(0,0) L(100,0) L(200,100)");
+    EXPECT_EQ(edit.activeNode, 1);
+    // An active node after an erased one follows its node.
+    g = MakeGlyph({Move(0, 0), Line(100, 0), Line(200, 100)});
+    edit.activeNode = 2;
+    DeleteNodesInRect(*g, context, IntRect{90, -10, 110, 10}, &edit);
+    EXPECT_EQ(edit.activeNode, 1);
 }
 
 TEST(DeleteSelection, ContoursAndStarts)
@@ -294,16 +304,16 @@ TEST(DeleteSelection, ContoursAndStarts)
     // A whole contour selected goes; a selected move hands the start on.
     auto g = MakeGlyph({selected(Move(0, 0)), selected(Line(100, 0)), selected(Line(100, 100)),
                         selected(Move(300, 0)), Line(400, 0), Line(400, 100)});
-    EXPECT_EQ(g->DeleteSelection(), 1);
+    EXPECT_EQ(DeleteSelection(*g), 1);
     EXPECT_EQ(Dump(*g), "M(400,0) L(400,100)");
     g = MakeGlyph(Square());
-    EXPECT_EQ(g->DeleteSelection(), 0);
+    EXPECT_EQ(DeleteSelection(*g), 0);
     EXPECT_EQ(Dump(*g), "M(0,0) L(100,0) L(100,100) L(0,100)");
     // A selected curve before a curve: the two are merged into the next.
     const CubicSegment whole(IntPoint(0, 0), IntPoint(0, 300), IntPoint(600, 300), IntPoint(600, 0));
     const CubicSegment a = whole.SplitLeft(0.5), b = whole.SplitRight(0.5);
     g = MakeGlyph({Move(0, 0), selected(Curve(a.p1, a.p2, a.p3)), Curve(b.p1, b.p2, b.p3)});
-    EXPECT_EQ(g->DeleteSelection(), 1);
+    EXPECT_EQ(DeleteSelection(*g), 1);
     ASSERT_EQ(g->NodeCount(), 2);
     EXPECT_NEAR(P(*g, 1, 1).y, 300, 3);
     EXPECT_NEAR(P(*g, 1, 2).x, 600, 3);
@@ -313,6 +323,7 @@ TEST(DeleteSelection, ContoursAndStarts)
 // otherwise name the wrong nodes).
 TEST(DeleteSelection, LinksFollowTheirNodes)
 {
+    GlyphEditState edit;
     auto selected = [](N n) {
         n.header |= NODE_SELECTED;
         return n;
@@ -323,15 +334,15 @@ TEST(DeleteSelection, LinksFollowTheirNodes)
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{2, 5});   // x 100 .. 200
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{1, 2});   // x 50 .. 100: its first node goes
     hints.EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{6, -1});  // ghost at y 50
-    g->activeNode = 6;
-    EXPECT_EQ(g->DeleteSelection(), 1);
+    edit.activeNode = 6;
+    EXPECT_EQ(DeleteSelection(*g, &edit), 1);
     EXPECT_EQ(Dump(*g), "M(0,0) L(100,0) L(100,100) M(200,0) L(300,50)");
     ASSERT_EQ(hints.Links(HINT_AXIS_V)->Count(), 1);
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_V, 0), (HintLink{1, 3}));
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_H, 0), (HintLink{4, -1}));
     ASSERT_EQ(hints.Hints(HINT_AXIS_V).Count(), 1);
     EXPECT_EQ(hints.Hints(HINT_AXIS_V).Get(0), (HintPair{50, 50}));
-    EXPECT_EQ(g->activeNode, 4);
+    EXPECT_EQ(edit.activeNode, 4);
 }
 
 // --- Converting ---
@@ -347,14 +358,14 @@ TEST(LineToCurve, ThirdsAsStored)
                                            {{-300, 30}, {-100, 10}, {-200, 20}}}) {
         auto g = MakeGlyph({Move(0, 0), Line(c.end.x, c.end.y)});
         CMasterContext context = Context();
-        ASSERT_EQ(g->LineToCurve(context, 1), 1);
+        ASSERT_EQ(LineToCurve(*g, context, 1), 1);
         EXPECT_EQ(Header(*g, 1), NODE_CURVE);
         EXPECT_EQ(P(*g, 1, 1), c.c1);
         EXPECT_EQ(P(*g, 1, 2), c.c2);
-        EXPECT_EQ(g->LineToCurve(context, 1), 0) << "already a curve";
-        ASSERT_EQ(g->CurveToLine(context, 1), 1);
+        EXPECT_EQ(LineToCurve(*g, context, 1), 0) << "already a curve";
+        ASSERT_EQ(CurveToLine(*g, context, 1), 1);
         EXPECT_EQ(Dump(*g), Dump(*MakeGlyph({Move(0, 0), Line(c.end.x, c.end.y)})));
-        EXPECT_EQ(g->CurveToLine(context, 1), 0);
+        EXPECT_EQ(CurveToLine(*g, context, 1), 0);
     }
 }
 
@@ -364,10 +375,10 @@ TEST(LineToCurve, ClosingLineBecomesAnExplicitCurve)
     CHintSet& hints = g->EnsureHints();
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{2, 3});
     CMasterContext context = Context();
-    ASSERT_EQ(g->LineToCurve(context, 0), 1);
+    ASSERT_EQ(LineToCurve(*g, context, 0), 1);
     EXPECT_EQ(Dump(*g), "M(0,0) L(300,0) L(300,300) C(200,200)(100,100)(0,0) M(500,0) L(600,0)");
     EXPECT_EQ(LinkAt(*g, HINT_AXIS_V, 0), (HintLink{2, 4}));
-    EXPECT_EQ(g->LineToCurve(context, 9), 0);
+    EXPECT_EQ(LineToCurve(*g, context, 9), 0);
 }
 
 TEST(SetArcHandles, OnlyTheContextsMasterChanges)
@@ -376,13 +387,13 @@ TEST(SetArcHandles, OnlyTheContextsMasterChanges)
     g->NodeAt(1)->Point(1, 0, 2) = ShortPoint(0, 10);
     CMasterContext context = Context(0);
     const std::string master1 = Dump(*g, 1);
-    EXPECT_NE(g->SetArcHandles(context, 1), 0);
+    EXPECT_NE(SetArcHandles(*g, context, 1), 0);
     EXPECT_EQ(P(*g, 1, 1), IntPoint(0, 55));
     EXPECT_EQ(P(*g, 1, 2), IntPoint(45, 100));
     EXPECT_EQ(Dump(*g, 1), master1);
-    EXPECT_EQ(g->SetArcHandles(context, 0), 0) << "not a curve";
+    EXPECT_EQ(SetArcHandles(*g, context, 0), 0) << "not a curve";
     g = MakeGlyph({Move(0, 0), Curve({10, 0}, {20, 0}, {30, 0})});
-    EXPECT_EQ(g->SetArcHandles(context, 1), 0) << "parallel tangents";
+    EXPECT_EQ(SetArcHandles(*g, context, 1), 0) << "parallel tangents";
     EXPECT_EQ(P(*g, 1, 1), IntPoint(10, 0));
 }
 
@@ -409,18 +420,19 @@ TEST(CycleNodeConnection, Sequences)
         g->NodeAt(k.node)->header |= NODE_SELECTED;
         CMasterContext context = Context();
         for (uint16_t mark : k.marks) {
-            EXPECT_EQ(g->CycleNodeConnection(context, k.node), 1);
+            EXPECT_EQ(CycleNodeConnection(*g, context, k.node), 1);
             EXPECT_EQ(g->NodeAt(k.node)->Connection(), mark) << k.name;
             EXPECT_TRUE(g->NodeAt(k.node)->IsSelected());
         }
     }
     auto g = MakeGlyph(Square());
     CMasterContext context = Context();
-    EXPECT_EQ(g->CycleNodeConnection(context, 4), 0);
+    EXPECT_EQ(CycleNodeConnection(*g, context, 4), 0);
 }
 
 TEST(ConvertQuadRunToCubic, RunsBecomeCubicsInEveryMaster)
 {
+    GlyphEditState edit;
     // The raised cubic (0,0) (0,300) (300,300) (300,0) as a quadratic run.
     const std::vector<N> nodes = {Move(0, 0), Off(0, 225), Off(75, 300), Off(225, 300), Off(300, 225), Line(300, 0),
                                   Line(150, -100)};
@@ -429,10 +441,10 @@ TEST(ConvertQuadRunToCubic, RunsBecomeCubicsInEveryMaster)
     CHintSet& hints = g->EnsureHints();
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{5, 6});
     CMasterContext context = Context(1);
-    EXPECT_EQ(g->ConvertQuadRunToCubic(context, 0), 0) << "not an off-curve point";
-    g->activeNode = 6;
-    ASSERT_EQ(g->ConvertQuadRunToCubic(context, 3), 1);
-    EXPECT_EQ(g->activeNode, g->NodeCount() - 1) << "the active node follows its node";
+    EXPECT_EQ(ConvertQuadRunToCubic(*g, context, 0, &edit), 0) << "not an off-curve point";
+    edit.activeNode = 6;
+    ASSERT_EQ(ConvertQuadRunToCubic(*g, context, 3, &edit), 1);
+    EXPECT_EQ(edit.activeNode, g->NodeCount() - 1) << "the active node follows its node";
     EXPECT_FALSE(g->HasQuadraticNodes());
     EXPECT_EQ(Header(*g, g->NodeCount() - 1), NODE_LINE);
     for (int32_t k = 0; k < 2; ++k) EXPECT_LE(ShapeDeviation(*before, *g, k), 1.5) << k;
@@ -444,13 +456,14 @@ TEST(ConvertQuadRunToCubic, RunsBecomeCubicsInEveryMaster)
 
 TEST(ConvertQuadRunToCubic, ClosingRunAndMismatchedMasters)
 {
+    GlyphEditState edit;
     // A run closing the contour ends at its start.
     auto g = MakeGlyph({Move(0, 0), Line(300, 0), Off(300, 300), Off(0, 300)});
     auto before = MakeGlyph({Move(0, 0), Line(300, 0), Off(300, 300), Off(0, 300)});
     CMasterContext context = Context();
-    g->activeNode = 3;
-    ASSERT_EQ(g->ConvertQuadRunToCubic(context, 3), 1);
-    EXPECT_EQ(g->activeNode, -1) << "an active node that was replaced";
+    edit.activeNode = 3;
+    ASSERT_EQ(ConvertQuadRunToCubic(*g, context, 3, &edit), 1);
+    EXPECT_EQ(edit.activeNode, -1) << "an active node that was replaced";
     EXPECT_FALSE(g->HasQuadraticNodes());
     EXPECT_EQ(P(*g, g->NodeCount() - 1), IntPoint(0, 0));
     EXPECT_LE(ShapeDeviation(*before, *g, 0), 1.5);
@@ -459,7 +472,7 @@ TEST(ConvertQuadRunToCubic, ClosingRunAndMismatchedMasters)
     g = MakeGlyph({Move(0, 0), Off(100, 100), Line(200, 0)}, 2);
     g->NodeAt(1)->Point(0, 1, 2) = ShortPoint(105, -5);
     const std::string dump0 = Dump(*g, 0), dump1 = Dump(*g, 1);
-    EXPECT_EQ(g->ConvertQuadRunToCubic(context, 1), -1);
+    EXPECT_EQ(ConvertQuadRunToCubic(*g, context, 1, &edit), -1);
     EXPECT_EQ(Dump(*g, 0), dump0);
     EXPECT_EQ(Dump(*g, 1), dump1);
 }
@@ -478,10 +491,10 @@ TEST(ConvertToQuadraticAndCubic, EveryMasterKeepsItsOwnPoints)
     CHintSet& hints = g->EnsureHints();
     hints.EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{0, 1});
     auto before = moved();
-    ASSERT_EQ(g->ConvertToQuadratic(), 1);
+    ASSERT_EQ(ConvertToQuadratic(*g), 1);
     EXPECT_TRUE(g->HasQuadraticNodes());
     for (int32_t k = 0; k < 2; ++k) EXPECT_LE(ShapeDeviation(*before, *g, k), 1.5) << k;
-    ASSERT_EQ(g->ConvertToCubic(), 1);
+    ASSERT_EQ(ConvertToCubic(*g), 1);
     EXPECT_FALSE(g->HasQuadraticNodes());
     for (int32_t k = 0; k < 2; ++k) EXPECT_LE(ShapeDeviation(*before, *g, k), 2.0) << k;
     ASSERT_NE(hints.Links(HINT_AXIS_V), nullptr);
@@ -493,7 +506,7 @@ TEST(ConvertToQuadraticAndCubic, EveryMasterKeepsItsOwnPoints)
     g = MakeGlyph(nodes, 2);
     for (int32_t j = 0; j < 3; ++j) g->NodeAt(1)->Point(j, 1, 2) = ShortPoint(static_cast<int16_t>(100 * j + 100), -5);
     const std::string dump1 = Dump(*g, 1);
-    EXPECT_EQ(g->ConvertToQuadratic(), -1);
+    EXPECT_EQ(ConvertToQuadratic(*g), -1);
     EXPECT_EQ(Dump(*g, 1), dump1);
 }
 
@@ -505,25 +518,25 @@ TEST(FlattenToPolygon, ContoursAndSizes)
     std::vector<int32_t> sizes;
     CMasterContext context = Context();
     auto g = MakeGlyph(Square());
-    EXPECT_EQ(g->FlattenToPolygon(context, points, sizes), 5);
+    EXPECT_EQ(FlattenToPolygon(*g, context, points, sizes), 5);
     EXPECT_TRUE(sizes.empty());
     EXPECT_EQ(points.front(), points.back());
 
     g = MakeGlyph({Move(7, 7), Move(0, 0), Line(100, 0), Line(100, 100), Move(500, 500)});
-    EXPECT_EQ(g->FlattenToPolygon(context, points, sizes), 4) << "single moves contribute nothing";
+    EXPECT_EQ(FlattenToPolygon(*g, context, points, sizes), 4) << "single moves contribute nothing";
     EXPECT_EQ(points, (std::vector<IntPoint>{{0, 0}, {100, 0}, {100, 100}, {0, 0}}));
 
     g = MakeGlyph({Move(0, 0), Curve({0, 100}, {100, 100}, {100, 0}), Move(200, 0), Off(250, 100), Off(300, 0)});
-    EXPECT_EQ(g->FlattenToPolygon(context, points, sizes), 2);
+    EXPECT_EQ(FlattenToPolygon(*g, context, points, sizes), 2);
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_EQ(static_cast<size_t>(sizes[0] + sizes[1]), points.size());
     EXPECT_GT(sizes[0], 10);
     EXPECT_EQ(points[static_cast<size_t>(sizes[0]) - 1], IntPoint(0, 0));
 
     g = MakeGlyph({});
-    EXPECT_EQ(g->FlattenToPolygon(context, points, sizes), -1);
+    EXPECT_EQ(FlattenToPolygon(*g, context, points, sizes), -1);
     g = MakeGlyph({Move(1, 1)});
-    EXPECT_EQ(g->FlattenToPolygon(context, points, sizes), -1);
+    EXPECT_EQ(FlattenToPolygon(*g, context, points, sizes), -1);
     EXPECT_TRUE(points.empty());
 }
 
@@ -534,8 +547,8 @@ TEST(FlattenToPolygon, CurvesOutsideTheClipBoxAreNotFlattened)
     CMasterContext context = Context();
     auto g = MakeGlyph({Move(0, 0), Curve({0, 100}, {100, 100}, {100, 0}), Line(100, -50)});
     const IntBox outside{1000, 1000, 2000, 2000}, inside{50, 50, 60, 60};
-    EXPECT_EQ(g->FlattenToPolygon(context, points, sizes, &outside), 4);
-    EXPECT_GT(g->FlattenToPolygon(context, points, sizes, &inside), 10);
+    EXPECT_EQ(FlattenToPolygon(*g, context, points, sizes, &outside), 4);
+    EXPECT_GT(FlattenToPolygon(*g, context, points, sizes, &inside), 10);
 }
 
 // A view zoomed far in (a printer page at 1200 dpi) maps points beyond 16
@@ -552,7 +565,7 @@ TEST(FlattenToPolygon, ViewCoordinatesBeyondSixteenBits)
     zoomed.offsetY = 136072;
     context.mapping = &zoomed;
     auto g = MakeGlyph({Move(0, 0), Line(1000, 0), Line(0, 1000)});
-    ASSERT_EQ(g->FlattenToPolygon(context, points, sizes), 4);
+    ASSERT_EQ(FlattenToPolygon(*g, context, points, sizes), 4);
     EXPECT_EQ(points, (std::vector<IntPoint>{
                           {-131464, 136072}, {68536, 136072}, {-131464, -63928}, {-131464, 136072}}));
 }
@@ -572,13 +585,13 @@ TEST(FlattenToPolygon, ManyContoursAndLongCurves)
     std::vector<IntPoint> points;
     std::vector<int32_t> sizes;
     CMasterContext context = Context();
-    EXPECT_EQ(g->FlattenToPolygon(context, points, sizes), 2500);
+    EXPECT_EQ(FlattenToPolygon(*g, context, points, sizes), 2500);
     EXPECT_EQ(points.size(), 2500u * 4u);
 
     nodes = {Move(0, 0)};
     for (int i = 0; i < 4000; ++i) nodes.push_back(Curve({i * 4 - 3000, 3000}, {i * 4 + 3004, 3000}, {i * 4 + 4, 0}));
     g = MakeGlyph(nodes);
-    const int32_t count = g->FlattenToPolygon(context, points, sizes);
+    const int32_t count = FlattenToPolygon(*g, context, points, sizes);
     EXPECT_GT(count, 100000);
     EXPECT_EQ(static_cast<size_t>(count), points.size());
 }

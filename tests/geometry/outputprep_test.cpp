@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/outputprep.h"
+#include "geometry/transform.h"
 #include "model/font_helpers.h"
 #include "geometry/autohint.h"
 #include "model/fontutil.h"
@@ -353,7 +354,7 @@ TEST(OutputPrep, FontBoxAndMaxAdvanceFollowTheGlyphs)
     EXPECT_EQ(p.maxAdvanceWidth, 1500);
 
     // The glyph shrinks, then goes: the box and the maximum advance follow.
-    font.GlyphAt(1)->ShiftMasters(0, ShortPoint(0, 50));
+    ShiftMasters(*font.GlyphAt(1), 0, ShortPoint(0, 50));
     font.GlyphAt(1)->SetAdvance(0, ShortPoint(700, 0));
     PrepareForOutput(font, OUTPUT_FONT_BBOX | OUTPUT_AVERAGE_WIDTH);
     EXPECT_EQ(p.fontBBox, (ShortBox{0, -250, 100, 950}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "geometry/sinks.h"
 #include "model/glyph.h"
 #include "model/glyph_helpers.h"
 #include "model/hintset.h"
@@ -19,7 +20,7 @@ TEST(GlyphNodesAtExtremes, AddsTheExtremeKeepsLinksAndMarksItSmooth)
     g.EnsureHints().EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{0, 1});
     g.EnsureTTData();
 
-    EXPECT_EQ(g.AddNodesAtExtremes(0), 1);
+    EXPECT_EQ(AddNodesAtExtremes(g, 0), 1);
     ASSERT_EQ(g.NodeCount(), 3);
     EXPECT_EQ(Pos(g, 1), ShortPoint(100, 75));
     EXPECT_EQ(g.NodeAt(1)->Connection(), NODE_FIXED);  // smooth with a level tangent
@@ -33,7 +34,7 @@ TEST(GlyphNodesAtExtremes, AddsTheExtremeKeepsLinksAndMarksItSmooth)
     EXPECT_NE(link.first, link.second);
 
     // A second run finds nothing to add.
-    EXPECT_EQ(g.AddNodesAtExtremes(0), 0);
+    EXPECT_EQ(AddNodesAtExtremes(g, 0), 0);
     EXPECT_EQ(g.NodeCount(), 3);
 }
 

@@ -110,7 +110,7 @@ TEST(ShiftMasters, OneMasterOrAll)
     for (int32_t master : {-1, 1}) {
         auto g = TwoMasterGlyph();
         auto before = TwoMasterGlyph();
-        ASSERT_EQ(g->ShiftMasters(master, ShortPoint(5, -3)), 0);
+        ASSERT_EQ(ShiftMasters(*g, master, ShortPoint(5, -3)), 0);
         for (int32_t k = 0; k < 2; ++k) {
             const bool moved = master < 0 || k == master;
             const int16_t dx = moved ? 5 : 0, dy = moved ? -3 : 0;
@@ -134,11 +134,11 @@ TEST(ShiftMasters, GuidesKeepPassingThroughTheSamePoints)
 {
     auto g = TwoMasterGlyph();
     // Up by 100: the vertical guide of slope 1000 (0.1 per unit) moves by -10.
-    ASSERT_EQ(g->ShiftMasters(0, ShortPoint(0, 100)), 0);
+    ASSERT_EQ(ShiftMasters(*g, 0, ShortPoint(0, 100)), 0);
     EXPECT_EQ(GuideAt(*g, HINT_AXIS_V, 0), HintPair(40, 1000));
     EXPECT_EQ(GuideAt(*g, HINT_AXIS_H, 0), HintPair(800, 0));
     // Right by 50: the horizontal guide of slope 2000 moves by -10 as well as along.
-    ASSERT_EQ(g->ShiftMasters(1, ShortPoint(50, 0)), 0);
+    ASSERT_EQ(ShiftMasters(*g, 1, ShortPoint(50, 0)), 0);
     EXPECT_EQ(GuideAt(*g, HINT_AXIS_H, 1), HintPair(700, 2000));
     EXPECT_EQ(GuideAt(*g, HINT_AXIS_V, 1), HintPair(110, 1000));
 }
@@ -146,7 +146,7 @@ TEST(ShiftMasters, GuidesKeepPassingThroughTheSamePoints)
 TEST(TransformMaster, ScaleWithMetricsScalesAdvanceAndKerning)
 {
     auto g = TwoMasterGlyph();
-    ASSERT_EQ(g->ScaleMaster(1, 2.0, 2.0, ShortPoint(0, 0), TRANSFORM_METRICS), 0);
+    ASSERT_EQ(ScaleMaster(*g, 1, 2.0, 2.0, ShortPoint(0, 0), TRANSFORM_METRICS), 0);
     EXPECT_EQ(g->Advance(1), ShortPoint(1200, 40));
     EXPECT_EQ(g->Advance(0), ShortPoint(500, 0));
     EXPECT_EQ(g->KernValueAt(g->FindKernPair(3), 1), 60);
@@ -161,8 +161,8 @@ TEST(TransformMaster, MetricsKeepTheOriginWhateverThePivot)
     auto aboutOrigin = TwoMasterGlyph();
     auto aboutPivot = TwoMasterGlyph();
     const uint32_t flags = TRANSFORM_METRICS | TRANSFORM_HINTS | TRANSFORM_GUIDES;
-    ASSERT_EQ(aboutOrigin->ScaleMaster(0, 2.0, 2.0, ShortPoint(0, 0), flags), 0);
-    ASSERT_EQ(aboutPivot->ScaleMaster(0, 2.0, 2.0, ShortPoint(100, 50), flags), 0);
+    ASSERT_EQ(ScaleMaster(*aboutOrigin, 0, 2.0, 2.0, ShortPoint(0, 0), flags), 0);
+    ASSERT_EQ(ScaleMaster(*aboutPivot, 0, 2.0, 2.0, ShortPoint(100, 50), flags), 0);
     EXPECT_EQ(Nodes(*aboutPivot), Nodes(*aboutOrigin));
     EXPECT_EQ(aboutPivot->Advance(0), aboutOrigin->Advance(0));
     EXPECT_EQ(HintAt(*aboutPivot, HINT_AXIS_H, 0), HintAt(*aboutOrigin, HINT_AXIS_H, 0));
@@ -185,7 +185,7 @@ TEST(TransformMaster, HintsAndGuidesOnlyWithTheirFlags)
     };
     for (const Case& c : cases) {
         auto g = TwoMasterGlyph();
-        ASSERT_EQ(g->ScaleMaster(0, 2.0, 2.0, ShortPoint(0, 0), c.flags), 0);
+        ASSERT_EQ(ScaleMaster(*g, 0, 2.0, 2.0, ShortPoint(0, 0), c.flags), 0);
         EXPECT_EQ(HintAt(*g, HINT_AXIS_H, 0), c.hHint) << c.flags;
         EXPECT_EQ(HintAt(*g, HINT_AXIS_V, 0), c.vHint) << c.flags;
         EXPECT_EQ(GuideAt(*g, HINT_AXIS_H, 0), c.hGuide) << c.flags;
@@ -231,7 +231,7 @@ TEST(MoveSelectedNodes, ControlPointsGoWithTheirSegmentEnds)
     for (const Case& c : cases) {
         auto g = LineCurveLine(c.selected);
         CMasterContext context;
-        ASSERT_EQ(g->MoveSelectedNodes(context, ShortPoint(5, 7)), 0);
+        ASSERT_EQ(MoveSelectedNodes(*g, context, ShortPoint(5, 7)), 0);
         EXPECT_EQ(CurvePoints(*g), c.curve) << ::testing::PrintToString(c.selected);
     }
 }
@@ -240,7 +240,7 @@ TEST(MoveSelectedNodes, BoundsCoverOldAndNewPositions)
 {
     auto g = LineCurveLine({1});
     CMasterContext context;
-    ASSERT_EQ(g->MoveSelectedNodes(context, ShortPoint(0, -50)), 0);
+    ASSERT_EQ(MoveSelectedNodes(*g, context, ShortPoint(0, -50)), 0);
     // Node 1 from (100, 0) to (100, -50), with the nodes on either side.
     const ShortBox& b = context.Bounds();
     EXPECT_LE(b.yMin, -50);
@@ -257,7 +257,7 @@ TEST(MoveSelectedNodes, BlendedViewMovesNothing)
     CMasterContext context;
     context.masterIndex = -1;
     context.weights = &w;
-    EXPECT_EQ(g->MoveSelectedNodes(context, ShortPoint(5, 5)), 0);
+    EXPECT_EQ(MoveSelectedNodes(*g, context, ShortPoint(5, 5)), 0);
     EXPECT_EQ(Nodes(*g), before);
 }
 
@@ -270,7 +270,7 @@ TEST(TransformSelection, SelectedOrAllOfTheContextsMaster)
     g->NodeAt(1)->header |= NODE_SELECTED;
 
     // Without a context master 0; only node 1 and the curve's first control point.
-    ASSERT_EQ(g->ScaleSelection(nullptr, 2.0, 3.0, ShortPoint(0, 0), false), 0);
+    ASSERT_EQ(ScaleSelection(*g, nullptr, 2.0, 3.0, ShortPoint(0, 0), false), 0);
     EXPECT_EQ(Pos(*g, 1, 0), ShortPoint(200, 0));
     EXPECT_EQ(g->NodeAt(2)->Point(1, 0, 2), ShortPoint(240, 90));
     EXPECT_EQ(g->NodeAt(2)->Point(2, 0, 2), ShortPoint(120, 70));
@@ -278,7 +278,7 @@ TEST(TransformSelection, SelectedOrAllOfTheContextsMaster)
 
     CMasterContext context;
     context.masterIndex = 1;
-    ASSERT_EQ(g->MoveSelection(&context, 0, 0, ShortPoint(-1, -1), true), 0);
+    ASSERT_EQ(MoveSelection(*g, &context, 0, 0, ShortPoint(-1, -1), true), 0);
     EXPECT_EQ(Pos(*g, 0, 1), ShortPoint(0, 0));
     EXPECT_EQ(g->NodeAt(2)->Point(2, 1, 2), ShortPoint(120, 70));
     EXPECT_EQ(context.Bounds(), (ShortBox{0, 0, 121, 101}));
@@ -298,19 +298,19 @@ std::vector<Operation> MovingOperations(bool far)
     const int16_t d = far ? 32700 : 10;
     const double s = far ? 100.0 : 1.5;
     return {
-        {"ShiftMasters", [=](CGlyph& g) { return g.ShiftMasters(0, ShortPoint(0, d)); }},
-        {"ShiftMasters all", [=](CGlyph& g) { return g.ShiftMasters(-1, ShortPoint(d, 0)); }},
-        {"TransformMaster", [=](CGlyph& g) { return g.ScaleMaster(0, s, s, ShortPoint(0, 0), 0); }},
+        {"ShiftMasters", [=](CGlyph& g) { return ShiftMasters(g, 0, ShortPoint(0, d)); }},
+        {"ShiftMasters all", [=](CGlyph& g) { return ShiftMasters(g, -1, ShortPoint(d, 0)); }},
+        {"TransformMaster", [=](CGlyph& g) { return ScaleMaster(g, 0, s, s, ShortPoint(0, 0), 0); }},
         {"TransformMaster metrics",
-         [=](CGlyph& g) { return g.ScaleMaster(0, s, s, ShortPoint(0, 0), TRANSFORM_METRICS); }},
+         [=](CGlyph& g) { return ScaleMaster(g, 0, s, s, ShortPoint(0, 0), TRANSFORM_METRICS); }},
         {"MoveSelectedNodes",
          [=](CGlyph& g) {
              CMasterContext context;
-             return g.MoveSelectedNodes(context, ShortPoint(d, d));
+             return MoveSelectedNodes(g, context, ShortPoint(d, d));
          }},
-        {"ScaleSelection", [=](CGlyph& g) { return g.ScaleSelection(nullptr, s, s, ShortPoint(0, 0), false); }},
-        {"RotateSelection", [=](CGlyph& g) { return g.RotateSelection(nullptr, 1.0, 0.0, ShortPoint(-d, 0), false); }},
-        {"MoveSelection", [=](CGlyph& g) { return g.MoveSelection(nullptr, 0, 0, ShortPoint(d, -d), true); }},
+        {"ScaleSelection", [=](CGlyph& g) { return ScaleSelection(g, nullptr, s, s, ShortPoint(0, 0), false); }},
+        {"RotateSelection", [=](CGlyph& g) { return RotateSelection(g, nullptr, 1.0, 0.0, ShortPoint(-d, 0), false); }},
+        {"MoveSelection", [=](CGlyph& g) { return MoveSelection(g, nullptr, 0, 0, ShortPoint(d, -d), true); }},
     };
 }
 
@@ -334,7 +334,7 @@ TEST(Transformations, MovingPointsDropsTheKeptTrueTypeData)
     // Nothing selected, nothing moved: the data stay.
     auto g = GlyphWithKeptData();
     g->DeselectAllNodes();
-    ASSERT_EQ(g->ScaleSelection(nullptr, 2.0, 2.0, ShortPoint(), false), 0);
+    ASSERT_EQ(ScaleSelection(*g, nullptr, 2.0, 2.0, ShortPoint(), false), 0);
     EXPECT_TRUE(g->HasContent(GLYPH_HAS_TT_DATA));
 }
 
@@ -360,17 +360,20 @@ TEST(Transformations, EveryStoredValueIsChecked)
     };
     const Case cases[] = {
         {"hint width", [](CGlyph& g) { g.Hints()->Hints(HINT_AXIS_H).Get(0, 0) = HintPair(0, 20000); },
-         [](CGlyph& g) { return g.ScaleMaster(0, 2.0, 2.0, ShortPoint(), TRANSFORM_HINTS); }},
+         [](CGlyph& g) { return ScaleMaster(g, 0, 2.0, 2.0, ShortPoint(), TRANSFORM_HINTS); }},
         {"guide", [](CGlyph& g) { g.Guides()->Guides(HINT_AXIS_V).Get(0, 0) = HintPair(30000, 0); },
-         [](CGlyph& g) { return g.ShiftMasters(0, ShortPoint(5000, 0)); }},
+         [](CGlyph& g) { return ShiftMasters(g, 0, ShortPoint(5000, 0)); }},
         {"guide slope", [](CGlyph& g) { g.Guides()->Guides(HINT_AXIS_V).Get(0, 0) = HintPair(-30000, 32000); },
-         [](CGlyph& g) { return g.ShiftMasters(0, ShortPoint(0, 1000)); }},
-        {"background", [](CGlyph& g) { g.BackgroundRect() = ShortBox{0, 0, 30000, 10}; },
-         [](CGlyph& g) { return g.ShiftMasters(1, ShortPoint(5000, 0)); }},
+         [](CGlyph& g) { return ShiftMasters(g, 0, ShortPoint(0, 1000)); }},
+        {"background",
+         [](CGlyph& g) {
+             g.BackgroundRect() = ShortBox{0, 0, 30000, 10};
+         },
+         [](CGlyph& g) { return ShiftMasters(g, 1, ShortPoint(5000, 0)); }},
         {"kerning", [](CGlyph& g) { g.SetKernValue(9, 20000, 0, 0); },
-         [](CGlyph& g) { return g.ScaleMaster(0, 2.0, 2.0, ShortPoint(), TRANSFORM_METRICS); }},
+         [](CGlyph& g) { return ScaleMaster(g, 0, 2.0, 2.0, ShortPoint(), TRANSFORM_METRICS); }},
         {"advance", [](CGlyph& g) { g.SetAdvance(0, ShortPoint(20000, 0)); },
-         [](CGlyph& g) { return g.ScaleMaster(0, 2.0, 2.0, ShortPoint(), TRANSFORM_METRICS); }},
+         [](CGlyph& g) { return ScaleMaster(g, 0, 2.0, 2.0, ShortPoint(), TRANSFORM_METRICS); }},
     };
     for (const Case& c : cases) {
         auto g = TwoMasterGlyph();
@@ -390,7 +393,7 @@ TEST(Transformations, FarPivotWithMetricsIsJudgedByTheResult)
     g->DeleteComponents();
     g->BackgroundRect().SetEmpty();
     g->DeleteReferenceOutline();
-    ASSERT_EQ(g->ScaleMaster(0, 3.0, 3.0, ShortPoint(30000, 30000), TRANSFORM_METRICS | TRANSFORM_HINTS), 0);
+    ASSERT_EQ(ScaleMaster(*g, 0, 3.0, 3.0, ShortPoint(30000, 30000), TRANSFORM_METRICS | TRANSFORM_HINTS), 0);
     EXPECT_EQ(Pos(*g, 2, 0), ShortPoint(900, 1200));
     EXPECT_EQ(g->Advance(0), ShortPoint(1500, 0));
 }
@@ -472,7 +475,7 @@ TEST(DetectSmoothNodes, ConnectionMarks)
     for (const Case& c : cases) {
         CGlyph g;
         c.build(g);
-        g.DetectSmoothNodes();
+        DetectSmoothNodes(g);
         EXPECT_EQ(g.NodeAt(c.node)->Connection(), c.mark) << c.name;
     }
 }
@@ -484,11 +487,11 @@ TEST(DetectSmoothNodes, ReadsTheGivenMaster)
     AddNode(g, NODE_LINE, {{100, 0}, {100, 0}});
     AddNode(g, NODE_CURVE, {{200, 100}, {200, 100}, {150, 0}, {150, 60}, {200, 50}, {200, 50}});
     const int32_t one = 1, minus = -1;
-    g.DetectSmoothNodes(&one);
+    DetectSmoothNodes(g, &one);
     EXPECT_EQ(g.NodeAt(1)->Connection(), NODE_SHARP);
-    g.DetectSmoothNodes();
+    DetectSmoothNodes(g);
     EXPECT_EQ(g.NodeAt(1)->Connection(), NODE_SMOOTH);
-    g.DetectSmoothNodes(&minus);
+    DetectSmoothNodes(g, &minus);
     EXPECT_EQ(g.NodeAt(1)->Connection(), NODE_SMOOTH);
 }
 

@@ -156,27 +156,6 @@ TEST(GlyphMembers, ClearKeepsBackgroundAndReferenceWeights)
     EXPECT_EQ(g->ReferenceWeights().weights[1], 0.75);
 }
 
-// The drag engine's state belongs to the glyph: clearing or copying over
-// the glyph deletes it.
-TEST(GlyphMembers, DragStateIsDeletedWithTheGlyphsEditingState)
-{
-    static std::vector<NodeDragState*> deleted;
-    auto deleter = [](NodeDragState* s) { deleted.push_back(s); };
-    int tokens[3];
-    auto token = [&](int i) { return reinterpret_cast<NodeDragState*>(&tokens[i]); };
-    {
-        CGlyph g;
-        g.SetDragState(token(0), deleter);
-        EXPECT_EQ(g.DragState(), token(0));
-        g.Clear();
-        g.SetDragState(token(1), deleter);
-        CGlyph other;
-        g.AssignGlyph(&other);
-        g.SetDragState(token(2), deleter);
-    }
-    EXPECT_EQ(deleted, (std::vector<NodeDragState*>{token(0), token(1), token(2)}));
-}
-
 TEST(GlyphMembers, HasContent)
 {
     auto g = MakeRichGlyph();
@@ -270,9 +249,7 @@ TEST(GlyphHints, LinksCountInTheCheck)
 TEST(GlyphHints, ResetDerivedData)
 {
     auto g = MakeRichGlyph();
-    g->activeNode = 3;
     g->ResetDerivedData();
-    EXPECT_EQ(g->activeNode, -1);
     EXPECT_EQ(g->TTData(), nullptr);
     EXPECT_EQ(g->HintCommands(), nullptr);
     EXPECT_EQ(g->Hints()->Replacement().Count(), 0);

@@ -55,9 +55,7 @@ TEST(MasterContextExtents, HoverItems)
         CMasterContext context;
         context.viewRect = IntRect{0, 0, 400, 300};
         context.ResetBounds();
-        g.hoverKind = c.kind;
-        g.hoverItem = c.index;
-        context.AddHoverItemBounds(g);
+        context.AddHoverItemBounds(g, c.kind, c.index);
         EXPECT_EQ(context.Bounds(), c.box) << c.name;
     }
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "geometry/bounds.h"
 #include "render/glyph_fixture.h"
 #include "render/glyphpainter.h"
 #include "render/scanconvert.h"
@@ -226,7 +227,7 @@ TEST_F(GlyphBitmapTest, PolygonFillAgreesWithScanConverterInside)
     context.masterIndex = -1;
     context.weights = &weights;
     context.mapping = &mapping;
-    glyph.ComputeDisplayExtent(context, mapping, 100, IntBox{0, 0, w, h}, GlyphList(), false, 1000, 900, -200);
+    ComputeDisplayExtent(glyph, context, mapping, 100, IntBox{0, 0, w, h}, GlyphList(), false, 1000, 900, -200);
     ShortBox box;
     box.xMin = 0;
     box.yMin = 0;

@@ -16,6 +16,8 @@
 
 #include <QImage>
 
+#include "geometry/contours.h"
+#include "geometry/editstate.h"
 #include "model/font.h"
 #include "model/viewflags.h"
 #include "render/drawcontext.h"
@@ -331,6 +333,7 @@ std::unique_ptr<CGlyph> HighlightGlyph()
 
 TEST_F(PainterTest, CurrentObjectHighlightDrawnTwiceRestoresThePicture)
 {
+    GlyphEditState edit;
     std::unique_ptr<CGlyph> glyph = HighlightGlyph();
     struct Case {
         int32_t kind;
@@ -341,12 +344,13 @@ TEST_F(PainterTest, CurrentObjectHighlightDrawnTwiceRestoresThePicture)
         MakeSurface(160, 180, 10, 170, 0.5);
         m_context.viewFlags = VIEW_NODES | VIEW_HINTS | VIEW_GUIDES | VIEW_CONTROL_VECTORS;
         CGlyphPainter painter(glyph.get(), 1);
+        painter.SetEditState(&edit);
         painter.DrawHints(m_context, *m_draw, glyph->Hints(), nullptr, m_clip);
         painter.DrawGuides(m_context, *m_draw, glyph->Guides(), nullptr, m_clip);
         painter.DrawOutline(m_context, *m_draw, nullptr, GlyphList(), true);
         const std::vector<uint32_t> before = Pixels();
-        glyph->hoverKind = c.kind;
-        glyph->hoverItem = c.index;
+        edit.hoverKind = c.kind;
+        edit.hoverItem = c.index;
         painter.DrawCurrentObject(m_context, *m_draw, m_clip);
         EXPECT_NE(Pixels(), before) << c.kind;
         painter.DrawCurrentObject(m_context, *m_draw, m_clip);
@@ -356,11 +360,14 @@ TEST_F(PainterTest, CurrentObjectHighlightDrawnTwiceRestoresThePicture)
 
 TEST_F(PainterTest, GhostHintBandCoversBothEdges)
 {
+    GlyphEditState edit;
     std::unique_ptr<CGlyph> glyph = HighlightGlyph();
     MakeSurface(160, 180, 10, 170, 0.5);
-    glyph->hoverKind = HOVER_H_HINT;
-    glyph->hoverItem = 0;
-    CGlyphPainter(glyph.get(), 1).DrawCurrentObject(m_context, *m_draw, m_clip);
+    edit.hoverKind = HOVER_H_HINT;
+    edit.hoverItem = 0;
+    CGlyphPainter painter(glyph.get(), 1);
+    painter.SetEditState(&edit);
+    painter.DrawCurrentObject(m_context, *m_draw, m_clip);
     // Edges at view y 150 (40 units) and 139 (61 units); lines one pixel
     // outside them.
     EXPECT_TRUE(Inked(80, 151));
@@ -436,8 +443,7 @@ TEST_F(PainterTest, ContourDirectionDrawsArrowheadsOnly)
         MakeSurface(300, 300, 0, 300, 1.0);
         CGlyph glyph;
         AddRect(glyph, 50, 50, 250, 250);
-        if (reversed)
-            glyph.ReverseContour(0);
+        if (reversed) ReverseContour(glyph, 0);
         CGlyphPainter(&glyph, 1).DrawContourDirection(m_context, *m_draw, nullptr);
         return Pixels();
     };
@@ -561,6 +567,7 @@ TEST_F(PainterTest, BackgroundImageFillsItsRectangleFromTheBottomRow)
 
 TEST_F(PainterTest, GoldenTwoContourOutline)
 {
+    GlyphEditState edit;
     MakeSurface(220, 220, 20, 200, 0.25);
     m_context.viewFlags = VIEW_NODES | VIEW_CONTROL_VECTORS | VIEW_CONNECTIONS | VIEW_SELECTION_HIGHLIGHT |
                           VIEW_DIRECTION_ARROWS;
@@ -578,14 +585,17 @@ TEST_F(PainterTest, GoldenTwoContourOutline)
     AddNode(glyph, NODE_QOFFCURVE, {ShortPoint(450, 150)});
     AddNode(glyph, NODE_QOFFCURVE, {ShortPoint(500, 450)});
     AddNode(glyph, NODE_LINE, {ShortPoint(250, 500)});
-    glyph.activeNode = 3;
-    glyph.activePart = 1;
-    CGlyphPainter(&glyph, 1).DrawOutline(m_context, *m_draw, nullptr, GlyphList(), true);
+    edit.activeNode = 3;
+    edit.activePart = 1;
+    CGlyphPainter painter(&glyph, 1);
+    painter.SetEditState(&edit);
+    painter.DrawOutline(m_context, *m_draw, nullptr, GlyphList(), true);
     ExpectGolden("painter_outline.png");
 }
 
 TEST_F(PainterTest, GoldenEveryLayer)
 {
+    GlyphEditState edit;
     MakeSurface(240, 240, 30, 200, 0.25);
     m_context.viewFlags = VIEW_NODES | VIEW_BACKGROUND | VIEW_PREVIEW | VIEW_HINTS | VIEW_GUIDES | VIEW_GRID |
                           VIEW_MASK | VIEW_BLUE_ZONES | VIEW_CONTROL_VECTORS;
@@ -629,11 +639,12 @@ TEST_F(PainterTest, GoldenEveryLayer)
         for (int32_t x = 0; x < 16; ++x)
             glyph.Background().SetPixel(x, y, ((x / 2) + (y / 2)) % 2 == 0);
     glyph.BackgroundRect() = ShortBox{-80, 560, 80, 640};
-    glyph.hoverKind = HOVER_NODE;
-    glyph.hoverItem = 2;
+    edit.hoverKind = HOVER_NODE;
+    edit.hoverItem = 2;
 
     // The canvas's order of layers.
     CGlyphPainter painter(&glyph, 2);
+    painter.SetEditState(&edit);
     painter.DrawBackgroundImage(m_context, *m_draw);
     CGlyphPainter::DrawBlueZones(m_context, *m_draw, &font, m_clip);
     painter.FillOutline(m_context, *m_draw, nullptr, nullptr, GlyphList());

@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "geometry/bounds.h"
 #include "model/font.h"
 #include "model/mastercontext.h"
 #include "render/glyph_fixture.h"
@@ -37,7 +38,7 @@ std::unique_ptr<CGlyph> Polygon(std::initializer_list<ShortPoint> points, int16_
 ShortBox Bounds(const CGlyph& glyph)
 {
     ShortBox box;
-    glyph.ComputeBounds(CMasterContext(), box, GlyphList());
+    ComputeBounds(glyph, CMasterContext(), box, GlyphList());
     return box;
 }
 

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "geometry/bounds.h"
 #include "geometry/outlinewalk.h"
 #include "geometry/pathsink.h"
 #include "geometry/segments.h"
@@ -121,7 +122,7 @@ inline bool GlyphShape(const CFontObject& font, int32_t i, double& area, ShortBo
         WalkToPen(*placed, part, 0);
         area += part.Area();
     }
-    g->GetMasterBounds(0, box, list);
+    GetMasterBounds(*g, 0, box, list);
     return box.xMin <= box.xMax;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/nodeedit.h"
 #include "model/font.h"
 #include "ttconvert/fixture_font.h"
 #include "ttconvert/tools_helpers.h"
@@ -223,7 +224,7 @@ inline void CompareWithModel(const CFontObject& font, const CTrueTypeExporter& e
         std::unique_ptr<CGlyph> q = CGlyph::ConstructCopy(g);
         if (q->ComponentCount() > 0) q->DecomposeAll(font.glyphs.List());
         if (q->HasCurveNodes()) {
-            ASSERT_EQ(q->ConvertToQuadratic(), 1);
+            ASSERT_EQ(ConvertToQuadratic(*q), 1);
         }
         std::vector<std::array<int32_t, 3>> nodes;
         for (int32_t n = 0; n < q->NodeCount() && q->NodeCount() > 1; ++n) {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "base/safesave.h"
+#include "geometry/bounds.h"
 #include "model/codepages.h"
 #include "model/font.h"
 #include "native/docwriter.h"
@@ -282,7 +283,7 @@ TEST(TrueTypeImport, BigGlyphOffCurveContourComponentsAndKerning)
     const CGlyph* big = font->FindGlyph("big");
     ASSERT_TRUE(big);
     ShortBox box;
-    big->GetMasterBounds(0, box);
+    GetMasterBounds(*big, 0, box);
     EXPECT_NEAR(box.xMax, (1000 + 930) * 1000 / 2048.0, 2);
     EXPECT_NEAR(box.xMin, (1000 - 930) * 1000 / 2048.0, 2);
     EXPECT_GT(big->NodeCount(), 2000);

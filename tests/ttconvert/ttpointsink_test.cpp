@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "geometry/nodeedit.h"
 #include "geometry/outlinewalk.h"
 #include "model/glyph.h"
 #include "ttconvert/fixture_font.h"
@@ -111,7 +112,7 @@ TEST(TrueTypePointSink, ModelQuadraticConversionComesBackAsItsNodes)
     add(NODE_MOVE, {{100, 100}});
     add(NODE_LINE, {{200, 100}});
     add(NODE_LINE, {{200, 200}});
-    ASSERT_EQ(g.ConvertToQuadratic(), 1);
+    ASSERT_EQ(ConvertToQuadratic(g), 1);
     ASSERT_TRUE(g.HasQuadraticNodes());
     const Contours nodes = NodesOf(g);
     EXPECT_EQ(Walk(g), nodes);
