@@ -77,9 +77,7 @@ void CheckEngine(CContourBooleanEngine& engine)
 void CheckWritten(const CContourBooleanEngine& engine)
 {
     COutline result;
-    COutlineBuilderSink builder(&result);
-    engine.Kept().WriteTo(builder);
-    const std::string fault = testing::CheckRebuiltTopology(result, engine.ResultPolygons());
+    const std::string fault = testing::CheckWrittenResult(engine, result);
     if (!fault.empty()) {
         std::fprintf(stderr, "%s\n", fault.c_str());
         std::abort();

@@ -73,9 +73,7 @@ void CheckResult(CContourBooleanEngine& engine)
         if (!(s->EndPoint() == c->first->StartPoint())) std::abort();
     }
     COutline result;
-    COutlineBuilderSink builder(&result);
-    engine.Kept().WriteTo(builder);
-    const std::string fault = testing::CheckRebuiltTopology(result, engine.ResultPolygons());
+    const std::string fault = testing::CheckWrittenResult(engine, result);
     if (!fault.empty()) {
         std::fprintf(stderr, "%s\n", fault.c_str());
         std::abort();

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "geometry/boolean.h"
 #include "geometry/outlinewalk.h"
 #include "geometry/pathsink.h"
+#include "geometry/sinks.h"
 #include "model/outline.h"
 #include "sink_helpers.h"
 
@@ -374,6 +376,15 @@ inline std::string CheckRebuiltTopology(const COutline& result, const std::vecto
         g = h;
     }
     return "";
+}
+
+// The engine's kept result written into result (curves and all), checked
+// as CheckRebuiltTopology checks it against the engine's loops.
+inline std::string CheckWrittenResult(const CContourBooleanEngine& engine, COutline& result)
+{
+    COutlineBuilderSink builder(&result);
+    engine.Kept().WriteTo(builder);
+    return CheckRebuiltTopology(result, engine.ResultPolygons());
 }
 
 #ifdef MORVANE_HAVE_CLIPPER

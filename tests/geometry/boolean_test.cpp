@@ -364,9 +364,7 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
         engine.KeepResultPolygons(true);
         ASSERT_EQ(c.run(engine), 0);
         COutline result;
-        COutlineBuilderSink builder(&result);
-        engine.Kept().WriteTo(builder);
-        EXPECT_EQ(CheckRebuiltTopology(result, engine.ResultPolygons()), "") << Dump(result);
+        EXPECT_EQ(CheckWrittenResult(engine, result), "") << Dump(result);
     }
 }
 
