@@ -78,9 +78,9 @@ void ComputeScrollAxes(const ShortBox* bounds, int32_t clientWidth, int32_t clie
 // passed). Answers old for codes that do not move.
 int32_t ScrollTarget(int32_t code, int32_t old, const ScrollAxis& axis, int32_t thumb);
 
-// Pixels the inset scroll leaves out at each end: the auto-scroll bands.
-constexpr int32_t kScrollBandX = 25;
-constexpr int32_t kScrollBandY = 8;
+// The kinds of warning sound the window gives (the message-box kinds).
+constexpr uint32_t kBeepDefault = 0x0;
+constexpr uint32_t kBeepStop = 0x10;
 
 // --- Zoom ---------------------------------------------------------------------------
 constexpr int32_t kZoomChoiceCount = 8;
