@@ -212,20 +212,20 @@ void CEditCanvas::OnPaint(CDC& dc, const IntRect& paintRect)
     context.EndOffscreen();
 }
 
-void CEditCanvas::OnLButtonDown(uint32_t flags, IntPoint point)
+void CEditCanvas::ForwardMouse(MouseHandler handler, uint32_t flags, IntPoint point)
 {
-    FocusAndUpdate();
     if (!Forwarding()) return;
-    m_tool->OnLButtonDown(flags, point);
+    (m_tool->*handler)(flags, point);
     Refresh();
 }
 
-void CEditCanvas::OnLButtonUp(uint32_t flags, IntPoint point)
+void CEditCanvas::OnLButtonDown(uint32_t flags, IntPoint point)
 {
-    if (!Forwarding()) return;
-    m_tool->OnLButtonUp(flags, point);
-    Refresh();
+    FocusAndUpdate();
+    ForwardMouse(&CGlyphTool::OnLButtonDown, flags, point);
 }
+
+void CEditCanvas::OnLButtonUp(uint32_t flags, IntPoint point) { ForwardMouse(&CGlyphTool::OnLButtonUp, flags, point); }
 
 void CEditCanvas::OnLButtonDblClk(uint32_t flags, IntPoint point)
 {
@@ -255,19 +255,9 @@ void CEditCanvas::OnRButtonDown(uint32_t flags, IntPoint point)
     if (m_frame != nullptr) m_frame->ShowContextMenu(CONTEXT_MENU_CANVAS, ContextMenuRequest{point.x, point.y, -1, -1});
 }
 
-void CEditCanvas::OnRButtonUp(uint32_t flags, IntPoint point)
-{
-    if (!Forwarding()) return;
-    m_tool->OnRButtonUp(flags, point);
-    Refresh();
-}
+void CEditCanvas::OnRButtonUp(uint32_t flags, IntPoint point) { ForwardMouse(&CGlyphTool::OnRButtonUp, flags, point); }
 
-void CEditCanvas::OnRButtonDblClk(uint32_t flags, IntPoint point)
-{
-    if (!Forwarding()) return;
-    m_tool->OnRButtonDblClk(flags, point);
-    Refresh();
-}
+void CEditCanvas::OnRButtonDblClk(uint32_t flags, IntPoint point) { ForwardMouse(&CGlyphTool::OnRButtonDblClk, flags, point); }
 
 void CEditCanvas::OnKeyDown(uint32_t virtualKey, uint32_t repeatCount, uint32_t flags)
 {

@@ -212,6 +212,10 @@ private:
     // A forwarded event may end the tool: the pointer is read again.
     bool Forwarding() const { return m_tool != nullptr && HasGlyph(); }
     void Refresh();
+    // The tool's handler, then the refresh, while there is a tool and a
+    // glyph.
+    using MouseHandler = void (CGlyphTool::*)(uint32_t, IntPoint);
+    void ForwardMouse(MouseHandler handler, uint32_t flags, IntPoint point);
     void FocusAndUpdate();
     void EndToolChain();
     IntRect GlyphViewRect();
