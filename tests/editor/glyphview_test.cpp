@@ -172,6 +172,14 @@ TEST_F(GlyphWindow, TitleNamesCodeGlyphAndFontAndStepsThroughTheChart)
     view->CloseGlyph();
     EXPECT_EQ(view->windowTitle().toStdString(), "Glyph");
     EXPECT_FALSE(view->HasGlyph());
+    EXPECT_EQ(view->EditedGlyphIndex(), -1);
+    // The document going: the window lets go of the font; every glyph
+    // command is disabled.
+    Open(66);
+    view->CloseFont();
+    EXPECT_EQ(view->Font(), nullptr);
+    EXPECT_EQ(view->windowTitle().toStdString(), "Glyph");
+    for (uint32_t id : {57643u, 32969u, 61221u, 32805u, 32806u, 32887u}) EXPECT_FALSE(Enabled(id)) << id;
 }
 
 TEST_F(GlyphWindow, UndoAndRedoGoThroughTheFontsRing)
