@@ -12,7 +12,6 @@
 #include <regex>
 #include <string>
 
-#include <QApplication>
 #include <QPageLayout>
 #include <QPrinter>
 
@@ -30,18 +29,6 @@ namespace morvane {
 namespace {
 
 constexpr int kRenderDpi = 50;
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "morvane_editor_tests";
-    static char* argv[] = {name, nullptr};
-    if (QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // A polygon glyph of line nodes.
 std::unique_ptr<CGlyph> PolygonGlyph(const char* name, std::initializer_list<ShortPoint> points)
@@ -61,7 +48,6 @@ class GlyphPrint : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Application();
         if (!HaveGhostscript())
             GTEST_SKIP() << "Ghostscript (gs) is needed to read the printout";
         g_GdiResources = &m_resources;

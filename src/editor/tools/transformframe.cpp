@@ -12,7 +12,7 @@ namespace morvane {
 
 namespace {
 
-int32_t ClampCoordinate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kTransformDesignLimit, kTransformDesignLimit)); }
+int32_t ClampCoordinate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kDesignLimit, kDesignLimit)); }
 
 ShortPoint ToShort(IntPoint p)
 {
@@ -254,6 +254,25 @@ bool CTransformDrag::Move(IntPoint p, bool shift, const CViewMapping& mapping)
         }
     }
     return true;
+}
+
+bool CTransformDrag::ChangesGlyph() const
+{
+    switch (m_handle) {
+    case TRANSFORM_HANDLE_TOP_LEFT:
+    case TRANSFORM_HANDLE_TOP_RIGHT:
+    case TRANSFORM_HANDLE_BOTTOM_RIGHT:
+    case TRANSFORM_HANDLE_BOTTOM_LEFT:
+        return m_scaleX != 1.0 || m_scaleY != 1.0;
+    case TRANSFORM_HANDLE_SLANT:
+        return m_slantX != 0.0;
+    case TRANSFORM_HANDLE_ROTATE:
+        return m_sine != 0.0 || m_cosine != 1.0;
+    case TRANSFORM_HANDLE_INSIDE:
+        return m_moveDelta != IntPoint();
+    default:
+        return false;
+    }
 }
 
 int32_t CTransformDrag::Apply(CGlyph& glyph, CMasterContext& context, bool all) const

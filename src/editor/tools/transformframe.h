@@ -15,6 +15,7 @@
 #include "model/mastercontext.h"
 #include "model/types.h"
 #include "model/viewmapping.h"
+#include "editor/tools/toolmath.h"
 
 namespace morvane {
 
@@ -33,12 +34,11 @@ enum : int32_t {
 constexpr int32_t kTransformHandleTolerance = 3;   // pixels
 constexpr int32_t kTransformHandleOffset = 7;      // pixels the handles stand outside the box
 constexpr int32_t kTransformMinAnchorDistance = 4; // pixels; closer, an axis does not scale
-constexpr int32_t kTransformDesignLimit = 10000;   // design coordinates stay within +-limit
 constexpr double kTransformAngleStep = 0.2617993877991;  // 15 degrees
 
 using TransformPoints = std::array<IntPoint, 7>;
 
-// Each coordinate kept within +-kTransformDesignLimit.
+// Each coordinate kept within +-kDesignLimit.
 IntPoint ClampToDesignLimit(IntPoint p);
 
 // The box the frame surrounds: the selected nodes of the master, or, with
@@ -84,8 +84,10 @@ public:
     const TransformPoints& Points() const { return m_points; }
     const TransformPoints& Handles() const { return m_handles; }
 
-    // Whether the release changes the glyph (a pivot drag does not).
-    bool ChangesGlyph() const { return m_handle >= 0 && m_handle != TRANSFORM_HANDLE_PIVOT; }
+    // Whether the release changes the glyph: not for a pivot drag, nor for a
+    // drag that came back to where it started (factors 1, no angle, no
+    // slant, no offset).
+    bool ChangesGlyph() const;
     // Transforms the context master's selection (every node with all) as the
     // drag asks. The caller has put the outline back as it was at the press.
     // Returns the glyph operation's result.
