@@ -177,7 +177,7 @@ IntPoint CTransformTool::PointerToDesign(uint32_t flags, IntPoint point)
 void CTransformTool::OnLButtonDown(uint32_t, IntPoint point)
 {
     CGlyph* glyph = Canvas()->Glyph();
-    if (m_drag.Handle() >= 0 || glyph == nullptr || m_finished)
+    if (m_drag.Handle() >= 0 || glyph == nullptr || m_copy == nullptr || m_finished)
         return;
     const int32_t hit = HitTestTransformHandles(m_handles, point);
     if (hit < 0)
@@ -216,7 +216,7 @@ void CTransformTool::OnLButtonUp(uint32_t, IntPoint)
 {
     EndMouseDrag();
     CGlyph* glyph = Canvas()->Glyph();
-    if (m_drag.Handle() < 0 || glyph == nullptr)
+    if (m_drag.Handle() < 0 || glyph == nullptr || m_copy == nullptr)
         return;
     const bool changes = m_drag.ChangesGlyph();
     if (changes) {
