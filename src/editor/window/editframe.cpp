@@ -65,7 +65,15 @@ CEditFrame::CEditFrame(IChildWindowHost* host, QWidget* parent)
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 }
 
-CEditFrame::~CEditFrame() = default;
+CEditFrame::~CEditFrame()
+{
+    // The tools end while the frame is whole (their destructors may still
+    // call it); the main frame may be going already, so they tell it nothing.
+    if (m_canvas != nullptr) {
+        m_canvas->SetMainFrame(nullptr);
+        m_canvas->InstallTool(nullptr);
+    }
+}
 
 void CEditFrame::CreateFrame()
 {
