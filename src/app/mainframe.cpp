@@ -19,6 +19,7 @@
 #include "app/standin.h"
 #include "app/strings.h"
 #include "app/document.h"
+#include "editor/commands/glyphclipboard.h"
 #include "platform/commands.h"
 #include "render/gdiresources.h"
 #include "platform/cursors.h"
@@ -97,6 +98,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_statusBar = new CProgressStatusBar(this);
     setStatusBar(m_statusBar);
     m_factory = StandInChildFactory();
+    RegisterGlyphClipboardFormats();
     CreateToolBar();
     AddWindowCommands();
     InstallMenu(128);
