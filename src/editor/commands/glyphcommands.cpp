@@ -17,11 +17,13 @@ namespace morvane {
 
 namespace {
 
+// The glyph record, and the hint links, which the record leaves out.
 std::vector<uint8_t> RecordBytes(const CGlyph& glyph)
 {
     CByteStream stream;
     stream.SetGrowable(true);
     glyph.WriteRecord(stream);
+    if (glyph.Hints()) glyph.Hints()->WriteLinks(stream);
     return std::vector<uint8_t>(stream.Data(), stream.Data() + stream.Tell());
 }
 
@@ -48,21 +50,21 @@ private:
     IGlyphCommandHost* host_;
 };
 
-std::string OverlapFailure(int32_t code)
+}  // namespace
+
+std::string BooleanFailureText(const std::string& action, int32_t code)
 {
     switch (code) {
         case GEOM_ERR_COORD_RANGE:
-            return "The overlap cannot be removed: a point lies too far from the origin.";
+            return action + ": a point lies too far from the origin.";
         case GEOM_ERR_NO_MEMORY:
-            return "The overlap cannot be removed: there is not enough memory.";
+            return action + ": there is not enough memory.";
         case GEOM_ERR_SEVERAL_MASTERS:
-            return "The overlap cannot be removed from a glyph of several masters.";
+            return action + " in a glyph of several masters.";
         default:
-            return "The overlap cannot be removed from this glyph (error " + std::to_string(code) + ").";
+            return action + " (error " + std::to_string(code) + ").";
     }
 }
-
-}  // namespace
 
 bool SameGlyph(const CGlyph& a, const CGlyph& b)
 {
@@ -143,7 +145,7 @@ bool RemoveOverlapCommand(const GlyphCommandTarget& target, int32_t overlapMode)
     return ApplyGlyphEdit(target, GLYPH_TAG_OUTLINE, [&](CGlyph& work) {
         work.ResetDerivedData();
         const int32_t code = GlyphRemoveOverlap(work, master, overlapMode);
-        return code == 0 ? std::string() : OverlapFailure(code);
+        return code == 0 ? std::string() : BooleanFailureText("The overlap cannot be removed", code);
     });
 }
 

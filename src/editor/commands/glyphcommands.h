@@ -82,6 +82,10 @@ bool SameGlyph(const CGlyph& a, const CGlyph& b);
 bool ApplyGlyphEdit(const GlyphCommandTarget& target, int32_t tag,
                     const std::function<std::string(CGlyph& work)>& operation);
 
+// Why an operation of the boolean engine failed: the action ("The overlap
+// cannot be removed"), then the engine's code put in words.
+std::string BooleanFailureText(const std::string& action, int32_t code);
+
 // Snap to Guides' reach: three view pixels in font units at the view's x
 // scale, truncated, limited to 1..100.
 int32_t SnapToGuidesTolerance(double scaleX);
