@@ -19,6 +19,7 @@
 #include "app/standin.h"
 #include "app/strings.h"
 #include "app/document.h"
+#include "app/epsfiles.h"
 #include "editor/commands/glyphclipboard.h"
 #include "platform/commands.h"
 #include "render/gdiresources.h"
@@ -99,6 +100,11 @@ CMainFrame::CMainFrame(QWidget* parent)
     setStatusBar(m_statusBar);
     m_factory = StandInChildFactory();
     RegisterGlyphClipboardFormats();
+    SetCommandMessageBox([](QWidget* owner, const std::string& text) {
+        MsgBoxCaptionId(owner, text, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
+    });
+    static CAppEpsFiles epsFiles(nullptr);
+    SetEpsFileHost(&epsFiles);
     CreateToolBar();
     AddWindowCommands();
     InstallMenu(128);

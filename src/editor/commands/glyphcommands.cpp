@@ -1,6 +1,7 @@
 #include "editor/commands/glyphcommands.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -51,6 +52,26 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+CommandMessageBox& MessageBoxSink()
+{
+    static CommandMessageBox box;
+    return box;
+}
+
+}  // namespace
+
+void SetCommandMessageBox(CommandMessageBox box) { MessageBoxSink() = std::move(box); }
+
+void ShowCommandMessage(QWidget* parent, const std::string& text)
+{
+    if (MessageBoxSink())
+        MessageBoxSink()(parent, text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 std::string BooleanFailureText(const std::string& action, int32_t code)
 {

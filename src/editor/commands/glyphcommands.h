@@ -58,6 +58,13 @@ public:
     virtual void EndWait() {}
 };
 
+// The message box the commands' windows show their messages in (the
+// application's, with the exclamation icon); without one a message goes to
+// the standard error.
+using CommandMessageBox = std::function<void(QWidget* parent, const std::string& text)>;
+void SetCommandMessageBox(CommandMessageBox box);
+void ShowCommandMessage(QWidget* parent, const std::string& text);
+
 // What a command works on. The glyph may be null (no glyph on the canvas).
 struct GlyphCommandTarget {
     CFontObject* font = nullptr;

@@ -42,6 +42,20 @@ bool WidenToMasters(const COutline& source, int32_t masters, CGlyph& out)
 
 }  // namespace
 
+namespace {
+
+IEpsFileHost*& FileHost()
+{
+    static IEpsFileHost* files = nullptr;
+    return files;
+}
+
+}  // namespace
+
+void SetEpsFileHost(IEpsFileHost* files) { FileHost() = files; }
+
+IEpsFileHost* EpsFileHost() { return FileHost(); }
+
 std::string EpsCannotImportText() { return "This EPS file cannot be imported"; }
 
 std::unique_ptr<CGlyph> PlaceEpsDrawing(const COutline& drawing, int32_t masters, int32_t unitsPerEm, IoStatus* status)

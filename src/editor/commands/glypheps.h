@@ -27,6 +27,11 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
 };
 
+// The application's folders and messages for the glyph window's EPS
+// commands (null: none set).
+void SetEpsFileHost(IEpsFileHost* files);
+IEpsFileHost* EpsFileHost();
+
 // The share of an em an imported drawing is tall.
 constexpr double kEpsImportHeight = 0.7;
 
