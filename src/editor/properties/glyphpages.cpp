@@ -412,7 +412,9 @@ bool CPropSelection::ApplyToObject()
     if (!ParseAmount(m_amountEdit->Edit()->GetWindowText(), amount))
         return false;
     const bool scale = m_operation >= SEL_SCALE && m_operation <= SEL_SCALE_Y;
-    if (amount == (scale ? 100.0 : 0.0))
+    const bool move = m_operation <= SEL_MOVE_Y;
+    // A move goes by whole units: less than one moves nothing.
+    if (amount == (scale ? 100.0 : 0.0) || (move && TruncToInt(amount) == 0))
         return false;
     // With no node selected the operation has nothing to change.
     if (glyph->CountSelectedNodes() == 0)
