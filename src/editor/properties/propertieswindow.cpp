@@ -87,6 +87,8 @@ CSymbolPropertyPage::CSymbolPropertyPage(QWidget* parent) : CModelessPage(parent
     setObjectName(QString::number(IDD_PROP_SYMBOL));
     auto* grid = new QGridLayout(this);
     m_nameCombo = new CComboBoxCtrl(IDC_SYMBOL_NAME, true, this);
+    // A name is typed as it stands: no list entry completes it.
+    m_nameCombo->setCompleter(nullptr);
     m_charEdit = new CEditBox(IDC_SYMBOL_CHAR, this);
     m_charEdit->setMaxLength(1);
     m_codeEdit = new CEditBox(IDC_SYMBOL_CODE, this);
