@@ -42,14 +42,6 @@ constexpr const char* kAllWord = "All";
 
 }  // namespace
 
-void StripBlanks(std::string& text)
-{
-    std::erase_if(text, [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 0x21 || b > 0x7F;
-    });
-}
-
 const std::vector<std::string> g_WeightChoices = {
     "Any (Multiple Master)", "Thin", "Extra-light", "Ultra-light", "Light",     "Normal",     "Regular", "Medium",
     "Semi-bold",             "Demi-bold", "Bold",   "Extra-Bold",  "Ultra-bold", "Black", "Heavy"};

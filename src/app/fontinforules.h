@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/canvas/editcanvas.h"
+
 namespace morvane {
 
 class CFontObject;
 
-// Keeps only the bytes 0x21 to 0x7F: blanks, control characters and bytes
-// of 0x80 and above go.
-void StripBlanks(std::string& text);
+// StripBlanks (the edit canvas's) keeps only the bytes 0x21 to 0x7F.
 
 // The entries of the weight and width combo boxes of the Names page.
 extern const std::vector<std::string> g_WeightChoices;
