@@ -7,11 +7,16 @@
 #include <QApplication>
 #include <QTest>
 
+#include <tuple>
+
 #include "app/app_helpers.h"
 #include "app/chartwnd.h"
+#include "app/glyphwindow.h"
 #include "app/mainframe.h"
 #include "app/standin.h"
 #include "editor/properties/propertieswindow.h"
+#include "editor/window/glyphview.h"
+#include "shell/messages.h"
 #include "model/font_helpers.h"
 #include "render/gdiresources.h"
 #include "platform/commands.h"
@@ -126,6 +131,90 @@ TEST_F(PropertiesWindowFrame, AnotherEncodingRefreshesTheSymbolShown)
     EXPECT_EQ(scene.Symbol().CodeEdit()->GetWindowText(), std::to_string(font.SlotOfGlyph(index)));
     EXPECT_NE(scene.Symbol().CodeEdit()->GetWindowText(), before);
     EXPECT_EQ(scene.Symbol().CodeEdit()->GetWindowText(), "196");
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// The glyph window's selection reaches the properties window, and a value
+// applied there changes the glyph with an undo step.
+struct GlyphScene : test::FramedDocument {
+    GlyphScene()
+    {
+        frame.SetChildWindowFactory(ChartWindowFactory(GlyphWindowFactory(StandInChildFactory()), nullptr));
+        frame.resize(1100, 800);
+        frame.show();
+        frame.FinishStartup();
+        CDocumentFont& font = *document.Font();
+        index = font.AddNewGlyph("A");
+        CGlyph& glyph = *font.GlyphAt(index);
+        for (auto [header, x, y] : {std::tuple<uint16_t, int16_t, int16_t>{NODE_MOVE, 100, 0},
+                                    {NODE_LINE, 300, 0},
+                                    {NODE_LINE, 300, 200},
+                                    {NODE_LINE, 100, 200}}) {
+            NodeBuffer buffer;
+            OutlineNode* node = buffer.Set(header, glyph.MasterCount());
+            node->Point(0, 0, glyph.MasterCount()) = ShortPoint(x, y);
+            glyph.AppendNode(node);
+        }
+        frame.EditGlyph(index, true);
+        QApplication::processEvents();
+        view = dynamic_cast<GlyphView*>(frame.ChildWindow(KIND_GLYPH));
+    }
+    ShortPoint Node(int32_t n) const
+    {
+        const CGlyph& glyph = *document.Font()->GlyphAt(index);
+        return glyph.NodeAt(n)->Point(0, 0, glyph.MasterCount());
+    }
+
+    int32_t index = -1;
+    GlyphView* view = nullptr;
+};
+
+TEST_F(PropertiesWindowFrame, ANodeSelectedInTheGlyphWindowIsEditedOnTheNodePage)
+{
+    GlyphScene scene;
+    ASSERT_NE(scene.view, nullptr);
+    ASSERT_EQ(scene.view->GlyphIndex(), scene.index);
+    scene.view->SendMessage(WM_OBJECTSELECTED, 1, 2);
+    CPropertiesFrame* window = scene.frame.PropertiesWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(window->Sheet()->PageCode(), PAGE_NODE);
+    CEditBox* x = window->Sheet()->NodePage().XEdit()->Edit();
+    EXPECT_EQ(x->GetWindowText(), "300");
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "350");
+    QTest::keyClick(x, Qt::Key_Return);
+    EXPECT_EQ(scene.Node(2), ShortPoint(350, 200));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(scene.document.IsModified());
+    ASSERT_TRUE(scene.view->CanUndo());
+    scene.view->Undo();
+    EXPECT_EQ(scene.Node(2), ShortPoint(300, 200));
+}
+
+TEST_F(PropertiesWindowFrame, TheGlyphWindowsRefreshAppliesTheShownPage)
+{
+    GlyphScene scene;
+    ASSERT_NE(scene.view, nullptr);
+    scene.view->SendMessage(WM_OBJECTSELECTED, 6, 0);
+    CPropertiesFrame* window = scene.frame.PropertiesWindow();
+    ASSERT_EQ(window->Sheet()->PageCode(), PAGE_METRICS);
+    window->Sheet()->MetricsPage().WidthEdit()->Edit()->SetWindowText("640");
+    scene.frame.SendMessage(WM_REFRESHPROPERTIES, 0, 0);
+    EXPECT_EQ(scene.document.Font()->GlyphAt(scene.index)->Advance(0).x, 640);
+    EXPECT_TRUE(scene.view->CanUndo());
+    // The glyph page when the window shows no object.
+    scene.view->SendMessage(WM_OBJECTSELECTED, 0, 0);
+    EXPECT_EQ(window->Sheet()->PageCode(), PAGE_GLYPH);
+    EXPECT_EQ(window->Sheet()->GlyphPage().NameLabel()->text().toStdString(), "A");
 }
 
 }  // namespace

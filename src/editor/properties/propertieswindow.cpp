@@ -431,6 +431,23 @@ void CPropertiesFrame::ShowObject(int32_t kind, IPropertyTarget* frame, int32_t 
     m_sheet->ShowObjectPage(kind, frame, index);
 }
 
+void CPropertiesFrame::ShowObject(int32_t kind, CCompleteEditFrame* frame, int32_t index)
+{
+    if (frame == nullptr) {
+        m_sheet->ShowObjectPage(kind, nullptr, index);
+        return;
+    }
+    if (m_target == nullptr || m_target->EditFrame() != frame) {
+        // The page left is committed to the window it was loaded from
+        // before that window's target goes.
+        m_sheet->CommitCurrentPage();
+        if (m_target != nullptr)
+            m_sheet->ForgetFrame(m_target.get());
+        m_target = std::make_unique<CEditFrameTarget>(frame);
+    }
+    m_sheet->ShowObjectPage(kind, m_target.get(), index);
+}
+
 void CPropertiesFrame::ShowSymbol(int32_t glyphIndex) { m_sheet->ShowSymbolPage(glyphIndex); }
 
 void CPropertiesFrame::RefreshSymbol() { m_sheet->RefreshSymbolPage(); }

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "editor/properties/frametarget.h"
 #include "editor/properties/glyphpages.h"
 #include "editor/properties/outlinepages.h"
 #include "editor/properties/parentproperty.h"
@@ -163,6 +165,8 @@ public:
     CCommonPropertySheet* Sheet() const { return m_sheet; }
 
     void ShowObject(int32_t kind, IPropertyTarget* frame, int32_t index);
+    // An object of a glyph window.
+    void ShowObject(int32_t kind, CCompleteEditFrame* frame, int32_t index);
     void ShowSymbol(int32_t glyphIndex);
     void RefreshSymbol();
     void ShowNone();
@@ -179,6 +183,8 @@ private:
 
     CCommonPropertySheet* m_sheet;
     std::function<void()> m_hide;
+    // The glyph window last shown, as the pages' target.
+    std::unique_ptr<CEditFrameTarget> m_target;
 };
 
 }  // namespace morvane

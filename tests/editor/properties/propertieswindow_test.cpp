@@ -69,7 +69,7 @@ TEST_F(PropertiesWindowTest, AWindowWithoutGlyphShowsTheNonePage)
     frame.glyph.reset();
     window->ShowObject(1, &frame, 2);
     EXPECT_EQ(Sheet().PageCode(), PAGE_NONE);
-    window->ShowObject(1, nullptr, 2);
+    window->ShowObject(1, static_cast<IPropertyTarget*>(nullptr), 2);
     EXPECT_EQ(Sheet().PageCode(), PAGE_NONE);
 }
 
