@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QToolButton>
 
 #include "editor/properties/outlinepages.h"
 #include "editor/properties/property_helpers.h"
@@ -96,6 +97,19 @@ TEST_F(NodePageTest, LeavingXMovesTheNodeWithOneChangeRecorded)
     EXPECT_EQ(Shown(), "50,200");
     host.TypeAndLeave(page.YEdit()->Edit(), "250");
     EXPECT_EQ(PointOf(*frame.glyph, 2), ShortPoint(350, 250));
+}
+
+TEST_F(NodePageTest, AnArrowClickChangesTheNumberAndLeavingTheFieldAppliesIt)
+{
+    page.LoadFromObject(&frame, 2, 0);
+    page.XEdit()->Edit()->setFocus();
+    QTest::mouseClick(page.XEdit()->UpButton(), Qt::LeftButton);
+    QTest::mouseClick(page.XEdit()->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(Shown(), "302,200");
+    EXPECT_TRUE(frame.log.empty());
+    EXPECT_EQ(PointOf(*frame.glyph, 2), ShortPoint(300, 200));
+    host.Leave();
+    EXPECT_EQ(PointOf(*frame.glyph, 2), ShortPoint(302, 200));
 }
 
 TEST_F(NodePageTest, ConnectionAndSelectionAreWrittenIntoTheHeader)
