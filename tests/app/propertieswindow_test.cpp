@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "app/app_helpers.h"
+#include "app/appprofile.h"
 #include "app/chartwnd.h"
 #include "app/glyphwindow.h"
 #include "app/mainframe.h"
@@ -18,6 +19,7 @@
 #include "editor/window/glyphview.h"
 #include "shell/messages.h"
 #include "model/font_helpers.h"
+#include "platform/iniprofile.h"
 #include "render/gdiresources.h"
 #include "platform/commands.h"
 #include "render/glyphpainter.h"
@@ -215,6 +217,34 @@ TEST_F(PropertiesWindowFrame, TheGlyphWindowsRefreshAppliesTheShownPage)
     scene.view->SendMessage(WM_OBJECTSELECTED, 0, 0);
     EXPECT_EQ(window->Sheet()->PageCode(), PAGE_GLYPH);
     EXPECT_EQ(window->Sheet()->GlyphPage().NameLabel()->text().toStdString(), "A");
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST_F(PropertiesWindowFrame, ThePlacementIsRestoredWhenMadeAndStoredWhenTheFrameCloses)
+{
+    test::ScratchFolder folder;
+    CIniProfile profile(folder.File("Morvane.ini"));
+    SetAppProfile(&profile);
+    profile.WriteInt("General", "PropertyWndX", 123);
+    profile.WriteInt("General", "PropertyWndY", 45);
+    {
+        test::FramedDocument scene;
+        scene.frame.show();
+        scene.frame.CreatePropertiesWindow();
+        CPropertiesFrame* window = scene.frame.PropertiesWindow();
+        EXPECT_EQ(window->pos(), QPoint(123, 45));
+        EXPECT_FALSE(window->isVisible());
+        window->move(210, 140);
+        EXPECT_TRUE(scene.frame.close());
+    }
+    EXPECT_EQ(profile.GetInt("General", "PropertyWndX", -1), 210);
+    EXPECT_EQ(profile.GetInt("General", "PropertyWndY", -1), 140);
+    SetAppProfile(nullptr);
 }
 
 }  // namespace
