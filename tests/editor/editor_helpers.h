@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QWidget>
 
 #include "editor/canvas/glyphcanvas.h"
 #include "editor/tools/glyphtool.h"
@@ -71,6 +72,8 @@ public:
     std::vector<ContextMenuRequest> menus;
     std::vector<int32_t> menuKinds;
     std::vector<bool> panelBars;
+    // Panels open now: opened minus closed.
+    int openPanels = 0;
 
     void OnViewMoved() override { ++viewMoved; }
     void UpdateRulers(int32_t code) override { rulers.push_back(code); }
@@ -81,9 +84,12 @@ public:
     }
     void OnObjectSelected(int32_t, int32_t) override { ++objectSelected; }
     void ShowToolPanelBar(bool show) override { panelBars.push_back(show); }
+    void OpenToolPanel(int32_t, const char*) override { ++openPanels; }
+    void CloseToolPanel() override { --openPanels; }
 };
 
-// A glyph canvas of 400 x 300 pixels, shown, over a font whose one glyph is
+// A glyph canvas of 400 x 300 pixels, shown at (50, 50) inside a window of
+// 600 x 500 (so that a drag can leave it), over a font whose one glyph is
 // a square from (100, 100) to (300, 300) in two masters (master 1 lies 10
 // units right); 0.5 pixels per unit, y up, the origin at (20, 250).
 struct CanvasFixture {
@@ -92,6 +98,7 @@ struct CanvasFixture {
     RecordingFrame frame;
     CFontObject font{0};
     int32_t index = -1;
+    std::unique_ptr<QWidget> top = std::make_unique<QWidget>();
     std::unique_ptr<CGlyphCanvas> canvas;
 
     explicit CanvasFixture(bool withGlyph = true)
@@ -100,9 +107,10 @@ struct CanvasFixture {
         auto glyph = std::make_unique<CGlyph>(2);
         testing::AddSquare(*glyph, 100, 100, 200);
         index = font.AddGlyph(std::move(glyph), 0);
-        canvas = std::make_unique<CGlyphCanvas>(&frame, &mainFrame);
-        canvas->resize(400, 300);
-        canvas->show();
+        top->resize(600, 500);
+        canvas = std::make_unique<CGlyphCanvas>(&frame, &mainFrame, top.get());
+        canvas->setGeometry(50, 50, 400, 300);
+        top->show();
         if (withGlyph) canvas->BindGlyph(&font, index);
         canvas->Mapping() = CViewMapping{20, 250, 0.5, -0.5};
         canvas->SetViewFlags(VIEW_NODES);
@@ -116,6 +124,15 @@ struct CanvasFixture {
     IntPoint View(ShortPoint p) const { return {canvas->Mapping().XToView(p.x), canvas->Mapping().YToView(p.y)}; }
     // Runs what was posted.
     static void RunPosted() { QCoreApplication::sendPostedEvents(); }
+    // Paints the whole canvas now; its surface.
+    const CGdiBitmap& Paint()
+    {
+        canvas->InvalidateAll();
+        canvas->UpdateWindow();
+        return canvas->Surface();
+    }
+    // A point of the canvas in the top window, for events that leave it.
+    static QPoint InTop(QPoint p) { return p + QPoint(50, 50); }
 };
 
 }  // namespace morvane::test

@@ -9,6 +9,7 @@
 #include "model/font.h"
 #include "model/font_helpers.h"
 #include "model/glyph.h"
+#include "model/memory_profile.h"
 #include "model/profile.h"
 #include "platform/scrollbar.h"
 
@@ -218,29 +219,9 @@ TEST(Zoom, PresetsAndChoices)
     EXPECT_EQ(ZoomChoiceText(8), nullptr);
 }
 
-class ViewWordProfile : public IProfile {
-public:
-    std::map<std::string, std::string> values;
-    int32_t GetInt(std::string_view s, std::string_view k, int32_t fallback) override
-    {
-        auto it = values.find(std::string(s) + "/" + std::string(k));
-        return it == values.end() ? fallback : ParseProfileInt(it->second);
-    }
-    std::string GetString(std::string_view s, std::string_view k, std::string_view fallback) override
-    {
-        auto it = values.find(std::string(s) + "/" + std::string(k));
-        return it == values.end() ? std::string(fallback) : it->second;
-    }
-    void WriteInt(std::string_view s, std::string_view k, int32_t v) override { WriteString(s, k, std::to_string(v)); }
-    void WriteString(std::string_view s, std::string_view k, std::string_view v) override
-    {
-        values[std::string(s) + "/" + std::string(k)] = std::string(v);
-    }
-};
-
 TEST(ViewWord, DefaultsAndTheTransientBitOnSaveAndLoad)
 {
-    ViewWordProfile profile;
+    testing::MemoryProfile profile;
     profile.values["Options/SnapStyle"] = std::to_string(0x150051);
     EXPECT_EQ(LoadViewWord(profile), 0xC0051u);
 

@@ -38,6 +38,8 @@ CRubberBandTool::CRubberBandTool(CEditCanvas* canvas, CGlyphTool* previous, cons
         m_rect = SpanOf(m_start, m_current);
     }
     if (startDragging) {
+        // Shown at once, so that the first step's erasing finds it there.
+        DrawRect(nullptr);
         SetDragging(true);
         BeginMouseDrag();
     }
@@ -60,9 +62,8 @@ IntRect CRubberBandTool::ViewRect() const
 void CRubberBandTool::DrawRect(CDrawContext* dc)
 {
     if (m_rect.xMax < m_rect.xMin || m_rect.yMax < m_rect.yMin) return;
-    const IntRect view = ViewRect();
     // The focus rectangle covers its right and bottom edges too.
-    const IntRect rect{view.left, view.top, view.right + 1, view.bottom + 1};
+    const IntRect rect = ViewRect();
     if (dc != nullptr) {
         dc->DrawFocusRect(rect);
         return;

@@ -158,11 +158,7 @@ GlyphView::GlyphView(IChildWindowHost* host, IProfile* profile, GlyphViewHooks h
     SetStatusPaneSource(113, [this] { return UpdateYPane(); });
 }
 
-GlyphView::~GlyphView()
-{
-    SaveViewWord();
-    CloseToolPanel();
-}
+GlyphView::~GlyphView() { CloseToolPanel(); }
 
 void GlyphView::SaveViewWord()
 {
@@ -234,6 +230,8 @@ void GlyphView::ToggleViewFlag(uint32_t flag)
 {
     m_canvas->SetViewFlags(m_canvas->ViewFlags() ^ flag);
     RepaintCanvas();
+    // Kept at once: the profile may be gone by the time the window goes.
+    SaveViewWord();
 }
 
 void GlyphView::RegisterCommands()

@@ -65,7 +65,7 @@ public:
     bool CreateToolBar() override;
     bool CreateZoomBar() override;
 
-    // Stores the view word (the window going, or the program ending).
+    // Stores the view word (each toggle does).
     void SaveViewWord();
 
 protected:

@@ -1,0 +1,425 @@
+// The glyph window through its real widgets: the window opened on a glyph of
+// a font, driven by keys, clicks on its rulers and its zoom box, as the user
+// would.
+#include "editor/window/glyphview.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QComboBox>
+#include <QTest>
+
+#include "editor/tools/rubberband.h"
+#include "editor/window/zoombar.h"
+#include "geometry/bounds.h"
+#include "model/font.h"
+#include "model/font_helpers.h"
+#include "model/glyph.h"
+#include "model/glyph_helpers.h"
+#include "model/memory_profile.h"
+#include "model/guideset.h"
+#include "model/hintset.h"
+#include "model/options.h"
+#include "model/profile.h"
+#include "model/rounding.h"
+#include "platform/commands.h"
+#include "platform/dragmessages.h"
+#include "platform/scrollbar.h"
+#include "platform/system.h"
+#include "render/gdiresources.h"
+#include "shell/messages.h"
+
+namespace morvane {
+namespace {
+
+using MapProfile = testing::MemoryProfile;
+
+// The main frame's part: it passes the glyph window's change notices back
+// to it, as the program's hub does, and counts them.
+class Hub : public QObject, public CMessageTarget {
+public:
+    Hub() : CMessageTarget(this) {}
+    GlyphView* view = nullptr;
+    std::map<uint32_t, int> counts;
+
+protected:
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        ++counts[message];
+        if (view != nullptr &&
+            (message == WM_GLYPHCHANGING || message == WM_UNDOLASTCHANGE || message == WM_GLYPHCHANGED))
+            return view->SendMessage(message, wParam, lParam);
+        return 0;
+    }
+};
+
+// A tool that counts what the frame tells it.
+class CountingTool : public CGlyphTool {
+public:
+    CountingTool(CEditCanvas* canvas, int* entered) : CGlyphTool(canvas, nullptr), m_entered(entered) {}
+    void OnGlyphEntered() override { ++*m_entered; }
+
+private:
+    int* m_entered;
+};
+
+// A sub-tool that ends itself when the glyph is left (its OK finishes it).
+class SelfEndingTool : public CGlyphTool {
+public:
+    using CGlyphTool::CGlyphTool;
+    void OnOK() override { Finish(); }
+};
+
+class GlyphWindow : public testing::ShippedEncodings {
+protected:
+    void SetUp() override
+    {
+        ShippedEncodings::SetUp();
+        g_GdiResources = &resources;
+        font = std::make_unique<CFontObject>(1);
+        for (const char* name : {"A", "B", "C"}) {
+            auto glyph = std::make_unique<CGlyph>(1);
+            glyph->SetName(name);
+            testing::AddSquare(*glyph, 100, 0, 500);
+            font->glyphs.Append(std::move(glyph));
+        }
+        font->RebuildSlots();
+        AssignString(font->fontInfo.fullName, "Times Roman");
+        Make();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        font.reset();
+        g_GdiResources = nullptr;
+        ShippedEncodings::TearDown();
+    }
+    void Make()
+    {
+        view.reset();
+        GlyphViewHooks hooks;
+        hooks.activeFont = [this] { return font.get(); };
+        view = std::make_unique<GlyphView>(nullptr, &profile, std::move(hooks));
+        hub.view = view.get();
+        view->SetMainFrame(&hub);
+        view->resize(640, 520);
+        view->show();
+        QCoreApplication::processEvents();
+    }
+    int32_t IndexOf(int32_t slot) const { return font->GlyphIndexAtSlot(slot); }
+    void Open(int32_t slot)
+    {
+        view->OpenGlyph(IndexOf(slot));
+        QCoreApplication::processEvents();
+    }
+    CEditCanvas& Canvas() const { return *view->Canvas(); }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&Canvas(), static_cast<Qt::Key>(key), modifiers);
+    }
+    bool Enabled(uint32_t id) const { return view->Commands().Query(id).Enabled(); }
+    // Moves the first node of the glyph shown, as an edit would: the undo
+    // state first.
+    void ChangeGlyph(int16_t dx)
+    {
+        hub.SendMessage(WM_GLYPHCHANGING, static_cast<uintptr_t>(view->GlyphIndex()), 1);
+        COutline& outline = *view->Glyph();
+        outline.NodeAt(0)->Point(0, 0, outline.MasterCount()).x += dx;
+    }
+    int16_t FirstX() const { return testing::Pos(*view->Glyph(), 0).x; }
+    // A press on a ruler and the release over the canvas point.
+    void DragOutOf(QWidget& ruler, QPoint canvasPoint, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mousePress(&ruler, Qt::LeftButton, modifiers, QPoint(5, 5));
+        QPoint at = ruler.mapFromGlobal(Canvas().mapToGlobal(canvasPoint));
+        QTest::mouseRelease(&ruler, Qt::LeftButton, modifiers, at);
+    }
+    int32_t Guides(int32_t axis) const
+    {
+        const CGuideSet* set = view->Glyph()->Guides();
+        return set != nullptr ? set->Guides(axis).Count() : 0;
+    }
+    int32_t Hints(int32_t axis) const
+    {
+        const CHintSet* set = view->Glyph()->Hints();
+        return set != nullptr ? set->Hints(axis).Count() : 0;
+    }
+
+    CGdiResourceSet resources;
+    MapProfile profile;
+    Hub hub;
+    std::unique_ptr<CFontObject> font;
+    std::unique_ptr<GlyphView> view;
+};
+
+TEST_F(GlyphWindow, TitleNamesCodeGlyphAndFontAndStepsThroughTheChart)
+{
+    EXPECT_EQ(view->windowTitle().toStdString(), "Glyph");
+    Open(65);
+    EXPECT_EQ(view->windowTitle().toStdString(), "Glyph - [65] A from Times Roman");
+    EXPECT_FALSE(Enabled(ID_GLYPH_PREVIOUS));
+    Key(Qt::Key_Period);
+    EXPECT_EQ(view->windowTitle().toStdString(), "Glyph - [66] B from Times Roman");
+    Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(view->windowTitle().toStdString(), "Glyph - [67] C from Times Roman");
+    EXPECT_FALSE(Enabled(ID_GLYPH_NEXT));
+    Key(Qt::Key_Comma);
+    EXPECT_EQ(view->GlyphIndex(), IndexOf(66));
+    view->CloseGlyph();
+    EXPECT_EQ(view->windowTitle().toStdString(), "Glyph");
+    EXPECT_FALSE(view->HasGlyph());
+}
+
+TEST_F(GlyphWindow, UndoAndRedoGoThroughTheFontsRing)
+{
+    Open(65);
+    const int16_t before = FirstX();
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    ChangeGlyph(40);
+    EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(FirstX(), before);
+    EXPECT_TRUE(Enabled(ID_EDIT_REDO));
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(FirstX(), before + 40);
+    // A change after an undo discards the redo states.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ChangeGlyph(7);
+    EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+    EXPECT_EQ(hub.counts[WM_GLYPHCHANGED], 3);
+}
+
+TEST_F(GlyphWindow, UndoWithoutStateBeepsAndChangesNothing)
+{
+    Open(65);
+    ChangeGlyph(40);
+    Key(Qt::Key_Period);  // to B: the ring still holds A's history
+    const int16_t b = FirstX();
+    int beeps = MessageBeepCount();
+    view->Undo();
+    EXPECT_EQ(MessageBeepCount(), beeps + 1);
+    EXPECT_EQ(FirstX(), b);
+    // Changing B clears A's history.
+    ChangeGlyph(5);
+    Key(Qt::Key_Comma);
+    EXPECT_FALSE(view->CanUndo());
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    // The key of a disabled command does nothing; a tool's cancel that asks
+    // for an undo beeps.
+    const int16_t a = FirstX();
+    beeps = MessageBeepCount();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(MessageBeepCount(), beeps);
+    hub.SendMessage(WM_UNDOLASTCHANGE);
+    EXPECT_EQ(MessageBeepCount(), beeps + 1);
+    EXPECT_EQ(FirstX(), a);
+}
+
+// A tool that ends itself while the glyph is replaced hands over to the tool
+// before it; the frame reads the tool again rather than calling the one gone.
+TEST_F(GlyphWindow, UndoReachesTheToolBeforeASubToolThatEndedItself)
+{
+    Open(65);
+    int entered = 0;
+    Canvas().InstallTool(std::make_unique<CountingTool>(&Canvas(), &entered));
+    CGlyphTool* base = Canvas().Tool();
+    ChangeGlyph(40);
+    Canvas().StartSubTool(std::make_unique<SelfEndingTool>(&Canvas(), base));
+    hub.SendMessage(WM_UNDOLASTCHANGE);
+    EXPECT_EQ(Canvas().Tool(), base);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(FirstX(), 100);
+}
+
+TEST_F(GlyphWindow, ScrollBarsFollowTheGlyphAndStepTheView)
+{
+    Open(65);
+    const ScrollAxis& h = view->HAxis();
+    ASSERT_TRUE(h.enabled);
+    EXPECT_TRUE(view->HScrollBar().isEnabled());
+    EXPECT_EQ(view->HScrollBar().GetScrollPos(), h.pos);
+    EXPECT_EQ(h.line, std::max((h.max - h.min) / 100, 1));
+    // A line step right.
+    CViewMapping before = Canvas().Mapping();
+    int32_t old = view->HScrollBar().GetScrollPos();
+    view->OnScroll(true, SB_LINERIGHT, 0);
+    EXPECT_EQ(view->HScrollBar().GetScrollPos(), old + h.line);
+    EXPECT_EQ(Canvas().Mapping().offsetX - before.offsetX, RoundHalfDown(before.scaleX * -h.line));
+    // At the minimum a line step does nothing; a page step still moves.
+    view->OnScroll(true, SB_LEFT, 0);
+    before = Canvas().Mapping();
+    view->OnScroll(true, SB_LINELEFT, 0);
+    EXPECT_EQ(Canvas().Mapping().offsetX, before.offsetX);
+    view->OnScroll(true, SB_PAGELEFT, 0);
+    EXPECT_EQ(Canvas().Mapping().offsetX - before.offsetX, RoundHalfDown(before.scaleX * h.page));
+    // The rulers follow the view.
+    EXPECT_TRUE(view->HRuler().HasInvalidArea() || !view->HRuler().isVisible());
+
+    view->CloseGlyph();
+    EXPECT_FALSE(view->HScrollBar().isEnabled());
+    EXPECT_FALSE(view->VScrollBar().isEnabled());
+    const CViewMapping reset = Canvas().Mapping();
+    EXPECT_EQ(reset.offsetX, 0);
+    EXPECT_EQ(reset.offsetY, 0);
+    EXPECT_EQ(reset.scaleX, 1.0);
+    EXPECT_EQ(reset.scaleY, 1.0);
+}
+
+TEST_F(GlyphWindow, ZoomPresetsFromTheZoomBox)
+{
+    Open(65);
+    QComboBox& combo = view->ZoomBar()->Combo();
+    EXPECT_EQ(combo.currentText().toStdString(), "100%");
+    const double at100 = Canvas().Mapping().scaleX;
+    emit combo.activated(7);  // "200%"
+    EXPECT_EQ(Canvas().ZoomPercent(), 200);
+    EXPECT_NEAR(Canvas().Mapping().scaleX, 2 * at100, 0.02 * at100);
+    EXPECT_EQ(combo.currentText().toStdString(), "200%");
+    emit combo.activated(1);  // "Fit": the glyph, origin and advance inside less 15 px
+    EXPECT_EQ(Canvas().ZoomPercent(), 0);
+    const IntRect client = Canvas().ClientRect();
+    const CViewMapping& m = Canvas().Mapping();
+    EXPECT_GE(m.XToView(0), client.left + 14);
+    EXPECT_LE(m.XToView(600), client.right - 14);
+    // "Custom" starts the marquee and keeps the remembered preset.
+    emit combo.activated(0);
+    EXPECT_EQ(view->ZoomPreset(), 1);
+    EXPECT_TRUE(view->ZoomPending());
+    EXPECT_NE(dynamic_cast<CZoomTool*>(Canvas().Tool()), nullptr);
+    EXPECT_EQ(combo.currentText().toStdString(), "Custom");
+}
+
+TEST_F(GlyphWindow, ZoomInModeAndZoomOutRefitsAtTheZoomPercent)
+{
+    Open(65);
+    view->ApplyZoomPreset(7);
+    const CViewMapping fitted = Canvas().Mapping();
+    Key(Qt::Key_Plus);
+    EXPECT_EQ(view->CommandMode(), COMMAND_MODE_ZOOM_IN);
+    EXPECT_TRUE(view->Commands().Query(32805).Checked());
+    Canvas().Mapping().scaleX *= 2;  // as a marquee would
+    Key(Qt::Key_Minus);
+    EXPECT_EQ(view->CommandMode(), COMMAND_MODE_NONE);
+    EXPECT_EQ(Canvas().Mapping().scaleX, fitted.scaleX);
+    EXPECT_EQ(Canvas().Mapping().offsetX, fitted.offsetX);
+    // The modal glyph commands whose bodies are not there stay disabled.
+    for (uint32_t id : {32830u, 32817u, 32818u, 57634u, 57637u, 32857u}) EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(GlyphWindow, ChildrenAreLaidOutAroundTheCanvas)
+{
+    Open(65);
+    QWidget* body = view->Body();
+    const int32_t rw = std::max(GetSystemMetrics(SM_CXHSCROLL), 16);
+    const int32_t rh = std::max(GetSystemMetrics(SM_CYVSCROLL), 16);
+    FrameLayout l = ComputeFrameLayout(body->width(), body->height(), rw, rh, GetSystemMetrics(SM_CXHSCROLL),
+                                       GetSystemMetrics(SM_CYVSCROLL), 0);
+    auto place = [](QWidget& w) { return ChildPlace{w.x(), w.y(), w.width(), w.height()}; };
+    EXPECT_EQ(place(Canvas()), l.canvas);
+    EXPECT_EQ(place(view->HRuler()), l.hRuler);
+    EXPECT_EQ(place(view->VRuler()), l.vRuler);
+    EXPECT_EQ(place(view->Corner()), l.corner);
+    EXPECT_EQ(place(view->HScrollBar()), l.hScroll);
+    EXPECT_EQ(place(view->VScrollBar()), l.vScroll);
+    // A resize refits the view, unless a zoom marquee is pending.
+    view->resize(700, 560);
+    QCoreApplication::processEvents();
+    view->StartZoomTool();
+    const CViewMapping before = Canvas().Mapping();
+    view->resize(500, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Canvas().Mapping().scaleX, before.scaleX);
+    EXPECT_EQ(Canvas().Mapping().offsetX, before.offsetX);
+}
+
+TEST_F(GlyphWindow, RulersDrawTicksOfTheCanvasMapping)
+{
+    Open(65);
+    view->HRuler().UpdateWindow();
+    CGdiBitmap& surface = view->HRuler().Surface();
+    // Somewhere along the ruler the dark tick lines show.
+    int dark = 0;
+    for (int x = 0; x < surface.Width(); ++x)
+        if (qGray(surface.Image().pixel(x, surface.Height() - 4)) < 128) ++dark;
+    EXPECT_GT(dark, 3);
+}
+
+TEST_F(GlyphWindow, GuidesAndHintsDraggedOutOfTheRulersAreOneUndoStep)
+{
+    Open(65);
+    const CViewMapping& m = Canvas().Mapping();
+    DragOutOf(view->HRuler(), QPoint(100, 120));
+    ASSERT_EQ(Guides(1), 1);
+    EXPECT_EQ(view->Glyph()->Guides()->Guides(1).Get(0).position, m.YToDesign(120));
+    EXPECT_FALSE(view->HRuler().Pressed());
+    DragOutOf(view->VRuler(), QPoint(140, 60));
+    ASSERT_EQ(Guides(2), 1);
+    EXPECT_EQ(view->Glyph()->Guides()->Guides(2).Get(0).position, m.XToDesign(140));
+    // One Undo takes exactly the newest guide away.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Guides(1), 1);
+    EXPECT_EQ(Guides(2), 0);
+
+    // CTRL asks for a hint: with hints hidden the ruler refuses, even though
+    // guides are shown.
+    int beeps = MessageBeepCount();
+    DragOutOf(view->HRuler(), QPoint(100, 120), Qt::ControlModifier);
+    EXPECT_EQ(MessageBeepCount(), beeps + 1);
+    EXPECT_EQ(Hints(1), 0);
+    EXPECT_FALSE(view->HRuler().Pressed());
+    Key(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(view->TestViewFlag(VIEW_HINTS));
+    DragOutOf(view->HRuler(), QPoint(100, 120), Qt::ControlModifier);
+    ASSERT_EQ(Hints(1), 1);
+    EXPECT_EQ(view->Glyph()->Hints()->Hints(1).Get(0), (HintPair{static_cast<int16_t>(m.YToDesign(120) - 21), 21}));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Hints(1), 0);
+    EXPECT_EQ(Guides(1), 1);
+
+    // Guides hidden: a plain press refuses too; so does the corner box.
+    Key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    beeps = MessageBeepCount();
+    DragOutOf(view->VRuler(), QPoint(140, 60));
+    QTest::mouseClick(&view->Corner(), Qt::LeftButton);
+    EXPECT_EQ(MessageBeepCount(), beeps + 2);
+    EXPECT_EQ(Guides(2), 0);
+}
+
+TEST_F(GlyphWindow, ViewWordDefaultsTogglesAndIsStoredWithoutTheTransientBit)
+{
+    // No stored word: the default, whatever "SnapStyle" holds.
+    profile.values["Options/SnapStyle"] = std::to_string(0x150051);
+    Make();
+    EXPECT_EQ(Canvas().ViewFlags(), 0xC0051u);
+    Open(65);
+    Key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Canvas().ViewFlags(), 0xC0051u & ~VIEW_GRID);
+    EXPECT_FALSE(view->Commands().Query(61221).Checked());
+    // Stored during a drag (the transient bit set), the word comes back
+    // without it.
+    Canvas().SetViewFlags(Canvas().ViewFlags() | VIEW_NO_LINKS);
+    Key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    view->SaveViewWord();
+    EXPECT_EQ(profile.values["GlyphEdit/ViewOptions"], std::to_string((0xC0051 & ~VIEW_GRID) | VIEW_PREVIEW));
+    profile.values["GlyphEdit/ViewOptions"] = std::to_string(VIEW_NODES | VIEW_NO_LINKS);
+    Make();
+    EXPECT_EQ(Canvas().ViewFlags(), static_cast<uint32_t>(VIEW_NODES));
+}
+
+TEST_F(GlyphWindow, AcceptsChartCellsDraggedOverIt)
+{
+    EXPECT_EQ(view->SendMessage(WM_DRAGQUERY, DRAG_KIND_GLYPH_CELLS, 0), DRAG_ACCEPT);
+    EXPECT_EQ(view->SendMessage(WM_DRAGQUERY, 3, 0), DRAG_ACCEPT);
+    EXPECT_EQ(view->SendMessage(WM_DRAGQUERY, 1, 0), 0);
+    int32_t edited = -1;
+    view->Hooks().chartCurrentSlot = [] { return 66; };
+    view->Hooks().editGlyphAtSlot = [&edited](int32_t slot, bool) { edited = slot; };
+    view->SendMessage(WM_DRAGDROP, DRAG_KIND_GLYPH_CELLS, 0);
+    EXPECT_EQ(edited, 66);
+}
+
+}  // namespace
+}  // namespace morvane
