@@ -22,6 +22,7 @@
 #include "app/chartfont.h"
 #include "app/chartprintjob.h"
 #include "app/document.h"
+#include "app/epsfiles.h"
 #include "app/mainframe.h"
 #include "shell/messages.h"
 #include "app/msgbox.h"
@@ -525,6 +526,13 @@ ChildWindowFactory ChartWindowFactory(ChildWindowFactory others, const CFontChar
                 host->ShowPropertiesWindow();
             else
                 host->CreatePropertiesWindow();
+        };
+        chart->hooks.saveGlyphAsEps = [chart](int32_t glyphIndex) {
+            if (chart->Font() == nullptr)
+                return;
+            CFontObject& font = chart->Font()->Font();
+            CAppEpsFiles files(chart);
+            SaveGlyphAsEps(&font, font.GlyphAt(glyphIndex), chart, files);
         };
         chart->hooks.showSymbol = [host](const std::string& text) {
             std::vector<uint32_t> panes = host->StatusBar().PaneIds();

@@ -24,6 +24,8 @@
 #include "app/placement.h"
 #include "editor/properties/propertieswindow.h"
 #include "editor/properties/propertystrings.h"
+#include "app/epsfiles.h"
+#include "editor/commands/glyphclipboard.h"
 #include "platform/commands.h"
 #include "render/gdiresources.h"
 #include "platform/cursors.h"
@@ -102,6 +104,12 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_statusBar = new CProgressStatusBar(this);
     setStatusBar(m_statusBar);
     m_factory = StandInChildFactory();
+    RegisterGlyphClipboardFormats();
+    SetCommandMessageBox([](QWidget* owner, const std::string& text) {
+        MsgBoxCaptionId(owner, text, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
+    });
+    static CAppEpsFiles epsFiles(nullptr);
+    SetEpsFileHost(&epsFiles);
     CreateToolBar();
     AddWindowCommands();
     InstallMenu(128);

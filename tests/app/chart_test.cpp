@@ -713,5 +713,40 @@ TEST_F(Chart, PrintingFromTheChartIsModalAndAFailedPrinterIsReported)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(Chart, SaveAsEpsWritesTheSelectedGlyphAndReportsAFailedWrite)
+{
+    CMainFrame frame;
+    chart.reset(dynamic_cast<CChartWnd*>(ChartWindowFactory(nullptr, nullptr)(frame, 3)));
+    ASSERT_NE(chart, nullptr);
+    chart->resize(600, 400);
+    chart->SetFont(chartFont.get());
+    const int32_t slot = font->SlotOfGlyph(0);  // "A": a box from (50, 100), 140 units wide
+    ASSERT_GE(slot, 0);
+    view().SetSelection(slot, slot);
+    const std::string eps = (std::filesystem::temp_directory_path() / "morvane_chart_glyph.eps").string();
+    std::filesystem::remove(eps);
+    CScriptedModalUi ui;
+    ui.files.push_back(FileDialogResult{eps, 0});
+    EXPECT_TRUE(frame.Router().Execute(ID_CHART_SAVE_EPS));
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_EQ(ui.fileRequests[0].title, "Save EPS File");
+    const std::string text = ReadFile(eps);
+    EXPECT_NE(text.find("%!PS-Adobe"), std::string::npos);
+    EXPECT_NE(text.find("190 240 L"), std::string::npos) << text;
+    EXPECT_EQ(ui.dialogsRun, 0);
+    std::filesystem::remove(eps);
+
+    ui.files.push_back(FileDialogResult{"/nonexistent-folder/glyph.eps", 0});
+    std::string report;
+    ui.dialogs.push_back([&](QDialog& d) {
+        report = dynamic_cast<CMessageBoxDlg&>(d).TextLabel()->text().toStdString();
+        return static_cast<int>(IDOK);
+    });
+    EXPECT_TRUE(frame.Router().Execute(ID_CHART_SAVE_EPS));
+    EXPECT_EQ(ui.dialogsRun, 1);
+    EXPECT_NE(report.find("glyph.eps"), std::string::npos) << report;
+    chart.reset();
+}
+
 }  // namespace
 }  // namespace morvane

@@ -13,6 +13,7 @@
 #include "model/guideset.h"
 #include "model/hintset.h"
 #include "model/options.h"
+#include "editor/tools/edittool.h"
 #include "platform/childframe.h"
 #include "platform/commands.h"
 #include "platform/scrollbar.h"
@@ -176,13 +177,19 @@ namespace {
 
 // The tool of a kind; null while that tool is not there. The tool commands
 // of such a kind stay disabled.
-std::unique_ptr<CGlyphTool> MakeFrameTool(int32_t, CEditCanvas*) { return nullptr; }
+std::unique_ptr<CGlyphTool> MakeFrameTool(int32_t kind, CEditCanvas* canvas)
+{
+    if (kind == TOOL_KIND_EDIT) return std::make_unique<CEditTool>(canvas, nullptr);
+    return nullptr;
+}
 
 }  // namespace
 
 bool CCompleteEditFrame::ToolKindAvailable(int32_t kind)
 {
     switch (kind) {
+    case TOOL_KIND_EDIT:
+        return true;
     default:
         return false;
     }

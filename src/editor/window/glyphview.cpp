@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 
+#include "editor/commands/glyphwindowcommands.h"
 #include "editor/tools/glyphtool.h"
 #include "editor/window/zoombar.h"
 #include "model/font.h"
@@ -237,6 +238,7 @@ void GlyphView::ToggleViewFlag(uint32_t flag)
 void GlyphView::RegisterCommands()
 {
     CCommandRouter& r = Commands();
+    RegisterGlyphCommands(*this, r);
     auto glyph = [this](CCmdUI& ui) { ui.Enable(HasGlyph()); };
     r.Add(57643, [this] { Undo(); }, [this](CCmdUI& ui) { ui.Enable(CanUndo()); });
     r.Add(57644, [this] { Redo(); }, [this](CCmdUI& ui) { ui.Enable(CanRedo()); });
