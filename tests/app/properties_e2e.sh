@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end, under a virtual X server (run by xvfb-run): in the real
-# program a glyph of the chart is renamed on the properties window's Symbol
-# page (the chart's context menu, Properties; a name typed, Enter), and the
-# font saved holds the new name. Screenshots stay in the output folder
+# program a node selected in the glyph window (CTRL and a click on it) is
+# moved by the x typed on the properties window's node page; a glyph of the
+# chart is renamed on the Symbol page (the chart's context menu,
+# Properties; a name typed, Enter), and the font saved holds the new name. Screenshots stay in the output folder
 # (*.png) for a person to look at.
 #   properties_e2e.sh PROGRAM FONT OUTPUT-FOLDER
 set -euo pipefail
@@ -35,9 +36,69 @@ done
 [ -n "$chart" ] || fail "the chart did not appear"
 read -r cx cy cw ch <<<"$chart"
 
+# The glyph window on slot 66 ("B"), opened by a double click on its cell.
+read -r bx by <<<"$(screen cell "$out/wait.xwd" 66)"
+xdotool mousemove "$bx" "$by" click --repeat 2 --delay 80 1
+# The nodes are the dots of the outline: 3 x 3 dark pixels, in the
+# left part of the screen where the glyph window opens.
+dots() {
+  /usr/bin/python3 - "$1" <<'PY'
+import os, sys
+sys.path.insert(0, os.environ['E2E_SCRIPTS'])
+from screen import Dump
+dump = Dump(sys.argv[1])
+black = lambda x, y: max(dump.rgb(x, y)) < 64
+found = []
+for y in range(140, min(dump.height, 700) - 2):
+    for x in range(40, min(dump.width, 590) - 2):
+        if all(black(x + i, y + j) for i in range(3) for j in range(3)):
+            if not any(abs(x - fx) < 6 and abs(y - fy) < 6 for fx, fy in found):
+                found.append((x, y))
+# The top right node: the highest dots, the rightmost of them.
+if found:
+    top = min(y for _, y in found)
+    x, y = max((x, y) for x, y in found if y - top < 4)
+    print(x + 1, y + 1, len(found))
+PY
+}
+export E2E_SCRIPTS=$here
+node=""
+for _ in $(seq 1 60); do
+  sleep 0.5
+  shot glyph-window
+  node=$(dots "$out/glyph-window.xwd")
+  [ -n "$node" ] && break
+done
+[ -n "$node" ] || fail "no glyph window with an outline after the double click"
+read -r nx ny ncount <<<"$node"
+echo "glyph window open: $ncount nodes, the top right one at $nx,$ny"
+xdotool mousemove "$nx" "$ny"
+xdotool keydown ctrl click 1 keyup ctrl
+properties=""
+for _ in $(seq 1 50); do
+  properties=$(xdotool search --onlyvisible --name '^Properties$' 2>/dev/null | head -n 1 || true)
+  [ -n "$properties" ] && break
+  sleep 0.2
+done
+[ -n "$properties" ] || { shot no-node-page; fail "CTRL and a click on a node did not show the properties window"; }
+sleep 0.5
+shot node-page
+# The x field is the node page's first: the node (at x 487 in "B") goes
+# to 750.
+xdotool windowfocus --sync "$properties" 2>/dev/null || true
+xdotool key Tab ctrl+a
+xdotool type --delay 50 "750"
+xdotool key Return
+sleep 1
+shot node-moved
+moved=$(dots "$out/node-moved.xwd")
+read -r mx my _ <<<"$moved"
+echo "after the x typed the top right node is at $mx,$my"
+[ "$my" -ge $((ny - 2)) ] && [ "$my" -le $((ny + 2)) ] || fail "the node left its height"
+[ "$mx" -gt $((nx + 100)) ] || fail "the node did not move right on the canvas"
+
 # The cell of slot 65 ("A"): the chart shows slot 0 first, cells in rows;
 # the caption bands mark where cells and rows start.
-export E2E_SCRIPTS=$here
 read -r ax ay < <(/usr/bin/python3 - "$out/wait.xwd" "$cx" "$cy" "$cw" "$ch" <<'PY'
 import os, sys
 sys.path.insert(0, os.environ['E2E_SCRIPTS'])
