@@ -411,6 +411,8 @@ bool CPropSelection::ApplyToObject()
     double amount = 0;
     if (!ParseAmount(m_amountEdit->Edit()->GetWindowText(), amount))
         return false;
+    // The amount's range is the arrows' range, whatever was typed.
+    amount = std::clamp(amount, -double{kPropCoordinateLimit}, double{kPropCoordinateLimit});
     const bool scale = m_operation >= SEL_SCALE && m_operation <= SEL_SCALE_Y;
     const bool move = m_operation <= SEL_MOVE_Y;
     // A move goes by whole units: less than one moves nothing.

@@ -185,12 +185,12 @@ TEST_F(SelectionPageTest, MovesTakeTheWholeUnitsOfTheAmount)
     const struct {
         const char* amount;
         int16_t x;
-    } cases[] = {{"2.7", 102}, {"-2.7", 100}, {"0.9", 100}};
+    } cases[] = {{"2.7", 102}, {"-2.7", 100}, {"0.9", 100}, {"70000.5", 10100}};
     for (const auto& c : cases) {
         ApplyAmount(c.amount);
         EXPECT_EQ(PointOf(*frame.glyph, 0).x, c.x) << c.amount;
     }
-    EXPECT_EQ(frame.Count("changing"), 2);
+    EXPECT_EQ(frame.Count("changing"), 3);
 }
 
 TEST_F(SelectionPageTest, ChoosingAnotherOperationResetsTheAmountWithoutApplying)
