@@ -100,5 +100,19 @@ void BM_GlyphWindowFullPaint(benchmark::State& state)
 }
 BENCHMARK(BM_GlyphWindowFullPaint)->Unit(benchmark::kMillisecond);
 
+// The two rulers alone, as a scroll step paints them.
+void BM_GlyphWindowRulers(benchmark::State& state)
+{
+    WindowScene scene;
+    for (auto _ : state) {
+        scene.view->HRuler().InvalidateRect(nullptr);
+        scene.view->VRuler().InvalidateRect(nullptr);
+        scene.view->HRuler().UpdateWindow();
+        scene.view->VRuler().UpdateWindow();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_GlyphWindowRulers)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace morvane
