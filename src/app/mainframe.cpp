@@ -1,5 +1,6 @@
 #include "app/mainframe.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QAbstractEventDispatcher>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 
@@ -19,6 +21,9 @@
 #include "app/standin.h"
 #include "app/strings.h"
 #include "app/document.h"
+#include "app/placement.h"
+#include "editor/properties/propertieswindow.h"
+#include "editor/properties/propertystrings.h"
 #include "app/epsfiles.h"
 #include "editor/commands/glyphclipboard.h"
 #include "platform/commands.h"
@@ -380,6 +385,52 @@ void CMainFrame::SetActiveWindowKind(int32_t kind)
         m_statusBar->SetExtraPanes(nullptr, 0);
     UpdateStatusPaneWidths();
     SendMessage(WM_SETMESSAGESTRING, IDS_IDLE_PROMPT, 0);
+    if (kind == KIND_NONE && m_properties != nullptr)
+        m_properties->ShowNone();
+}
+
+void CMainFrame::CreatePropertiesWindow()
+{
+    if (m_properties != nullptr)
+        return;
+    m_properties = new CPropertiesFrame(this);
+    m_properties->SetHideHandler([this] { HidePropertiesWindow(); });
+    m_properties->Sheet()->SymbolPage().SetReplaceQuestion([this] {
+        return MsgBoxCaptionId(this, PropertyString(IDS_PROP_REPLACE_SYMBOL), IDS_PROGRAM,
+                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    });
+    m_properties->adjustSize();
+    // Beside the active child, half below its bottom edge, on the screen.
+    if (QMdiSubWindow* active = m_mdi->activeSubWindow()) {
+        const QRect child(active->mapToGlobal(QPoint(0, 0)), active->size());
+        const QRect screen = this->screen() != nullptr ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
+        const QSize size = m_properties->frameGeometry().size();
+        const int x = std::max(0, std::min(child.left(), screen.width() - size.width()));
+        const int y = std::max(0, std::min(child.bottom() - size.height() / 2, screen.height() - size.height()));
+        m_properties->move(x, y);
+    }
+    LoadWindowPlacement(m_properties, "General", "PropertyWnd", PLACEMENT_POSITION);
+}
+
+void CMainFrame::ShowPropertiesWindow()
+{
+    CreatePropertiesWindow();
+    m_properties->show();
+    m_properties->raise();
+    m_properties->activateWindow();
+    m_properties->setFocus();
+}
+
+void CMainFrame::HidePropertiesWindow()
+{
+    if (m_properties != nullptr)
+        m_properties->hide();
+}
+
+void CMainFrame::ShowSymbolInProperties(int32_t glyphIndex)
+{
+    if (m_properties != nullptr)
+        m_properties->ShowSymbol(glyphIndex);
 }
 
 intptr_t CMainFrame::OnMessageString(uint32_t message, uint32_t id, intptr_t text)
@@ -633,6 +684,10 @@ void CMainFrame::ApplyEncoding(int32_t encodingId)
         metrics->SetFont(font);
     if (IGlyphWindow* glyph = GlyphWindow())
         glyph->RefreshTitle();
+    if (m_properties != nullptr) {
+        m_properties->Sheet()->SymbolPage().FillNameList();
+        m_properties->RefreshSymbol();
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -645,6 +700,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         if (m_children[kind] != nullptr)
             SaveWindowPlacement(m_children[kind], PlacementSection(kind), "Window",
                                 PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
+    if (m_properties != nullptr)
+        SaveWindowPlacement(m_properties, "General", "PropertyWnd", PLACEMENT_POSITION);
     SaveWindowPlacement(this, "General", "MainWnd", PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
     event->accept();
 }
@@ -697,6 +754,11 @@ intptr_t CMainFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
         return 0;
     case WM_UPDATESTATUS:
         Forward(m_glyphWindow, message, 0, 0);
+        return 0;
+    case WM_CHARTFOCUSCHANGED:
+        // The chart shows its focused glyph in the properties window.
+        if (wParam == 1)
+            Forward(dynamic_cast<CMessageTarget*>(m_children[KIND_CHART]), message, wParam, lParam);
         return 0;
     case WM_SETMESSAGESTRING:
     case WM_SHOWTOOLPROMPT:
