@@ -238,7 +238,7 @@ TEST(EditTool, AClickOnNothingStartsTheMarqueeAndOnTheMetricCrossingTheSideBeari
     g.Glyph()->SetAdvance(0, ShortPoint(600, 0));
     g.Press(g.At(0, 0));
     EXPECT_EQ(g.Current(), "sidebearing");
-    EXPECT_EQ(g.Tags(), std::vector<intptr_t>{EDIT_TAG_METRICS_TOOL});
+    EXPECT_TRUE(g.Tags().empty());  // recorded by the tool once its line moves
 
     EditFixture h;
     h.Glyph()->SetAdvance(0, ShortPoint(600, 0));

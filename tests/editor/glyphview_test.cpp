@@ -314,8 +314,8 @@ TEST_F(GlyphWindow, ZoomInModeAndZoomOutRefitsAtTheZoomPercent)
     EXPECT_EQ(view->CommandMode(), COMMAND_MODE_NONE);
     EXPECT_EQ(Canvas().Mapping().scaleX, fitted.scaleX);
     EXPECT_EQ(Canvas().Mapping().offsetX, fitted.offsetX);
-    // The modal glyph commands whose tools are not there stay disabled.
-    for (uint32_t id : {32817u, 32818u}) EXPECT_FALSE(Enabled(id)) << id;
+    // Out of the zoom mode the contour-pick commands are available again.
+    for (uint32_t id : {32817u, 32818u}) EXPECT_TRUE(Enabled(id)) << id;
 }
 
 TEST_F(GlyphWindow, ChildrenAreLaidOutAroundTheCanvas)

@@ -242,9 +242,8 @@ void CEditTool::OnLButtonDown(uint32_t flags, IntPoint point)
         const bool vertical = (bits & (METRIC_LINE_ORIGIN | METRIC_LINE_ADVANCE)) != 0;
         const auto& factory = vertical ? EditToolSubTools().sidebearing : EditToolSubTools().baseline;
         std::unique_ptr<CGlyphTool> tool = factory ? factory(c, this, bits) : nullptr;
-        if (!tool) return;
-        c->NotifyGlyphChanging(EDIT_TAG_METRICS_TOOL);
-        glyph.DeleteTrueTypeData();
+        // The metric-line tool records the undo state itself, once its line
+        // has moved.
         StartSubTool(std::move(tool));
         return;
     }

@@ -82,6 +82,10 @@ public:
     // glyph without one), the current tool kept as its previous tool; the
     // command mode is 13 until the tool ends.
     void TransformSelection();
+    // Reverse Contours and Set Startpoint: their tool over the current tool,
+    // command mode 10 or 11 until it ends.
+    void ReverseContours();
+    void SetStartpoint();
     // Print: the glyph as the canvas shows it, on one page. False when the
     // print dialog was cancelled or the printer failed (which is reported).
     bool PrintGlyph();

@@ -10,6 +10,7 @@
 
 #include "editor/commands/glyphwindowcommands.h"
 #include "editor/tools/glyphtool.h"
+#include "editor/tools/subtools.h"
 #include "editor/window/zoombar.h"
 #include "model/font.h"
 #include "model/glyph.h"
@@ -239,6 +240,7 @@ void GlyphView::RegisterCommands()
 {
     CCommandRouter& r = Commands();
     RegisterGlyphCommands(*this, r);
+    RegisterGlyphSubTools();
     auto glyph = [this](CCmdUI& ui) { ui.Enable(HasGlyph()); };
     r.Add(57643, [this] { Undo(); }, [this](CCmdUI& ui) { ui.Enable(CanUndo()); });
     r.Add(57644, [this] { Redo(); }, [this](CCmdUI& ui) { ui.Enable(CanRedo()); });
@@ -294,6 +296,14 @@ void GlyphView::RegisterCommands()
             ui.Enable(HasGlyph() && CommandMode() == COMMAND_MODE_NONE);
             ui.SetCheck(CommandMode() == COMMAND_MODE_TRANSFORM ? 1 : 0);
         });
+    auto contourMode = [this](int32_t mode) {
+        return [this, mode](CCmdUI& ui) {
+            ui.Enable(HasGlyph() && Canvas()->Tool() != nullptr && CommandMode() == COMMAND_MODE_NONE);
+            ui.SetCheck(CommandMode() == mode ? 1 : 0);
+        };
+    };
+    r.Add(32817, [this] { ReverseContours(); }, contourMode(COMMAND_MODE_REVERSE));
+    r.Add(32818, [this] { SetStartpoint(); }, contourMode(COMMAND_MODE_START_POINT));
     r.Add(57607, [this] { PrintGlyph(); }, glyph);
     if (m_hooks.showProperties)
         r.Add(32918, [this] { m_hooks.showProperties(0, this, 0, true); });
