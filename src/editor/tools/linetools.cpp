@@ -622,24 +622,42 @@ void TGuideTool<Base>::Track()
     CFontObject* font = c->Font();
     CMasterContext context = c->Context();
     context.mapping = nullptr;
-    std::vector<int32_t> touched;
-    for (int32_t i = 0; i < font->GlyphCount(); ++i) {
-        CGlyph* glyph = font->GlyphAt(i);
-        if (glyph == nullptr || glyph == &edited || glyph->NodeCount() < 2) continue;
-        if (MoveNodesWithLine(*glyph, context, m_start, guide, axis, tolerance, false)) touched.push_back(i);
-    }
+    const std::vector<int32_t> touched = GlyphsWithNodesOnLine(*font, context, &edited, m_start, guide, axis, tolerance);
     if (touched.empty() || !ConfirmFontWideTracking(c, static_cast<int32_t>(touched.size()))) return;
     CWaitCursor wait;
-    for (int32_t i : touched) {
-        CGlyph* glyph = font->GlyphAt(i);
-        if (!MoveNodesWithLine(*glyph, context, m_start, guide, axis, tolerance, true)) continue;
+    for (int32_t i : MoveNodesWithLineIn(*font, context, touched, m_start, guide, axis, tolerance))
         if (CMessageTarget* main = c->MainFrame())
             DeliverMessage(*main, WM_FONTCHANGED, static_cast<uintptr_t>(i), reinterpret_cast<intptr_t>(font));
-    }
 }
 
 template class TGuideTool<CLineDragTool>;
 template class TGuideTool<CVLineDragTool>;
+
+std::vector<int32_t> GlyphsWithNodesOnLine(CFontObject& font, const CMasterContext& context, const CGlyph* skip,
+                                           HintPair from, HintPair to, int32_t axis, int32_t tolerance)
+{
+    std::vector<int32_t> found;
+    for (int32_t i = 0; i < font.GlyphCount(); ++i) {
+        CGlyph* glyph = font.GlyphAt(i);
+        if (glyph == nullptr || glyph == skip || glyph->NodeCount() < 2) continue;
+        CMasterContext own = context;
+        if (MoveNodesWithLine(*glyph, own, from, to, axis, tolerance, false)) found.push_back(i);
+    }
+    return found;
+}
+
+std::vector<int32_t> MoveNodesWithLineIn(CFontObject& font, const CMasterContext& context,
+                                         const std::vector<int32_t>& glyphs, HintPair from, HintPair to, int32_t axis,
+                                         int32_t tolerance)
+{
+    std::vector<int32_t> moved;
+    for (int32_t i : glyphs) {
+        CGlyph* glyph = font.GlyphAt(i);
+        CMasterContext own = context;
+        if (glyph != nullptr && MoveNodesWithLine(*glyph, own, from, to, axis, tolerance, true)) moved.push_back(i);
+    }
+    return moved;
+}
 
 bool ConfirmFontWideTracking(QWidget* parent, int32_t glyphs)
 {

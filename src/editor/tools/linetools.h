@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/tools/glyphtool.h"
 #include "model/hintset.h"
@@ -19,6 +20,7 @@ class QWidget;
 
 namespace morvane {
 
+class CFontObject;
 class CGlyph;
 class CGuideSet;
 struct CMasterContext;
@@ -46,6 +48,16 @@ enum : uint16_t { TRACK_HINTS = 1, TRACK_GUIDES = 2, TRACK_FONT_WIDE = 4 };
 // viewY; an axis not wanted is left out. Bit 1: x found, bit 2: y found.
 int32_t SnapToNodePoints(const CGlyph& glyph, const CMasterContext& context, bool wantX, int32_t viewX, bool wantY,
                          int32_t viewY, ShortPoint& out);
+
+// The glyphs of the font, other than skip and those with fewer than two
+// nodes, that have nodes on a line (position, slope) about to move from
+// "from" to "to" within the tolerance; nothing changes.
+std::vector<int32_t> GlyphsWithNodesOnLine(CFontObject& font, const CMasterContext& context, const CGlyph* skip,
+                                           HintPair from, HintPair to, int32_t axis, int32_t tolerance);
+// Moves those nodes in the glyphs listed; the glyphs where nodes moved.
+std::vector<int32_t> MoveNodesWithLineIn(CFontObject& font, const CMasterContext& context,
+                                         const std::vector<int32_t>& glyphs, HintPair from, HintPair to, int32_t axis,
+                                         int32_t tolerance);
 
 // Asks whether nodes lying on a moved font guide in other glyphs (their
 // number) follow it there too, which no Undo can take back.
