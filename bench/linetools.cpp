@@ -69,11 +69,11 @@ struct HitScene {
         std::mt19937 rng(5);
         std::uniform_int_distribution<int32_t> x(0, mapping.XToView(kColumns * kCell)),
             y(mapping.YToView(kContours / kColumns * kCell), mapping.YToView(0));
-        std::uniform_int_distribution<int32_t> node(0, glyph->NodeCount() - 1);
+        std::uniform_int_distribution<int32_t> anyNode(0, glyph->NodeCount() - 1);
         for (int32_t i = 0; i < 1000; ++i) {
             if (i % 2 == 0) {
                 uint32_t points[kNodePointBuffer];
-                context.GetNodePoints(glyph->NodeAt(node(rng)), points, 1);
+                context.GetNodePoints(glyph->NodeAt(anyNode(rng)), points, 1);
                 pointer.push_back(ShortPoint::FromPacked(points[0]));
             } else {
                 pointer.push_back(ShortPoint(static_cast<int16_t>(x(rng)), static_cast<int16_t>(y(rng))));

@@ -187,6 +187,24 @@ TEST(HintTool, AHintFromTheRulerIsWrittenInEveryMaster)
     EXPECT_EQ(f.lineFrame.rulers, std::vector<int32_t>{1});
 }
 
+TEST(HintTool, LeavingTheGlyphMidDragKeepsTheLineWithoutTrackingAndEndsTheTool)
+{
+    LineFixture f;
+    g_Options.trackingMode = TRACK_HINTS;
+    f.AddHint();
+    f.Press(f.At(500, 100));
+    f.Move(f.At(500, 120));
+    CGlyphTool* tool = f.canvas->Tool();
+    // No timer: a tick could not move the line to a stale pointer.
+    EXPECT_FALSE(tool->ScrollTimerRunning());
+    tool->OnGlyphLeaving(f.index);
+    EXPECT_TRUE(f.EditToolIsBack());
+    EXPECT_EQ(f.HintAt(0), (HintPair{120, 200}));
+    EXPECT_EQ(f.Hints().EditedHint(HINT_AXIS_H), -1);
+    EXPECT_EQ(Pos(*f.Glyph(), 0), ShortPoint(100, 100));
+    EXPECT_EQ(f.Tags(), std::vector<intptr_t>{EDIT_TAG_HINT_TOOL});
+}
+
 TEST(HintTool, ReleasedOutsideGoesOnlyWithAutoRemoveAndTheRightButtonAlwaysRemoves)
 {
     for (int32_t autoRemove : {1, 0}) {

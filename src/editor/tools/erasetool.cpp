@@ -136,6 +136,19 @@ void CEraseTool::OnLButtonUp(uint32_t, IntPoint)
     c->NotifyGlyphChanged();
 }
 
+void CEraseTool::OnGlyphLeaving(int32_t glyphIndex)
+{
+    if (!IsDragging()) {
+        CGlyphTool::OnGlyphLeaving(glyphIndex);
+        return;
+    }
+    Canvas()->ReleaseCapture();
+    SetDragging(false);
+    SetRectangleMode(false);
+    ApplyCursor();
+    Canvas()->NotifyGlyphChanged();
+}
+
 void CEraseTool::DrawFeedback(CDrawContext& dc)
 {
     if (IsDragging() && m_rectMode && m_marquee.left <= m_marquee.right) dc.DrawFocusRect(ViewMarquee());

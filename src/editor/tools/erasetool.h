@@ -27,6 +27,8 @@ public:
     void OnLButtonUp(uint32_t flags, IntPoint point) override;
     void OnMouseMove(uint32_t flags, IntPoint point) override;
     void OnKeyDown(uint32_t virtualKey, uint32_t repeatCount, uint32_t flags) override;
+    // The glyph is about to be replaced: a stroke in progress ends.
+    void OnGlyphLeaving(int32_t glyphIndex) override;
     void DrawFeedback(CDrawContext& dc) override;
     void ApplyCursor() override;
     void LoadCursor() override;

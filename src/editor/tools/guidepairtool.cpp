@@ -163,6 +163,8 @@ void CGuidePairTool::OnLButtonUp(uint32_t, IntPoint)
     Finish();
 }
 
+void CGuidePairTool::OnGlyphLeaving(int32_t) { OnLButtonUp(0, IntPoint()); }
+
 void CGuidePairTool::OnRButtonDown(uint32_t, IntPoint)
 {
     if (!IsDragging()) return;

@@ -25,6 +25,8 @@ public:
     void OnLButtonUp(uint32_t flags, IntPoint point) override;
     void OnMouseMove(uint32_t flags, IntPoint point) override;
     void OnRButtonDown(uint32_t flags, IntPoint point) override;
+    // The glyph is about to be replaced: the pair stays where it is.
+    void OnGlyphLeaving(int32_t glyphIndex) override;
     void DrawFeedback(CDrawContext& dc) override;
     uint32_t GetStatusValues(int32_t& x, int32_t& y, std::string& xText, std::string& yText) override;
     uint32_t GetPromptId() const override;

@@ -122,7 +122,7 @@ CLineDragTool::CLineDragTool(CEditCanvas* canvas, CGlyphTool* previous, int32_t 
     : CGlyphTool(canvas, previous), m_axis(axis), m_index(index), m_master(canvas->Context().masterIndex)
 {
     SetDragging(true);
-    BeginMouseDrag();
+    canvas->SetCapture();
 }
 
 CVLineDragTool::CVLineDragTool(CEditCanvas* canvas, CGlyphTool* previous, int32_t index)
@@ -178,8 +178,24 @@ void CLineDragTool::OnMouseMove(uint32_t, IntPoint point)
 void CLineDragTool::EndAndFinish()
 {
     SetDragging(false);
-    EndMouseDrag();
+    Canvas()->ReleaseCapture();
     Finish();
+}
+
+void CLineDragTool::OnGlyphLeaving(int32_t glyphIndex)
+{
+    if (!IsDragging()) {
+        CGlyphTool::OnGlyphLeaving(glyphIndex);
+        return;
+    }
+    m_leaving = true;
+    CommitEdit();
+    EndAndFinish();
+}
+
+bool CLineDragTool::Tracking(uint16_t modeBit) const
+{
+    return !m_leaving && !ControlDown() && (g_Options.trackingMode & modeBit) != 0;
 }
 
 void CLineDragTool::OnLButtonUp(uint32_t, IntPoint)
@@ -364,7 +380,7 @@ void THintTool<Base>::CommitEdit()
     m_hints->editedHint[this->m_axis == HINT_AXIS_H ? 0 : 1] = -1;
     this->ReportDone(this->DoneCode());
     HintPair hint;
-    if (c->HasGlyph() && CurrentHint(hint) && !ControlDown() && (g_Options.trackingMode & TRACK_HINTS)) {
+    if (c->HasGlyph() && CurrentHint(hint) && this->Tracking(TRACK_HINTS)) {
         CGlyph& glyph = *c->Glyph();
         const int32_t tolerance = this->TrackingDistance();
         const HintPair lower{this->m_first.position, 0}, upper{this->m_second.position, 0};
@@ -596,7 +612,7 @@ void TGuideTool<Base>::CommitEdit()
         (this->m_axis == HINT_AXIS_H ? g_Options.horizontalGuideSlope : g_Options.verticalGuideSlope) = guide.width;
     m_guides->edited[this->m_axis == HINT_AXIS_H ? 0 : 1] = -1;
     this->ReportDone(this->DoneCode());
-    if (!ControlDown() && (g_Options.trackingMode & TRACK_GUIDES)) Track();
+    if (this->Tracking(TRACK_GUIDES)) Track();
     this->Canvas()->NotifyGlyphChanged();
     InvalidateLine();
 }

@@ -66,7 +66,9 @@ bool ConfirmFontWideTracking(QWidget* parent, int32_t glyphs);
 class CLineDragTool : public CGlyphTool {
 public:
     // A horizontal line (its position is a y); dragging at once, the mouse
-    // captured, the scroll timer running.
+    // captured. No scroll timer: the drag step does not scroll, and a tick
+    // would move a line just taken from a ruler to wherever the pointer was
+    // last seen over the canvas.
     CLineDragTool(CEditCanvas* canvas, CGlyphTool* previous, int32_t index);
 
     void LoadCursor() override;
@@ -74,6 +76,9 @@ public:
     void OnMouseMove(uint32_t flags, IntPoint point) override;
     void OnLButtonUp(uint32_t flags, IntPoint point) override;
     void OnRButtonDown(uint32_t flags, IntPoint point) override;
+    // The glyph is about to be replaced (another glyph, Undo): the line
+    // stays where it is, nodes do not follow, and the tool ends.
+    void OnGlyphLeaving(int32_t glyphIndex) override;
     void DrawFeedback(CDrawContext& dc) override;
     uint32_t GetStatusValues(int32_t& x, int32_t& y, std::string& xText, std::string& yText) override;
 
@@ -110,6 +115,9 @@ protected:
     void EndAndFinish();
     // The tracking tolerance of the options, in font units.
     int32_t TrackingDistance() const;
+    // Whether nodes may follow the dropped line now (CTRL up, the glyph
+    // staying): the bit of "TrackingMode" given.
+    bool Tracking(uint16_t modeBit) const;
 
     int32_t m_axis;
     ShortPoint m_current;
@@ -117,6 +125,7 @@ protected:
     int32_t m_master;
     HintPair m_first{0, 21};
     HintPair m_second{0, 21};
+    bool m_leaving = false;
 };
 
 class CVLineDragTool : public CLineDragTool {

@@ -124,6 +124,14 @@ void CMeterTool::OnLButtonUp(uint32_t, IntPoint)
     InvalidateDrawing();
 }
 
+void CMeterTool::OnGlyphLeaving(int32_t glyphIndex)
+{
+    if (IsDragging())
+        OnLButtonUp(0, IntPoint());
+    else
+        CGlyphTool::OnGlyphLeaving(glyphIndex);
+}
+
 void CMeterTool::InvalidateDrawing()
 {
     const CViewMapping& m = Canvas()->Mapping();

@@ -27,6 +27,8 @@ public:
     void OnLButtonUp(uint32_t flags, IntPoint point) override;
     void OnMouseMove(uint32_t flags, IntPoint point) override;
     void OnRButtonDown(uint32_t flags, IntPoint point) override;
+    // The glyph is about to be replaced: a measurement in progress ends.
+    void OnGlyphLeaving(int32_t glyphIndex) override;
     bool WantsRightButton(uint32_t flags, IntPoint point) override;
     void DrawFeedback(CDrawContext& dc) override;
     uint32_t GetStatusValues(int32_t& x, int32_t& y, std::string& xText, std::string& yText) override;
