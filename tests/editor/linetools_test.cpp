@@ -168,6 +168,27 @@ TEST(HintTool, EachEdgeWithAndWithoutShiftInTheCurrentMasterOnly)
     }
 }
 
+TEST(HintTool, AVerticalHintFollowsItsEdgeInX)
+{
+    LineFixture f;
+    // x 100..300 in both masters; grabbed at its right edge with SHIFT.
+    f.Hints().Hints(HINT_AXIS_V).AppendValue(HintPair{100, 200});
+    f.Press(f.At(300, 450), Qt::ShiftModifier);
+    auto* tool = dynamic_cast<CVHintTool*>(f.canvas->Tool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->CursorId(), IDC_VLINE_TOOL);
+    f.Move(f.At(360, 450), Qt::ShiftModifier);
+    int32_t x = 0, y = 0;
+    std::string tx, ty;
+    tool->GetStatusValues(x, y, tx, ty);
+    EXPECT_EQ(tx, "X: 100");
+    EXPECT_EQ(ty, "W: 260");
+    f.Release(f.At(360, 450), Qt::ShiftModifier);
+    EXPECT_EQ(f.Hints().Hints(HINT_AXIS_V).Row(0)[0], (HintPair{100, 260}));
+    EXPECT_EQ(f.Hints().Hints(HINT_AXIS_V).Row(0)[1], (HintPair{100, 200}));
+    EXPECT_EQ(f.lineFrame.rulers, std::vector<int32_t>{2});
+}
+
 TEST(HintTool, AHintFromTheRulerIsWrittenInEveryMaster)
 {
     LineFixture f;
@@ -410,6 +431,22 @@ TEST(LinkTool, DropsMakeNodesGhostsOrRemoveTheLink)
         test::CanvasFixture::RunPosted();
         EXPECT_EQ(f.mainFrame.Count(WM_TOOLFINISHED), 1);
     }
+}
+
+TEST(LinkTool, TheEditToolHandsALinkHitToItAndItsDropOnANodeTakesIt)
+{
+    LineFixture f;
+    f.Hints().EnsureLinks(HINT_AXIS_H).AppendValue(HintLink{0, 3});
+    // The band's upper edge (y 300) away from the outline: its second end.
+    f.Press(f.At(500, 300));
+    auto* tool = dynamic_cast<CHLinkTool*>(f.canvas->Tool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->Band(), (HintPair{100, 200}));
+    EXPECT_EQ(f.Tags(), std::vector<intptr_t>{EDIT_TAG_HINT_TOOL});
+    f.Move(f.At(300, 300));
+    EXPECT_EQ(tool->NodeUnderPointer(), 2);
+    f.Release(f.At(300, 300));
+    EXPECT_EQ(*f.Hints().Links(HINT_AXIS_H)->Row(0), (HintLink{0, 2}));
 }
 
 TEST(EraseTool, TheSquareReachesFivePixelsAndEachStrokeIsOneUndoEntry)

@@ -363,7 +363,7 @@ template <class Base>
 void THintTool<Base>::RemoveItem()
 {
     CEditCanvas* c = this->Canvas();
-    if (m_hints == nullptr) return;
+    if (m_hints == nullptr) return this->ReportDone(this->DoneCode());
     m_hints->ClearReplacement();
     RemoveRow(m_hints->Hints(this->m_axis), this->m_index);
     if (c->HasGlyph()) c->Glyph()->UpdateHintStatus();
@@ -376,7 +376,7 @@ template <class Base>
 void THintTool<Base>::CommitEdit()
 {
     CEditCanvas* c = this->Canvas();
-    if (m_hints == nullptr) return;
+    if (m_hints == nullptr) return this->ReportDone(this->DoneCode());
     m_hints->editedHint[this->m_axis == HINT_AXIS_H ? 0 : 1] = -1;
     this->ReportDone(this->DoneCode());
     HintPair hint;
@@ -596,7 +596,7 @@ void TGuideTool<Base>::InvalidateLine()
 template <class Base>
 void TGuideTool<Base>::RemoveItem()
 {
-    if (m_guides == nullptr) return;
+    if (m_guides == nullptr) return this->ReportDone(this->DoneCode());
     RemoveRow(m_guides->Guides(this->m_axis), this->m_index);
     m_guides->edited[this->m_axis == HINT_AXIS_H ? 0 : 1] = -1;
     this->ReportDone(this->DoneCode());
@@ -606,7 +606,7 @@ void TGuideTool<Base>::RemoveItem()
 template <class Base>
 void TGuideTool<Base>::CommitEdit()
 {
-    if (m_guides == nullptr) return;
+    if (m_guides == nullptr) return this->ReportDone(this->DoneCode());
     HintPair guide;
     if (CurrentGuide(guide))
         (this->m_axis == HINT_AXIS_H ? g_Options.horizontalGuideSlope : g_Options.verticalGuideSlope) = guide.width;
@@ -828,7 +828,7 @@ void CHLinkTool::InvalidateLine()
 void CHLinkTool::RemoveItem()
 {
     CEditCanvas* c = Canvas();
-    if (m_hints == nullptr) return;
+    if (m_hints == nullptr) return ReportDone(SUBTOOL_HLINE_DONE);
     m_hints->ClearReplacement();
     if (CDynArray<HintLink>* links = m_hints->Links(m_axis)) links->RemoveRows(m_index, 1);
     if (c->HasGlyph()) c->Glyph()->UpdateHintStatus();
@@ -840,7 +840,7 @@ void CHLinkTool::RemoveItem()
 void CHLinkTool::CommitEdit()
 {
     CEditCanvas* c = Canvas();
-    if (m_hints == nullptr) return;
+    if (m_hints == nullptr) return ReportDone(SUBTOOL_HLINE_DONE);
     m_hints->editedLink[m_axis == HINT_AXIS_H ? 0 : 1] = -1;
     if (CDynArray<HintLink>* links = m_hints->Links(m_axis)) {
         if (HintLink* link = links->Row(m_index)) {
