@@ -1,7 +1,6 @@
 #include "metricswindow/metricsstringpane.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include <QMenu>
@@ -58,8 +57,6 @@ const char* MetricsPromptText(uint32_t id)
         return "";
     }
 }
-
-int32_t RoundHalfDown(double v) { return static_cast<int32_t>(std::ceil(v - 0.5)); }
 
 void ComputePaneMapping(CViewMapping& mapping, int32_t sizePoints, int32_t unitsPerEm, int32_t dpiX, int32_t dpiY,
                         int32_t fitAscender, bool resetX)

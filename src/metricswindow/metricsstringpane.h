@@ -12,6 +12,7 @@
 #include <string>
 
 #include "model/designspace.h"
+#include "model/rounding.h"
 #include "model/viewmapping.h"
 #include "platform/dragdrop.h"
 #include "render/glyphpainter.h"
@@ -70,9 +71,6 @@ enum : uint32_t {
 };
 // The text of a prompt id; empty for an id that is not one of them.
 const char* MetricsPromptText(uint32_t id);
-
-// round(v) of the pane: ceil(v - 0.5).
-int32_t RoundHalfDown(double v);
 
 // The pane's mapping for a display size in points at the given screen
 // resolution in a font of unitsPerEm units (1000 for 0): the scales, and

@@ -126,3 +126,35 @@ protected:
 };
 
 }  // namespace morvane::test
+
+#include <QMouseEvent>
+
+namespace morvane::test {
+
+// A mouse event of the user's on a widget, with the buttons held after it.
+inline void Mouse(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons held,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, QPointF(point), widget->mapToGlobal(QPointF(point)), button, held, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A left-button drag from one point to another in steps.
+inline void LeftDrag(QWidget* widget, QPoint from, QPoint to, int steps = 4,
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    Mouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + (to - from) * i / steps;
+        Mouse(widget, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, modifiers);
+    }
+    Mouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+inline void LeftClick(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    Mouse(widget, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton, modifiers);
+    Mouse(widget, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+}  // namespace morvane::test
