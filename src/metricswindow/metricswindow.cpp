@@ -148,6 +148,7 @@ QSpinBox* CMetricsDialogBar::MakeSpin(QWidget* parent)
     // A value is taken on Enter, on leaving the field and on the arrows, not
     // on every keystroke.
     spin->setKeyboardTracking(false);
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     spin->setMinimumWidth(64);
     return spin;
 }
@@ -690,26 +691,21 @@ void FPREVIEW::ApplyMetricEdits()
     const int32_t current = Current();
     if (font == nullptr || m_pane->IsDragging() || current < 0 || current >= m_pane->RecordCount())
         return;
-    MetricsGlyphRecord& r = m_pane->Record(current);
+    const MetricsGlyphRecord& r = m_pane->Record(current);
     CGlyph* glyph = font->GlyphAt(r.glyph);
     if (glyph == nullptr)
         return;
     const int32_t master = m_pane->master;
-    MetricsBarValues& v = m_bar->values;
+    const MetricsBarValues& v = m_bar->values;
     // The whole edit is worked out first, so that it is one change of the
     // glyph (one undo entry), and one that fits the 16-bit fields or none.
     int32_t shift = 0, advance = r.advance;
-    int32_t left = r.left, right = r.rightSide;
     if (KnownBearing(r.left) && v.leftSide != r.left) {
         shift = v.leftSide - r.left;
         advance += shift;
-        left = v.leftSide;
     } else if (KnownBearing(r.rightSide) && v.rightSide != r.rightSide) {
         advance += v.rightSide - r.rightSide;
-        right = v.rightSide;
     } else if (v.advance != r.advance) {
-        if (KnownBearing(right))
-            right += v.advance - r.advance;
         advance = v.advance;
     } else {
         return;
@@ -717,22 +713,15 @@ void FPREVIEW::ApplyMetricEdits()
     advance = std::clamp(advance, -kMetricsValueLimit, kMetricsValueLimit);
     NotifyGlyphChanging(r.glyph);
     glyph->DeleteTTData();
-    if (shift != 0 && ShiftMasters(*glyph, master, ShortPoint(Clamp16(shift), 0)) != 0) {
-        // The outline would leave the coordinate range: nothing changes.
-        UpdateMetricsBar(METRICSBAR_LEFT | METRICSBAR_RIGHT, false);
-        return;
+    if (shift == 0 || ShiftMasters(*glyph, master, ShortPoint(Clamp16(shift), 0)) == 0) {
+        ShortPoint stored = glyph->Advance(master);
+        stored.x = Clamp16(advance);
+        glyph->SetAdvance(master, stored);
     }
-    ShortPoint stored = glyph->Advance(master);
-    stored.x = Clamp16(advance);
-    glyph->SetAdvance(master, stored);
-    r.advance = advance;
-    r.left = left;
-    r.rightSide = KnownBearing(right) ? advance - (advance - right) : right;
-    v.leftSide = KnownBearing(left) ? left : 0;
-    v.rightSide = KnownBearing(right) ? right : 0;
-    v.advance = advance;
-    m_bar->ToControls();
-    NotifyFontChanged(r.glyph);
+    // An outline that would leave the coordinate range stays as it was; the
+    // fields show what the glyph holds either way.
+    const int32_t glyphIndex = r.glyph;
+    NotifyFontChanged(glyphIndex);
     RefreshPane();
     UpdateMetricsBar(METRICSBAR_LEFT | METRICSBAR_RIGHT, false);
 }
