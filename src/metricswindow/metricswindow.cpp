@@ -168,10 +168,12 @@ CMetricsDialogBar::CMetricsDialogBar(FPREVIEW& window, QWidget* parent) : QWidge
     m_sample = new QComboBox(this);
     m_sample->setEditable(true);
     m_sample->setInsertPolicy(QComboBox::NoInsert);
-    m_sample->setMinimumWidth(160);
+    m_sample->setMinimumWidth(140);
     m_add = new QPushButton("Add", this);
     m_open = new QPushButton("Open", this);
     m_save = new QPushButton("Save", this);
+    for (QPushButton* button : {m_add, m_open, m_save})
+        button->setMaximumWidth(56);
     for (QWidget* w : {static_cast<QWidget*>(m_mode), static_cast<QWidget*>(m_size),
                        static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_add),
                        static_cast<QWidget*>(m_open), static_cast<QWidget*>(m_save)})
