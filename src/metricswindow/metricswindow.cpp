@@ -454,16 +454,21 @@ FPREVIEW::FPREVIEW(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget* p
 
 FPREVIEW::~FPREVIEW() = default;
 
-void FPREVIEW::RegisterCommands(CCommandRouter& router)
+void FPREVIEW::RegisterCommands(CCommandRouter& router, bool shared)
 {
     if (std::find(m_routers.begin(), m_routers.end(), &router) == m_routers.end())
         m_routers.push_back(&router);
+    if (shared)
+        m_sharedRouters.push_back(&router);
     for (const auto& [id, command] : m_commands)
         AddToRouter(router, id);
 }
 
 void FPREVIEW::AddToRouter(CCommandRouter& router, uint32_t id)
 {
+    const bool shared = std::find(m_sharedRouters.begin(), m_sharedRouters.end(), &router) != m_sharedRouters.end();
+    if (shared && (id == ID_METRICS_NEXT || id == ID_METRICS_PREV))
+        return;
     const Command& command = m_commands[id];
     router.Action(id, command.text);
     if (command.handler)
