@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -77,22 +76,30 @@ bool KnownBearing(int32_t bearing) { return bearing != kNoOutlineBearing; }
 
 // --- Sample texts ---------------------------------------------------------------
 
-std::optional<std::vector<std::string>> ReadSampleTextFile(const std::string& path)
+std::vector<std::string> ParseSampleTextLines(std::string_view bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
     std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > kSampleTextLineLength)
-            line.resize(kSampleTextLineLength);
+    while (!bytes.empty()) {
+        const size_t end = std::min(bytes.find('\n'), bytes.size());
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(std::min(end + 1, bytes.size()));
+        // Cut first, then drop the carriage returns that end the line, so
+        // that a line read back after writing is the same.
+        line = line.substr(0, std::min(line.size(), kSampleTextLineLength));
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (!line.empty())
-            lines.push_back(line);
+            lines.emplace_back(line);
     }
     return lines;
+}
+
+std::optional<std::vector<std::string>> ReadSampleTextFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes).Ok())
+        return std::nullopt;
+    return ParseSampleTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string WriteSampleTextFile(const std::string& path, const std::vector<std::string>& lines)
