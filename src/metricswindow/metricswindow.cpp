@@ -619,6 +619,15 @@ void FPREVIEW::SetSampleText(const std::string& text)
     if (kept == m_pane->Text())
         return;
     m_pane->SetText(kept);
+    // The text's field shows it (it is where the text came from, unless the
+    // text was set otherwise).
+    QComboBox* combo = m_bar->SampleCombo();
+    const QString shown = QString::fromLatin1(kept.data(), static_cast<qsizetype>(kept.size()));
+    if (combo->currentText() != shown) {
+        combo->blockSignals(true);
+        combo->setEditText(shown);
+        combo->blockSignals(false);
+    }
     m_pane->SetCurrent(-1);
     UpdateMetricsBar(METRICSBAR_GROUPS, false);
     m_pane->Layout();
@@ -796,11 +805,9 @@ void FPREVIEW::UpdateMetricsBar(uint32_t bits, bool updatePane)
             int32_t positions[kMaxMetricsRecords + 1] = {};
             const int32_t n = ParseGlyphText(indices, kMaxMetricsRecords, m_pane->Text().c_str(), *Font(),
                                              positions, -1);
-            if (current < n) {
-                QLineEdit* edit = m_bar->SampleCombo()->lineEdit();
-                if (edit != nullptr)
-                    edit->setSelection(positions[current], positions[current + 1] - positions[current]);
-            }
+            QLineEdit* edit = m_bar->SampleCombo()->lineEdit();
+            if (current < n && edit != nullptr && positions[current + 1] <= edit->text().size())
+                edit->setSelection(positions[current], positions[current + 1] - positions[current]);
         }
     }
     if ((bits & METRICSBAR_PAIRS) != 0)
@@ -923,9 +930,6 @@ void CMetricsWindow::OnDropCells()
         return;
     const std::string text = AppendSlotsToSampleText(SampleText(), *Font(), first, last);
     SetSampleText(text);
-    Bar().SampleCombo()->blockSignals(true);
-    Bar().SampleCombo()->setEditText(QString::fromLatin1(SampleText().c_str()));
-    Bar().SampleCombo()->blockSignals(false);
 }
 
 intptr_t CMetricsWindow::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)

@@ -283,6 +283,32 @@ TEST_F(MetricsWindowTest, TwoHundredFiftyFiveGlyphsAreLaidOutWithTheirEndPositio
     window->Pane().repaint();
 }
 
+TEST_F(MetricsWindowTest, ACurrentGlyphOutsideThePaneIsScrolledIntoView)
+{
+    Show(std::string(40, 'A'), METRICS_MODE_METRICS, 96);
+    CMetricsStringPane& pane = window->Pane();
+    ASSERT_TRUE(pane.HorizontalBar()->isVisible());
+    EXPECT_GT(pane.EndX(), pane.PaneRect().right);
+    pane.SetCurrent(39);
+    EXPECT_GE(pane.Record(39).x - 21, pane.PaneRect().left);
+    EXPECT_LE(pane.NextX(39), pane.PaneRect().right);
+    EXPECT_EQ(pane.HorizontalBar()->value(), -pane.Mapping().offsetX);
+    // The bar scrolls the string back.
+    pane.HorizontalBar()->setValue(0);
+    EXPECT_EQ(pane.Mapping().offsetX, 0);
+    EXPECT_EQ(pane.Record(0).x, 0);
+}
+
+TEST_F(MetricsWindowTest, ACtrlClickPutsTheFocusOnTheLeftSideBearing)
+{
+    Show("AVATAR", METRICS_MODE_METRICS);
+    CMetricsStringPane& pane = window->Pane();
+    window->activateWindow();
+    LeftClick(&pane, GlyphPoint(pane, 2), Qt::ControlModifier);
+    EXPECT_EQ(window->Current(), 2);
+    EXPECT_TRUE(window->Bar().LeftSideEdit()->hasFocus());
+}
+
 TEST_F(MetricsWindowTest, PromptsFollowTheModeTheCurrentRecordAndTheDrag)
 {
     Show("AVATAR", METRICS_MODE_PREVIEW);
