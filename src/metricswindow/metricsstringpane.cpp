@@ -423,6 +423,10 @@ void CMetricsStringPane::OnMouseMove(uint32_t flags, IntPoint point)
     SendToFrame(WM_SHOWTOOLPROMPT, GetPromptId());
     if (!IsDragging() || m_current < 0)
         return;
+    // What the drag changes lies in the columns of the dragged glyph, its
+    // neighbour and their marks: those are painted again, before and after.
+    const IntRect before = DragArea();
+    InvalidateRect(&before);
     MetricsGlyphRecord& r = m_records[static_cast<size_t>(m_current)];
     const int32_t n = RecordCount();
     MetricsGlyphRecord* next = m_current + 1 < n ? &m_records[static_cast<size_t>(m_current + 1)] : nullptr;
@@ -479,7 +483,22 @@ void CMetricsStringPane::OnMouseMove(uint32_t flags, IntPoint point)
     default:
         break;
     }
-    InvalidateRect(nullptr);
+    const IntRect after = DragArea();
+    InvalidateRect(&after);
+}
+
+IntRect CMetricsStringPane::DragArea() const
+{
+    const MetricsGlyphRecord& r = m_records[static_cast<size_t>(m_current)];
+    const int32_t last = std::min(m_current + 1, RecordCount() - 1);
+    const int32_t imageX = m_dragStart.x + m_imageDx;
+    // Outlines reach past their advance, and the marks' numbers beside them.
+    const int32_t reach =
+        70 + RoundHalfDown(std::abs(m_mapping.scaleX) * (font != nullptr ? font->fontInfo.unitsPerEm : 1000) / 2);
+    const int32_t advance = RoundHalfDown(std::abs(r.advance * m_mapping.scaleX));
+    const int32_t left = std::min({r.x, imageX, NextX(m_current)}) - reach;
+    const int32_t right = std::max({NextX(m_current), NextX(last), imageX + advance}) + reach;
+    return IntRect{left, 0, right, height()};
 }
 
 void CMetricsStringPane::FinishDrag()

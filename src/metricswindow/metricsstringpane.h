@@ -165,6 +165,8 @@ private:
     void PaintOverlays(CDrawContext& dc);
     void PaintDraggedGlyph(CDrawContext& dc);
     void OnScroll(QScrollBar* bar, bool horizontal);
+    // The part of the pane a move of the drag in progress changes.
+    IntRect DragArea() const;
     // The scroll bars along the right and bottom edges.
     void PlaceScrollBars();
 
