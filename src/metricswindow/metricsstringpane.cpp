@@ -516,27 +516,32 @@ void CMetricsStringPane::FinishDrag()
         m_skip = -1;
         return;
     }
-    const auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    const auto designRange = [](int32_t v) {
+        return static_cast<int16_t>(std::clamp(v, -kMetricsValueLimit, kMetricsValueLimit));
+    };
     glyph->DeleteTTData();
     SendToFrame(WM_GLYPHCHANGING, static_cast<uintptr_t>(glyphIndex), 0);
     ShortPoint advance = glyph->Advance(master);
     switch (type) {
     case PANE_DRAG_LEFT_HANDLE: {
         const int32_t d = m_mapping.XToDesign(m_dragStart.x) - m_mapping.XToDesign(r.x);
-        ShiftMasters(*glyph, master, ShortPoint(clamp16(d), 0));
-        advance.x = clamp16(advance.x + d);
-        glyph->SetAdvance(master, advance);
+        // An outline that would leave the coordinate range stays, and so
+        // does the advance.
+        if (ShiftMasters(*glyph, master, ShortPoint(designRange(d), 0)) == 0) {
+            advance.x = designRange(advance.x + d);
+            glyph->SetAdvance(master, advance);
+        }
         break;
     }
     case PANE_DRAG_RIGHT_HANDLE:
-        advance.x = clamp16(r.advance);
+        advance.x = designRange(r.advance);
         glyph->SetAdvance(master, advance);
         break;
     case PANE_DRAG_KERNING: {
         m_skip = -1;
         if (m_current + 1 < RecordCount()) {
             const MetricsGlyphRecord& right = m_records[static_cast<size_t>(m_current + 1)];
-            glyph->SetKernValue(right.glyph, clamp16(r.kern), master, 0);
+            glyph->SetKernValue(right.glyph, designRange(r.kern), master, 0);
         }
         if (m_mainFrame != nullptr)
             m_mainFrame->SendMessage(WM_FONTCHANGED, static_cast<uintptr_t>(glyphIndex),
@@ -549,14 +554,14 @@ void CMetricsStringPane::FinishDrag()
     }
     case PANE_DRAG_MOVE:
         m_skip = -1;
-        if (Known(r.left) && Known(m_dragStart.left))
-            ShiftMasters(*glyph, master, ShortPoint(clamp16(r.left - m_dragStart.left), 0));
-        advance.x = clamp16(r.advance);
-        glyph->SetAdvance(master, advance);
+        if (ShiftMasters(*glyph, master, ShortPoint(designRange(r.left - m_dragStart.left), 0)) == 0) {
+            advance.x = designRange(r.advance);
+            glyph->SetAdvance(master, advance);
+        }
         break;
     case PANE_DRAG_MOVE_VERTICAL:
         m_skip = -1;
-        ShiftMasters(*glyph, master, ShortPoint(0, clamp16(RoundHalfDown(m_imageDy / m_mapping.scaleY))));
+        ShiftMasters(*glyph, master, ShortPoint(0, designRange(RoundHalfDown(m_imageDy / m_mapping.scaleY))));
         break;
     default:
         break;

@@ -31,6 +31,9 @@ using MetricsGlyphRecord = GlyphStringRecord;
 
 constexpr int32_t kMaxMetricsRecords = 255;
 constexpr int32_t kNoOutlineBearing = 0xFFFFF;
+// The design range of metric values: typed values are held to it, and so
+// are the advances and kerning a drag stores.
+constexpr int32_t kMetricsValueLimit = 10000;
 // The sample text the pane keeps: at most this many bytes.
 constexpr size_t kMaxSampleText = 255;
 // The band along the top: its separator lines lie at y 13 and 14.

@@ -72,8 +72,6 @@ enum : uint32_t {
     METRICSBAR_GROUPS = 0x20,
 };
 
-// The value spins' range; values typed beyond it are held at its ends.
-constexpr int32_t kMetricsValueLimit = 10000;
 // The longest sample-text line read; the rest of a longer line is dropped.
 constexpr size_t kSampleTextLineLength = 1023;
 

@@ -151,6 +151,10 @@ TEST_F(MetricsWindowTest, DraggingTheRightHandleSetsTheAdvance)
     EXPECT_EQ(Glyph("A").Advance(0).x, w);
     EXPECT_EQ(pane.Record(0).rightSide, w - 450);
     EXPECT_EQ(FirstPoint(Glyph("A")).x, 50) << "the outline stays";
+    // Dragged far beyond the design range: held at its end, never wrapped.
+    const int32_t x1 = pane.NextX(0);
+    LeftDrag(&pane, QPoint(x1, y), QPoint(x1 + 6000, y), 2);
+    EXPECT_EQ(Glyph("A").Advance(0).x, kMetricsValueLimit);
 }
 
 TEST_F(MetricsWindowTest, MovingTheGlyphTradesOneSideBearingForTheOther)
