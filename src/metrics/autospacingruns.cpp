@@ -101,7 +101,10 @@ void AutoMetricsForString(CFontObject& font, const GlyphIndices& string, const A
 {
     const GlyphList glyphs = font.glyphs.List();
     for (int32_t glyphIndex : string) {
-        AutoMetricsForGlyph(font.GlyphAt(glyphIndex), params, master, glyphs, render);
+        CGlyph* glyph = font.GlyphAt(glyphIndex);
+        if (glyph == nullptr)
+            continue;
+        AutoMetricsForGlyph(glyph, params, master, glyphs, render);
         if (changed)
             changed(glyphIndex);
     }
@@ -131,7 +134,10 @@ void AutoKernString(CFontObject& font, const GlyphIndices& string, const AutoKer
     // Kerning moves no outline: each glyph is measured once for the run.
     SpacingCache cache(render);
     for (size_t i = 0; i + 1 < string.size(); ++i) {
-        AutoKernPair(font.GlyphAt(string[i]), string[i + 1], params, master, glyphs, cache);
+        CGlyph* left = font.GlyphAt(string[i]);
+        if (left == nullptr)
+            continue;
+        AutoKernPair(left, string[i + 1], params, master, glyphs, cache);
         if (changed)
             changed(string[i]);
     }

@@ -64,8 +64,9 @@ using GlyphIndices = std::vector<int32_t>;
 // Hears of each glyph changed by a run (its glyph index).
 using GlyphChangedFn = std::function<void(int32_t glyphIndex)>;
 
-// Automatic metrics for every glyph of the string in order (changed is told
-// of each, whether or not it had a glyph).
+// Automatic metrics for every glyph of the string in order; changed is told
+// of each glyph (a record naming none is skipped: telling the windows of
+// glyph -1 would mean the whole font).
 void AutoMetricsForString(CFontObject& font, const GlyphIndices& string, const AutoMetricsParams& params,
                           int32_t master, const SpacingRenderer& render, const GlyphChangedFn& changed);
 
@@ -77,7 +78,7 @@ int32_t AutoMetricsForFont(CFontObject& font, const AutoMetricsParams& params, i
                            const SpacingRenderer& render, ProgressCallback* progress);
 
 // Automatic kerning of every neighbouring pair of the string (changed is
-// told of each left glyph).
+// told of each left glyph that exists).
 void AutoKernString(CFontObject& font, const GlyphIndices& string, const AutoKerningParams& params,
                     int32_t master, const SpacingRenderer& render, const GlyphChangedFn& changed);
 

@@ -235,10 +235,10 @@ TEST(StringRuns, KerningMakesNewPairsAlsoWithAKeepTolerance)
     AutoKerningParams params = Kerning(20);
     params.keepTolerance = 0.1;
     std::vector<int32_t> told;
-    // A record naming no glyph and the glyph without outline kern nothing
-    // but are still told.
+    // The glyph without outline kerns nothing but is still told; a record
+    // naming no glyph is not.
     AutoKernString(font, {0, 1, -1, 2, 3}, params, 0, BlockRenderer(), [&](int32_t g) { told.push_back(g); });
-    EXPECT_EQ(told, (std::vector<int32_t>{0, 1, -1, 2}));
+    EXPECT_EQ(told, (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(ValuedPairs(*font.GlyphAt(0)), (Pairs{{1, {kBlockKern}}}));
     EXPECT_TRUE(ValuedPairs(*font.GlyphAt(1)).empty());
     EXPECT_TRUE(ValuedPairs(*font.GlyphAt(2)).empty());
@@ -267,7 +267,7 @@ TEST(WholeFontRuns, MetricsGoOverEveryGlyphUntilStopped)
     SquaresFont squares;
     std::vector<int32_t> told;
     AutoMetricsForString(squares.font, {1, 7}, params, 0, nullptr, [&](int32_t g) { told.push_back(g); });
-    EXPECT_EQ(told, (std::vector<int32_t>{1, 7}));
+    EXPECT_EQ(told, (std::vector<int32_t>{1}));
     EXPECT_EQ(squares.LeftBearing(1), 30);
     EXPECT_EQ(squares.LeftBearing(0), 50);
 }
