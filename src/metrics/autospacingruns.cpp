@@ -143,11 +143,10 @@ void AutoKernString(CFontObject& font, const GlyphIndices& string, const AutoKer
     }
 }
 
-int32_t AutoKernPairsList(CFontObject& font, const std::string& path, const AutoKerningParams& params,
-                          int32_t master, const SpacingRenderer& render, ProgressCallback* progress)
+int32_t AutoKernPairsList(CFontObject& font, std::istream& in, const AutoKerningParams& params, int32_t master,
+                          const SpacingRenderer& render, ProgressCallback* progress)
 {
     int32_t set = 0;
-    std::ifstream in(path, std::ios::binary);
     if (in) {
         in.seekg(0, std::ios::end);
         const std::streamoff length = in.tellg();
@@ -156,6 +155,7 @@ int32_t AutoKernPairsList(CFontObject& font, const std::string& path, const Auto
             std::clamp<std::streamoff>(length, 0, std::numeric_limits<int32_t>::max()));
         bool stop = ProgressRange(progress, 0, high) != 0;
         const GlyphList glyphs = font.glyphs.List();
+        // Kerning moves no outline: each glyph is measured once for the run.
         SpacingCache cache(render);
         std::string line;
         ReadLineCut(in, kPairsListNameLength, line);
@@ -177,6 +177,13 @@ int32_t AutoKernPairsList(CFontObject& font, const std::string& path, const Auto
     font.KeepStrongestKerning(params.maximumPairs, master);
     font.ZeroSmallKerning(params.minimumValue, master);
     return set;
+}
+
+int32_t AutoKernPairsList(CFontObject& font, const std::string& path, const AutoKerningParams& params,
+                          int32_t master, const SpacingRenderer& render, ProgressCallback* progress)
+{
+    std::ifstream in(path, std::ios::binary);
+    return AutoKernPairsList(font, in, params, master, render, progress);
 }
 
 void ResetStringPairs(CFontObject& font, const GlyphIndices& string, int32_t master, const GlyphChangedFn& changed)

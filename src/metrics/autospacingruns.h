@@ -92,6 +92,10 @@ void AutoKernString(CFontObject& font, const GlyphIndices& string, const AutoKer
 // become 0. Returns the number of pairs set.
 int32_t AutoKernPairsList(CFontObject& font, const std::string& path, const AutoKerningParams& params,
                           int32_t master, const SpacingRenderer& render, ProgressCallback* progress);
+// The same over the list's bytes (a stream that failed to open kerns
+// nothing; the clean-up still runs).
+int32_t AutoKernPairsList(CFontObject& font, std::istream& in, const AutoKerningParams& params, int32_t master,
+                          const SpacingRenderer& render, ProgressCallback* progress);
 
 // Reset Kerning's choices.
 enum ResetKerningChoice : int32_t {
