@@ -148,6 +148,7 @@ QSpinBox* CMetricsDialogBar::MakeSpin(QWidget* parent)
     // A value is taken on Enter, on leaving the field and on the arrows, not
     // on every keystroke.
     spin->setKeyboardTracking(false);
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     spin->setMinimumWidth(64);
     return spin;
 }
@@ -167,10 +168,12 @@ CMetricsDialogBar::CMetricsDialogBar(FPREVIEW& window, QWidget* parent) : QWidge
     m_sample = new QComboBox(this);
     m_sample->setEditable(true);
     m_sample->setInsertPolicy(QComboBox::NoInsert);
-    m_sample->setMinimumWidth(160);
+    m_sample->setMinimumWidth(140);
     m_add = new QPushButton("Add", this);
     m_open = new QPushButton("Open", this);
     m_save = new QPushButton("Save", this);
+    for (QPushButton* button : {m_add, m_open, m_save})
+        button->setMaximumWidth(56);
     for (QWidget* w : {static_cast<QWidget*>(m_mode), static_cast<QWidget*>(m_size),
                        static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_add),
                        static_cast<QWidget*>(m_open), static_cast<QWidget*>(m_save)})
@@ -451,16 +454,21 @@ FPREVIEW::FPREVIEW(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget* p
 
 FPREVIEW::~FPREVIEW() = default;
 
-void FPREVIEW::RegisterCommands(CCommandRouter& router)
+void FPREVIEW::RegisterCommands(CCommandRouter& router, bool shared)
 {
     if (std::find(m_routers.begin(), m_routers.end(), &router) == m_routers.end())
         m_routers.push_back(&router);
+    if (shared)
+        m_sharedRouters.push_back(&router);
     for (const auto& [id, command] : m_commands)
         AddToRouter(router, id);
 }
 
 void FPREVIEW::AddToRouter(CCommandRouter& router, uint32_t id)
 {
+    const bool shared = std::find(m_sharedRouters.begin(), m_sharedRouters.end(), &router) != m_sharedRouters.end();
+    if (shared && (id == ID_METRICS_NEXT || id == ID_METRICS_PREV))
+        return;
     const Command& command = m_commands[id];
     router.Action(id, command.text);
     if (command.handler)
@@ -690,26 +698,21 @@ void FPREVIEW::ApplyMetricEdits()
     const int32_t current = Current();
     if (font == nullptr || m_pane->IsDragging() || current < 0 || current >= m_pane->RecordCount())
         return;
-    MetricsGlyphRecord& r = m_pane->Record(current);
+    const MetricsGlyphRecord& r = m_pane->Record(current);
     CGlyph* glyph = font->GlyphAt(r.glyph);
     if (glyph == nullptr)
         return;
     const int32_t master = m_pane->master;
-    MetricsBarValues& v = m_bar->values;
+    const MetricsBarValues& v = m_bar->values;
     // The whole edit is worked out first, so that it is one change of the
     // glyph (one undo entry), and one that fits the 16-bit fields or none.
     int32_t shift = 0, advance = r.advance;
-    int32_t left = r.left, right = r.rightSide;
     if (KnownBearing(r.left) && v.leftSide != r.left) {
         shift = v.leftSide - r.left;
         advance += shift;
-        left = v.leftSide;
     } else if (KnownBearing(r.rightSide) && v.rightSide != r.rightSide) {
         advance += v.rightSide - r.rightSide;
-        right = v.rightSide;
     } else if (v.advance != r.advance) {
-        if (KnownBearing(right))
-            right += v.advance - r.advance;
         advance = v.advance;
     } else {
         return;
@@ -717,22 +720,15 @@ void FPREVIEW::ApplyMetricEdits()
     advance = std::clamp(advance, -kMetricsValueLimit, kMetricsValueLimit);
     NotifyGlyphChanging(r.glyph);
     glyph->DeleteTTData();
-    if (shift != 0 && ShiftMasters(*glyph, master, ShortPoint(Clamp16(shift), 0)) != 0) {
-        // The outline would leave the coordinate range: nothing changes.
-        UpdateMetricsBar(METRICSBAR_LEFT | METRICSBAR_RIGHT, false);
-        return;
+    if (shift == 0 || ShiftMasters(*glyph, master, ShortPoint(Clamp16(shift), 0)) == 0) {
+        ShortPoint stored = glyph->Advance(master);
+        stored.x = Clamp16(advance);
+        glyph->SetAdvance(master, stored);
     }
-    ShortPoint stored = glyph->Advance(master);
-    stored.x = Clamp16(advance);
-    glyph->SetAdvance(master, stored);
-    r.advance = advance;
-    r.left = left;
-    r.rightSide = KnownBearing(right) ? advance - (advance - right) : right;
-    v.leftSide = KnownBearing(left) ? left : 0;
-    v.rightSide = KnownBearing(right) ? right : 0;
-    v.advance = advance;
-    m_bar->ToControls();
-    NotifyFontChanged(r.glyph);
+    // An outline that would leave the coordinate range stays as it was; the
+    // fields show what the glyph holds either way.
+    const int32_t glyphIndex = r.glyph;
+    NotifyFontChanged(glyphIndex);
     RefreshPane();
     UpdateMetricsBar(METRICSBAR_LEFT | METRICSBAR_RIGHT, false);
 }

@@ -72,8 +72,9 @@ protected:
         g_Options.fitDescender = -200;
         font = std::make_unique<CDocumentFont>(1);
         font->RebuildSlots();
-        // A: 50 | 400 | 50; V: 30 | 440 | 30; the others 40 | 320 | 40.
-        for (const char* name : {"A", "V", "T", "R", "a", "slash", "space"}) {
+        // A: 50 | 400 | 50; V: 30 | 440 | 30; the others 40 | 320 | 40; space
+        // has no outline.
+        for (const char* name : {"A", "B", "V", "T", "R", "a", "slash", "space"}) {
             const int32_t index = font->AddNewGlyph(name);
             ASSERT_GE(index, 0) << name;
             CGlyph& g = *font->GlyphAt(index);
