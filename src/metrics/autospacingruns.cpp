@@ -7,7 +7,9 @@
 #include <limits>
 #include <system_error>
 
+#include "geometry/bounds.h"
 #include "model/fontutil.h"
+#include "model/mastercontext.h"
 
 namespace morvane {
 
@@ -96,6 +98,22 @@ std::vector<PairsList> FindPairsLists(const std::string& programFolder)
     return lists;
 }
 
+int32_t AutoSpaceGlyph(CGlyph* glyph, const AutoMetricsParams& params, int32_t master, const GlyphList& glyphs,
+                       const SpacingRenderer& render)
+{
+    if (glyph == nullptr || glyph->TTData() == nullptr)
+        return AutoMetricsForGlyph(glyph, params, master, glyphs, render);
+    CMasterContext context;
+    context.masterIndex = master;
+    ShortBox before, after;
+    ComputeBounds(*glyph, context, before, glyphs);
+    const int32_t result = AutoMetricsForGlyph(glyph, params, master, glyphs, render);
+    ComputeBounds(*glyph, context, after, glyphs);
+    if (after.xMin != before.xMin)
+        glyph->DeleteTTData();
+    return result;
+}
+
 void AutoMetricsForString(CFontObject& font, const GlyphIndices& string, const AutoMetricsParams& params,
                           int32_t master, const SpacingRenderer& render, const GlyphChangedFn& changed)
 {
@@ -104,7 +122,7 @@ void AutoMetricsForString(CFontObject& font, const GlyphIndices& string, const A
         CGlyph* glyph = font.GlyphAt(glyphIndex);
         if (glyph == nullptr)
             continue;
-        AutoMetricsForGlyph(glyph, params, master, glyphs, render);
+        AutoSpaceGlyph(glyph, params, master, glyphs, render);
         if (changed)
             changed(glyphIndex);
     }
@@ -121,7 +139,7 @@ int32_t AutoMetricsForFont(CFontObject& font, const AutoMetricsParams& params, i
     for (int32_t i = 0; i < count; ++i) {
         if (ProgressPosition(progress, i) != 0)
             break;
-        AutoMetricsForGlyph(font.GlyphAt(i), params, master, glyphs, render);
+        AutoSpaceGlyph(font.GlyphAt(i), params, master, glyphs, render);
         ++done;
     }
     return done;

@@ -58,6 +58,12 @@ bool ReadLineCut(std::istream& in, size_t maximum, std::string& line);
 // cannot be opened is left out.
 std::vector<PairsList> FindPairsLists(const std::string& programFolder);
 
+// Automatic metrics for one glyph (AutoMetricsForGlyph). A glyph whose
+// outline moved loses its kept TrueType data: an exported font would
+// otherwise take the old outline back from the kept points.
+int32_t AutoSpaceGlyph(CGlyph* glyph, const AutoMetricsParams& params, int32_t master, const GlyphList& glyphs,
+                       const SpacingRenderer& render);
+
 // The glyphs of a sample string (glyph indices; -1 or an index naming no
 // glyph is skipped where a glyph is needed).
 using GlyphIndices = std::vector<int32_t>;

@@ -272,6 +272,25 @@ TEST(WholeFontRuns, MetricsGoOverEveryGlyphUntilStopped)
     EXPECT_EQ(squares.LeftBearing(0), 50);
 }
 
+TEST(WholeFontRuns, AGlyphThatMovesLosesItsKeptTrueTypePoints)
+{
+    SquaresFont squares;
+    for (int32_t g = 0; g < 3; ++g) squares.font.GlyphAt(g)->EnsureTTData();
+    AutoMetricsParams params;
+    params.rightSpace = 50;
+    // Glyph 0 already stands 50 from the left: only its advance changes.
+    params.leftSpace = 50;
+    AutoMetricsForString(squares.font, {0}, params, 0, nullptr, nullptr);
+    EXPECT_EQ(squares.font.GlyphAt(0)->Advance(0).x, 200);
+    EXPECT_NE(squares.font.GlyphAt(0)->TTData(), nullptr);
+    params.leftSpace = 20;
+    AutoMetricsForFont(squares.font, params, 0, nullptr, nullptr);
+    for (int32_t g = 0; g < 3; ++g) {
+        EXPECT_EQ(squares.LeftBearing(g), 20) << g;
+        EXPECT_EQ(squares.font.GlyphAt(g)->TTData(), nullptr) << g;
+    }
+}
+
 TEST(KerningResets, EachChoiceRemovesItsPairs)
 {
     // Pairs A-B, A-C, B-A, C-B; the string is "AB" plus a record naming no glyph.

@@ -213,7 +213,7 @@ void AutoMetricsCurrentGlyph(IAutoSpacingWindow& window, int32_t record, const A
         return;
     const int32_t glyphIndex = window.RecordGlyph(record);
     GlyphChanging(window, glyphIndex);
-    AutoMetricsForGlyph(font->GlyphAt(glyphIndex), params, window.Master(), font->glyphs.List(), Renderer());
+    AutoSpaceGlyph(font->GlyphAt(glyphIndex), params, window.Master(), font->glyphs.List(), Renderer());
     FontChanged(window, glyphIndex);
     window.UpdateMetricsBar(kBarSideBearings);
 }
