@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include <QMenu>
-#include <QResizeEvent>
 #include <QScrollBar>
 
 #include "geometry/transform.h"
@@ -142,7 +141,7 @@ IntRect CMetricsStringPane::PaneRect() const
     return r;
 }
 
-void CMetricsStringPane::OnSize()
+void CMetricsStringPane::PlaceScrollBars()
 {
     const int32_t vw = m_vbar->sizeHint().width(), hh = m_hbar->sizeHint().height();
     const bool both = m_vbar->isVisible() && m_hbar->isVisible();
@@ -150,10 +149,11 @@ void CMetricsStringPane::OnSize()
     m_hbar->setGeometry(0, height() - hh, width() - (both ? vw : 0), hh);
 }
 
-void CMetricsStringPane::resizeEvent(QResizeEvent* event)
+void CMetricsStringPane::OnSize(int32_t width, int32_t height)
 {
-    CDragDropWnd::resizeEvent(event);
-    OnSize();
+    CDragDropWnd::OnSize(width, height);
+    UpdateScrollBars(true, false);
+    InvalidateRect(nullptr);
 }
 
 void CMetricsStringPane::UpdateScrollBars(bool vertical, bool resetX)
@@ -196,7 +196,7 @@ void CMetricsStringPane::UpdateScrollBars(bool vertical, bool resetX)
     } else {
         m_hbar->hide();
     }
-    OnSize();
+    PlaceScrollBars();
     m_scrolling = false;
 }
 
@@ -423,6 +423,10 @@ void CMetricsStringPane::OnMouseMove(uint32_t flags, IntPoint point)
     SendToFrame(WM_SHOWTOOLPROMPT, GetPromptId());
     if (!IsDragging() || m_current < 0)
         return;
+    // What the drag changes lies in the columns of the dragged glyph, its
+    // neighbour and their marks: those are painted again, before and after.
+    const IntRect before = DragArea();
+    InvalidateRect(&before);
     MetricsGlyphRecord& r = m_records[static_cast<size_t>(m_current)];
     const int32_t n = RecordCount();
     MetricsGlyphRecord* next = m_current + 1 < n ? &m_records[static_cast<size_t>(m_current + 1)] : nullptr;
@@ -479,7 +483,22 @@ void CMetricsStringPane::OnMouseMove(uint32_t flags, IntPoint point)
     default:
         break;
     }
-    InvalidateRect(nullptr);
+    const IntRect after = DragArea();
+    InvalidateRect(&after);
+}
+
+IntRect CMetricsStringPane::DragArea() const
+{
+    const MetricsGlyphRecord& r = m_records[static_cast<size_t>(m_current)];
+    const int32_t last = std::min(m_current + 1, RecordCount() - 1);
+    const int32_t imageX = m_dragStart.x + m_imageDx;
+    // Outlines reach past their advance, and the marks' numbers beside them.
+    const int32_t reach =
+        70 + RoundHalfDown(std::abs(m_mapping.scaleX) * (font != nullptr ? font->fontInfo.unitsPerEm : 1000) / 2);
+    const int32_t advance = RoundHalfDown(std::abs(r.advance * m_mapping.scaleX));
+    const int32_t left = std::min({r.x, imageX, NextX(m_current)}) - reach;
+    const int32_t right = std::max({NextX(m_current), NextX(last), imageX + advance}) + reach;
+    return IntRect{left, 0, right, height()};
 }
 
 void CMetricsStringPane::FinishDrag()
@@ -497,27 +516,32 @@ void CMetricsStringPane::FinishDrag()
         m_skip = -1;
         return;
     }
-    const auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    const auto designRange = [](int32_t v) {
+        return static_cast<int16_t>(std::clamp(v, -kMetricsValueLimit, kMetricsValueLimit));
+    };
     glyph->DeleteTTData();
     SendToFrame(WM_GLYPHCHANGING, static_cast<uintptr_t>(glyphIndex), 0);
     ShortPoint advance = glyph->Advance(master);
     switch (type) {
     case PANE_DRAG_LEFT_HANDLE: {
         const int32_t d = m_mapping.XToDesign(m_dragStart.x) - m_mapping.XToDesign(r.x);
-        ShiftMasters(*glyph, master, ShortPoint(clamp16(d), 0));
-        advance.x = clamp16(advance.x + d);
-        glyph->SetAdvance(master, advance);
+        // An outline that would leave the coordinate range stays, and so
+        // does the advance.
+        if (ShiftMasters(*glyph, master, ShortPoint(designRange(d), 0)) == 0) {
+            advance.x = designRange(advance.x + d);
+            glyph->SetAdvance(master, advance);
+        }
         break;
     }
     case PANE_DRAG_RIGHT_HANDLE:
-        advance.x = clamp16(r.advance);
+        advance.x = designRange(r.advance);
         glyph->SetAdvance(master, advance);
         break;
     case PANE_DRAG_KERNING: {
         m_skip = -1;
         if (m_current + 1 < RecordCount()) {
             const MetricsGlyphRecord& right = m_records[static_cast<size_t>(m_current + 1)];
-            glyph->SetKernValue(right.glyph, clamp16(r.kern), master, 0);
+            glyph->SetKernValue(right.glyph, designRange(r.kern), master, 0);
         }
         if (m_mainFrame != nullptr)
             m_mainFrame->SendMessage(WM_FONTCHANGED, static_cast<uintptr_t>(glyphIndex),
@@ -530,14 +554,14 @@ void CMetricsStringPane::FinishDrag()
     }
     case PANE_DRAG_MOVE:
         m_skip = -1;
-        if (Known(r.left) && Known(m_dragStart.left))
-            ShiftMasters(*glyph, master, ShortPoint(clamp16(r.left - m_dragStart.left), 0));
-        advance.x = clamp16(r.advance);
-        glyph->SetAdvance(master, advance);
+        if (ShiftMasters(*glyph, master, ShortPoint(designRange(r.left - m_dragStart.left), 0)) == 0) {
+            advance.x = designRange(r.advance);
+            glyph->SetAdvance(master, advance);
+        }
         break;
     case PANE_DRAG_MOVE_VERTICAL:
         m_skip = -1;
-        ShiftMasters(*glyph, master, ShortPoint(0, clamp16(RoundHalfDown(m_imageDy / m_mapping.scaleY))));
+        ShiftMasters(*glyph, master, ShortPoint(0, designRange(RoundHalfDown(m_imageDy / m_mapping.scaleY))));
         break;
     default:
         break;

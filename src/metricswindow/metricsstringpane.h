@@ -31,6 +31,9 @@ using MetricsGlyphRecord = GlyphStringRecord;
 
 constexpr int32_t kMaxMetricsRecords = 255;
 constexpr int32_t kNoOutlineBearing = 0xFFFFF;
+// The design range of metric values: typed values are held to it, and so
+// are the advances and kerning a drag stores.
+constexpr int32_t kMetricsValueLimit = 10000;
 // The sample text the pane keeps: at most this many bytes.
 constexpr size_t kMaxSampleText = 255;
 // The band along the top: its separator lines lie at y 13 and 14.
@@ -145,8 +148,7 @@ public:
 
 protected:
     void OnPaint(CDC& dc, const IntRect& paintRect) override;
-    void OnSize();
-    void resizeEvent(QResizeEvent* event) override;
+    void OnSize(int32_t width, int32_t height) override;
     void OnLButtonDown(uint32_t flags, IntPoint point) override;
     void OnLButtonUp(uint32_t flags, IntPoint point) override;
     void OnLButtonDblClk(uint32_t flags, IntPoint point) override;
@@ -166,6 +168,10 @@ private:
     void PaintOverlays(CDrawContext& dc);
     void PaintDraggedGlyph(CDrawContext& dc);
     void OnScroll(QScrollBar* bar, bool horizontal);
+    // The part of the pane a move of the drag in progress changes.
+    IntRect DragArea() const;
+    // The scroll bars along the right and bottom edges.
+    void PlaceScrollBars();
 
     CMessageTarget* m_parent;
     CMessageTarget* m_mainFrame;
