@@ -6,6 +6,7 @@
 
 #include "app/appprofile.h"
 #include "app/chartwnd.h"
+#include "app/metricsfactory.h"
 #include "app/docmanager.h"
 #include "app/fontinfo.h"
 #include "app/help.h"
@@ -101,7 +102,7 @@ bool CFontEditorApp::InitInstance(const std::vector<std::string>& arguments)
     m_docManager->RecentFiles().Load();
     // 13 to 16: the main frame.
     m_frame = std::make_unique<CMainFrame>();
-    m_frame->SetChildWindowFactory(ChartWindowFactory(StandInChildFactory(), &m_chartOptions));
+    m_frame->SetChildWindowFactory(ChartWindowFactory(MetricsWindowFactory(StandInChildFactory()), &m_chartOptions));
     // Every window of the program, the chart's included, shows the
     // program's own icon.
     QApplication::setWindowIcon(ProgramIcon());

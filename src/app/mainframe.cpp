@@ -14,6 +14,7 @@
 #include <QToolBar>
 
 #include "shell/messages.h"
+#include "app/metricsfactory.h"
 #include "app/msgbox.h"
 #include "app/progress.h"
 #include "app/standin.h"
@@ -96,7 +97,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateProgressDialog(this);
     m_statusBar = new CProgressStatusBar(this);
     setStatusBar(m_statusBar);
-    m_factory = StandInChildFactory();
+    m_factory = MetricsWindowFactory(StandInChildFactory());
     CreateToolBar();
     AddWindowCommands();
     InstallMenu(128);
