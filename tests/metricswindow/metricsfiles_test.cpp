@@ -197,8 +197,11 @@ protected:
         testing::ShippedEncodings::SetUp();
         font = OpenType1(std::string(kUrw) + "NimbusSans-Regular.t1");
         ASSERT_TRUE(font);
-        commands = std::make_unique<CMetricsFileCommands>(CMetricsFileCommands::Host{
-            nullptr, [this] { return font.get(); }, [this] { return master; }, [this] { ++changes; }, nullptr});
+        CMetricsFileCommands::Host host;
+        host.font = [this] { return font.get(); };
+        host.master = [this] { return master; };
+        host.fontChanged = [this] { ++changes; };
+        commands = std::make_unique<CMetricsFileCommands>(std::move(host));
         commands->folder = dir.Path().string() + "/data/";
         commands->clock = [this] { return now; };
     }

@@ -21,9 +21,13 @@
 #include "model/glyph.h"
 #include "platform/modal.h"
 #include "type1/type1reader.h"
+#include "pdf_text.h"
 
 namespace morvane {
 namespace {
+
+using test::HaveGhostscript;
+using test::PageTexts;
 
 std::unique_ptr<CFontObject> OpenUrw(const char* name)
 {
@@ -40,30 +44,6 @@ int32_t IndexOf(const CFontObject& font, const char* name)
         if (const CGlyph* g = font.GlyphAt(i); g && g->Name() && std::string(g->Name()) == name)
             return i;
     return -1;
-}
-
-bool HaveGhostscript() { return std::system("gs --version >/dev/null 2>&1") == 0; }
-
-// The text of each page of a PDF through Ghostscript, words apart by blanks.
-std::vector<std::string> PageTexts(const std::string& pdf, const std::string& folder)
-{
-    const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile='" + folder +
-                                "/page%03d.txt' '" + pdf + "' >/dev/null 2>&1";
-    std::vector<std::string> pages;
-    if (std::system(command.c_str()) != 0)
-        return pages;
-    for (int i = 1;; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/page%03d.txt", i);
-        std::ifstream in(folder + name);
-        if (!in)
-            break;
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string text = std::regex_replace(s.str(), std::regex("[ \\t]+"), " ");
-        pages.push_back(text);
-    }
-    return pages;
 }
 
 class MetricsPrintout : public ::testing::Test {

@@ -37,10 +37,19 @@ CMetricsFileCommands::CMetricsFileCommands(Host host)
 
 std::string CMetricsFileCommands::QuickSavePath() const { return folder + kQuickSaveName; }
 
+bool CMetricsFileCommands::QuickSaved() const { return m_host.quickSaved ? m_host.quickSaved() : m_quickSaved; }
+
+int64_t CMetricsFileCommands::QuickSaveTime() const
+{
+    return m_host.quickSaveTime ? m_host.quickSaveTime() : m_quickSaveTime;
+}
+
 bool CMetricsFileCommands::CanQuickOpen() const
 {
     const CFontObject* font = m_host.font ? m_host.font() : nullptr;
-    return m_quickSaved && font != nullptr && font == m_savedFont && m_host.master() == m_savedMaster;
+    if (font == nullptr || !QuickSaved())
+        return false;
+    return m_host.quickSaved || (font == m_savedFont && m_host.master() == m_savedMaster);
 }
 
 void CMetricsFileCommands::ShowFailure(const std::string& text)
@@ -127,6 +136,8 @@ bool CMetricsFileCommands::OnQuickSave()
     m_quickSaveTime = clock();
     m_savedFont = font;
     m_savedMaster = master;
+    if (m_host.setQuickSaved)
+        m_host.setQuickSaved(m_quickSaveTime);
     return true;
 }
 
@@ -136,7 +147,7 @@ void CMetricsFileCommands::OnQuickOpen()
     if (font == nullptr || !CanQuickOpen())
         return;
     CQuickOpenDlg dialog(m_host.parent);
-    dialog.elapsedText = QuickOpenLabel(std::max<int64_t>(clock() - m_quickSaveTime, 0));
+    dialog.elapsedText = QuickOpenLabel(std::max<int64_t>(clock() - QuickSaveTime(), 0));
     dialog.OnInitDialog();
     if (ModalUi().RunDialog(dialog) != QDialog::Accepted)
         return;

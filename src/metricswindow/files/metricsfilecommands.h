@@ -30,6 +30,12 @@ public:
         std::function<void()> fontChanged;
         // The progress of the kerning of imported pairs (null: none).
         std::function<ProgressCallback*()> progress;
+        // Where the quick-save flag and time are kept, when the window
+        // keeps them (and clears them for another font or master); else
+        // the commands keep them.
+        std::function<bool()> quickSaved;
+        std::function<int64_t()> quickSaveTime;
+        std::function<void(int64_t when)> setQuickSaved;
     };
 
     explicit CMetricsFileCommands(Host host);
@@ -52,8 +58,8 @@ public:
     // Quick Open is offered: a quick save in this run for the font and
     // master now shown.
     bool CanQuickOpen() const;
-    bool QuickSaved() const { return m_quickSaved; }
-    int64_t QuickSaveTime() const { return m_quickSaveTime; }
+    bool QuickSaved() const;
+    int64_t QuickSaveTime() const;
     std::string QuickSavePath() const;
     // The window shows another font or master: the quick save no longer
     // applies.

@@ -10,6 +10,7 @@
 #include <QPrinter>
 
 #include "geometry/bounds.h"
+#include "metricswindow/metricsstringpane.h"
 #include "model/font.h"
 #include "model/glyph.h"
 #include "model/metricsinfo.h"
@@ -40,6 +41,25 @@ QString Format(const char* format, int value)
 }
 
 }  // namespace
+
+MetricsPrintSource MetricsPrintSource::FromPane(const CMetricsStringPane& pane)
+{
+    MetricsPrintSource source;
+    source.font = pane.font;
+    source.mode = pane.mode == METRICS_MODE_METRICS   ? MetricsPrintMode::Metrics
+                  : pane.mode == METRICS_MODE_KERNING ? MetricsPrintMode::Kerning
+                                                      : MetricsPrintMode::Preview;
+    source.pointSize = pane.size;
+    source.sampleText = pane.Text();
+    source.showUnderline = pane.showUnderline;
+    source.master = source.mode == MetricsPrintMode::Preview ? -1 : pane.master;
+    source.weights = pane.weights;
+    for (int32_t i = 0; i < pane.RecordCount(); ++i) {
+        const MetricsGlyphRecord& r = pane.Record(i);
+        source.records.push_back(MetricsPrintRecord{r.glyph, r.kern});
+    }
+    return source;
+}
 
 void MetricsPrintSource::SetGlyphs(const std::vector<int32_t>& glyphs)
 {
@@ -298,6 +318,12 @@ bool PrintMetricsWindow(const MetricsPrintSource& source, QWidget* parent, IPrin
     if (error != nullptr)
         *error = job.LastError();
     return printed;
+}
+
+bool PrintMetricsWindow(const CMetricsStringPane& pane, QWidget* parent, IPrintProgress* progress, std::string* error)
+{
+    const MetricsPrintSource source = MetricsPrintSource::FromPane(pane);
+    return PrintMetricsWindow(source, parent, progress, error);
 }
 
 }  // namespace morvane

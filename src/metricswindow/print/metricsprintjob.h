@@ -20,6 +20,10 @@ class QWidget;
 namespace morvane {
 
 class CFontObject;
+class CMetricsStringPane;
+
+// The frame's Print command, which the active metrics window takes.
+inline constexpr uint32_t kPrintCommandId = 57607;
 
 enum class MetricsPrintMode : int32_t { Preview = 0, Metrics = 1, Kerning = 2 };
 
@@ -43,6 +47,10 @@ struct MetricsPrintSource {
     int32_t master = 0;
     WeightVector weights;
 
+    // What the pane shows: its records (kerning as laid out), size, mode,
+    // text and underline; the pane's master in the Metrics and Kerning
+    // modes, the blend of its weights in the Preview mode.
+    static MetricsPrintSource FromPane(const CMetricsStringPane& pane);
     // The records of the glyphs in order, with the kerning of each glyph
     // with the next as the font has it for the master (blended for -1).
     void SetGlyphs(const std::vector<int32_t>& glyphs);
@@ -101,6 +109,9 @@ private:
 // was printed (the dialog was cancelled or the printer failed: error says
 // why then).
 bool PrintMetricsWindow(const MetricsPrintSource& source, QWidget* parent, IPrintProgress* progress = nullptr,
+                        std::string* error = nullptr);
+// The same for what the pane shows.
+bool PrintMetricsWindow(const CMetricsStringPane& pane, QWidget* parent, IPrintProgress* progress = nullptr,
                         std::string* error = nullptr);
 
 }  // namespace morvane
