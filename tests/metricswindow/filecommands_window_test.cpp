@@ -21,6 +21,7 @@
 #include "metricswindow/files/installfilecommands.h"
 #include "metricswindow/files/metricsfilecommands.h"
 #include "metricswindow/files/metricsfiledialogs.h"
+#include "metricswindow/files/metricsfilework.h"
 #include "metricswindow/metricsstringpane.h"
 #include "metricswindow/print/metricsprintjob.h"
 #include "platform/commands.h"
@@ -84,6 +85,26 @@ TEST_F(FileCommandsOnTheWindow, EnableRules)
     EXPECT_FALSE(Enabled(ID_METRICS_QUICK_OPEN));
     window->SetFont(font.get());
     EXPECT_FALSE(Enabled(ID_METRICS_QUICK_OPEN));
+}
+
+// The question the window's other bulk commands ask writes the snapshot
+// into the user's data folder and sets the window's quick-save state.
+TEST_F(FileCommandsOnTheWindow, ConfirmQuickSaveForTheWindowsOtherCommands)
+{
+    Show("AV", METRICS_MODE_KERNING);
+    ui.dialogs.push_back([](QDialog& d) {
+        QTest::mouseClick(d.findChild<QPushButton*>(QString::number(IDC_QUICK_SAVE_CONTINUE)), Qt::LeftButton);
+        return d.result();
+    });
+    EXPECT_EQ(ConfirmQuickSave(*window), 1);
+    EXPECT_TRUE(window->QuickSaved());
+    EXPECT_TRUE(std::filesystem::exists(UserDataFolder() + kQuickSaveName));
+    EXPECT_TRUE(Enabled(ID_METRICS_QUICK_OPEN));
+    ui.dialogs.push_back([](QDialog& d) {
+        QTest::mouseClick(d.findChild<QPushButton*>(QString::number(IDCANCEL_RESULT)), Qt::LeftButton);
+        return d.result();
+    });
+    EXPECT_EQ(ConfirmQuickSave(*window), 0);
 }
 
 TEST_F(FileCommandsOnTheWindow, OpenMetricsChangesTheFontAndThePane)

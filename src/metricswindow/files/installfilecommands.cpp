@@ -8,8 +8,11 @@
 
 namespace morvane {
 
-std::shared_ptr<CMetricsFileCommands> InstallMetricsFileCommands(FPREVIEW& window,
-                                                                 std::function<ProgressCallback*()> progress)
+namespace {
+
+// The commands' view of the window: what it shows, its notices and its
+// quick-save state.
+CMetricsFileCommands::Host HostFor(FPREVIEW& window)
 {
     FPREVIEW* w = &window;
     CMetricsFileCommands::Host host;
@@ -21,10 +24,22 @@ std::shared_ptr<CMetricsFileCommands> InstallMetricsFileCommands(FPREVIEW& windo
         w->RefreshPane();
         w->SendMessage(WM_UPDATEMETRICSBAR, METRICSBAR_LEFT | METRICSBAR_RIGHT | METRICSBAR_KERNING | METRICSBAR_PAIRS);
     };
-    host.progress = std::move(progress);
     host.quickSaved = [w] { return w->QuickSaved(); };
     host.quickSaveTime = [w] { return static_cast<int64_t>(w->QuickSaveTime()); };
     host.setQuickSaved = [w](int64_t when) { w->SetQuickSaved(true, static_cast<std::time_t>(when)); };
+    return host;
+}
+
+}  // namespace
+
+int ConfirmQuickSave(FPREVIEW& window) { return CMetricsFileCommands(HostFor(window)).ConfirmQuickSave(); }
+
+std::shared_ptr<CMetricsFileCommands> InstallMetricsFileCommands(FPREVIEW& window,
+                                                                 std::function<ProgressCallback*()> progress)
+{
+    FPREVIEW* w = &window;
+    CMetricsFileCommands::Host host = HostFor(window);
+    host.progress = std::move(progress);
     auto commands = std::make_shared<CMetricsFileCommands>(std::move(host));
 
     auto hasFont = [w](CCmdUI& ui) { ui.Enable(w->Font() != nullptr); };

@@ -18,4 +18,9 @@ class CMetricsFileCommands;
 std::shared_ptr<CMetricsFileCommands> InstallMetricsFileCommands(FPREVIEW& window,
                                                                  std::function<ProgressCallback*()> progress = {});
 
+// The question before an operation that may destroy the metrics or kerning
+// of the whole font shown in the window: 1 to go on (after a quick save
+// into the window's state when chosen), 0 to stop.
+int ConfirmQuickSave(FPREVIEW& window);
+
 }  // namespace morvane
