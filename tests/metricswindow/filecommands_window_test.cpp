@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <QAction>
@@ -36,8 +37,20 @@ protected:
     {
         MetricsWindowTest::SetUp();
         ASSERT_TRUE(dir.isValid());
+        // The user's data folder is the test's own.
+        if (const char* data = std::getenv("XDG_DATA_HOME"))
+            savedDataHome = data;
+        setenv("XDG_DATA_HOME", dir.path().toStdString().c_str(), 1);
         commands = InstallMetricsFileCommands(*window);
         commands->folder = dir.path().toStdString() + "/";
+    }
+    void TearDown() override
+    {
+        if (savedDataHome)
+            setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        MetricsWindowTest::TearDown();
     }
     bool Enabled(uint32_t id)
     {
@@ -47,6 +60,7 @@ protected:
     std::string Path(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
 
     QTemporaryDir dir;
+    std::optional<std::string> savedDataHome;
     std::shared_ptr<CMetricsFileCommands> commands;
     CScriptedModalUi ui;
 };
@@ -98,6 +112,7 @@ TEST_F(FileCommandsOnTheWindow, ConfirmQuickSaveForTheWindowsOtherCommands)
     });
     EXPECT_EQ(ConfirmQuickSave(*window), 1);
     EXPECT_TRUE(window->QuickSaved());
+    EXPECT_EQ(UserDataFolder(), dir.path().toStdString() + "/Morvane/");
     EXPECT_TRUE(std::filesystem::exists(UserDataFolder() + kQuickSaveName));
     EXPECT_TRUE(Enabled(ID_METRICS_QUICK_OPEN));
     ui.dialogs.push_back([](QDialog& d) {
