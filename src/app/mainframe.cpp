@@ -43,6 +43,12 @@ const MenuItem kFileItems[] = {
 const MenuItem kWindowItems[] = {{32875, "&Font"}, {32861, "&Glyph"}, {32919, "&Metrics"}};
 const MenuItem kChildWindowItems[] = {{57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}, {0, nullptr},
                                       {32875, "&Font"},    {32861, "&Glyph"}, {32919, "&Metrics"}};
+// The metrics window's modes and its commands on the current glyph or pair.
+const MenuItem kMetricsViewItems[] = {{32950, "&Preview"}, {32948, "&Metrics"}, {32949, "&Kerning"}};
+const MenuItem kMetricsOperationItems[] = {{33006, "Pr&ev Symbol"}, {33007, "Ne&xt Symbol"}, {0, nullptr},
+                                           {33105, "&Auto"}, {33106, "&Reset Kerning"}, {0, nullptr},
+                                           {33100, "&Open Metrics"}, {33101, "&Save Metrics"},
+                                           {33103, "Quick Save"}, {33104, "Quick Open"}};
 const MenuItem kToolbarItems[] = {{32809, "St&andard"}, {0, nullptr}, {59393, "&Status Bar"}};
 
 constexpr uint32_t kRecentFirst = 57616;
@@ -323,8 +329,8 @@ void CMainFrame::InstallMenu(int32_t menuId)
         bar->addMenu(QStringLiteral("O&peration"));
         break;
     case 296:
-        bar->addMenu(QStringLiteral("&View"));
-        bar->addMenu(QStringLiteral("O&peration"));
+        addPopup("&View", kMetricsViewItems, std::size(kMetricsViewItems));
+        addPopup("O&peration", kMetricsOperationItems, std::size(kMetricsOperationItems));
         break;
     default: {
         QMenu* view = bar->addMenu(QStringLiteral("&View"));

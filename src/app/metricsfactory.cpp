@@ -23,7 +23,7 @@ ChildWindowFactory MetricsWindowFactory(ChildWindowFactory others)
             last = chart->CellView().SelectionEnd();
             return true;
         };
-        window->RegisterCommands(frame.Router());
+        window->RegisterCommands(frame.Router(), true);
         return window;
     };
 }

@@ -680,14 +680,22 @@ void CMetricsStringPane::PaintBand(CDrawContext& dc)
     char buffer[16];
     target.SelectFont(g_GdiResources != nullptr ? g_GdiResources->Font(GDI_FONT_SMALL8) : nullptr);
     target.SetBkMode(TRANSPARENT);
+    // The cells first, then over them the kerning gaps, the advances and the
+    // marks between the cells.
+    const auto cellOf = [this](int32_t i) {
+        const MetricsGlyphRecord& r = m_records[static_cast<size_t>(i)];
+        return IntRect{r.x, 3, NextX(i) - RoundHalfDown(r.kern * m_mapping.scaleX), 12};
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        if (m_records[static_cast<size_t>(i)].kern != 0)
+            dc.FillHighlight(cellOf(i));
+        else
+            target.FillSolidRect(cellOf(i), 0xFFFFFF);
+    }
+    dc.SelectPen(PenSlot(GDI_PEN_BLACK));
     for (int32_t i = 0; i < n; ++i) {
         const MetricsGlyphRecord& r = m_records[static_cast<size_t>(i)];
-        const int32_t kernPixels = RoundHalfDown(r.kern * m_mapping.scaleX);
-        const IntRect cell{r.x, 3, NextX(i) - kernPixels, 12};
-        if (r.kern != 0)
-            dc.FillHighlight(cell);
-        else
-            target.FillSolidRect(cell, 0xFFFFFF);
+        const IntRect cell = cellOf(i);
         if (r.kern != 0) {
             const IntRect gap{std::min(cell.right, NextX(i)), 3, std::max(cell.right, NextX(i)), 12};
             if (CGdiBrush* cyan = BrushSlot(GDI_BRUSH_CYAN))
@@ -699,9 +707,8 @@ void CMetricsStringPane::PaintBand(CDrawContext& dc)
             }
         }
         std::snprintf(buffer, sizeof buffer, "%i", r.advance);
-        IntRect textRect{cell.left, 2, cell.right, 11};
+        IntRect textRect{cell.left, 2, std::min(cell.right, NextX(i)), 11};
         target.DrawText(buffer, textRect, DT_CENTER | DT_SINGLELINE | DT_BOTTOM);
-        dc.SelectPen(PenSlot(GDI_PEN_BLACK));
         if (i > 0)
             dc.DrawVerticalLine(2, 12, cell.left);
     }

@@ -168,10 +168,12 @@ CMetricsDialogBar::CMetricsDialogBar(FPREVIEW& window, QWidget* parent) : QWidge
     m_sample = new QComboBox(this);
     m_sample->setEditable(true);
     m_sample->setInsertPolicy(QComboBox::NoInsert);
-    m_sample->setMinimumWidth(160);
+    m_sample->setMinimumWidth(140);
     m_add = new QPushButton("Add", this);
     m_open = new QPushButton("Open", this);
     m_save = new QPushButton("Save", this);
+    for (QPushButton* button : {m_add, m_open, m_save})
+        button->setMaximumWidth(56);
     for (QWidget* w : {static_cast<QWidget*>(m_mode), static_cast<QWidget*>(m_size),
                        static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_add),
                        static_cast<QWidget*>(m_open), static_cast<QWidget*>(m_save)})
@@ -452,16 +454,21 @@ FPREVIEW::FPREVIEW(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget* p
 
 FPREVIEW::~FPREVIEW() = default;
 
-void FPREVIEW::RegisterCommands(CCommandRouter& router)
+void FPREVIEW::RegisterCommands(CCommandRouter& router, bool shared)
 {
     if (std::find(m_routers.begin(), m_routers.end(), &router) == m_routers.end())
         m_routers.push_back(&router);
+    if (shared)
+        m_sharedRouters.push_back(&router);
     for (const auto& [id, command] : m_commands)
         AddToRouter(router, id);
 }
 
 void FPREVIEW::AddToRouter(CCommandRouter& router, uint32_t id)
 {
+    const bool shared = std::find(m_sharedRouters.begin(), m_sharedRouters.end(), &router) != m_sharedRouters.end();
+    if (shared && (id == ID_METRICS_NEXT || id == ID_METRICS_PREV))
+        return;
     const Command& command = m_commands[id];
     router.Action(id, command.text);
     if (command.handler)

@@ -244,8 +244,10 @@ public:
 
     // --- Commands ---
     // Puts every command of the window into the router (and the commands
-    // added later with AddCommand).
-    void RegisterCommands(CCommandRouter& router);
+    // added later with AddCommand). A router shared with other windows (the
+    // frame's) does not get 32969 and 32970, which the glyph window's next
+    // and previous glyph use too; 33007 and 33006 stand for them there.
+    void RegisterCommands(CCommandRouter& router, bool shared = false);
     // Adds or replaces a command in every router the window serves.
     void AddCommand(uint32_t id, const std::string& text, Handler handler, UpdateHandler update = {});
     // A handler for a window message the window does not handle itself
@@ -284,6 +286,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     std::unique_ptr<CCommandRouter> m_router;
     std::vector<CCommandRouter*> m_routers;
+    std::vector<CCommandRouter*> m_sharedRouters;
     struct Command {
         std::string text;
         Handler handler;
