@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 #include "metrics/applymetrics.h"
 #include "metricswindow/files/metricsfiledialogs.h"
@@ -26,6 +28,32 @@ public:
     ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+// The progress of the kerning of imported pairs when the window gives none:
+// a dialog with a Cancel button, shown once the work takes a moment.
+class CAutokerningProgress : public ProgressCallback {
+public:
+    explicit CAutokerningProgress(QWidget* parent)
+        : m_dialog(QStringLiteral("Generating kerning..."), QStringLiteral("Cancel"), 0, 1, parent)
+    {
+        m_dialog.setWindowTitle(QStringLiteral("Autokerning"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+    }
+    int32_t SetRange(int32_t low, int32_t high) override
+    {
+        m_dialog.setRange(low, high);
+        return Answer();
+    }
+    int32_t SetPosition(int32_t position) override
+    {
+        m_dialog.setValue(position);
+        return Answer();
+    }
+
+private:
+    int32_t Answer() const { return m_dialog.wasCanceled() ? kProgressCancel : 0; }
+    QProgressDialog m_dialog;
 };
 
 }  // namespace
@@ -96,7 +124,11 @@ void CMetricsFileCommands::OnOpenMetrics()
         return;
     if (dialog.importFlags & APPLY_KERNING_MARK) {
         CWaitCursor wait;
-        AutokernMarkedPairs(*font, master, render, m_host.progress ? m_host.progress() : nullptr);
+        ProgressCallback* progress = m_host.progress ? m_host.progress() : nullptr;
+        std::optional<CAutokerningProgress> shown;
+        if (progress == nullptr)
+            progress = &shown.emplace(m_host.parent);
+        AutokernMarkedPairs(*font, master, render, progress);
     }
     if (m_host.fontChanged)
         m_host.fontChanged();
