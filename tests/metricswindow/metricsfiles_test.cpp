@@ -522,9 +522,14 @@ TEST_F(MetricsFileRealFiles, OpenedIntoTheirFontsAndSavedReadEqualInAfmLib)
             ++compared;
         }
         EXPECT_GE(compared, 20) << files[i];
-        std::printf("%s: afmLib reads %zu widths and %zu pairs in the source, %zu and %zu in ours\n",
+        std::string missing;
+        for (const auto& [name, values] : source.chars)
+            if (!ours.chars.count(name))
+                missing += " " + name;
+        std::printf("%s: afmLib reads %zu widths and %zu pairs in the source, %zu and %zu in ours; not in "
+                    "ours:%s\n",
                     files[i].c_str(), source.chars.size(), source.kerning.size(), ours.chars.size(),
-                    ours.kerning.size());
+                    ours.kerning.size(), missing.c_str());
     }
 }
 
