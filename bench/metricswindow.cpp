@@ -18,6 +18,8 @@
 #include <QPainterPath>
 
 #include "metricswindow/metricswindow.h"
+#include "model/encoding.h"
+#include "model/programfolder.h"
 #include "render/drawcontext.h"
 #include "render/gdiresources.h"
 #include "shell/documentfont.h"
@@ -32,7 +34,7 @@ constexpr int32_t kWidth = 1600, kHeight = 560;
 struct Scene {
     std::unique_ptr<QApplication> app;
     std::unique_ptr<CGdiResourceSet> resources;
-    CDocumentFont font{0};
+    std::unique_ptr<CDocumentFont> font;
     std::unique_ptr<FPREVIEW> window;
     bool ok = false;
 
@@ -46,15 +48,21 @@ struct Scene {
             app = std::make_unique<QApplication>(argc, argv);
         resources = std::make_unique<CGdiResourceSet>();
         g_GdiResources = resources.get();
+        // The program's encoding files, for the font's slots.
+        const std::string source = __FILE__;
+        SetProgramFolder(source.substr(0, source.rfind("bench/")) + "data");
+        g_EncodingFiles.ScanProgramFolder();
+        font = std::make_unique<CDocumentFont>(1);
         CType1Reader reader;
-        if (!std::filesystem::exists(kFont) || !reader.Open(kFont) || reader.ReadFont(font, nullptr) != 1)
+        if (!std::filesystem::exists(kFont) || !reader.Open(kFont) || reader.ReadFont(*font, nullptr) != 1)
             return;
+        font->RebuildSlots();
         window = std::make_unique<FPREVIEW>(nullptr, nullptr);
         window->resize(kWidth, kHeight + 120);
         window->show();
         QApplication::processEvents();
         window->Pane().SetResolution(96, 96);
-        window->SetFont(&font);
+        window->SetFont(font.get());
         window->SetDisplaySize(256);
         std::string text;
         while (text.size() < 255)
@@ -65,6 +73,7 @@ struct Scene {
     ~Scene()
     {
         window.reset();
+        font.reset();
         g_GdiResources = nullptr;
     }
     CMetricsStringPane& Pane() { return window->Pane(); }
@@ -168,7 +177,7 @@ void BM_QPainterFill255Outlines(benchmark::State& state)
         return;
     }
     CMetricsStringPane& pane = scene.Pane();
-    const QPainterPath path = StringPath(pane, scene.font);
+    const QPainterPath path = StringPath(pane, *scene.font);
     QImage image(pane.width(), pane.height(), QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);

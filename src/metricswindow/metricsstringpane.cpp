@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include <QMenu>
-#include <QResizeEvent>
 #include <QScrollBar>
 
 #include "geometry/transform.h"
@@ -142,7 +141,7 @@ IntRect CMetricsStringPane::PaneRect() const
     return r;
 }
 
-void CMetricsStringPane::OnSize()
+void CMetricsStringPane::PlaceScrollBars()
 {
     const int32_t vw = m_vbar->sizeHint().width(), hh = m_hbar->sizeHint().height();
     const bool both = m_vbar->isVisible() && m_hbar->isVisible();
@@ -150,10 +149,11 @@ void CMetricsStringPane::OnSize()
     m_hbar->setGeometry(0, height() - hh, width() - (both ? vw : 0), hh);
 }
 
-void CMetricsStringPane::resizeEvent(QResizeEvent* event)
+void CMetricsStringPane::OnSize(int32_t width, int32_t height)
 {
-    CDragDropWnd::resizeEvent(event);
-    OnSize();
+    CDragDropWnd::OnSize(width, height);
+    UpdateScrollBars(true, false);
+    InvalidateRect(nullptr);
 }
 
 void CMetricsStringPane::UpdateScrollBars(bool vertical, bool resetX)
@@ -196,7 +196,7 @@ void CMetricsStringPane::UpdateScrollBars(bool vertical, bool resetX)
     } else {
         m_hbar->hide();
     }
-    OnSize();
+    PlaceScrollBars();
     m_scrolling = false;
 }
 

@@ -145,8 +145,7 @@ public:
 
 protected:
     void OnPaint(CDC& dc, const IntRect& paintRect) override;
-    void OnSize();
-    void resizeEvent(QResizeEvent* event) override;
+    void OnSize(int32_t width, int32_t height) override;
     void OnLButtonDown(uint32_t flags, IntPoint point) override;
     void OnLButtonUp(uint32_t flags, IntPoint point) override;
     void OnLButtonDblClk(uint32_t flags, IntPoint point) override;
@@ -166,6 +165,8 @@ private:
     void PaintOverlays(CDrawContext& dc);
     void PaintDraggedGlyph(CDrawContext& dc);
     void OnScroll(QScrollBar* bar, bool horizontal);
+    // The scroll bars along the right and bottom edges.
+    void PlaceScrollBars();
 
     CMessageTarget* m_parent;
     CMessageTarget* m_mainFrame;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -77,22 +76,30 @@ bool KnownBearing(int32_t bearing) { return bearing != kNoOutlineBearing; }
 
 // --- Sample texts ---------------------------------------------------------------
 
-std::optional<std::vector<std::string>> ReadSampleTextFile(const std::string& path)
+std::vector<std::string> ParseSampleTextLines(std::string_view bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
     std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > kSampleTextLineLength)
-            line.resize(kSampleTextLineLength);
+    while (!bytes.empty()) {
+        const size_t end = std::min(bytes.find('\n'), bytes.size());
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(std::min(end + 1, bytes.size()));
+        // Cut first, then drop the carriage returns that end the line, so
+        // that a line read back after writing is the same.
+        line = line.substr(0, std::min(line.size(), kSampleTextLineLength));
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (!line.empty())
-            lines.push_back(line);
+            lines.emplace_back(line);
     }
     return lines;
+}
+
+std::optional<std::vector<std::string>> ReadSampleTextFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes).Ok())
+        return std::nullopt;
+    return ParseSampleTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string WriteSampleTextFile(const std::string& path, const std::vector<std::string>& lines)
@@ -612,6 +619,15 @@ void FPREVIEW::SetSampleText(const std::string& text)
     if (kept == m_pane->Text())
         return;
     m_pane->SetText(kept);
+    // The text's field shows it (it is where the text came from, unless the
+    // text was set otherwise).
+    QComboBox* combo = m_bar->SampleCombo();
+    const QString shown = QString::fromLatin1(kept.data(), static_cast<qsizetype>(kept.size()));
+    if (combo->currentText() != shown) {
+        combo->blockSignals(true);
+        combo->setEditText(shown);
+        combo->blockSignals(false);
+    }
     m_pane->SetCurrent(-1);
     UpdateMetricsBar(METRICSBAR_GROUPS, false);
     m_pane->Layout();
@@ -789,11 +805,9 @@ void FPREVIEW::UpdateMetricsBar(uint32_t bits, bool updatePane)
             int32_t positions[kMaxMetricsRecords + 1] = {};
             const int32_t n = ParseGlyphText(indices, kMaxMetricsRecords, m_pane->Text().c_str(), *Font(),
                                              positions, -1);
-            if (current < n) {
-                QLineEdit* edit = m_bar->SampleCombo()->lineEdit();
-                if (edit != nullptr)
-                    edit->setSelection(positions[current], positions[current + 1] - positions[current]);
-            }
+            QLineEdit* edit = m_bar->SampleCombo()->lineEdit();
+            if (current < n && edit != nullptr && positions[current + 1] <= edit->text().size())
+                edit->setSelection(positions[current], positions[current + 1] - positions[current]);
         }
     }
     if ((bits & METRICSBAR_PAIRS) != 0)
@@ -916,9 +930,6 @@ void CMetricsWindow::OnDropCells()
         return;
     const std::string text = AppendSlotsToSampleText(SampleText(), *Font(), first, last);
     SetSampleText(text);
-    Bar().SampleCombo()->blockSignals(true);
-    Bar().SampleCombo()->setEditText(QString::fromLatin1(SampleText().c_str()));
-    Bar().SampleCombo()->blockSignals(false);
 }
 
 intptr_t CMetricsWindow::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)

@@ -19,6 +19,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,8 +77,11 @@ constexpr int32_t kMetricsValueLimit = 10000;
 // The longest sample-text line read; the rest of a longer line is dropped.
 constexpr size_t kSampleTextLineLength = 1023;
 
-// The non-empty lines of a sample-text file, each cut to 1023 bytes (a
-// trailing carriage return dropped); nullopt when the file cannot be read.
+// The non-empty lines of sample-text bytes, each cut to 1023 bytes and
+// without the carriage returns that end it; a line ends in a line feed or
+// the end of the bytes.
+std::vector<std::string> ParseSampleTextLines(std::string_view bytes);
+// The same of a file; nullopt when the file cannot be read.
 std::optional<std::vector<std::string>> ReadSampleTextFile(const std::string& path);
 // The lines written one per line through the safe save; an empty string on
 // success, else the reason.

@@ -11,6 +11,7 @@
 #include "app/app_helpers.h"
 #include "app/document.h"
 #include "app/mainframe.h"
+#include "app/strings.h"
 #include "metricswindow/metricswindow.h"
 #include "model/font_helpers.h"
 #include "platform/commands.h"
@@ -56,6 +57,10 @@ TEST_F(MetricsFrame, WindowMetricsShowsTheDocumentsFontAndItsEditsModifyTheDocum
     QTest::keyClick(advance, Qt::Key_Return);
     EXPECT_EQ(font.GlyphAt(a)->Advance(0).x, 620);
     EXPECT_TRUE(scene.document.IsModified());
+
+    // Its prompts reach the frame's message pane.
+    EXPECT_EQ(LoadString(IDS_METRICS_PROMPT_KERNING),
+              "Click LB on any character to begin kerning editing. Press RB to open popup menu");
 
     // Closing only hides it.
     window->close();

@@ -215,6 +215,34 @@ TEST_F(MetricsWindowTest, DraggingThePairsRightGlyphSetsItsKerning)
     EXPECT_EQ(pane.Record(0).kern, expected);
 }
 
+TEST_F(MetricsWindowTest, AKerningDragChangesTheEditedMasterAlone)
+{
+    CDocumentFont multi(1);
+    multi.designSpace.masterCount = 2;
+    multi.RebuildSlots();
+    for (const char* name : {"A", "V"}) {
+        const int32_t index = multi.AddNewGlyph(name);
+        ASSERT_GE(index, 0);
+        AddBox(*multi.GlyphAt(index), 50, 50, 500);
+    }
+    window->SetFont(&multi);
+    window->SetSampleText("AV");
+    window->SetMode(METRICS_MODE_KERNING, true, false);
+    window->SetMaster(1);
+    CMetricsStringPane& pane = window->Pane();
+    LeftClick(&pane, GlyphPoint(pane, 1));
+    ASSERT_EQ(window->Current(), 0);
+    const int32_t expected =
+        pane.Mapping().XToDesign(pane.Record(1).x - 17) - pane.Mapping().XToDesign(pane.Record(0).x) - 500;
+    LeftDrag(&pane, GlyphPoint(pane, 1), GlyphPoint(pane, 1) - QPoint(17, 0));
+    const CGlyph& a = *multi.FindGlyph("A");
+    ASSERT_EQ(a.KernPairCount(), 1);
+    EXPECT_EQ(a.KernValueAt(0, 0), 0);
+    EXPECT_EQ(a.KernValueAt(0, 1), expected);
+    EXPECT_LT(expected, -90);
+    window->SetFont(font.get());
+}
+
 TEST_F(MetricsWindowTest, ARightClickDuringAKerningDragAsksForTheResetOfThePair)
 {
     Show("AVATAR", METRICS_MODE_KERNING);
@@ -253,6 +281,32 @@ TEST_F(MetricsWindowTest, TwoHundredFiftyFiveGlyphsAreLaidOutWithTheirEndPositio
     ASSERT_TRUE(pane.HorizontalBar()->isVisible());
     EXPECT_EQ(pane.HorizontalBar()->maximum(), pane.EndX());
     window->Pane().repaint();
+}
+
+TEST_F(MetricsWindowTest, ACurrentGlyphOutsideThePaneIsScrolledIntoView)
+{
+    Show(std::string(40, 'A'), METRICS_MODE_METRICS, 96);
+    CMetricsStringPane& pane = window->Pane();
+    ASSERT_TRUE(pane.HorizontalBar()->isVisible());
+    EXPECT_GT(pane.EndX(), pane.PaneRect().right);
+    pane.SetCurrent(39);
+    EXPECT_GE(pane.Record(39).x - 21, pane.PaneRect().left);
+    EXPECT_LE(pane.NextX(39), pane.PaneRect().right);
+    EXPECT_EQ(pane.HorizontalBar()->value(), -pane.Mapping().offsetX);
+    // The bar scrolls the string back.
+    pane.HorizontalBar()->setValue(0);
+    EXPECT_EQ(pane.Mapping().offsetX, 0);
+    EXPECT_EQ(pane.Record(0).x, 0);
+}
+
+TEST_F(MetricsWindowTest, ACtrlClickPutsTheFocusOnTheLeftSideBearing)
+{
+    Show("AVATAR", METRICS_MODE_METRICS);
+    CMetricsStringPane& pane = window->Pane();
+    window->activateWindow();
+    LeftClick(&pane, GlyphPoint(pane, 2), Qt::ControlModifier);
+    EXPECT_EQ(window->Current(), 2);
+    EXPECT_TRUE(window->Bar().LeftSideEdit()->hasFocus());
 }
 
 TEST_F(MetricsWindowTest, PromptsFollowTheModeTheCurrentRecordAndTheDrag)
