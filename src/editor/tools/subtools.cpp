@@ -4,6 +4,7 @@
 #include "editor/tools/contourpick.h"
 #include "editor/tools/edittool.h"
 #include "editor/tools/metrictools.h"
+#include "editor/tools/vlinktool.h"
 #include "editor/window/completeeditframe.h"
 
 namespace morvane {
@@ -15,6 +16,7 @@ void RegisterGlyphSubTools()
     tools.baseline = MakeBaselineTool;
     tools.sidebearing = MakeSidebearingTool;
     tools.probe = MakeProbeTool;
+    tools.line = MakeGlyphLineTool;
 
     CCompleteEditFrame::RegisterPopup(STARTPOINT_POPUP_MENU, 0,
                                       {{ID_CONTOUR_MOVE_UP, "Move contour &up"},
