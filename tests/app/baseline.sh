@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# End to end, under a virtual X server (run by xvfb-run): in the real
+# program the baseline of "O" in a Type 1 font is dragged 40 pixels up in
+# the glyph window, which moves the whole glyph down by that height; the
+# font is saved as .pfb and t1disasm (t1utils) reads the saved "O": its top
+# and its bottom are lower by the same amount. The screens stay as .png.
+#   baseline.sh PROGRAM FONT OUTPUT-FOLDER
+set -euo pipefail
+program=$1 font=$2 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_common.sh"
+screen() { /usr/bin/python3 "$here/screen.py" "$@"; }
+shot() { xwd -root -silent -out "$out/$1.xwd"; screen png "$out/$1.xwd" "$out/$1.png"; }
+fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
+command -v t1disasm >/dev/null || fail "t1disasm (t1utils) is needed"
+# The outline finder of the screen and the reader of t1disasm's "O" are
+# those of the node-drag run (editnode.sh).
+helper() { sed -n "/cat >\"\$out\/$1\" <<'PY'/,/^PY\$/p" "$here/editnode.sh" | sed '1d;$d' >"$out/$1"; }
+mkdir -p "$out/fonts"
+helper outline.py
+helper t1outline.py
+outline() { /usr/bin/python3 "$out/outline.py" "$here" "$out/chart.xwd" "$1"; }
+
+cp "$font" "$out/fonts/"
+"$program" -nologo "$out/fonts/$(basename "$font")" >"$out/program.log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+find_main_window "$pid"
+[ -n "$window" ] || fail "no main window"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+keys() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$@"; }
+
+chart=""
+for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
+  sleep 1
+  xwd -root -silent -out "$out/chart.xwd"
+  chart=$(screen chart "$out/chart.xwd" || true)
+  [ -n "$chart" ] && break
+done
+[ -n "$chart" ] || fail "the chart did not appear"
+read -r cx cy _ _ <<<"$chart"
+xdotool mousemove $((cx + 8)) $((cy + 8)) click 1
+sleep 0.5
+keys ctrl+Home
+xdotool key --repeat 79 --delay 15 Right
+xdotool key Return
+sleep 3
+shot before
+read -r nx top bottom < <(outline "$out/before.xwd")
+read -r top0 bottom0 < <(/usr/bin/python3 "$out/t1outline.py" "$font" O)
+# Pixels per unit from the outline's height on the screen and in the font;
+# the baseline lies -bottom0 units above the lowest pixel. The press is 353
+# units right of the top node: right of the outline, left of the advance.
+read -r base px < <(awk -v t="$top" -v b="$bottom" -v t0="$top0" -v b0="$bottom0" -v nx="$nx" \
+  'BEGIN { s = (b - t) / (t0 - b0); printf "%d %d\n", b + b0 * s + 0.5, nx + 353 * s + 0.5 }')
+echo "O from $bottom to $top on the screen ($bottom0 to $top0 units); the baseline at row $base, pressed at $px"
+
+xdotool mousemove "$px" "$base"
+sleep 0.3
+xdotool mousedown 1
+for step in 5 10 15 20 25 30 35 40; do xdotool mousemove "$px" $((base - step)); sleep 0.05; done
+sleep 0.3
+shot dragging
+xdotool mouseup 1
+sleep 1
+shot dropped
+read -r _ top1px bottom1px < <(outline "$out/dropped.xwd")
+echo "after the drop: top $top1px, bottom $bottom1px"
+moved=$((bottom1px - bottom))
+[ "$moved" -ge 30 ] && [ "$moved" -le 50 ] || fail "the glyph did not move down by the drag ($bottom -> $bottom1px)"
+[ $((top1px - top)) -eq "$moved" ] || fail "top and bottom moved apart ($top -> $top1px, $bottom -> $bottom1px)"
+
+saved="$out/O-baseline.pfb"
+keys alt+f
+sleep 0.5
+xdotool key a
+dialog=""
+for _ in $(seq 1 50); do
+  dialog=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -n 1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.2
+done
+[ -n "$dialog" ] || { shot no-dialog; fail "Save Font As opened no dialog"; }
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool type --delay 20 "$saved"
+xdotool key Return
+for _ in $(seq 1 100); do
+  [ -s "$saved" ] && break
+  sleep 0.3
+  for id in $(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true); do xdotool key --window "$id" Return 2>/dev/null || true; done
+done
+[ -s "$saved" ] || { shot not-saved; fail "the font was not saved"; }
+read -r top1 bottom1 < <(/usr/bin/python3 "$out/t1outline.py" "$saved" O)
+echo "t1disasm: O from $bottom0 to $top0 in the font read, from $bottom1 to $top1 in the font saved"
+awk -v a="$top0" -v b="$top1" -v c="$bottom0" -v d="$bottom1" \
+  'BEGIN { down = a - b; exit !(down > 40 && (c - d) - down < 2 && (c - d) - down > -2) }' \
+  || fail "the saved O did not move down as a whole"
