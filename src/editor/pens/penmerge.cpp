@@ -5,11 +5,10 @@
 
 #include "editor/commands/glyphcommands.h"
 #include "geometry/boolean.h"
+#include "geometry/booleanops.h"
 #include "geometry/outlinewalk.h"
 #include "geometry/sinks.h"
-#include "geometry/transform.h"
 #include "model/errors.h"
-#include "model/hintset.h"
 #include "model/rounding.h"
 
 namespace morvane {
@@ -69,13 +68,7 @@ int32_t CombineShape(CGlyph& glyph, int32_t master, int32_t mode, const PenShape
     outline.Kept().WriteTo(builder);
     if (builder.Error() != OUTLINE_OK) return GEOM_ERR_NO_MEMORY;
     if (SameNodes(result, glyph)) return 0;
-    CHintSet* hints = glyph.Hints();
-    if (hints) hints->SaveLinks(glyph);
-    glyph.AdoptNodes(result);
-    // The TrueType points no longer match; the connections are new.
-    glyph.ResetDerivedData();
-    DetectSmoothNodes(glyph, nullptr);
-    if (hints) hints->RestoreLinks(glyph);
+    AdoptIntoGlyph(glyph, result);
     return 0;
 }
 
