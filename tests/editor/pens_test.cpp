@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QString>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -433,6 +435,40 @@ TEST(StrokePens, SeveralMastersAndEngineFailuresAreReportedAndChangeNothing)
     EXPECT_EQ(f.Changing(), 0);
 }
 
+// The canvas now, kept as a picture in the build folder.
+uint32_t PixelAfterSaving(PenFixture& f, const char* name, IntPoint at)
+{
+    f.canvas->Surface().Image().save(QString(QT_TESTCASE_BUILDDIR) + "/" + name + ".png");
+    return f.canvas->Surface().Pixel(at.x, at.y);
+}
+
+TEST(PenFeedback, AStrokeShowsAsItGrowsInTheColourOfItsMergeMode)
+{
+    std::vector<uint32_t> colours;
+    for (int32_t mode : {MERGE_ADD, MERGE_SUBTRACT}) {
+        PenFixture f;
+        f.Use<CNibPenVariant>(mode);
+        f.canvas->InvalidateAll();
+        f.canvas->UpdateWindow();
+        const uint32_t background = f.canvas->Surface().Pixel(300, 240);
+        f.Press(f.At(250, 60));
+        f.Move(f.At(300, 60));
+        f.Move(f.At(350, 60));
+        // Drawn on the window at each step, without a paint.
+        const uint32_t drawn = PixelAfterSaving(f, mode == MERGE_ADD ? "pen_stroke_add" : "pen_stroke_cut", {300, 240});
+        EXPECT_NE(drawn, background);
+        // A paint while drawing shows it too.
+        f.canvas->InvalidateAll();
+        f.canvas->UpdateWindow();
+        EXPECT_EQ(f.canvas->Surface().Pixel(300, 240), drawn);
+        // A segment's width, not more.
+        EXPECT_EQ(f.canvas->Surface().Pixel(300, 240 - 25), background);
+        colours.push_back(drawn);
+        f.Release(f.At(350, 60));
+    }
+    EXPECT_NE(colours[0], colours[1]);
+}
+
 // --- Line and shape pens -------------------------------------------------------------------------
 
 TEST(LinePens, TheBroadNibLineIsAParallelogramAndTheRoundOneABand)
@@ -474,7 +510,14 @@ TEST(ShapePens, RectangleAndEllipseDraggedBackwardsAreAddedAsSelectedContours)
     PenFixture g;
     auto& ellipse = g.Use<CEllipsePen>(MERGE_ADD);
     EXPECT_EQ(ellipse.CursorId(), IDC_ELLIPSE_PEN);
-    g.Draw({g.At(351, 51), g.At(250, 0)}, Qt::ControlModifier);
+    g.Press(g.At(351, 51), Qt::ControlModifier);
+    g.Move(g.At(250, 0), Qt::ControlModifier);
+    // The band: the ellipse's left edge and the cross at its centre.
+    EXPECT_NE(PixelAfterSaving(g, "pen_ellipse_band", {250, 300 - 25}), g.canvas->Surface().Pixel(252, 300 - 25));
+    EXPECT_NE(g.canvas->Surface().Pixel(298, 300 - 27), g.canvas->Surface().Pixel(310, 300 - 25));
+    g.Release(g.At(250, 0), Qt::ControlModifier);
+    g.canvas->UpdateWindow();
+    PixelAfterSaving(g, "pen_ellipse_added", {0, 0});
     EXPECT_EQ(Dump(g.Glyph()), std::string(kSquare) +
                                    " M(250,25) C(250,11)(272,0)(300,0) C(328,0)(351,11)(351,25)"
                                    " C(351,39)(328,51)(300,51) C(272,51)(250,39)(250,25)");
@@ -507,7 +550,7 @@ TEST(ShapePens, AFlatBoxShowsALineAndIsStillCommitted)
     f.canvas->InvalidateAll();
     f.canvas->UpdateWindow();
     // The band is a line along y = 40, not a rectangle around it.
-    EXPECT_NE(f.canvas->Surface().Pixel(300, 300 - 40), background);
+    EXPECT_NE(PixelAfterSaving(f, "pen_flat_band", {300, 300 - 40}), background);
     EXPECT_EQ(f.canvas->Surface().Pixel(300, 300 - 42), background);
     f.Release(f.At(350, 40), Qt::ControlModifier);
     // Its repeated corners fall away: a contour there and back.
