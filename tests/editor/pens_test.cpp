@@ -222,6 +222,22 @@ TEST(PenShapes, EllipseHasItsCentreRadiiAndHandlesFromTheBox)
     EXPECT_NEAR(area.area, 3.14159265358979 * 1000 * 600, 0.001 * 3.14159265358979 * 1000 * 600);
 }
 
+TEST(PenShapes, ShiftedDiagonalGivesASquareAndAFlatBoxAFlatContour)
+{
+    // 40 degrees above the x axis turns to 45, the length kept.
+    const IntPoint end = SnapDirection(IntPoint(0, 0), IntPoint(153, 129));
+    EXPECT_EQ(end, IntPoint(142, 142));
+    testing::RecordingSink square;
+    WriteRectangleOutline(square, IntPoint(0, 0), end);
+    EXPECT_EQ(square.calls, (std::vector<std::string>{"MoveTo(0,0)", "LineTo(142,0)", "LineTo(142,142)",
+                                                      "LineTo(0,142)", "ClosePath"}));
+    // A box of no height is still written, with no area.
+    testing::RecordingSink flat;
+    WriteRectangleOutline(flat, IntPoint(350, 40), IntPoint(250, 40));
+    EXPECT_EQ(flat.calls, (std::vector<std::string>{"MoveTo(250,40)", "LineTo(350,40)", "LineTo(350,40)",
+                                                    "LineTo(250,40)", "ClosePath"}));
+}
+
 // --- The merge as a function ---------------------------------------------------------------------
 
 PenShapeWriter Rectangle(IntPoint a, IntPoint b)
