@@ -204,11 +204,11 @@ struct CDC::Mask {
             return;
         x0 = std::max(x0, box.left);
         x1 = std::min(x1, box.right);
-        for (int32_t x = x0; x < x1; ++x) {
-            uint8_t& m = At(x, y);
-            if (m == None)
-                m = Fill;
-        }
+        if (x0 >= x1)
+            return;
+        uint8_t* m = &At(x0, y);
+        for (uint8_t* end = m + (x1 - x0); m != end; ++m)
+            *m = *m == None ? uint8_t{Fill} : *m;
     }
 };
 
@@ -697,6 +697,27 @@ void CDC::ApplyMask(const Mask& mask, const CGdiBrush* brush, bool withPen)
                         mask.box.bottom <= m_clipBox.bottom;
     const int rop2 = m_state.rop2;
     const bool scaled = target->Scale() != 1;
+    const int32_t width = mask.box.right - mask.box.left;
+    // Copying a solid brush and pen into a colour bitmap inside the clip: each
+    // run of equal marks is one fill of the row (a filled glyph is a few
+    // runs per row, not a decision per pixel).
+    if (!scaled && !target->IsMonochrome() && inside && rop2 == R2_COPYPEN && (solid || brush == nullptr)) {
+        const uint32_t run[4] = {0, 0xFF000000u | penBits, 0xFF000000u | gapBits, 0xFF000000u | solidBits};
+        for (int32_t y = mask.box.top; y < mask.box.bottom; ++y, k += static_cast<size_t>(width)) {
+            const uint8_t* marks = mask.marks.data() + k;
+            uint32_t* row = reinterpret_cast<uint32_t*>(target->Image().scanLine(y)) + mask.box.left;
+            for (int32_t i = 0; i < width;) {
+                const uint8_t m = marks[i];
+                int32_t j = i + 1;
+                while (j < width && marks[j] == m)
+                    ++j;
+                if (m != Mask::None && (m != Mask::Fill || solid))
+                    std::fill(row + i, row + j, run[m]);
+                i = j;
+            }
+        }
+        return;
+    }
     for (int32_t y = mask.box.top; y < mask.box.bottom; ++y) {
         RowPixels row(target, scaled ? 0 : y);
         for (int32_t x = mask.box.left; x < mask.box.right; ++x, ++k) {

@@ -5,6 +5,9 @@
                                          told by their light yellow captions;
                                          exit 1 when none are shown
   screen.py differ DUMP1 DUMP2 X,Y,W,H   exit 0 when the part differs
+  screen.py cell DUMP SLOT               "X Y", the middle of the picture of a
+                                         chart slot shown (exit 1: not shown)
+  screen.py colours DUMP X,Y,W,H         the number of colours in the part
 """
 import struct
 import sys
@@ -42,6 +45,35 @@ def png(dump, out, x, y, w, h):
     open(out, 'wb').write(data)
 
 
+def runs(values):
+    """[start, end) of each run of True."""
+    out, start = [], None
+    for i, v in enumerate(values + [False]):
+        if v and start is None:
+            start = i
+        elif not v and start is not None:
+            out.append((start, i))
+            start = None
+    return out
+
+
+def chart_cells(dump):
+    """The column spans and the caption bands of the rows of the chart's
+    cells, from their captions (a caption's text only breaks a band in some
+    of its lines); None when no chart is shown."""
+    hits = [(x, y) for y in range(0, dump.height, 2) for x in range(0, dump.width, 2)
+            if dump.rgb(x, y) in CAPTION_COLOURS]
+    if len(hits) < 20:
+        return None
+    left, top = min(x for x, _ in hits), min(y for _, y in hits)
+    right, bottom = max(x for x, _ in hits), max(y for _, y in hits)
+    xs = range(left, right + 1)
+    ys = range(top, bottom + 1)
+    columns = runs([any(dump.rgb(x, y) in CAPTION_COLOURS for y in ys) for x in xs])
+    rows = runs([any(dump.rgb(x, y) in CAPTION_COLOURS for x in xs) for y in ys])
+    return [(a + left, b + left) for a, b in columns], [(a + top, b + top) for a, b in rows]
+
+
 def box(text):
     return [int(v) for v in text.split(',')]
 
@@ -64,6 +96,27 @@ def main(args):
         if len(xs) < 20:
             return 1
         print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+        return 0
+    if command == 'cell':
+        dump = Dump(args[1])
+        slot = int(args[2])
+        found = chart_cells(dump)
+        if found is None:
+            return 1
+        columns, rows = found
+        row, column = divmod(slot, len(columns))
+        if row >= len(rows):
+            return 1
+        x0, x1 = columns[column]
+        y0, y1 = rows[row]
+        # The picture lies below the caption band, as tall as a cell less it.
+        height = rows[1][0] - rows[0][0] if len(rows) > 1 else 2 * (y1 - y0)
+        print((x0 + x1) // 2, y1 + (height - (y1 - y0)) // 2)
+        return 0
+    if command == 'colours':
+        dump = Dump(args[1])
+        x, y, w, h = box(args[2])
+        print(len({dump.rgb(i, j) for j in range(y, y + h, 2) for i in range(x, x + w, 2)}))
         return 0
     if command == 'differ':
         part = box(args[3])

@@ -31,11 +31,11 @@ public:
     explicit NodeMover(CEditCanvas* canvas) : CGlyphTool(canvas, nullptr) {}
     void OnLButtonDown(uint32_t, IntPoint point) override
     {
-        Canvas()->BeginDrag(Canvas()->HitTest(point, HIT_POINTS | HIT_SEGMENTS), point);
+        Canvas()->StartNodeDrag(Canvas()->HitTest(point, HIT_POINTS | HIT_SEGMENTS), point);
     }
-    void OnMouseMove(uint32_t, IntPoint point) override { Canvas()->DragTo(point); }
-    void OnLButtonUp(uint32_t, IntPoint) override { Canvas()->EndDrag(); }
-    void OnCancel() override { Canvas()->CancelDrag(); }
+    void OnMouseMove(uint32_t, IntPoint point) override { Canvas()->MoveNodeDrag(point); }
+    void OnLButtonUp(uint32_t, IntPoint) override { Canvas()->FinishNodeDrag(); }
+    void OnCancel() override { Canvas()->CancelNodeDrag(); }
 };
 
 struct Fixture : CanvasFixture {
@@ -67,12 +67,12 @@ TEST(CanvasNodeDrag, DragsANodeByTheMappedAmount)
     EXPECT_EQ(hit.t, 1.0);
 
     QTest::mousePress(f.canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(grab.x, grab.y));
-    ASSERT_TRUE(f.canvas->Dragging());
+    ASSERT_TRUE(f.canvas->NodeDragRunning());
     QTest::mouseMove(f.canvas.get(), QPoint(grab.x + 9, grab.y - 5));
     const IntPoint end{grab.x + 25, grab.y - 17};
     QTest::mouseMove(f.canvas.get(), QPoint(end.x, end.y));
     QTest::mouseRelease(f.canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(end.x, end.y));
-    EXPECT_FALSE(f.canvas->Dragging());
+    EXPECT_FALSE(f.canvas->NodeDragRunning());
 
     const CViewMapping& m = f.canvas->Mapping();
     const int32_t dx = m.XToDesign(end.x) - m.XToDesign(grab.x);
@@ -102,7 +102,7 @@ TEST(CanvasNodeDrag, CancelPutsTheNodeBack)
     ASSERT_NE(Nodes(*f.Glyph()), f.before);
     f.canvas->ValidateRect(nullptr);
     QTest::keyClick(f.canvas.get(), Qt::Key_Escape);
-    EXPECT_FALSE(f.canvas->Dragging());
+    EXPECT_FALSE(f.canvas->NodeDragRunning());
     EXPECT_EQ(Nodes(*f.Glyph()), f.before);
     EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGING), 1);
     EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGED), 0);
@@ -116,7 +116,7 @@ TEST(CanvasNodeDrag, PressOutsideTheOutlineStartsNoDrag)
 {
     Fixture f;
     QTest::mousePress(f.canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-    EXPECT_FALSE(f.canvas->Dragging());
+    EXPECT_FALSE(f.canvas->NodeDragRunning());
     QTest::mouseRelease(f.canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGING), 0);
     EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGED), 0);

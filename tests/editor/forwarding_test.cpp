@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "editor/tools/rubberband.h"
+#include "platform/cursors.h"
 #include "editor_helpers.h"
 
 namespace morvane {
@@ -294,6 +295,80 @@ TEST(CanvasForwarding, ReplacingAToolEndsTheWholeSubToolChain)
     f.canvas->StartSubTool(std::move(again));
     f.canvas.reset();
     EXPECT_EQ(alive, 0);
+}
+
+bool SameCursor(const QCursor& a, const QCursor& b)
+{
+    return a.shape() == b.shape() && a.pixmap().toImage() == b.pixmap().toImage() && a.hotSpot() == b.hotSpot();
+}
+
+TEST(CanvasForwarding, TheCursorIsTheToolsAndTheArrowWithoutAGlyph)
+{
+    CanvasFixture f;
+    f.canvas->InstallTool(std::make_unique<CGlyphTool>(f.canvas.get(), nullptr));
+    f.canvas->StartSubTool(std::make_unique<CZoomTool>(f.canvas.get(), f.canvas->Tool()));
+    EXPECT_TRUE(SameCursor(f.canvas->cursor(), LoadMorvaneCursor(IDC_ZOOM_TOOL)));
+    f.canvas->setCursor(Qt::IBeamCursor);
+    QTest::mouseMove(f.canvas.get(), QPoint(20, 20));
+    EXPECT_TRUE(SameCursor(f.canvas->cursor(), LoadMorvaneCursor(IDC_ZOOM_TOOL)));
+    f.canvas->BindGlyph(nullptr, -1);
+    QTest::mouseMove(f.canvas.get(), QPoint(21, 20));
+    EXPECT_TRUE(SameCursor(f.canvas->cursor(), LoadMorvaneCursor(IDC_ARROW)));
+}
+
+// The frame answers the drag messages it is asked.
+class DragFrame : public test::RecordingFrame {
+public:
+    std::vector<uint32_t> asked;
+    intptr_t OnCanvasMessage(uint32_t message, uintptr_t, intptr_t) override
+    {
+        asked.push_back(message);
+        return message == WM_DRAGQUERY ? DRAG_ACCEPT : 0;
+    }
+};
+
+TEST(CanvasForwarding, DragMessagesGoToTheFrameAndItsAnswerComesBack)
+{
+    CanvasFixture f;
+    DragFrame frame;
+    f.canvas->SetFrame(&frame);
+    EXPECT_EQ(f.canvas->SendMessage(WM_DRAGQUERY, DRAG_KIND_GLYPH_CELLS, 0), DRAG_ACCEPT);
+    const IntPoint at(5, 6);
+    for (uint32_t m : {WM_DRAGENTER, WM_DRAGOVER, WM_DRAGTICK, WM_DRAGLEAVE, WM_DRAGDROP})
+        f.canvas->SendMessage(m, 0, reinterpret_cast<intptr_t>(&at));
+    EXPECT_EQ(frame.asked, (std::vector<uint32_t>{WM_DRAGQUERY, WM_DRAGENTER, WM_DRAGLEAVE, WM_DRAGDROP}));
+    f.canvas->SetFrame(&f.frame);
+}
+
+TEST(GlyphTool, TheBaseOperationsAnswerAsTheFrameExpects)
+{
+    ProbeFixture f;
+    CGlyphTool base(f.canvas.get(), nullptr);
+    bool enabled = true, checked = true;
+    base.GetPopupItemState(40010, enabled, checked);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(checked);
+    base.GetCommandState(40010, enabled, checked);
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(checked);
+    int32_t x = 0, y = 0;
+    std::string xText, yText;
+    EXPECT_EQ(base.GetStatusValues(x, y, xText, yText), 0u);
+    EXPECT_EQ(base.GetPromptId(), uint32_t{IDS_PROMPT_BASE});
+    EXPECT_FALSE(base.WantsRightButton(0, IntPoint(1, 1)));
+    base.NotifyPanel(true);
+    EXPECT_EQ(f.frame.panelBars, std::vector<bool>{true});
+
+    // Panel buttons and other commands, the right double click and the
+    // glyph leaving: OK, Cancel or the command.
+    f.tool->OnPanelCommand(ID_PANEL_OK);
+    f.tool->OnPanelCommand(ID_PANEL_CANCEL);
+    f.tool->OnPanelCommand(40003);
+    f.tool->CGlyphTool::OnRButtonDblClk(0, IntPoint(1, 1));
+    f.tool->CGlyphTool::OnGlyphLeaving(0);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"ok", "cancel", "ok", "ok"}));
+    // Every tool made tells the frame that the glyph is the selected object.
+    EXPECT_EQ(f.frame.objectSelected, 2);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "model/rounding.h"
 #include "platform/commands.h"
 #include "platform/dragmessages.h"
+#include "platform/modal.h"
 #include "platform/scrollbar.h"
 #include "platform/system.h"
 #include "render/gdiresources.h"
@@ -171,6 +172,14 @@ TEST_F(GlyphWindow, TitleNamesCodeGlyphAndFontAndStepsThroughTheChart)
     view->CloseGlyph();
     EXPECT_EQ(view->windowTitle().toStdString(), "Glyph");
     EXPECT_FALSE(view->HasGlyph());
+    EXPECT_EQ(view->EditedGlyphIndex(), -1);
+    // The document going: the window lets go of the font; every glyph
+    // command is disabled.
+    Open(66);
+    view->CloseFont();
+    EXPECT_EQ(view->Font(), nullptr);
+    EXPECT_EQ(view->windowTitle().toStdString(), "Glyph");
+    for (uint32_t id : {57643u, 32969u, 61221u, 32805u, 32806u, 32887u}) EXPECT_FALSE(Enabled(id)) << id;
 }
 
 TEST_F(GlyphWindow, UndoAndRedoGoThroughTheFontsRing)
@@ -407,6 +416,27 @@ TEST_F(GlyphWindow, ViewWordDefaultsTogglesAndIsStoredWithoutTheTransientBit)
     profile.values["GlyphEdit/ViewOptions"] = std::to_string(VIEW_NODES | VIEW_NO_LINKS);
     Make();
     EXPECT_EQ(Canvas().ViewFlags(), static_cast<uint32_t>(VIEW_NODES));
+}
+
+// A right click on the canvas opens the window's context menu; its items run
+// the window's commands under the same rules.
+TEST_F(GlyphWindow, ContextMenuOfTheCanvasRunsTheWindowsCommands)
+{
+    Open(65);
+    const int16_t before = FirstX();
+    ChangeGlyph(40);
+    CScriptedModalUi ui;
+    ui.popups.push_back(ID_EDIT_UNDO);
+    QTest::mouseClick(&Canvas(), Qt::RightButton, {}, QPoint(200, 150));
+    EXPECT_EQ(ui.popupsRun, 1);
+    EXPECT_EQ(FirstX(), before);
+    // A disabled item chosen does nothing: nothing to undo now.
+    ui.popups.push_back(ID_EDIT_UNDO);
+    const int beeps = MessageBeepCount();
+    QTest::mouseClick(&Canvas(), Qt::RightButton, {}, QPoint(200, 150));
+    EXPECT_EQ(ui.popupsRun, 2);
+    EXPECT_EQ(MessageBeepCount(), beeps);
+    EXPECT_EQ(FirstX(), before);
 }
 
 TEST_F(GlyphWindow, AcceptsChartCellsDraggedOverIt)

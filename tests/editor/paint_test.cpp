@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <QDir>
+
 #include "editor_helpers.h"
 #include "model/guideset.h"
 #include "model/hintset.h"
@@ -182,6 +184,10 @@ TEST(GlyphCanvasPaint, TheToolsFeedbackComesLast)
         }
     // The square covers fill, paper, outline, hint and marker pixels.
     EXPECT_GE(kinds, 4);
+    // Kept for a look: tests/editor-out/feedback.png in the build folder.
+    const QString out = QStringLiteral(QT_TESTCASE_BUILDDIR "/editor-out");
+    QDir().mkpath(out);
+    withFeedback.save(out + "/feedback.png");
 }
 
 }  // namespace

@@ -128,6 +128,36 @@ TEST(DeviceContext, FiguresWithoutPenFillOnePixelLess)
     EXPECT_EQ(poly.GetPixelColor(14, 14), kBlack);
 }
 
+TEST(DeviceContext, CopiedFiguresGiveTheSamePixelsInsideOneClipRectangleAsAcrossSeveral)
+{
+    // Inside one clip rectangle a solid copy fills runs of pixels at once;
+    // the same figures clipped by two rectangles covering the same area go
+    // pixel by pixel. Both must agree, pen, dotted gaps and fill alike.
+    const IntPoint star[] = {{10, 2}, {34, 30}, {2, 12}, {38, 12}, {6, 36}};
+    for (int fill : {ALTERNATE, WINDING}) {
+        for (int style : {PS_SOLID, PS_DOT}) {
+            CGdiBitmap runs = Patterned(40, 40), pixels = Patterned(40, 40);
+            CGdiPen pen{style, 0, RGB(200, 30, 90)};
+            CGdiBrush brush = CGdiBrush::MakeSolid(RGB(10, 200, 120));
+            for (CGdiBitmap* b : {&runs, &pixels}) {
+                CDC dc(b);
+                if (b == &pixels) dc.SelectClipRects({IntRect{0, 0, 40, 17}, IntRect{0, 17, 40, 40}});
+                dc.SelectPen(&pen);
+                dc.SelectBrush(&brush);
+                dc.SetBkMode(OPAQUE);
+                dc.SetBkColor(RGB(1, 2, 3));
+                dc.SetPolyFillMode(fill);
+                dc.Polygon(star, 5);
+                dc.Rectangle(20, 20, 33, 29);
+                dc.SelectPen(GetStockPen(NULL_PEN));
+                dc.Ellipse(1, 25, 15, 39);
+            }
+            EXPECT_TRUE(SamePixels(runs, pixels)) << fill << " " << style;
+            EXPECT_FALSE(SamePixels(runs, Patterned(40, 40)));
+        }
+    }
+}
+
 TEST(DeviceContext, XorFiguresDrawnTwiceRestoreTheImage)
 {
     const IntPoint star[] = {{10, 2}, {14, 30}, {2, 12}, {30, 12}, {6, 30}};

@@ -72,7 +72,7 @@ void CEditCanvas::SetCurrentObject(int32_t kind, int32_t index)
 
 void CEditCanvas::BindGlyph(CFontObject* font, int32_t glyphIndex)
 {
-    CancelDrag();
+    CancelNodeDrag();
     m_font = font;
     m_glyphIndex = glyphIndex;
     m_glyph = font != nullptr ? font->GlyphAt(glyphIndex) : nullptr;
@@ -212,20 +212,20 @@ void CEditCanvas::OnPaint(CDC& dc, const IntRect& paintRect)
     context.EndOffscreen();
 }
 
-void CEditCanvas::OnLButtonDown(uint32_t flags, IntPoint point)
+void CEditCanvas::ForwardMouse(MouseHandler handler, uint32_t flags, IntPoint point)
 {
-    FocusAndUpdate();
     if (!Forwarding()) return;
-    m_tool->OnLButtonDown(flags, point);
+    (m_tool->*handler)(flags, point);
     Refresh();
 }
 
-void CEditCanvas::OnLButtonUp(uint32_t flags, IntPoint point)
+void CEditCanvas::OnLButtonDown(uint32_t flags, IntPoint point)
 {
-    if (!Forwarding()) return;
-    m_tool->OnLButtonUp(flags, point);
-    Refresh();
+    FocusAndUpdate();
+    ForwardMouse(&CGlyphTool::OnLButtonDown, flags, point);
 }
+
+void CEditCanvas::OnLButtonUp(uint32_t flags, IntPoint point) { ForwardMouse(&CGlyphTool::OnLButtonUp, flags, point); }
 
 void CEditCanvas::OnLButtonDblClk(uint32_t flags, IntPoint point)
 {
@@ -255,19 +255,9 @@ void CEditCanvas::OnRButtonDown(uint32_t flags, IntPoint point)
     if (m_frame != nullptr) m_frame->ShowContextMenu(CONTEXT_MENU_CANVAS, ContextMenuRequest{point.x, point.y, -1, -1});
 }
 
-void CEditCanvas::OnRButtonUp(uint32_t flags, IntPoint point)
-{
-    if (!Forwarding()) return;
-    m_tool->OnRButtonUp(flags, point);
-    Refresh();
-}
+void CEditCanvas::OnRButtonUp(uint32_t flags, IntPoint point) { ForwardMouse(&CGlyphTool::OnRButtonUp, flags, point); }
 
-void CEditCanvas::OnRButtonDblClk(uint32_t flags, IntPoint point)
-{
-    if (!Forwarding()) return;
-    m_tool->OnRButtonDblClk(flags, point);
-    Refresh();
-}
+void CEditCanvas::OnRButtonDblClk(uint32_t flags, IntPoint point) { ForwardMouse(&CGlyphTool::OnRButtonDblClk, flags, point); }
 
 void CEditCanvas::OnKeyDown(uint32_t virtualKey, uint32_t repeatCount, uint32_t flags)
 {
@@ -332,9 +322,9 @@ IntRect CEditCanvas::GlyphViewRect()
     return ViewRectOf(box);
 }
 
-bool CEditCanvas::BeginDrag(const OutlineHit& hit, IntPoint point, int32_t tag)
+bool CEditCanvas::StartNodeDrag(const OutlineHit& hit, IntPoint point, int32_t tag)
 {
-    if (m_glyph == nullptr || Dragging() || hit.node < 0 || hit.node >= m_glyph->NodeCount()) return false;
+    if (m_glyph == nullptr || NodeDragRunning() || hit.node < 0 || hit.node >= m_glyph->NodeCount()) return false;
     NotifyGlyphChanging(tag);
     m_before = CGlyph::ConstructCopy(m_glyph);
     BeginNodeDrag(*m_glyph, m_edit, m_context, hit.node, hit.part, hit.t);
@@ -344,9 +334,9 @@ bool CEditCanvas::BeginDrag(const OutlineHit& hit, IntPoint point, int32_t tag)
     return true;
 }
 
-void CEditCanvas::DragTo(IntPoint point)
+void CEditCanvas::MoveNodeDrag(IntPoint point)
 {
-    if (m_glyph == nullptr || !Dragging()) return;
+    if (m_glyph == nullptr || !NodeDragRunning()) return;
     const int64_t dx = int64_t{m_mapping.XToDesign(point.x)} - m_mapping.XToDesign(m_grabView.x);
     const int64_t dy = int64_t{m_mapping.YToDesign(point.y)} - m_mapping.YToDesign(m_grabView.y);
     DragNodes(*m_glyph, m_edit, m_context, ClampPoint(m_grabFont.x + dx, m_grabFont.y + dy));
@@ -358,18 +348,18 @@ void CEditCanvas::DragTo(IntPoint point)
     }
 }
 
-void CEditCanvas::EndDrag()
+void CEditCanvas::FinishNodeDrag()
 {
-    if (!Dragging()) return;
+    if (!NodeDragRunning()) return;
     m_before.reset();
     m_edit.drag.reset();
     if (!IsEmpty(m_lastPainted)) InvalidateRect(&m_lastPainted);
     NotifyGlyphChanged();
 }
 
-void CEditCanvas::CancelDrag()
+void CEditCanvas::CancelNodeDrag()
 {
-    if (!Dragging()) return;
+    if (!NodeDragRunning()) return;
     if (m_glyph != nullptr) m_glyph->AssignGlyph(m_before.get());
     m_before.reset();
     m_edit.drag.reset();

@@ -180,17 +180,17 @@ public:
     // Prepares the drag of the hit, grabbed at the view point, and announces
     // the change to come (WM_GLYPHCHANGING with the tag). False (nothing
     // changes) without a glyph or a node, or while a drag runs.
-    bool BeginDrag(const OutlineHit& hit, IntPoint point, int32_t tag = 2);
-    // Moves the grabbed point by what the pointer moved since BeginDrag,
+    bool StartNodeDrag(const OutlineHit& hit, IntPoint point, int32_t tag = 2);
+    // Moves the grabbed point by what the pointer moved since StartNodeDrag,
     // taken to font units through the mapping, and repaints the old and the
     // new place.
-    void DragTo(IntPoint point);
+    void MoveNodeDrag(IntPoint point);
     // Keeps the drag and announces it (WM_GLYPHCHANGED). Nothing without a
     // drag.
-    void EndDrag();
-    // Puts the glyph back as it was at BeginDrag.
-    void CancelDrag();
-    bool Dragging() const { return m_before != nullptr; }
+    void FinishNodeDrag();
+    // Puts the glyph back as it was at StartNodeDrag.
+    void CancelNodeDrag();
+    bool NodeDragRunning() const { return m_before != nullptr; }
 
 protected:
     // The paint handler: off-screen buffer, PaintContent over the client
@@ -212,6 +212,10 @@ private:
     // A forwarded event may end the tool: the pointer is read again.
     bool Forwarding() const { return m_tool != nullptr && HasGlyph(); }
     void Refresh();
+    // The tool's handler, then the refresh, while there is a tool and a
+    // glyph.
+    using MouseHandler = void (CGlyphTool::*)(uint32_t, IntPoint);
+    void ForwardMouse(MouseHandler handler, uint32_t flags, IntPoint point);
     void FocusAndUpdate();
     void EndToolChain();
     IntRect GlyphViewRect();

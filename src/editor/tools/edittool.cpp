@@ -306,15 +306,16 @@ void CEditTool::OnMouseMove(uint32_t flags, IntPoint point)
     } else {
         p = DragNodes(glyph, c->EditState(), context, p);
     }
-    if (DraggingPoint()) {
-        if (!m_firstStep) InvalidateCrossHair(m_current);
-        m_current = p;
-        InvalidateCrossHair(m_current);
-    } else {
-        m_current = p;
-    }
+    m_current = p;
     m_firstStep = false;
-    c->InvalidateGlyphBox();
+    // The cross-hair of a node or control point spans the client area: the
+    // old and the new one with the glyph box cover it, so the whole client
+    // is painted again at once (one rectangle paints faster than the same
+    // area as a region of bands).
+    if (DraggingPoint())
+        c->InvalidateAll();
+    else
+        c->InvalidateGlyphBox();
     AutoScroll(point, false, true);
     c->UpdateWindow();
 }

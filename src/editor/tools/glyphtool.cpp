@@ -78,7 +78,7 @@ void CGlyphTool::OnSubToolDone(int32_t code, const void* data)
         const auto& r = *static_cast<const MarqueeRect*>(data);
         const int32_t left = std::min(r.left, r.right), right = std::max(r.left, r.right);
         const int32_t top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-        const int32_t w = right - left, h = bottom - top;
+        const int64_t w = right - left, h = bottom - top;
         const IntRect client = m_canvas->ClientRect();
         if (w * w + h * h < 4) {
             m_canvas->ZoomInAt(IntPoint((client.left + client.right) / 2, (client.top + client.bottom) / 2));
@@ -147,7 +147,10 @@ uint32_t CGlyphTool::GetStatusValues(int32_t&, int32_t&, std::string&, std::stri
 
 uint32_t CGlyphTool::GetPromptId() const { return IDS_PROMPT_BASE; }
 
-void CGlyphTool::ClampToDesignSpace(IntPoint& point) { point = morvane::ClampToDesignSpace(point, m_canvas->Mapping()); }
+void CGlyphTool::ClampToDesignSpace(IntPoint& point)
+{
+    point = morvane::ClampToDesignSpace(point, m_canvas->Mapping());
+}
 
 bool CGlyphTool::AutoScroll(IntPoint point, bool fromCursor, bool updateNow)
 {

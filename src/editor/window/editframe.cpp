@@ -65,7 +65,15 @@ CEditFrame::CEditFrame(IChildWindowHost* host, QWidget* parent)
     setMinimumSize(kMinimumWidth, kMinimumHeight);
 }
 
-CEditFrame::~CEditFrame() = default;
+CEditFrame::~CEditFrame()
+{
+    // The tools end while the frame is whole (their destructors may still
+    // call it); the main frame may be going already, so they tell it nothing.
+    if (m_canvas != nullptr) {
+        m_canvas->SetMainFrame(nullptr);
+        m_canvas->InstallTool(nullptr);
+    }
+}
 
 void CEditFrame::CreateFrame()
 {
@@ -332,8 +340,7 @@ void CEditFrame::OnScroll(bool horizontal, int32_t code, int32_t thumb)
         m_canvas->ScrollWindow(dx, 0, &inner);
         IntRect left{client.left, client.top, inner.left, client.bottom};
         IntRect right{inner.right, client.top, client.right, client.bottom};
-        m_canvas->InvalidateRect(&left);
-        m_canvas->InvalidateRect(&right);
+        PaintBands(left, right);
     } else {
         dy = RoundHalfDown(mapping.scaleY * (now - old));
         mapping.offsetY += dy;
@@ -341,12 +348,23 @@ void CEditFrame::OnScroll(bool horizontal, int32_t code, int32_t thumb)
         m_canvas->ScrollWindow(0, dy, &inner);
         IntRect top{client.left, client.top, client.right, inner.top};
         IntRect bottom{client.left, inner.bottom, client.right, client.bottom};
-        m_canvas->InvalidateRect(&top);
-        m_canvas->InvalidateRect(&bottom);
+        PaintBands(top, bottom);
     }
     OnViewScrolled(dx, dy);
     axis.pos = now;
     bar->SetScrollPos(now);
+}
+
+void CEditFrame::PaintBands(const IntRect& first, const IntRect& second)
+{
+    // Each part is painted on its own: painted together, their bounding box
+    // would be the whole canvas. First the strip the scroll uncovered (it
+    // lies beside one of the bands, on either side).
+    m_canvas->UpdateWindow();
+    m_canvas->InvalidateRect(&first);
+    m_canvas->UpdateWindow();
+    m_canvas->InvalidateRect(&second);
+    m_canvas->UpdateWindow();
 }
 
 void CEditFrame::ApplyZoomPreset(int32_t preset)

@@ -162,6 +162,8 @@ protected:
 
 private:
     void StepUndo(bool redo);
+    // Repaints the two bands along the edges a scroll step left to paint.
+    void PaintBands(const IntRect& first, const IntRect& second);
 
     ScrollAxis m_hAxis;
     ScrollAxis m_vAxis;
