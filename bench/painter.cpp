@@ -3,7 +3,9 @@
 // into a 1200 x 900 surface, beside one QPainter::drawPath (fill and
 // cosmetic stroke) of the same outline in the same run. Then the glyph's
 // print layers on a PDF page at 1200 dpi through the device context, beside
-// one QPainter::drawPath of the same outline on the same printer.
+// one QPainter::drawPath of the same outline on the same printer, and the
+// glyph window's whole printout (header and body through the print job) of
+// the same glyph.
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +20,10 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include "editor/print/glyphprintjob.h"
 #include "model/font.h"
 #include "model/viewflags.h"
+#include "platform/modal.h"
 #include "render/drawcontext.h"
 #include "render/gdiresources.h"
 #include "render/glyphpainter.h"
@@ -193,6 +197,26 @@ void BM_QPainterDrawPathToPdf(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QPainterDrawPathToPdf)->Unit(benchmark::kMillisecond);
+
+// The glyph printout of the same glyph on one page of the PDF printer the
+// print job makes (1200 dpi): header, frame, metric lines and hint edges,
+// the filled outline, the printed nodes and control vectors.
+void BM_GlyphPrintoutToPdf(benchmark::State& state)
+{
+    PrintScene scene;
+    const std::string pdf = scene.dir.filePath("printout.pdf").toStdString();
+    CScriptedModalUi ui;
+    for (auto _ : state) {
+        ui.printers.push_back(PrintDialogResult{"", pdf});
+        CGlyphPrintJob job(scene.glyph.get(), nullptr, 0, IntRect{-100, -100, 1200, 900});
+        job.Context().viewFlags = VIEW_PREVIEW | VIEW_NODES | VIEW_CONTROL_VECTORS | VIEW_HINTS;
+        if (!job.PrintSinglePage(nullptr))
+            state.SkipWithError("the printout failed");
+        benchmark::ClobberMemory();
+    }
+    state.counters["nodes"] = scene.glyph->NodeCount();
+}
+BENCHMARK(BM_GlyphPrintoutToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morvane

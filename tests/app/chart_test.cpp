@@ -38,6 +38,7 @@
 #include "platform/modal.h"
 #include "render/gdiresources.h"
 #include "render/glyphpainter.h"
+#include "render/pdfpage.h"
 
 namespace morvane {
 namespace {
@@ -572,26 +573,6 @@ int PdfPages(const std::string& pdf)
 {
     std::regex page("/Type\\s*/Page[^s]");
     return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
-}
-
-// The text of a PDF through Ghostscript; empty when it is not installed.
-std::string PdfText(const std::string& path)
-{
-    std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" + path + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {};
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    // Words come apart with tabs.
-    for (char& ch : out)
-        if (ch == '\t')
-            ch = ' ';
-    return out;
 }
 
 TEST_F(Chart, ThePrintJobLaysItemsOutOverPages)

@@ -28,3 +28,46 @@ find_main_window() {
     sleep 0.2
   done
 }
+
+# open_glyph_from_chart PROGRAM FONT SLOT: starts the program on a copy of the
+# font (pid in $pid, stopped when the script ends), waits for its chart and
+# double-clicks the cell of the slot. Sets $window, its geometry $wx $wy $ww
+# $wh, and $part, a rectangle of the glyph window's canvas; the screens
+# chart.png and glyph.png stay in $out. Helpers: screen (screen.py), shot
+# NAME, fail TEXT.
+e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+screen() { /usr/bin/python3 "$e2e_here/screen.py" "$@"; }
+shot() {  # shot NAME: the screen as NAME.xwd and NAME.png
+  xwd -root -silent -out "$out/$1.xwd"
+  screen png "$out/$1.xwd" "$out/$1.png"
+}
+fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
+open_glyph_from_chart() {
+  local program=$1 font="$out/$(basename "$2")" slot=$3 cell="" opened=0 ax ay
+  cp "$2" "$font"
+  "$program" -nologo "$font" >"$out/program.log" 2>&1 &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  find_main_window "$pid"
+  [ -n "$window" ] || fail "no main window"
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  read -r wx wy ww wh < <(xdotool getwindowgeometry "$window" |
+    awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { split($2, g, "x"); print x, y, g[1], g[2] }')
+  for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
+    sleep 1
+    shot chart
+    cell=$(screen cell "$out/chart.xwd" "$slot" || true)
+    [ -n "$cell" ] && break
+  done
+  [ -n "$cell" ] || fail "no chart"
+  read -r ax ay <<<"$cell"
+  # The glyph window takes the left part of the frame's client area.
+  part="$((wx + 60)),$((wy + 160)),$((ww * 3 / 5 - 120)),$((wh - 260))"
+  xdotool mousemove "$ax" "$ay" click --repeat 2 --delay 80 1
+  for _ in $(seq 1 60); do
+    sleep 0.5
+    shot glyph
+    if [ "$(screen colours "$out/glyph.xwd" "$part")" -ge 3 ]; then opened=1; break; fi
+  done
+  [ "$opened" -eq 1 ] || fail "no glyph window after the double click"
+}

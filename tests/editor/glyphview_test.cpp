@@ -315,7 +315,7 @@ TEST_F(GlyphWindow, ZoomInModeAndZoomOutRefitsAtTheZoomPercent)
     EXPECT_EQ(Canvas().Mapping().scaleX, fitted.scaleX);
     EXPECT_EQ(Canvas().Mapping().offsetX, fitted.offsetX);
     // The modal glyph commands whose tools are not there stay disabled.
-    for (uint32_t id : {32830u, 32817u, 32818u}) EXPECT_FALSE(Enabled(id)) << id;
+    for (uint32_t id : {32817u, 32818u}) EXPECT_FALSE(Enabled(id)) << id;
 }
 
 TEST_F(GlyphWindow, ChildrenAreLaidOutAroundTheCanvas)

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "glyph_fixture.h"
+#include "pdfpage.h"
 #include "model/viewflags.h"
 #include "platform/dc.h"
 #include "render/drawcontext.h"
@@ -31,17 +32,6 @@ using fixture::AddNode;
 constexpr int kPrinterDpi = 1200;
 constexpr int kRenderDpi = 100;
 constexpr double kScale = static_cast<double>(kPrinterDpi) / kRenderDpi;  // printer pixels per rendered pixel
-
-// A page rendered by Ghostscript: grey levels, rows top-down.
-struct GreyPage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-
-    bool Ink(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] < 128; }
-};
-
-bool HaveGhostscript() { return std::system("gs --version >/dev/null 2>&1") == 0; }
 
 // Prints one A4 page (the whole sheet is the page) through a device
 // context over the printer's painter; the page size in printer pixels
@@ -67,45 +57,6 @@ bool PrintPage(const QString& pdf, const std::function<void(CDrawContext&, CDC&)
         draw(context, dc);
     }
     return painter.end();
-}
-
-bool Render(const QString& pdf, GreyPage& page)
-{
-    const std::string out = (pdf + ".pgm").toStdString();
-    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + std::to_string(kRenderDpi) +
-                                " -sOutputFile='" + out + "' '" + pdf.toStdString() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    std::ifstream in(out, std::ios::binary);
-    // "P5", width, height and the largest value, with comment lines between.
-    std::string fields[4];
-    for (std::string& field : fields) {
-        while (in >> std::ws && in.peek() == '#')
-            in.ignore(1 << 20, '\n');
-        in >> field;
-    }
-    in.get();
-    const std::string& magic = fields[0];
-    page.width = std::atoi(fields[1].c_str());
-    page.height = std::atoi(fields[2].c_str());
-    const int maxValue = std::atoi(fields[3].c_str());
-    if (magic != "P5" || page.width <= 0 || page.height <= 0 || maxValue != 255)
-        return false;
-    page.pixels.resize(static_cast<size_t>(page.width) * page.height);
-    in.read(reinterpret_cast<char*>(page.pixels.data()), static_cast<std::streamsize>(page.pixels.size()));
-    return static_cast<bool>(in);
-}
-
-// The rendered pixels' box of ink; empty when there is none.
-IntRect InkBox(const GreyPage& page)
-{
-    IntRect box{page.width, page.height, 0, 0};
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x)
-            if (page.Ink(x, y))
-                box = IntRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                              std::max(box.bottom, y + 1)};
-    return box.left < box.right ? box : IntRect{};
 }
 
 // A glyph with a line foot, a curved right side (its controls inside the
@@ -166,7 +117,7 @@ protected:
             },
             &m_pageSize));
         GreyPage page;
-        EXPECT_TRUE(Render(pdf, page));
+        EXPECT_TRUE(RenderPdf(pdf.toStdString(), kRenderDpi, page));
         if (page.width == 0)
             page = GreyPage{1, 1, {255}};
         return page;
@@ -320,7 +271,7 @@ TEST_F(PrintTest, OnlyMixesThatIgnoreThePagePaint)
             EXPECT_FALSE(dc.PatBlt(3000, 5000, 600, 600, PATINVERT));
         }));
         GreyPage page;
-        ASSERT_TRUE(Render(pdf, page));
+        ASSERT_TRUE(RenderPdf(pdf.toStdString(), kRenderDpi, page));
         EXPECT_EQ(page.Ink(static_cast<int>(3000 / kScale), static_cast<int>(1000 / kScale)), c.paints);
         EXPECT_FALSE(page.Ink(static_cast<int>(1500 / kScale), static_cast<int>(3500 / kScale))) << "inverted";
         EXPECT_FALSE(page.Ink(static_cast<int>(1000 / kScale), static_cast<int>(5000 / kScale))) << "focus";
@@ -366,7 +317,7 @@ TEST_F(PrintTest, TextIsMeasuredAndPrintedInThePrintersPixels)
     EXPECT_LT(extent.y, 900);
     EXPECT_GT(extent.x, 4 * 300);
     GreyPage page;
-    ASSERT_TRUE(Render(pdf, page));
+    ASSERT_TRUE(RenderPdf(pdf.toStdString(), kRenderDpi, page));
     const IntRect ink = InkBox(page);
     EXPECT_NEAR(ink.left, 1200 / kScale, 100 / kScale);
     EXPECT_NEAR(ink.right, (1200 + extent.x) / kScale, 150 / kScale);

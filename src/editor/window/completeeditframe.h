@@ -76,7 +76,15 @@ public:
     void UpdateRulers(int32_t code) override;
     void ShowContextMenu(int32_t kind, const ContextMenuRequest& request) override;
     void OnObjectSelected(int32_t kind, int32_t index) override;
-    void StartTransform() override {}
+    void StartTransform() override;
+
+    // Transform Selection: the Transform tool on the selection (the whole
+    // glyph without one), the current tool kept as its previous tool; the
+    // command mode is 13 until the tool ends.
+    void TransformSelection();
+    // Print: the glyph as the canvas shows it, on one page. False when the
+    // print dialog was cancelled or the printer failed (which is reported).
+    bool PrintGlyph();
 
     // --- Ruler drags ------------------------------------------------------------------
     // A press on a ruler: false (after the beep, the ruler released) when

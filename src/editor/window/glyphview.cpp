@@ -288,6 +288,13 @@ void GlyphView::RegisterCommands()
         glyph);
     r.Add(ID_GLYPH_PREVIOUS, [this] { PrevGlyph(); }, [this](CCmdUI& ui) { ui.Enable(CanStepGlyph(false)); });
     r.Add(ID_GLYPH_NEXT, [this] { NextGlyph(); }, [this](CCmdUI& ui) { ui.Enable(CanStepGlyph(true)); });
+    r.Add(
+        32830, [this] { TransformSelection(); },
+        [this](CCmdUI& ui) {
+            ui.Enable(HasGlyph() && CommandMode() == COMMAND_MODE_NONE);
+            ui.SetCheck(CommandMode() == COMMAND_MODE_TRANSFORM ? 1 : 0);
+        });
+    r.Add(57607, [this] { PrintGlyph(); }, glyph);
     if (m_hooks.showProperties)
         r.Add(32918, [this] { m_hooks.showProperties(0, this, 0, true); });
     // Panel buttons of the current tool's panel: its state.
