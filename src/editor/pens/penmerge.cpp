@@ -52,15 +52,12 @@ int32_t AddShape(CGlyph& glyph, COutline& drawn)
     return 0;
 }
 
-// One master of the glyph united with, or minus, the shape: a one-master
-// outline.
-int32_t CombineMaster(const CGlyph& glyph, int32_t master, int32_t mode, const PenShapeWriter& shape,
-                      COutline& result)
+// One master of the glyph united with, or minus, the shape (as nodes, the
+// same in every master): a one-master outline.
+int32_t CombineMaster(const CGlyph& glyph, int32_t master, int32_t mode, const COutline& shape, COutline& result)
 {
     CContourBooleanEngine drawn, outline;
-    drawn.BeginPath();
-    shape(drawn);
-    drawn.EndPath();
+    WalkToPen(shape, drawn, master);
     WalkToPen(glyph, outline, master);
     const int32_t code = mode == MERGE_SUBTRACT ? outline.Subtract(drawn, OVERLAP_FIX_ORIENTATION)
                                                 : outline.Union(drawn, OVERLAP_FIX_ORIENTATION);
@@ -146,7 +143,7 @@ bool JoinMasters(const std::vector<COutline>& results, const CGlyph& glyph, COut
     return true;
 }
 
-int32_t CombineShape(CGlyph& glyph, int32_t master, int32_t mode, const PenShapeWriter& shape)
+int32_t CombineShape(CGlyph& glyph, int32_t master, int32_t mode, const COutline& shape)
 {
     const int32_t masters = glyph.MasterCount();
     if (masters == 1 && master < 0) master = 0;
@@ -173,7 +170,7 @@ int32_t MergePenShape(CGlyph& glyph, int32_t master, int32_t mode, const PenShap
         if (int32_t code = BuildDrawn(shape, drawn)) return code;
         if (drawn.NodeCount() == 0) return 0;
         if (mode == MERGE_UNION || mode == MERGE_SUBTRACT || mode == MERGE_BY_START)
-            return CombineShape(glyph, master, mode, shape);
+            return CombineShape(glyph, master, mode, drawn);
         return AddShape(glyph, drawn);
     } catch (const GeomError& e) {
         return e.Code();
