@@ -286,6 +286,10 @@ intptr_t CChartWnd::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPar
 {
     if (message == WM_GETIDLEPROMPT)
         return IDS_CHART_PROMPT;
+    if (message == WM_CHARTFOCUSCHANGED) {
+        ShowFocusInProperties();
+        return 0;
+    }
     return CMessageTarget::WindowProc(message, wParam, lParam);
 }
 
@@ -375,7 +379,11 @@ void CChartWnd::OnProperties()
 {
     if (m_view->FocusItem() < 0)
         return;
+    if (hooks.openProperties)
+        hooks.openProperties(false);
     ShowFocusInProperties();
+    if (hooks.openProperties)
+        hooks.openProperties(true);
 }
 
 void CChartWnd::OnSelectAll()
@@ -512,6 +520,13 @@ ChildWindowFactory ChartWindowFactory(ChildWindowFactory others, const CFontChar
         CMainFrame* host = &frame;
         chart->hooks.editGlyphAtSlot = [host](int32_t slot, int32_t flags) { host->EditGlyphAtSlot(slot, flags != 0); };
         chart->hooks.applyEncoding = [host](int32_t id) { host->ApplyEncoding(id); };
+        chart->hooks.showInProperties = [host](int32_t glyph) { host->ShowSymbolInProperties(glyph); };
+        chart->hooks.openProperties = [host](bool show) {
+            if (show)
+                host->ShowPropertiesWindow();
+            else
+                host->CreatePropertiesWindow();
+        };
         chart->hooks.saveGlyphAsEps = [chart](int32_t glyphIndex) {
             if (chart->Font() == nullptr)
                 return;

@@ -82,6 +82,9 @@ struct ChartWindowHooks {
     std::function<void(int32_t id)> applyEncoding;
     // Shows a glyph (-1: none) in the properties window, when there is one.
     std::function<void(int32_t glyphIndex)> showInProperties;
+    // Makes the properties window when there is none yet (show false), or
+    // shows it (show true).
+    std::function<void(bool show)> openProperties;
     // Saves a glyph as EPS.
     std::function<void(int32_t glyphIndex)> saveGlyphAsEps;
     // Shows the symbol pane's text (empty: the pane is off).

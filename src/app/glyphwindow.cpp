@@ -4,6 +4,7 @@
 #include "app/chartcellview.h"
 #include "app/chartwnd.h"
 #include "app/mainframe.h"
+#include "editor/properties/propertieswindow.h"
 #include "editor/window/glyphview.h"
 #include "shell/documentfont.h"
 
@@ -23,6 +24,17 @@ ChildWindowFactory GlyphWindowFactory(ChildWindowFactory others)
             return chart != nullptr ? chart->CellView().FocusItem() : -1;
         };
         hooks.showSlotInFontChart = [host](int32_t slot) { host->ShowSlotInFontChart(slot); };
+        hooks.propertiesExist = [host] { return host->PropertiesWindow() != nullptr; };
+        hooks.showProperties = [host](int32_t objectKind, CCompleteEditFrame* window, intptr_t object, bool show) {
+            host->CreatePropertiesWindow();
+            host->PropertiesWindow()->ShowObject(objectKind, window, static_cast<int32_t>(object));
+            if (show)
+                host->ShowPropertiesWindow();
+        };
+        hooks.refreshProperties = [host] {
+            if (CPropertiesFrame* properties = host->PropertiesWindow())
+                properties->Sheet()->ApplyObjectPage();
+        };
         auto* view = new GlyphView(&frame, AppProfile(), std::move(hooks));
         view->SetMainFrame(&frame);
         return view;

@@ -1,5 +1,6 @@
 #include "app/mainframe.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QAbstractEventDispatcher>
@@ -10,15 +11,20 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 
 #include "shell/messages.h"
+#include "app/metricsfactory.h"
 #include "app/msgbox.h"
 #include "app/progress.h"
 #include "app/standin.h"
 #include "app/strings.h"
 #include "app/document.h"
+#include "app/placement.h"
+#include "editor/properties/propertieswindow.h"
+#include "editor/properties/propertystrings.h"
 #include "app/epsfiles.h"
 #include "editor/commands/glyphclipboard.h"
 #include "platform/commands.h"
@@ -44,6 +50,12 @@ const MenuItem kFileItems[] = {
 const MenuItem kWindowItems[] = {{32875, "&Font"}, {32861, "&Glyph"}, {32919, "&Metrics"}};
 const MenuItem kChildWindowItems[] = {{57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}, {0, nullptr},
                                       {32875, "&Font"},    {32861, "&Glyph"}, {32919, "&Metrics"}};
+// The metrics window's modes and its commands on the current glyph or pair.
+const MenuItem kMetricsViewItems[] = {{32950, "&Preview"}, {32948, "&Metrics"}, {32949, "&Kerning"}};
+const MenuItem kMetricsOperationItems[] = {{33006, "Pr&ev Symbol"}, {33007, "Ne&xt Symbol"}, {0, nullptr},
+                                           {33105, "&Auto"}, {33106, "&Reset Kerning"}, {0, nullptr},
+                                           {33100, "&Open Metrics"}, {33101, "&Save Metrics"},
+                                           {33103, "Quick Save"}, {33104, "Quick Open"}};
 const MenuItem kToolbarItems[] = {{32809, "St&andard"}, {0, nullptr}, {59393, "&Status Bar"}};
 
 constexpr uint32_t kRecentFirst = 57616;
@@ -98,7 +110,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateProgressDialog(this);
     m_statusBar = new CProgressStatusBar(this);
     setStatusBar(m_statusBar);
-    m_factory = StandInChildFactory();
+    m_factory = MetricsWindowFactory(StandInChildFactory());
     RegisterGlyphClipboardFormats();
     SetCommandMessageBox([](QWidget* owner, const std::string& text) {
         MsgBoxCaptionId(owner, text, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
@@ -330,8 +342,8 @@ void CMainFrame::InstallMenu(int32_t menuId)
         bar->addMenu(QStringLiteral("O&peration"));
         break;
     case 296:
-        bar->addMenu(QStringLiteral("&View"));
-        bar->addMenu(QStringLiteral("O&peration"));
+        addPopup("&View", kMetricsViewItems, std::size(kMetricsViewItems));
+        addPopup("O&peration", kMetricsOperationItems, std::size(kMetricsOperationItems));
         break;
     default: {
         QMenu* view = bar->addMenu(QStringLiteral("&View"));
@@ -380,6 +392,52 @@ void CMainFrame::SetActiveWindowKind(int32_t kind)
         m_statusBar->SetExtraPanes(nullptr, 0);
     UpdateStatusPaneWidths();
     SendMessage(WM_SETMESSAGESTRING, IDS_IDLE_PROMPT, 0);
+    if (kind == KIND_NONE && m_properties != nullptr)
+        m_properties->ShowNone();
+}
+
+void CMainFrame::CreatePropertiesWindow()
+{
+    if (m_properties != nullptr)
+        return;
+    m_properties = new CPropertiesFrame(this);
+    m_properties->SetHideHandler([this] { HidePropertiesWindow(); });
+    m_properties->Sheet()->SymbolPage().SetReplaceQuestion([this] {
+        return MsgBoxCaptionId(this, PropertyString(IDS_PROP_REPLACE_SYMBOL), IDS_PROGRAM,
+                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    });
+    m_properties->adjustSize();
+    // Beside the active child, half below its bottom edge, on the screen.
+    if (QMdiSubWindow* active = m_mdi->activeSubWindow()) {
+        const QRect child(active->mapToGlobal(QPoint(0, 0)), active->size());
+        const QRect screen = this->screen() != nullptr ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
+        const QSize size = m_properties->frameGeometry().size();
+        const int x = std::max(0, std::min(child.left(), screen.width() - size.width()));
+        const int y = std::max(0, std::min(child.bottom() - size.height() / 2, screen.height() - size.height()));
+        m_properties->move(x, y);
+    }
+    LoadWindowPlacement(m_properties, "General", "PropertyWnd", PLACEMENT_POSITION);
+}
+
+void CMainFrame::ShowPropertiesWindow()
+{
+    CreatePropertiesWindow();
+    m_properties->show();
+    m_properties->raise();
+    m_properties->activateWindow();
+    m_properties->setFocus();
+}
+
+void CMainFrame::HidePropertiesWindow()
+{
+    if (m_properties != nullptr)
+        m_properties->hide();
+}
+
+void CMainFrame::ShowSymbolInProperties(int32_t glyphIndex)
+{
+    if (m_properties != nullptr)
+        m_properties->ShowSymbol(glyphIndex);
 }
 
 intptr_t CMainFrame::OnMessageString(uint32_t message, uint32_t id, intptr_t text)
@@ -633,6 +691,10 @@ void CMainFrame::ApplyEncoding(int32_t encodingId)
         metrics->SetFont(font);
     if (IGlyphWindow* glyph = GlyphWindow())
         glyph->RefreshTitle();
+    if (m_properties != nullptr) {
+        m_properties->Sheet()->SymbolPage().FillNameList();
+        m_properties->RefreshSymbol();
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -645,6 +707,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         if (m_children[kind] != nullptr)
             SaveWindowPlacement(m_children[kind], PlacementSection(kind), "Window",
                                 PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
+    if (m_properties != nullptr)
+        SaveWindowPlacement(m_properties, "General", "PropertyWnd", PLACEMENT_POSITION);
     SaveWindowPlacement(this, "General", "MainWnd", PLACEMENT_POSITION | PLACEMENT_SIZE | PLACEMENT_STATE);
     event->accept();
 }
@@ -697,6 +761,11 @@ intptr_t CMainFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
         return 0;
     case WM_UPDATESTATUS:
         Forward(m_glyphWindow, message, 0, 0);
+        return 0;
+    case WM_CHARTFOCUSCHANGED:
+        // The chart shows its focused glyph in the properties window.
+        if (wParam == 1)
+            Forward(dynamic_cast<CMessageTarget*>(m_children[KIND_CHART]), message, wParam, lParam);
         return 0;
     case WM_SETMESSAGESTRING:
     case WM_SHOWTOOLPROMPT:

@@ -27,6 +27,7 @@ namespace morvane {
 
 class CCommandRouter;
 class CDocumentFont;
+class CPropertiesFrame;
 class CProgressStatusBar;
 
 // Window kinds of the active child.
@@ -94,6 +95,15 @@ public:
     void MinimizeFontChart();
     void ShowMetricsWindow(bool activate);
     void HideMetricsWindow();
+    // The floating properties window, made on first use and kept until the
+    // frame goes; null until then.
+    CPropertiesFrame* PropertiesWindow() const { return m_properties; }
+    void CreatePropertiesWindow();
+    void ShowPropertiesWindow();
+    void HidePropertiesWindow();
+    // The chart's focused glyph (-1: none) on the properties window's
+    // Symbol page, when there is a properties window.
+    void ShowSymbolInProperties(int32_t glyphIndex);
     // Opens the glyph in the glyph window (-1 closes its glyph); nothing
     // without a font.
     void EditGlyph(int32_t glyphIndex, bool activate);
@@ -166,6 +176,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     ChildWindowFactory m_factory;
     CPTMDIChildWnd* m_children[5] = {};
+    CPropertiesFrame* m_properties = nullptr;
     std::function<std::vector<std::string>()> m_recentFiles;
     IHubDocument* m_document = nullptr;
     CMessageTarget* m_glyphWindow = nullptr;

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# End to end, under a virtual X server (run by xvfb-run): in the real
+# program a node selected in the glyph window (CTRL and a click on it) is
+# moved by the x typed on the properties window's node page; a glyph of the
+# chart is renamed on the Symbol page (the chart's context menu,
+# Properties; a name typed, Enter), and the font saved holds the new name. Screenshots stay in the output folder
+# (*.png) for a person to look at.
+#   properties_e2e.sh PROGRAM FONT OUTPUT-FOLDER
+set -euo pipefail
+program=$1 font=$2 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_common.sh"
+cp "$font" "$out/$(basename "$font")"
+font="$out/$(basename "$font")"
+screen() { /usr/bin/python3 "$here/screen.py" "$@"; }
+shot() {  # shot NAME: the screen as NAME.xwd and NAME.png
+  xwd -root -silent -out "$out/$1.xwd"
+  screen png "$out/$1.xwd" "$out/$1.png"
+}
+fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
+
+"$program" -nologo "$font" >>"$out/program.log" 2>&1 &
+pid=$!
+finish() { kill "$pid" 2>/dev/null || true; }
+trap finish EXIT
+find_main_window "$pid"
+[ -n "$window" ] || fail "no main window"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+chart=""
+for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
+  sleep 1
+  xwd -root -silent -out "$out/wait.xwd"
+  chart=$(screen chart "$out/wait.xwd" || true)
+  [ -n "$chart" ] && break
+done
+[ -n "$chart" ] || fail "the chart did not appear"
+read -r cx cy cw ch <<<"$chart"
+
+# The glyph window on slot 66 ("B"), opened by a double click on its cell.
+read -r bx by <<<"$(screen cell "$out/wait.xwd" 66)"
+xdotool mousemove "$bx" "$by" click --repeat 2 --delay 80 1
+# The nodes are the dots of the outline: 3 x 3 dark pixels, in the
+# left part of the screen where the glyph window opens.
+dots() {
+  /usr/bin/python3 - "$1" <<'PY'
+import os, sys
+sys.path.insert(0, os.environ['E2E_SCRIPTS'])
+from screen import Dump
+dump = Dump(sys.argv[1])
+black = lambda x, y: max(dump.rgb(x, y)) < 64
+found = []
+for y in range(140, min(dump.height, 700) - 2):
+    for x in range(40, min(dump.width, 590) - 2):
+        if all(black(x + i, y + j) for i in range(3) for j in range(3)):
+            if not any(abs(x - fx) < 6 and abs(y - fy) < 6 for fx, fy in found):
+                found.append((x, y))
+# The top right node: the highest dots, the rightmost of them.
+if found:
+    top = min(y for _, y in found)
+    x, y = max((x, y) for x, y in found if y - top < 4)
+    print(x + 1, y + 1, len(found))
+PY
+}
+export E2E_SCRIPTS=$here
+node=""
+for _ in $(seq 1 60); do
+  sleep 0.5
+  shot glyph-window
+  node=$(dots "$out/glyph-window.xwd")
+  [ -n "$node" ] && break
+done
+[ -n "$node" ] || fail "no glyph window with an outline after the double click"
+read -r nx ny ncount <<<"$node"
+echo "glyph window open: $ncount nodes, the top right one at $nx,$ny"
+xdotool mousemove "$nx" "$ny"
+xdotool keydown ctrl click 1 keyup ctrl
+properties=""
+for _ in $(seq 1 50); do
+  properties=$(xdotool search --onlyvisible --name '^Properties$' 2>/dev/null | head -n 1 || true)
+  [ -n "$properties" ] && break
+  sleep 0.2
+done
+[ -n "$properties" ] || { shot no-node-page; fail "CTRL and a click on a node did not show the properties window"; }
+sleep 0.5
+shot node-page
+# The x field is the node page's first: the node (at x 487 in "B") goes
+# to 750.
+xdotool windowfocus --sync "$properties" 2>/dev/null || true
+xdotool key Tab ctrl+a
+xdotool type --delay 50 "750"
+xdotool key Return
+sleep 1
+shot node-moved
+moved=$(dots "$out/node-moved.xwd")
+read -r mx my _ <<<"$moved"
+echo "after the x typed the top right node is at $mx,$my"
+[ "$my" -ge $((ny - 2)) ] && [ "$my" -le $((ny + 2)) ] || fail "the node left its height"
+[ "$mx" -gt $((nx + 100)) ] || fail "the node did not move right on the canvas"
+
+# The cell of slot 65 ("A"): the chart shows slot 0 first, cells in rows;
+# the caption bands mark where cells and rows start.
+read -r ax ay < <(/usr/bin/python3 - "$out/wait.xwd" "$cx" "$cy" "$cw" "$ch" <<'PY'
+import os, sys
+sys.path.insert(0, os.environ['E2E_SCRIPTS'])
+from screen import Dump, CAPTION_COLOURS
+dump = Dump(sys.argv[1])
+cx, cy, cw, ch = map(int, sys.argv[2:])
+def starts(points):
+    found, last = [], False
+    for x, y in points:
+        on = dump.rgb(x, y) in CAPTION_COLOURS
+        if on and not last:
+            found.append((x, y))
+        last = on
+    return found
+# Along the caption bands' top line, and down their left edge: the pitch of
+# the cells and of the rows.
+columns = [x for x, _ in starts([(x, cy) for x in range(cx, cx + cw)])]
+rows = [y for _, y in starts([(cx, y) for y in range(cy, cy + ch)])]
+pitch = rows[1] - rows[0]
+slot = 65
+column, row = slot % len(columns), slot // len(columns)
+print(columns[column] + 8, rows[0] + row * pitch + 20)
+PY
+)
+# Its glyph selected, the chart's context menu's Properties shows it on the
+# Symbol page.
+xdotool mousemove "$ax" "$ay" click 1
+sleep 0.5
+xdotool mousemove "$ax" "$ay" click 3
+sleep 0.5
+xdotool key o
+properties=""
+for _ in $(seq 1 50); do
+  properties=$(xdotool search --onlyvisible --name '^Properties$' 2>/dev/null | head -n 1 || true)
+  [ -n "$properties" ] && break
+  sleep 0.2
+done
+[ -n "$properties" ] || { shot no-properties; fail "the properties window did not appear"; }
+sleep 0.5
+shot symbol-page
+# The name field is the page's first: typed into, then Enter applies the
+# page and hides the window.
+xdotool windowfocus --sync "$properties" 2>/dev/null || true
+xdotool key Tab
+xdotool key ctrl+a
+xdotool type --delay 50 "Renamed"
+sleep 0.3
+shot name-typed
+xdotool key Return
+for _ in $(seq 1 50); do
+  [ -z "$(xdotool search --onlyvisible --name '^Properties$' 2>/dev/null || true)" ] && break
+  sleep 0.2
+done
+[ -z "$(xdotool search --onlyvisible --name '^Properties$' 2>/dev/null || true)" ] || fail "Enter did not hide the properties window"
+sleep 0.5
+shot renamed
+
+# File > Save writes the font with the glyph's new name.
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key ctrl+s
+for _ in $(seq 1 100); do
+  grep -q 'Renamed' "$font" 2>/dev/null && break
+  sleep 0.2
+done
+grep -q 'Renamed' "$font" || { shot not-saved; fail "the saved font does not hold the new name"; }
+echo "renamed on the Symbol page and saved"
+
+xdotool key alt+f
+sleep 0.5
+xdotool key x
+for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+trap - EXIT
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with $status"
