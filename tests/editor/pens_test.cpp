@@ -28,6 +28,7 @@
 #include "geometry/strokegeometry.h"
 #include "model/errors.h"
 #include "model/glyph_helpers.h"
+#include "model/hintset.h"
 #include "model/options.h"
 #include "shell/messages.h"
 
@@ -313,6 +314,23 @@ TEST(PenMerge, EveryMasterIsCombinedOnItsOwnWhereTheResultsMatch)
         EXPECT_EQ(Pos(*glyph, 0, 0), ShortPoint(100, 100));
         EXPECT_EQ(Pos(*glyph, 0, 1), ShortPoint(110, 100));
     }
+}
+
+TEST(PenMerge, HintLinksStayOnTheirNodesInEveryMaster)
+{
+    // A vertical link across the square (x 100 to 200; 110 to 210 in master
+    // 1); a union beside the square renumbers the nodes.
+    auto glyph = PenFixture::Square(2);
+    glyph->EnsureHints().EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{0, 1});
+    ASSERT_EQ(MergePenShape(*glyph, 0, MERGE_UNION, Rectangle({300, 0}, {400, 400})), 0);
+    ASSERT_EQ(glyph->NodeCount(), 8);
+    const CDynArray<HintLink>* links = glyph->Hints()->Links(HINT_AXIS_V);
+    ASSERT_NE(links, nullptr);
+    ASSERT_EQ(links->Count(), 1);
+    HintPair row[2];
+    ASSERT_EQ(links->Get(0).ToHintRow(*glyph, row, HINT_AXIS_V), 1);
+    EXPECT_EQ(row[0], HintPair(100, 100));
+    EXPECT_EQ(row[1], HintPair(110, 100));
 }
 
 TEST(PenMerge, FailuresLeaveTheGlyphAsItWas)
