@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end, under a virtual X server (run by xvfb-run): the real program on
 # a font, the glyph window of "a" opened from the chart; a guide dragged out
-# of the horizontal ruler into the glyph, a guide pair out of the rulers'
+# of the horizontal ruler into the glyph and slanted, a guide pair out of the rulers'
 # corner box and taken away again by one Undo, a measurement with the meter
 # (Alt+4, its panel showing) and a node erased with the eraser (Alt+2),
 # the font then saved as .pfb and read by FreeType: "a" has one node fewer.
@@ -31,6 +31,23 @@ drag $((wx + 300)) "$ruler_y" $((wx + 300)) $((wy + 300))
 shot guide
 screen differ "$out/glyph.xwd" "$out/guide.xwd" "$part" || fail "no guide came out of the ruler"
 echo "a guide came out of the ruler"
+
+# 1b. The guide grabbed near the canvas's left edge slants about its right end.
+xdotool mousemove $((wx + 36)) $((wy + 300)) mousedown 1
+sleep 0.3
+xdotool mousemove $((wx + 36)) $((wy + 280))
+sleep 0.3
+xdotool mousemove $((wx + 36)) $((wy + 260))
+sleep 1
+shot slanting
+xdotool mouseup 1
+sleep 1
+shot slanted
+screen differ "$out/guide.xwd" "$out/slanted.xwd" "$part" || fail "the guide did not slant"
+echo "the guide slanted"
+xdotool key ctrl+z
+sleep 1
+shot guide
 
 # 2. A guide pair out of the corner box; one Undo takes both away.
 drag "$corner_x" "$ruler_y" $((wx + 450)) $((wy + 250))
