@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End to end, under a virtual X server (run by xvfb-run): the real program on
 # a font, the glyph window of "a" opened from the chart; a guide dragged out
-# of the horizontal ruler into the glyph, a guide pair out of the rulers'
+# of the horizontal ruler into the glyph and slanted, a guide pair out of the rulers'
 # corner box and taken away again by one Undo, a measurement with the meter
-# (Alt+4, its panel showing) and a node erased with the eraser (Alt+2).
+# (Alt+4, its panel showing) and a node erased with the eraser (Alt+2),
+# the font then saved as .pfb and read by FreeType: "a" has one node fewer.
 # Screenshots stay in the output folder (*.png) for a person to look at.
 #   linetools.sh PROGRAM FONT OUTPUT-FOLDER
 set -euo pipefail
@@ -31,6 +32,23 @@ shot guide
 screen differ "$out/glyph.xwd" "$out/guide.xwd" "$part" || fail "no guide came out of the ruler"
 echo "a guide came out of the ruler"
 
+# 1b. The guide grabbed near the canvas's left edge slants about its right end.
+xdotool mousemove $((wx + 36)) $((wy + 300)) mousedown 1
+sleep 0.3
+xdotool mousemove $((wx + 36)) $((wy + 280))
+sleep 0.3
+xdotool mousemove $((wx + 36)) $((wy + 260))
+sleep 1
+shot slanting
+xdotool mouseup 1
+sleep 1
+shot slanted
+screen differ "$out/guide.xwd" "$out/slanted.xwd" "$part" || fail "the guide did not slant"
+echo "the guide slanted"
+xdotool key ctrl+z
+sleep 1
+shot guide
+
 # 2. A guide pair out of the corner box; one Undo takes both away.
 drag "$corner_x" "$ruler_y" $((wx + 450)) $((wy + 250))
 shot pair
@@ -46,6 +64,8 @@ echo "one Undo took the pair away"
 xdotool key alt+4
 sleep 1
 shot meter-tool
+panel=$(xdotool search --onlyvisible --name '^Meter$' 2>/dev/null | head -n 1 || true)
+[ -n "$panel" ] || fail "the meter's panel did not open"
 xdotool mousemove $((wx + 470)) $((wy + 560)) mousedown 1
 sleep 0.3
 xdotool mousemove $((wx + 470)) $((wy + 510))
@@ -57,6 +77,8 @@ xdotool mouseup 1
 sleep 1
 shot measured
 screen differ "$out/meter-tool.xwd" "$out/measuring.xwd" "$part" || fail "the meter drew no measurement"
+# The panel is a window of its own: dumped by itself.
+xwd -id "$panel" -silent -out "$out/meter-panel.xwd" && screen png "$out/meter-panel.xwd" "$out/meter-panel.png"
 screen differ "$out/undone.xwd" "$out/measured.xwd" "0,0,1280,900" || fail "the meter showed nothing"
 echo "the meter measured"
 
@@ -69,5 +91,24 @@ sleep 1
 shot erased
 screen differ "$out/eraser-tool.xwd" "$out/erased.xwd" "$part" || fail "the eraser deleted nothing"
 echo "the eraser deleted a node"
+
+# 5. Saved as .pfb, FreeType reads "a" with one on-curve point fewer than
+#    the font it came from, and the same contours.
+save_font_as "$out/a-erased.pfb"
+count() {  # count FONT: on-curve points and contours of "a", as FreeType reads them
+  /usr/bin/python3 - "$1" <<'PY'
+import sys, freetype
+face = freetype.Face(sys.argv[1])
+face.set_char_size(1000 * 64)
+face.load_char('a', freetype.FT_LOAD_NO_SCALE)
+outline = face.glyph.outline
+print(sum(1 for t in outline.tags if t & 1), len(outline.contours))
+PY
+}
+read -r on0 contours0 < <(count "$font")
+read -r on1 contours1 < <(count "$out/a-erased.pfb")
+echo "FreeType: a has $on0 on-curve points in $contours0 contours in the font read, $on1 in $contours1 in the font saved"
+[ "$on1" -eq $((on0 - 1)) ] || fail "the saved a has not one node fewer"
+[ "$contours1" -eq "$contours0" ] || fail "the saved a has other contours"
 rm -f "$out"/*.xwd
 echo "done"

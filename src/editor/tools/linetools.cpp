@@ -265,15 +265,9 @@ THintTool<Base>::THintTool(CEditCanvas* canvas, CGlyphTool* previous, int32_t in
                            bool allMasters)
     : Base(canvas, previous, index), m_hints(hints), m_edge(edge != 0 ? 1 : 0), m_allMasters(allMasters)
 {
-    LoadCursor();
+    this->LoadCursor();
     this->RefreshCursor();
     BeginEdit();
-}
-
-template <class Base>
-void THintTool<Base>::LoadCursor()
-{
-    Base::LoadCursor();
 }
 
 template <class Base>

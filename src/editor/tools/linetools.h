@@ -143,7 +143,6 @@ public:
     THintTool(CEditCanvas* canvas, CGlyphTool* previous, int32_t index, CHintSet* hints, int32_t edge,
               bool allMasters);
 
-    void LoadCursor() override;
     uint32_t GetPromptId() const override;
     uint32_t GetStatusValues(int32_t& x, int32_t& y, std::string& xText, std::string& yText) override;
     void DrawLine(CDrawContext* dc) override;
