@@ -31,7 +31,7 @@ TEST_F(ContourPick, ReversingTwiceRestoresTheContourInOneUndoEntryAndCancelUndoe
 {
     ASSERT_TRUE(Enabled(32817));
     const std::vector<ShortPoint> before = Points();
-    view->Commands().Execute(32817);
+    Key(Qt::Key_I, Qt::ControlModifier);  // Reverse Contours
     auto* tool = Current<CReverseTool>();
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(view->CommandMode(), COMMAND_MODE_REVERSE);
@@ -83,7 +83,7 @@ TEST_F(ContourPick, StartPointClicksSetTheStartOnlyOnANodeThatIsNotTheStart)
 {
     const uint32_t user = Canvas().ViewFlags() | VIEW_CONTROL_VECTORS | VIEW_CONNECTIONS;
     Canvas().SetViewFlags(user);
-    view->Commands().Execute(32818);
+    Key(Qt::Key_T, Qt::ControlModifier);  // Set Startpoint
     auto* tool = Current<CStartpointTool>();
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(view->CommandMode(), COMMAND_MODE_START_POINT);
