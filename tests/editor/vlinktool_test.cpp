@@ -49,7 +49,7 @@ TEST_F(VLinkWindow, ADropOnANodeTakesItAndADropOnEmptySpaceLeavesTheLink)
     QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, At(600, 560));
     auto* tool = Current<CVLinkTool>();
     ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(main.tags, std::vector<intptr_t>{EDIT_TAG_HINT_TOOL});
+    EXPECT_TRUE(main.tags.empty());  // recorded once the link changes
     EXPECT_EQ(tool->CursorId(), IDC_VLINK_FREE);
     int32_t x = 0, y = 0;
     std::string xText, yText;
@@ -64,6 +64,7 @@ TEST_F(VLinkWindow, ADropOnANodeTakesItAndADropOnEmptySpaceLeavesTheLink)
     EXPECT_NE(Current<CEditTool>(), nullptr);
     EXPECT_EQ(Link(), (HintLink{0, 5}));
     EXPECT_EQ(Glyph().Hints()->EditedLink(HINT_AXIS_V), -1);
+    EXPECT_EQ(main.tags, std::vector<intptr_t>{EDIT_TAG_HINT_TOOL});
 
     // The band now ends at x 500; released over empty space nothing changes.
     const int changes = main.changed;
@@ -74,6 +75,27 @@ TEST_F(VLinkWindow, ADropOnANodeTakesItAndADropOnEmptySpaceLeavesTheLink)
     EXPECT_NE(Current<CEditTool>(), nullptr);
     EXPECT_EQ(Link(), (HintLink{0, 5}));
     EXPECT_EQ(main.changed, changes);
+    EXPECT_EQ(main.tags.size(), 1u);
+
+    // Undo takes the first drop back; the undo state has no link in edit.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Link(), (HintLink{0, 1}));
+    EXPECT_EQ(Glyph().Hints()->EditedLink(HINT_AXIS_V), -1);
+}
+
+TEST_F(VLinkWindow, ARightClickDuringTheDragRemovesTheLinkAsOneUndoStep)
+{
+    AddLink(HintLink{0, 1});
+    QTest::mousePress(&Canvas(), Qt::LeftButton, Qt::NoModifier, At(600, 560));
+    ASSERT_NE(Current<CVLinkTool>(), nullptr);
+    QTest::mousePress(&Canvas(), Qt::RightButton, Qt::NoModifier, At(600, 560));
+    QTest::mouseRelease(&Canvas(), Qt::RightButton, Qt::NoModifier, At(600, 560));
+    QTest::mouseRelease(&Canvas(), Qt::LeftButton, Qt::NoModifier, At(600, 560));
+    EXPECT_NE(Current<CEditTool>(), nullptr);
+    EXPECT_EQ(Glyph().Hints()->Links(HINT_AXIS_V)->Count(), 0);
+    EXPECT_EQ(main.tags, std::vector<intptr_t>{EDIT_TAG_HINT_TOOL});
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Link(), (HintLink{0, 1}));
 }
 
 TEST_F(VLinkWindow, ALinkWithAGhostEndStartsNoToolAndRecordsNothing)

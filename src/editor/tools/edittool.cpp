@@ -228,7 +228,9 @@ void CEditTool::OnLButtonDown(uint32_t flags, IntPoint point)
         if (!tool) return;
         const bool guide = kind == EDIT_HIT_H_GUIDE || kind == EDIT_HIT_V_GUIDE || kind == EDIT_HIT_H_FONT_GUIDE ||
                            kind == EDIT_HIT_V_FONT_GUIDE;
-        c->NotifyGlyphChanging(guide ? EDIT_TAG_GUIDE_TOOL : EDIT_TAG_HINT_TOOL);
+        // The vertical link tool records the undo state itself, once the
+        // link changes.
+        if (kind != EDIT_HIT_V_LINK) c->NotifyGlyphChanging(guide ? EDIT_TAG_GUIDE_TOOL : EDIT_TAG_HINT_TOOL);
         StartSubTool(std::move(tool));
         return;
     }

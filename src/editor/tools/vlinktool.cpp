@@ -4,6 +4,7 @@
 
 #include "editor/canvas/editcanvas.h"
 #include "editor/tools/editpopup.h"
+#include "editor/tools/edittool.h"
 #include "model/glyph.h"
 #include "model/hintset.h"
 
@@ -45,10 +46,13 @@ void CVLinkTool::CommitEdit()
         m_hints->editedLink[1] = -1;
         CDynArray<HintLink>* links = m_hints->Links(HINT_AXIS_V);
         HintLink* link = links != nullptr ? links->Row(m_index) : nullptr;
-        if (link != nullptr && m_nodeUnder >= 0) {
-            int32_t& grabbed = m_end == 1 ? link->second : link->first;
-            changed = grabbed != m_nodeUnder;
-            grabbed = m_nodeUnder;
+        // While the glyph is being replaced (Undo, another glyph) the link
+        // stays as it is.
+        if (!m_leaving && link != nullptr && m_nodeUnder >= 0 &&
+            (m_end == 1 ? link->second : link->first) != m_nodeUnder) {
+            c->NotifyGlyphChanging(EDIT_TAG_HINT_TOOL);
+            (m_end == 1 ? link->second : link->first) = m_nodeUnder;
+            changed = true;
         }
     }
     ReportDone(SUBTOOL_HLINE_DONE);
@@ -58,6 +62,15 @@ void CVLinkTool::CommitEdit()
     }
     c->PostToolFinished();
     InvalidateLine();
+}
+
+void CVLinkTool::RemoveItem()
+{
+    if (m_hints != nullptr) {
+        m_hints->editedLink[1] = -1;
+        Canvas()->NotifyGlyphChanging(EDIT_TAG_HINT_TOOL);
+    }
+    CHLinkTool::RemoveItem();
 }
 
 std::unique_ptr<CGlyphTool> MakeVLinkTool(CEditCanvas* canvas, CGlyphTool* previous, int32_t index, int32_t end)

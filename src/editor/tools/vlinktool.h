@@ -2,7 +2,8 @@
 // CVLinkTool: drags one end of a vertical hint link (a band in x) to another
 // node, the vertical counterpart of the horizontal link tool. Released over
 // a node that node becomes the grabbed end; released over empty space the
-// link stays as it was (a vertical link has no ghost end).
+// link stays as it was (a vertical link has no ghost end). The undo state is
+// recorded only when the link changes or goes.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,7 @@ public:
     void LoadCursor() override;
     uint32_t GetStatusValues(int32_t& x, int32_t& y, std::string& xText, std::string& yText) override;
     void CommitEdit() override;
+    void RemoveItem() override;
 };
 
 // The tool for the end of vertical link index, or null when there is no
