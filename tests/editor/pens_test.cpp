@@ -28,6 +28,7 @@
 #include "geometry/strokegeometry.h"
 #include "model/errors.h"
 #include "model/glyph_helpers.h"
+#include "model/hintset.h"
 #include "model/options.h"
 #include "shell/messages.h"
 
@@ -35,6 +36,8 @@
 
 namespace morvane {
 namespace {
+
+using testing::Pos;
 
 // The nodes of a master as text, the selection left aside.
 std::string Dump(const COutline& outline, int32_t master = 0)
@@ -288,14 +291,61 @@ TEST(PenMerge, UnionAndSubtractOnOneMaster)
     EXPECT_EQ(Dump(*glyph), kSquare);
 }
 
+TEST(PenMerge, EveryMasterIsCombinedOnItsOwnWhereTheResultsMatch)
+{
+    struct Case {
+        const char* what;
+        int32_t mode;
+        IntPoint a, b;
+        double area0, area1;  // of masters 0 and 1 (its square lies 10 units right)
+    };
+    const Case cases[] = {
+        {"union apart", MERGE_UNION, {300, 0}, {400, 50}, 10000 + 5000, 10000 + 5000},
+        {"union across", MERGE_UNION, {150, 120}, {250, 180}, 10000 + 50 * 60, 10000 + 40 * 60},
+        {"subtract across", MERGE_SUBTRACT, {150, 120}, {250, 180}, 10000 - 50 * 60, 10000 - 60 * 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto glyph = PenFixture::Square(2);
+        ASSERT_EQ(MergePenShape(*glyph, 0, c.mode, Rectangle(c.a, c.b)), 0);
+        EXPECT_DOUBLE_EQ(Area(*glyph, 0), c.area0);
+        EXPECT_DOUBLE_EQ(Area(*glyph, 1), c.area1);
+        // The square's contour keeps its place and its first node.
+        EXPECT_EQ(Pos(*glyph, 0, 0), ShortPoint(100, 100));
+        EXPECT_EQ(Pos(*glyph, 0, 1), ShortPoint(110, 100));
+    }
+}
+
+TEST(PenMerge, HintLinksStayOnTheirNodesInEveryMaster)
+{
+    // A vertical link across the square (x 100 to 200; 110 to 210 in master
+    // 1); a union beside the square renumbers the nodes.
+    auto glyph = PenFixture::Square(2);
+    glyph->EnsureHints().EnsureLinks(HINT_AXIS_V).AppendValue(HintLink{0, 1});
+    ASSERT_EQ(MergePenShape(*glyph, 0, MERGE_UNION, Rectangle({300, 0}, {400, 400})), 0);
+    ASSERT_EQ(glyph->NodeCount(), 8);
+    const CDynArray<HintLink>* links = glyph->Hints()->Links(HINT_AXIS_V);
+    ASSERT_NE(links, nullptr);
+    ASSERT_EQ(links->Count(), 1);
+    HintPair row[2];
+    ASSERT_EQ(links->Get(0).ToHintRow(*glyph, row, HINT_AXIS_V), 1);
+    EXPECT_EQ(row[0], HintPair(100, 100));
+    EXPECT_EQ(row[1], HintPair(110, 100));
+}
+
 TEST(PenMerge, FailuresLeaveTheGlyphAsItWas)
 {
-    // Several masters: the engine's one-master result would overwrite the
-    // other masters, so union and cut are refused; adding works.
-    for (int32_t mode : {MERGE_UNION, MERGE_SUBTRACT}) {
+    // A shape that meets master 1's square only: master 0 would get two
+    // contours, master 1 one, so the union is refused; so is a cut that
+    // splits only master 1's square.
+    const std::pair<int32_t, std::pair<IntPoint, IntPoint>> mismatched[] = {
+        {MERGE_UNION, {{205, 120}, {250, 180}}},
+        {MERGE_SUBTRACT, {{205, 100}, {209, 200}}},
+    };
+    for (const auto& [mode, box] : mismatched) {
         auto glyph = PenFixture::Square(2);
         auto before = CopyOf(*glyph);
-        EXPECT_EQ(MergePenShape(*glyph, 0, mode, Rectangle({150, 120}, {250, 180})), GEOM_ERR_SEVERAL_MASTERS);
+        EXPECT_EQ(MergePenShape(*glyph, 0, mode, Rectangle(box.first, box.second)), GEOM_ERR_SEVERAL_MASTERS);
         EXPECT_TRUE(SameGlyph(*glyph, *before));
     }
     // A point beyond the engine's range stops it; nothing changes.
@@ -309,7 +359,8 @@ TEST(PenMerge, FailuresLeaveTheGlyphAsItWas)
         EXPECT_TRUE(SameGlyph(*glyph, *before));
     }
     EXPECT_EQ(PenMergeFailureText(MERGE_UNION, GEOM_ERR_SEVERAL_MASTERS),
-              "The drawing cannot be united with the outline in a glyph of several masters.");
+              "The drawing cannot be united with the outline: the masters of the glyph would no longer match one "
+              "another.");
 }
 
 // --- Stroke pens on the canvas -------------------------------------------------------------------
@@ -415,26 +466,32 @@ TEST(StrokePens, MergeModesOfAStrokeThatTouchesNothing)
 
 TEST(StrokePens, CuttingAcrossTheSquareSplitsIt)
 {
-    PenFixture f;
+    PenFixture f(2);
     auto& pen = f.Use<CNibPenVariant>(MERGE_SUBTRACT);
     pen.SetNibWidth(20);
     pen.SetCapStyle(0);
     // A horizontal band y 140..160 straight through the square.
     f.Draw({f.At(80, 150), f.At(150, 150), f.At(220, 150)}, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(Area(f.Glyph()), 10000.0 - 100 * 20);
+    // In both masters.
+    EXPECT_DOUBLE_EQ(Area(f.Glyph(), 0), 10000.0 - 100 * 20);
+    EXPECT_DOUBLE_EQ(Area(f.Glyph(), 1), 10000.0 - 100 * 20);
+    EXPECT_EQ(f.Glyph().NodeCount(), 8);
     EXPECT_EQ(f.Tags(), (std::vector<intptr_t>{PEN_UNDO_TAG}));
 }
 
 TEST(StrokePens, SeveralMastersAndEngineFailuresAreReportedAndChangeNothing)
 {
+    // A thin stroke down x = 206: beside master 0's square, through master
+    // 1's right side. The masters' results would differ.
     for (int32_t mode : {MERGE_UNION, MERGE_SUBTRACT}) {
         PenFixture f(2);
-        f.Use<CNibPenVariant>(mode);
-        f.Draw({f.At(150, 150), f.At(250, 150)});
+        auto& pen = f.Use<CNibPenVariant>(mode);
+        pen.SetNibWidth(6);
+        f.Draw({f.At(206, 90), f.At(206, 150), f.At(206, 210)}, Qt::ControlModifier);
         EXPECT_EQ(Dump(f.Glyph(), 0), kSquare);
         EXPECT_EQ(Dump(f.Glyph(), 1), kSquareMaster1);
         ASSERT_EQ(f.shown.size(), 1u);
-        EXPECT_NE(f.shown[0].find("several masters"), std::string::npos) << f.shown[0];
+        EXPECT_NE(f.shown[0].find("masters"), std::string::npos) << f.shown[0];
         EXPECT_EQ(f.Changing(), 0);
         EXPECT_EQ(f.Changed(), 0);
         EXPECT_FALSE(f.canvas->Tool()->IsDragging());

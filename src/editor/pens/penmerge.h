@@ -16,11 +16,16 @@ namespace morvane {
 //    every master; every other node is deselected and the new nodes are
 //    selected.
 //  - MERGE_UNION (and MERGE_BY_START left undecided), MERGE_SUBTRACT: the
-//    glyph's outline of the master united with, or minus, the shape through
-//    the contour boolean engine (non-zero rule, normalised directions); the
-//    hint links are held across the renumbering. A glyph of several
-//    masters is refused (GEOM_ERR_SEVERAL_MASTERS): the engine's result
-//    holds one master and would overwrite the others.
+//    outline united with, or minus, the shape through the contour boolean
+//    engine (non-zero rule, normalised directions); the hint links are held
+//    across the renumbering. A one-master glyph takes the result of master
+//    0 (master is 0 or -1, the blend). In a glyph of several masters every
+//    master is combined with the shape on its own; the results become the
+//    masters of the new outline only when they match: the same contours,
+//    each known by the glyph contour it starts at (or none) and its node
+//    types, none of them twice, node for node. Otherwise the glyph is left
+//    as it was (GEOM_ERR_SEVERAL_MASTERS): one master's result must never
+//    overwrite the others.
 // A shape without contours changes nothing, and neither does a result that
 // equals the outline. Returns 0 or the code that stopped it; on failure the
 // glyph stays exactly as it was.
