@@ -456,6 +456,16 @@ TEST(ContourTool, RightClickOffersThePenMenuAndTheSettingsDialog)
     EXPECT_EQ(static_cast<CBezierPen*>(tool.Pen())->PathMode(), 1);
     tool.OnPanelCommand(ID_PEN_SETTINGS);  // no script: cancelled
     EXPECT_EQ(tool.Settings().nibWidth, 60);
+    // A nib wider than the design space is refused and the dialog stays.
+    f.ui.dialogs.push_back([](QDialog& d) {
+        d.findChild<QLineEdit*>("1001")->setText("70000");
+        d.accept();
+        return d.isVisible() || d.result() != QDialog::Accepted ? int{QDialog::Rejected} : d.result();
+    });
+    tool.OnPanelCommand(ID_PEN_SETTINGS);
+    EXPECT_EQ(tool.Settings().nibWidth, 60);
+    ASSERT_EQ(f.shown.size(), 1u);
+    EXPECT_NE(f.shown[0].find("10000"), std::string::npos);
 }
 
 // ---- Bezier path pen -------------------------------------------------------------------
@@ -511,18 +521,35 @@ TEST(BezierPen, DragPullsASmoothCurveAndTabSwitchesTheNextSegment)
     EXPECT_EQ(f.Glyph().NodeCount(), 6);
 }
 
-TEST(BezierPen, FillOnAGlyphOfSeveralMastersIsRefusedWithAMessage)
+TEST(BezierPen, UnionOnSeveralMastersAppliesOnlyWhereEveryMasterAgrees)
 {
-    ToolFixture f(Square(2));
-    g_Options.contourMergeMode = MERGE_UNION;
-    f.Tool().OnPanelCommand(ID_PEN_BEZIER);
-    f.Click(ToolFixture::V(250, 50));
-    f.Click(ToolFixture::V(350, 50));
-    f.Click(ToolFixture::V(300, 150));
-    f.RightClick(ToolFixture::V(10, 10));
-    EXPECT_EQ(f.Glyph().NodeCount(), 4);
-    EXPECT_EQ(f.shown.size(), 1u);
-    EXPECT_EQ(f.Changing(), 0);
+    // Apart from the square in both masters: united in each.
+    {
+        ToolFixture f(Square(2));
+        g_Options.contourMergeMode = MERGE_UNION;
+        f.Tool().OnPanelCommand(ID_PEN_BEZIER);
+        f.Click(ToolFixture::V(250, 50));
+        f.Click(ToolFixture::V(350, 50));
+        f.Click(ToolFixture::V(300, 150));
+        f.RightClick(ToolFixture::V(10, 10));
+        EXPECT_EQ(f.Glyph().NodeCount(), 7);
+        EXPECT_TRUE(f.shown.empty());
+    }
+    // The tip reaches into master 0's square but not into master 1's (10
+    // units further right): the masters would no longer match, so the
+    // glyph stays and a message says why.
+    {
+        ToolFixture f(Square(2));
+        g_Options.contourMergeMode = MERGE_UNION;
+        f.Tool().OnPanelCommand(ID_PEN_BEZIER);
+        f.Click(ToolFixture::V(40, 130));
+        f.Click(ToolFixture::V(105, 150));
+        f.Click(ToolFixture::V(40, 170));
+        f.RightClick(ToolFixture::V(10, 10));
+        EXPECT_EQ(f.Glyph().NodeCount(), 4);
+        EXPECT_EQ(f.shown.size(), 1u);
+        EXPECT_EQ(f.Changing(), 0);
+    }
 }
 
 // ---- Lasso ---------------------------------------------------------------------------

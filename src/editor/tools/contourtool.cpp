@@ -24,6 +24,7 @@
 #include "editor/pens/shapepen.h"
 #include "editor/pens/strokepen.h"
 #include "editor/pens/textpen.h"
+#include "editor/tools/toolmath.h"
 #include "geometry/nodeedit.h"
 #include "model/glyph.h"
 #include "model/options.h"
@@ -482,8 +483,13 @@ bool CPenSettingsDialog::Exchange(PenSettingsValues& out, std::string& reason) c
 {
     bool ok = false;
     const qulonglong width = m_width->text().trimmed().toULongLong(&ok);
-    if (!ok || width > 0x7FFFFFFFu) {
+    if (!ok) {
         reason = "Please enter an unsigned integer.";
+        return false;
+    }
+    // A wider nib would reach past the 16-bit coordinates of the outline.
+    if (width > static_cast<qulonglong>(kDesignLimit)) {
+        reason = "Please enter a nib width of at most " + std::to_string(kDesignLimit) + ".";
         return false;
     }
     const int angle = m_angle->text().trimmed().toInt(&ok);
