@@ -608,13 +608,35 @@ TEST(LassoSplit, AroundTheTopOfAnOTheTopBecomesSeparateSelectedContours)
     EXPECT_EQ(testing::Nodes(*glyph), before);
 }
 
-TEST(LassoSplit, AGlyphOfSeveralMastersIsRefused)
+TEST(LassoSplit, SeveralMastersAndEngineFailuresKeepTheOutline)
 {
     auto glyph = LetterO(2);
     const auto before = testing::Nodes(*glyph);
     EXPECT_EQ(SplitGlyphAlongLasso(*glyph, {{-50, 250}, {-50, 450}, {350, 450}, {350, 250}}),
               GEOM_ERR_SEVERAL_MASTERS);
     EXPECT_EQ(testing::Nodes(*glyph), before);
+
+    // A vertex beyond the engine's range stops it.
+    auto one = LetterO();
+    const auto oneBefore = testing::Nodes(*one);
+    const int32_t code = SplitGlyphAlongLasso(*one, {{-50, 250}, {-50, 450}, {9000, 450}, {9000, 250}});
+    EXPECT_EQ(code, GEOM_ERR_COORD_RANGE);
+    EXPECT_EQ(testing::Nodes(*one), oneBefore);
+    EXPECT_EQ(LassoFailureText(code).rfind("The outline cannot be split", 0), 0u);
+
+    // Through the pen: the message, no undo state, the outline kept.
+    ToolFixture f(LetterO(2));
+    f.canvas->Mapping() = CViewMapping{20, 450, 0.5, -0.5};
+    f.Tool().OnPanelCommand(ID_PEN_LASSO);
+    auto view = [&](int x, int y) { return QPoint(f.canvas->Mapping().XToView(x), f.canvas->Mapping().YToView(y)); };
+    f.Click(view(-50, 250));
+    f.Click(view(-50, 450));
+    f.Click(view(350, 450));
+    f.RightClick(view(0, 0));
+    EXPECT_EQ(testing::Nodes(f.Glyph()), before);
+    EXPECT_EQ(f.shown.size(), 1u);
+    EXPECT_EQ(f.Changing(), 0);
+    EXPECT_FALSE(f.Tool().IsDragging());
 }
 
 // ---- Text ----------------------------------------------------------------------------
