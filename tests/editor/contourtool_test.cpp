@@ -521,6 +521,31 @@ TEST(BezierPen, DragPullsASmoothCurveAndTabSwitchesTheNextSegment)
     EXPECT_EQ(f.Glyph().NodeCount(), 6);
 }
 
+TEST(BezierPen, TheOpenPathAndTheLassoAreDrawnOverTheGlyph)
+{
+    ToolFixture f(Square());
+    auto paint = [&](const char* name) {
+        f.canvas->InvalidateAll();
+        f.canvas->UpdateWindow();
+        f.canvas->Surface().Image().save(QString(QT_TESTCASE_BUILDDIR) + "/" + name + ".png");
+        return f.canvas->Surface().Pixel(300, 300 - 50);
+    };
+    const uint32_t background = paint("contour_empty");
+    f.Tool().OnPanelCommand(ID_PEN_BEZIER);
+    f.Click(ToolFixture::V(250, 50));
+    f.Click(ToolFixture::V(350, 50));
+    f.Move(ToolFixture::V(300, 150), Qt::NoModifier, Qt::NoButton);
+    EXPECT_NE(paint("contour_bezier_open"), background);
+    f.Tool().OnPanelCommand(ID_PEN_LASSO);  // a new pen: the path is dropped
+    EXPECT_EQ(paint("contour_bezier_dropped"), background);
+    f.Click(ToolFixture::V(250, 50));
+    f.Move(ToolFixture::V(350, 50), Qt::NoModifier, Qt::NoButton);
+    EXPECT_NE(paint("contour_lasso_open"), background);
+    f.RightClick(ToolFixture::V(10, 10));
+    EXPECT_EQ(paint("contour_lasso_done"), background);
+    EXPECT_EQ(f.Glyph().NodeCount(), 4);
+}
+
 TEST(BezierPen, UnionOnSeveralMastersAppliesOnlyWhereEveryMasterAgrees)
 {
     // Apart from the square in both masters: united in each.

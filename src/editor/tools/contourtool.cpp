@@ -156,6 +156,8 @@ void CContourTool::SetPenKind(int32_t kind)
     ApplySettingsToPen();
     LoadCursor();
     RefreshCursor();
+    // A drawing of the pen replaced is gone with it.
+    SyncDrawing();
 }
 
 void CContourTool::ApplySettingsToPen()
