@@ -546,6 +546,46 @@ TEST(BezierPen, TheOpenPathAndTheLassoAreDrawnOverTheGlyph)
     EXPECT_EQ(f.Glyph().NodeCount(), 4);
 }
 
+TEST(BezierPen, StrokeModeMovesNodesAndTabAndLoneNodesDoNothing)
+{
+    ToolFixture f(Square());
+    g_Options.contourPathMode = 1;
+    g_Options.contourMergeMode = MERGE_ADD;
+    f.Tool().OnPanelCommand(ID_PEN_BEZIER);
+    auto* pen = static_cast<CBezierPen*>(f.Tool().Pen());
+    // One node and a right click: nothing is committed or announced.
+    f.Click(ToolFixture::V(250, 50));
+    QTest::keyClick(f.canvas.get(), Qt::Key_Tab);  // the first node: nothing
+    EXPECT_EQ(pen->Pending().kind, NODE_LINE);
+    f.RightClick(ToolFixture::V(10, 10));
+    EXPECT_EQ(f.Glyph().NodeCount(), 4);
+    EXPECT_EQ(f.Changing() + f.Changed(), 0);
+
+    // A drag at a press moves the new node; Tab makes no curve.
+    f.Click(ToolFixture::V(250, 50));
+    f.Press(ToolFixture::V(300, 50));
+    f.Move(ToolFixture::V(350, 60));
+    f.Release(ToolFixture::V(350, 60));
+    ASSERT_EQ(pen->Path().NodeCount(), 2);
+    EXPECT_EQ(pen->Path().NodeAt(1)->Type(), NODE_LINE);
+    EXPECT_EQ(pen->Path().NodeAt(1)->Point(0, 0, 1), P(350, 60));
+    QTest::keyClick(f.canvas.get(), Qt::Key_Tab);
+    EXPECT_EQ(pen->Pending().kind, NODE_LINE);
+    f.RightClick(ToolFixture::V(10, 10));
+    // The stroke of the nib (40 units, round ends) around the segment: its
+    // ends reach 20 units past the nodes (the arcs' handles a little more).
+    ShortBox box;
+    COutline added(1);
+    added.AppendNodesFrom(f.Glyph(), 4, f.Glyph().NodeCount() - 4);
+    added.GetPointBounds(box, 0);
+    EXPECT_LE(box.xMin, 230);
+    EXPECT_GE(box.xMin, 215);
+    EXPECT_GE(box.xMax, 370);
+    EXPECT_LE(box.xMax, 385);
+    EXPECT_EQ(f.Changing(), 1);
+    EXPECT_EQ(f.Changed(), 1);
+}
+
 TEST(BezierPen, UnionOnSeveralMastersAppliesOnlyWhereEveryMasterAgrees)
 {
     // Apart from the square in both masters: united in each.
@@ -769,6 +809,26 @@ TEST(TextPen, OkSetsTheTextAndCancelRecordsNothing)
     f.Glyph().GetPointBounds(box, 0);
     EXPECT_GE(box.xMin, 120);
     EXPECT_GT(box.yMax - box.yMin, 500);  // a cell of 1000 units
+
+    // Cut out of a filled box: the letter's contours become holes in it.
+    ToolFixture g(std::make_unique<CGlyph>(1));
+    testing::AddSquare(g.Glyph(), 0, 0, 1000);
+    g_Options.contourMergeMode = MERGE_SUBTRACT;
+    g_Options.textHeight = 300;
+    g.Tool().OnPanelCommand(ID_PEN_TEXT);
+    g.ui.dialogs.push_back([](QDialog& d) {
+        d.findChild<QLineEdit*>("1250")->setText("I");
+        d.accept();
+        return d.result();
+    });
+    g.Draw({ToolFixture::V(100, 100), ToolFixture::V(100, 100)});
+    CGlyph& cut = g.Glyph();
+    EXPECT_GT(cut.NodeCount(), 4);
+    ShortBox all;
+    cut.GetPointBounds(all, 0);
+    EXPECT_EQ(all.xMin, 0);
+    EXPECT_EQ(all.xMax, 1000);
+    EXPECT_LT(cut.ContourEnd(0), cut.NodeCount() - 1);  // more than one contour
 }
 
 }  // namespace
