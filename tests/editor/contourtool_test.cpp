@@ -319,6 +319,20 @@ TEST(ContourTool, FreehandFromANodeSplicesAndControlMakesANewContour)
     }
 }
 
+TEST(ContourTool, FreehandFromAControlPointMakesANewContour)
+{
+    auto glyph = std::make_unique<CGlyph>(1);
+    AddNode(*glyph, NODE_MOVE, {P(100, 100)});
+    AddNode(*glyph, NODE_CURVE, {P(200, 100), P(130, 200), P(170, 200)});
+    ToolFixture f(std::move(glyph));
+    f.Tool();
+    f.Draw({ToolFixture::V(130, 200), ToolFixture::V(160, 240), ToolFixture::V(200, 250)});
+    CGlyph& g = f.Glyph();
+    ASSERT_GT(g.NodeCount(), 2);
+    EXPECT_EQ(g.NodeAt(2)->Type(), NODE_MOVE);
+    EXPECT_EQ(At(g, 2), P(130, 200));
+}
+
 TEST(ContourTool, FreehandOntoAnotherContourInsertsWithoutDeleting)
 {
     auto glyph = Square();
