@@ -2,6 +2,8 @@
 
 #include "app/chartwnd.h"
 #include "app/mainframe.h"
+#include "metricswindow/autospacing/autospacingcommands.h"
+#include "metricswindow/files/installfilecommands.h"
 #include "metricswindow/metricswindow.h"
 
 namespace morvane {
@@ -24,6 +26,11 @@ ChildWindowFactory MetricsWindowFactory(ChildWindowFactory others)
             return true;
         };
         window->RegisterCommands(frame.Router(), true);
+        InstallMetricsFileCommands(*window);
+        InstallAutoSpacingCommands(*window);
+        // A run over the whole font first offers the quick save of the
+        // metrics it may destroy.
+        SetQuickSaveConfirmation([](FPREVIEW& metrics) { return ConfirmQuickSave(metrics); });
         return window;
     };
 }

@@ -21,6 +21,7 @@
 
 #include "base/safesave.h"
 #include "geometry/transform.h"
+#include "metricswindow/autospacing/autospacingcommands.h"
 #include "model/font.h"
 #include "model/fontutil.h"
 #include "model/glyph.h"
@@ -751,19 +752,7 @@ void FPREVIEW::ApplyMetricEdits()
 
 void FPREVIEW::SetPairKerning(int32_t index, int32_t value)
 {
-    CFontObject* font = Font();
-    if (font == nullptr || index < 0 || index + 1 >= m_pane->RecordCount())
-        return;
-    const MetricsGlyphRecord& left = m_pane->Record(index);
-    const MetricsGlyphRecord& right = m_pane->Record(index + 1);
-    CGlyph* glyph = font->GlyphAt(left.glyph);
-    if (glyph == nullptr || right.glyph < 0)
-        return;
-    NotifyGlyphChanging(left.glyph);
-    glyph->SetKernValue(right.glyph, std::clamp(value, -kMetricsValueLimit, kMetricsValueLimit), m_pane->master, 0);
-    NotifyFontChanged(left.glyph);
-    RefreshPane();
-    UpdateMetricsBar(METRICSBAR_KERNING | METRICSBAR_PAIRS, false);
+    morvane::SetPairKerning(*this, index, std::clamp(value, -kMetricsValueLimit, kMetricsValueLimit), true);
 }
 
 void FPREVIEW::ApplyKerningEdit()

@@ -18,6 +18,7 @@
 #include "app/progress.h"
 #include "metricswindow/autospacing/autospacingcommands.h"
 #include "metricswindow/autospacing/autospacingdialogs.h"
+#include "metricswindow/files/metricsfiledialogs.h"
 #include "metricswindow/metricswindow.h"
 #include "platform/controls.h"
 #include "render/glyph_fixture.h"
@@ -62,7 +63,6 @@ protected:
         frame->ShowMetricsWindow(true);
         metrics = dynamic_cast<FPREVIEW*>(frame->ChildWindow(KIND_METRICS));
         ASSERT_NE(metrics, nullptr);
-        InstallAutoSpacingCommands(*metrics);
         frame->resize(1000, 700);
         (metrics->parentWidget() != nullptr ? metrics->parentWidget() : metrics)->resize(900, 400);
         QApplication::processEvents();
@@ -88,7 +88,8 @@ protected:
             return polygon(glyph, master, glyphs, raster);
         });
     }
-    // Answers the dialog: the whole font, sides 40 and 60 without inflation.
+    // Answers the dialog: the whole font, sides 40 and 60 without inflation;
+    // then goes on without a quick save.
     void AnswerWholeFont()
     {
         ui.dialogs.push_back([](QDialog& d) {
@@ -101,6 +102,15 @@ protected:
             dialog.customRightEdit->SetWindowText("60");
             dialog.inflateCombo->SetCurSel(0);
             dialog.OnOK();
+            return d.result();
+        });
+        // A run over the whole font first offers the quick save: go on
+        // without it.
+        ui.dialogs.push_back([](QDialog& d) {
+            auto* warning = dynamic_cast<CQuickSaveWarningDlg*>(&d);
+            EXPECT_NE(warning, nullptr);
+            if (warning != nullptr)
+                warning->ContinueButton()->click();
             return d.result();
         });
     }

@@ -1,6 +1,8 @@
 // The metrics window: its value fields, sample texts, masters, title,
 // dropped cells and commands.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -114,7 +116,7 @@ TEST_F(MetricsWindowTest, AKerningEditStoresThePairOfTheEditedMaster)
 
 TEST(SampleTextFileTest, LongLinesAreCutAndTheRestOfTheFileIsStillRead)
 {
-    const std::string path = std::filesystem::temp_directory_path() / "morvane-sample-test.txt";
+    const std::string path = std::filesystem::temp_directory_path() / ("morvane-sample-test_" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream out(path, std::ios::binary);
         out << "AVATAR\n\nHello\r\n" << std::string(3000, 'x') << "\nlast";
@@ -135,7 +137,7 @@ TEST(SampleTextFileTest, LongLinesAreCutAndTheRestOfTheFileIsStillRead)
 
 TEST_F(MetricsWindowTest, ThePreviewTextsOfTheProgramFolderFillTheListAndTheFirstIsShown)
 {
-    const std::string folder = std::filesystem::temp_directory_path() / "morvane-preview-test";
+    const std::string folder = std::filesystem::temp_directory_path() / ("morvane-preview-test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     {
         std::ofstream out(folder + "/preview.txt", std::ios::binary);

@@ -329,6 +329,12 @@ void SetQuickSaveConfirmation(std::function<int32_t(FPREVIEW& window)> confirm)
     g_confirmQuickSave = std::move(confirm);
 }
 
+void SetPairKerning(FPREVIEW& window, int32_t record, int32_t value, bool flag)
+{
+    CWindowForSpacing spacing(window);
+    SetPairKerning(spacing, record, value, flag);
+}
+
 void InstallAutoSpacingCommands(FPREVIEW& window)
 {
     FPREVIEW* target = &window;

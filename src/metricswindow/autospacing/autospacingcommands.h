@@ -92,6 +92,8 @@ void OnResetKerning(IAutoSpacingWindow& window);
 // Sets the kerning of the record with the next one when it differs; flag
 // set updates the bar's kerning and pair count, else the count only.
 void SetPairKerning(IAutoSpacingWindow& window, int32_t record, int32_t value, bool flag);
+// The same on the metrics window itself (its kerning field and drags).
+void SetPairKerning(FPREVIEW& window, int32_t record, int32_t value, bool flag);
 // WM_RESETPAIRKERNING: the current pair's kerning goes.
 void OnResetPairKerning(IAutoSpacingWindow& window);
 
