@@ -7,6 +7,7 @@
 
 #include "editor/canvas/editcanvas.h"
 #include "editor/window/zoombar.h"
+#include "editor/tools/contourtool.h"
 #include "editor/tools/glyphtool.h"
 #include "editor/tools/toolmath.h"
 #include "model/glyph.h"
@@ -191,6 +192,8 @@ std::unique_ptr<CGlyphTool> MakeFrameTool(int32_t kind, CEditCanvas* canvas)
         return std::make_unique<CEditTool>(canvas, nullptr);
     case TOOL_KIND_ERASER:
         return std::make_unique<CEraseTool>(canvas, nullptr);
+    case TOOL_KIND_CONTOUR:
+        return std::make_unique<CContourTool>(canvas, nullptr);
     case TOOL_KIND_METER:
         return std::make_unique<CMeterTool>(canvas, nullptr);
     default:
@@ -205,6 +208,7 @@ bool CCompleteEditFrame::ToolKindAvailable(int32_t kind)
     switch (kind) {
     case TOOL_KIND_EDIT:
     case TOOL_KIND_ERASER:
+    case TOOL_KIND_CONTOUR:
     case TOOL_KIND_METER:
         return true;
     default:
