@@ -66,8 +66,22 @@ window_named dialog '^Open$'
 # screen's dump shows them black.
 xwd -id "$dialog" -silent -out "$out/open-dialog.xwd"
 screen png "$out/open-dialog.xwd" "$out/open-dialog.png"
-xdotool type --delay 20 "$font"
-xdotool key Return
+# Keys typed while the name field's completion list comes up can be lost
+# on a busy machine: a name that was not found (the dialog stays, with a
+# message) is typed again.
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key ctrl+a
+  xdotool type --delay 40 "$font"
+  xdotool key Return
+  for _ in $(seq 1 25); do
+    [ -z "$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null || true)" ] && break 2
+    sleep 0.2
+  done
+  shot open-retyped
+  xdotool key Return
+  sleep 0.5
+done
 wait_for_chart || { shot no-chart; fail "the chosen font's chart did not appear"; }
 title=$(xdotool getwindowname "$window")
 case "$title" in "$(basename "$font")"*" - Morvane") ;; *) fail "the title '$title' does not name the font" ;; esac
