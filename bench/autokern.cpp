@@ -3,6 +3,10 @@
 // of rasters and profiles (the two give the same values, checked before
 // timing), beside FreeType's monochrome rendering of the same glyphs at half
 // scale, as many renders as the uncached run makes.
+//
+// Automatic metrics over the whole of a 5,000-glyph font (the first 5,000
+// glyphs of DejaVu Sans as the TrueType import reads them), beside
+// FreeType's monochrome rendering of the same glyphs at half scale.
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +23,11 @@
 #include FT_FREETYPE_H
 
 #include "geometry/autospacing.h"
+#include "metrics/autospacingruns.h"
 #include "model/font.h"
 #include "model/mastercontext.h"
 #include "render/spacingraster.h"
+#include "ttconvert/ttimport.h"
 #include "type1/type1reader.h"
 
 namespace morvane {
@@ -139,6 +145,76 @@ void BM_AutoKernPairs(benchmark::State& state)
     state.counters["freetype_mono_ms_for_20000_renders"] = FreeTypeMilliseconds(run);
 }
 BENCHMARK(BM_AutoKernPairs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr const char* kLargeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int32_t kFontGlyphs = 5000;
+
+// The large font as imported, cut to its first 5,000 glyphs.
+std::unique_ptr<CFontObject> LargeFont()
+{
+    CTrueTypeImporter importer(kLargeFont);
+    std::unique_ptr<CFontObject> font;
+    if (importer.Import(font, nullptr, TTIMPORT_DOCUMENT & ~TTIMPORT_AUTOHINT) != TTIMPORT_OK || !font ||
+        font->GlyphCount() < kFontGlyphs)
+        return nullptr;
+    font->DeleteGlyphs(kFontGlyphs, font->GlyphCount() - 1);
+    return font;
+}
+
+// FreeType's monochrome rendering, unhinted, at half the font's units per
+// em, of the glyphs of the cut font; milliseconds.
+double FreeTypeWholeFontMilliseconds()
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return -1;
+    double ms = -1;
+    if (FT_New_Face(library, kLargeFont, 0, &face) == 0 &&
+        FT_Set_Pixel_Sizes(face, 0, face->units_per_EM / 2) == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        for (FT_UInt g = 0; g < static_cast<FT_UInt>(std::min<FT_Long>(face->num_glyphs, kFontGlyphs)); ++g)
+            FT_Load_Glyph(face, g, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ms;
+}
+
+void BM_AutoMetricsWholeFont(benchmark::State& state)
+{
+    if (!std::filesystem::exists(kLargeFont)) {
+        state.SkipWithError("needs DejaVuSans (fonts-dejavu-core)");
+        return;
+    }
+    AutoMetricsParams params;
+    params.leftSpace = params.rightSpace = 40;
+    params.inflate = 0.55;
+    const SpacingRenderer render = PolygonSpacingRenderer();
+    int32_t done = 0, changed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CFontObject> font = LargeFont();
+        if (!font) {
+            state.SkipWithError("the import failed");
+            return;
+        }
+        std::vector<int16_t> before;
+        for (int32_t i = 0; i < font->GlyphCount(); ++i)
+            before.push_back(font->GlyphAt(i) ? font->GlyphAt(i)->Advance(0).x : 0);
+        state.ResumeTiming();
+        done = AutoMetricsForFont(*font, params, 0, render, nullptr);
+        state.PauseTiming();
+        changed = 0;
+        for (int32_t i = 0; i < font->GlyphCount(); ++i)
+            changed += font->GlyphAt(i) && font->GlyphAt(i)->Advance(0).x != before[static_cast<size_t>(i)];
+        state.ResumeTiming();
+    }
+    state.counters["glyphs"] = done;
+    state.counters["advances_changed"] = changed;
+    state.counters["freetype_mono_ms_same_glyphs"] = FreeTypeWholeFontMilliseconds();
+}
+BENCHMARK(BM_AutoMetricsWholeFont)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace morvane

@@ -1,15 +1,19 @@
 // A drawing pen's commit: a 1000-point round-nib stroke (smoothed, round
 // caps and joins) united with a 300-node glyph by the boolean engine, the
-// result written back into an outline; beside it the outline of the stroke
-// alone, and Clipper's union (Debian's libpolyclipping, when present) of
-// the same two shapes flattened, in the same run.
+// result written back into an outline; the same through the pens' merge
+// into a glyph (the copy it works on, the shape's nodes, the union, the
+// result adopted with its smooth nodes found); beside them the outline of
+// the stroke alone, and Clipper's union (Debian's libpolyclipping, when
+// present) of the same two shapes flattened, in the same run.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "../tests/geometry/sink_helpers.h"
+#include "editor/pens/penmerge.h"
 #include "geometry/boolean.h"
 #include "geometry/outlinewalk.h"
 #include "geometry/sinks.h"
@@ -119,6 +123,23 @@ void BM_StrokeUnionGlyph(benchmark::State& state)
     state.counters["result_contours"] = contours;
 }
 BENCHMARK(BM_StrokeUnionGlyph)->Unit(benchmark::kMillisecond);
+
+void BM_PenCommitUnion(benchmark::State& state)
+{
+    CGlyph glyph(1);
+    glyph.CopyNodes(Glyph());
+    int32_t nodes = 0;
+    for (auto _ : state) {
+        std::unique_ptr<CGlyph> work = CGlyph::ConstructCopy(&glyph);
+        CRoundStroke stroke;
+        FillStroke(stroke);
+        if (MergePenShape(*work, 0, MERGE_UNION, [&stroke](CPathSink& sink) { stroke.WriteTo(sink); }) != 0)
+            state.SkipWithError("the merge failed");
+        nodes = work->NodeCount();
+    }
+    state.counters["result_nodes"] = nodes;
+}
+BENCHMARK(BM_PenCommitUnion)->Unit(benchmark::kMillisecond);
 
 #ifdef MORVANE_HAVE_CLIPPER
 // Collects straight pieces only: it sits behind a flattening filter.

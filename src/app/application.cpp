@@ -6,10 +6,11 @@
 
 #include "app/appprofile.h"
 #include "app/chartwnd.h"
-#include "app/glyphwindow.h"
 #include "app/docmanager.h"
 #include "app/fontinfo.h"
+#include "app/glyphwindow.h"
 #include "app/help.h"
+#include "app/metricsfactory.h"
 #include "shell/messages.h"
 #include "app/optionssheet.h"
 #include "app/programicon.h"
@@ -102,8 +103,8 @@ bool CFontEditorApp::InitInstance(const std::vector<std::string>& arguments)
     m_docManager->RecentFiles().Load();
     // 13 to 16: the main frame.
     m_frame = std::make_unique<CMainFrame>();
-    m_frame->SetChildWindowFactory(
-        ChartWindowFactory(GlyphWindowFactory(StandInChildFactory()), &m_chartOptions));
+    m_frame->SetChildWindowFactory(ChartWindowFactory(
+        GlyphWindowFactory(MetricsWindowFactory(StandInChildFactory())), &m_chartOptions));
     // Every window of the program, the chart's included, shows the
     // program's own icon.
     QApplication::setWindowIcon(ProgramIcon());

@@ -532,16 +532,8 @@ void CFontDocument::RefreshWindows()
 
 void CFontDocument::InvalidateGlyphImage(int32_t index)
 {
-    if (!m_font)
-        return;
-    if (index != -1) {
+    if (m_font)
         m_font->InvalidateGlyphImage(index);
-        return;
-    }
-    // A change to the whole font: every image goes and every cell is drawn
-    // anew.
-    m_font->FreeGlyphImages();
-    m_font->RefreshChart();
 }
 
 }  // namespace morvane

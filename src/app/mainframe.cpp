@@ -17,6 +17,7 @@
 #include <QToolBar>
 
 #include "shell/messages.h"
+#include "app/metricsfactory.h"
 #include "app/msgbox.h"
 #include "app/progress.h"
 #include "app/standin.h"
@@ -50,6 +51,12 @@ const MenuItem kFileItems[] = {
 const MenuItem kWindowItems[] = {{32875, "&Font"}, {32861, "&Glyph"}, {32919, "&Metrics"}};
 const MenuItem kChildWindowItems[] = {{57650, "&Cascade"}, {57651, "&Tile"}, {57649, "&Arrange Icons"}, {0, nullptr},
                                       {32875, "&Font"},    {32861, "&Glyph"}, {32919, "&Metrics"}};
+// The metrics window's modes and its commands on the current glyph or pair.
+const MenuItem kMetricsViewItems[] = {{32950, "&Preview"}, {32948, "&Metrics"}, {32949, "&Kerning"}};
+const MenuItem kMetricsOperationItems[] = {{33006, "Pr&ev Symbol"}, {33007, "Ne&xt Symbol"}, {0, nullptr},
+                                           {33105, "&Auto"}, {33106, "&Reset Kerning"}, {0, nullptr},
+                                           {33100, "&Open Metrics"}, {33101, "&Save Metrics"},
+                                           {33103, "Quick Save"}, {33104, "Quick Open"}};
 const MenuItem kToolbarItems[] = {{32809, "St&andard"}, {0, nullptr}, {59393, "&Status Bar"}};
 
 constexpr uint32_t kRecentFirst = 57616;
@@ -104,7 +111,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateProgressDialog(this);
     m_statusBar = new CProgressStatusBar(this);
     setStatusBar(m_statusBar);
-    m_factory = StandInChildFactory();
+    m_factory = MetricsWindowFactory(StandInChildFactory());
     RegisterGlyphClipboardFormats();
     SetCommandMessageBox([](QWidget* owner, const std::string& text) {
         MsgBoxCaptionId(owner, text, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
@@ -336,8 +343,8 @@ void CMainFrame::InstallMenu(int32_t menuId)
         bar->addMenu(QStringLiteral("O&peration"));
         break;
     case 296:
-        bar->addMenu(QStringLiteral("&View"));
-        bar->addMenu(QStringLiteral("O&peration"));
+        addPopup("&View", kMetricsViewItems, std::size(kMetricsViewItems));
+        addPopup("O&peration", kMetricsOperationItems, std::size(kMetricsOperationItems));
         break;
     default: {
         QMenu* view = bar->addMenu(QStringLiteral("&View"));

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/placement.h"
+#include "app/spacingprogress.h"
 #include "app/strings.h"
 #include "platform/gdi.h"
 
@@ -327,6 +328,7 @@ void CreateProgressDialog(QWidget* mainFrame)
 {
     if (g_ProgressDlg == nullptr)
         g_ProgressDlg = new CProgressDlg(mainFrame);
+    BindSpacingRunProgress();
 }
 
 void ProgressShow(int32_t* cancelFlag)

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "metricswindow/metricsstringpane.h"
+
 namespace morvane {
 
 std::string LoadString(uint32_t id)
@@ -73,7 +75,10 @@ std::string LoadString(uint32_t id)
         {IDS_PARSE_UINT, "Please enter a positive integer."},
     };
     auto it = kTable.find(id);
-    return it != kTable.end() ? it->second : std::string();
+    if (it != kTable.end())
+        return it->second;
+    // The metrics window's prompts are its own.
+    return MetricsPromptText(id);
 }
 
 std::string ReplaceArg(std::string text, std::string_view arg, const std::string& value)

@@ -93,8 +93,8 @@ int32_t BuildContourSubtraction(const COutline& outline, int32_t node, int32_t m
     });
 }
 
-// Puts the result into the glyph with the hint links held across the
-// renumbering.
+}  // namespace
+
 void AdoptIntoGlyph(CGlyph& glyph, COutline& result)
 {
     CHintSet* hints = glyph.Hints();
@@ -105,8 +105,6 @@ void AdoptIntoGlyph(CGlyph& glyph, COutline& result)
     DetectSmoothNodes(glyph, nullptr);
     if (hints) hints->RestoreLinks(glyph);
 }
-
-}  // namespace
 
 int32_t RemoveOverlap(COutline& outline, int32_t master, int32_t flags)
 {

@@ -38,6 +38,11 @@ int32_t SubtractContour(COutline& outline, int32_t node, int32_t master);
 // The glyph operations: as above, with the hint links held as hints while
 // the nodes are renumbered (re-attached where they still lie on nodes) and
 // the active node reset. Nothing changes on failure.
+// Puts a result outline into the glyph (the result is left empty), with the
+// hint links held across the renumbering; the glyph's derived data is reset
+// and its smooth nodes found again.
+void AdoptIntoGlyph(CGlyph& glyph, COutline& result);
+
 int32_t GlyphRemoveOverlap(CGlyph& glyph, int32_t master, int32_t flags);
 int32_t GlyphSubtractOutline(CGlyph& glyph, const COutline& other, int32_t master);
 int32_t GlyphSubtractContour(CGlyph& glyph, int32_t node, int32_t master);

@@ -77,8 +77,14 @@ void CDocumentFont::Broadcast(uint32_t message, uintptr_t wParam, intptr_t lPara
 
 void CDocumentFont::InvalidateGlyphImage(int32_t glyphIndex)
 {
-    if (glyphIndex == -1)
+    if (glyphIndex == -1) {
+        // A change to the whole font (spacing or kerning runs over every
+        // glyph): every image goes and every cell is laid out anew.
+        FreeGlyphImages();
+        RefreshChart();
+        SetModified(true);
         return;
+    }
     if (CGlyph* glyph = GlyphAt(glyphIndex))
         glyph->DropChartImage();
     if (IFontChartWindow* chart = FindChartWindow()) {

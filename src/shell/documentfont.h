@@ -59,7 +59,7 @@ public:
     // WM_FONTCHANGED (wParam, this font) instead of the message.
     void Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam);
     // Drops a glyph's image, redraws its cell and marks the document
-    // modified; nothing for -1.
+    // modified; -1 drops every image and lays the chart out anew.
     void InvalidateGlyphImage(int32_t glyphIndex);
     void SetModified(bool modified);
     void GlyphChanged(int32_t glyphIndex, intptr_t lParam);

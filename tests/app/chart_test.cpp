@@ -2,6 +2,8 @@
 // images, the drop of dragged cells with the name-conflict warning, Delete,
 // the encoding switch, and the printout to PDF with cancel.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -599,7 +601,7 @@ TEST_F(Chart, ThePrintJobLaysItemsOutOverPages)
 
 TEST_F(Chart, TheChartPrintsFromTheRowOfItsFirstGlyphWithPageHeaders)
 {
-    const std::string pdf = (std::filesystem::temp_directory_path() / "morvane_chart_print.pdf").string();
+    const std::string pdf = (std::filesystem::temp_directory_path() / ("morvane_chart_print_" + std::to_string(::getpid()) + ".pdf")).string();
     std::filesystem::remove(pdf);
     CScriptedModalUi ui;
     ui.printers.push_back(PrintDialogResult{"", pdf});
@@ -636,7 +638,7 @@ TEST_F(Chart, CancellingOnPageTwoOfFivePrintsNoFurtherPageAndEndsTheDocument)
     // Glyphs up to slot 256 + 12 x rows give five pages.
     CScriptedModalUi ui;
     CPrintJob probe;
-    const std::string pdf = (std::filesystem::temp_directory_path() / "morvane_chart_cancel.pdf").string();
+    const std::string pdf = (std::filesystem::temp_directory_path() / ("morvane_chart_cancel_" + std::to_string(::getpid()) + ".pdf")).string();
     std::filesystem::remove(pdf);
     ui.printers.push_back(PrintDialogResult{"", pdf});
     for (int i = 0; i < 450; ++i)
@@ -668,7 +670,7 @@ TEST_F(Chart, PrintingFromTheChartIsModalAndAFailedPrinterIsReported)
 {
     CMainFrame frame;  // makes the shared progress dialog
     OpenChart(1);
-    const std::string pdf = (std::filesystem::temp_directory_path() / "morvane_chart_modal.pdf").string();
+    const std::string pdf = (std::filesystem::temp_directory_path() / ("morvane_chart_modal_" + std::to_string(::getpid()) + ".pdf")).string();
     CScriptedModalUi ui;
     ui.printers.push_back(PrintDialogResult{"", pdf});
     QWidget* modal = nullptr;
@@ -704,7 +706,7 @@ TEST_F(Chart, SaveAsEpsWritesTheSelectedGlyphAndReportsAFailedWrite)
     const int32_t slot = font->SlotOfGlyph(0);  // "A": a box from (50, 100), 140 units wide
     ASSERT_GE(slot, 0);
     view().SetSelection(slot, slot);
-    const std::string eps = (std::filesystem::temp_directory_path() / "morvane_chart_glyph.eps").string();
+    const std::string eps = (std::filesystem::temp_directory_path() / ("morvane_chart_glyph_" + std::to_string(::getpid()) + ".eps")).string();
     std::filesystem::remove(eps);
     CScriptedModalUi ui;
     ui.files.push_back(FileDialogResult{eps, 0});

@@ -4,6 +4,8 @@
 
 #include "editor/print/glyphprintjob.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,7 +87,7 @@ protected:
     std::string Print(CGlyph* glyph, CFontObject* withFont, int32_t index)
     {
         const std::string pdf =
-            (std::filesystem::temp_directory_path() / ("morvane_glyph_print" + std::to_string(printed.size()) + ".pdf"))
+            (std::filesystem::temp_directory_path() / ("morvane_glyph_print_" + std::to_string(::getpid()) + "_" + std::to_string(printed.size()) + ".pdf"))
                 .string();
         std::filesystem::remove(pdf);
         printed.push_back(pdf);
@@ -113,7 +115,7 @@ protected:
     // The mapping the printout used: a job laid out as PrintGlyph lays it.
     CViewMapping PrintedMapping()
     {
-        const std::string pdf = (std::filesystem::temp_directory_path() / "morvane_glyph_print_probe.pdf").string();
+        const std::string pdf = (std::filesystem::temp_directory_path() / ("morvane_glyph_print_probe_" + std::to_string(::getpid()) + ".pdf")).string();
         CScriptedModalUi ui;
         ui.printers.push_back(PrintDialogResult{"", pdf});
         CGlyphPrintJob job(font->glyphs.At(0), font.get(), 0, VisibleDesignRect(mapping, IntRect{0, 0, 600, 500}));
@@ -220,7 +222,7 @@ TEST_F(GlyphPrint, OnlyTheVisibleAreaPrintsAndFarPointsStayOff)
     // The frame as printed, in rendered pixels.
     CViewMapping printedMapping;
     {
-        const std::string pdf = (std::filesystem::temp_directory_path() / "morvane_glyph_print_far.pdf").string();
+        const std::string pdf = (std::filesystem::temp_directory_path() / ("morvane_glyph_print_far_" + std::to_string(::getpid()) + ".pdf")).string();
         CScriptedModalUi ui;
         ui.printers.push_back(PrintDialogResult{"", pdf});
         ASSERT_TRUE(probe.PrintSinglePage(nullptr));

@@ -3,6 +3,8 @@
 // undo that Cancel takes back, the start asked for by a tool, and the
 // printout to a PDF file.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -157,7 +159,7 @@ TEST_F(GlyphWindowTransform, PrintPutsTheGlyphOnAPageAndSaysWhenThePrinterFails)
     if (!HaveGhostscript())
         GTEST_SKIP() << "Ghostscript (gs) is needed to read the printout";
     EXPECT_TRUE(State(ID_PRINT).Enabled());
-    const std::string pdf = (std::filesystem::temp_directory_path() / "morvane_glyph_window_print.pdf").string();
+    const std::string pdf = (std::filesystem::temp_directory_path() / ("morvane_glyph_window_print_" + std::to_string(::getpid()) + ".pdf")).string();
     std::filesystem::remove(pdf);
     CScriptedModalUi ui;
     ui.printers.push_back(PrintDialogResult{"", pdf});

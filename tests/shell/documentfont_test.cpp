@@ -43,8 +43,13 @@ protected:
 class FakeChart : public IFontChartWindow {
 public:
     std::vector<int32_t> invalidated;
+    int32_t refreshed = 0;
     void SetFont(CDocumentFont*) override {}
-    int32_t RefreshCells() override { return 1; }
+    int32_t RefreshCells() override
+    {
+        ++refreshed;
+        return 1;
+    }
     void InvalidateSlot(int32_t slot) override { invalidated.push_back(slot); }
     void SelectSlot(int32_t) override {}
     void UpdateTitle() override {}
@@ -156,6 +161,18 @@ TEST_F(DocumentFontHostTest, AGlyphImageIsRenderedOnceAndDroppedByAChange)
     EXPECT_FALSE(host.modified);
     font->InvalidateGlyphImage(0);
     EXPECT_TRUE(font->GlyphAt(0)->ChartImage().empty());
+    EXPECT_TRUE(host.modified);
+}
+
+TEST_F(DocumentFontHostTest, AWholeFontChangeDropsEveryImageAndMarksTheDocument)
+{
+    ASSERT_NE(font->GetGlyphImage(0, 16, 16), nullptr);
+    ASSERT_NE(font->GetGlyphImage(1, 16, 16), nullptr);
+    chart.refreshed = 0;
+    font->InvalidateGlyphImage(-1);
+    EXPECT_TRUE(font->GlyphAt(0)->ChartImage().empty());
+    EXPECT_TRUE(font->GlyphAt(1)->ChartImage().empty());
+    EXPECT_EQ(chart.refreshed, 1);
     EXPECT_TRUE(host.modified);
 }
 

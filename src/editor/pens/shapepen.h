@@ -1,0 +1,69 @@
+#pragma once
+// The shape pens: a rectangle (CRectanglePen) or an ellipse (CEllipsePen)
+// dragged as a box from a start to an end point with rubber-band feedback.
+// The corners are snapped design points; Shift turns the diagonal to
+// 15-degree steps.
+
+#include <cstdint>
+
+#include "editor/pens/drawpen.h"
+#include "model/viewmapping.h"
+
+namespace morvane {
+
+// The cursors of the shape pens.
+constexpr uint32_t IDC_ELLIPSE_PEN = 20016;
+constexpr uint32_t IDC_RECTANGLE_PEN = 20021;
+
+class CShapePen : public CDrawPen {
+public:
+    explicit CShapePen(CEditCanvas* canvas);
+
+    void OnLButtonDown(uint32_t flags, IntPoint point) override;
+    void OnMouseMove(uint32_t flags, IntPoint point) override;
+    // Ends the drawing; a box whose corners differ is committed.
+    void OnLButtonUp(uint32_t flags, IntPoint point) override;
+    void DrawFeedback(CDrawContext& dc) override;
+
+    // The style and the cross at the box's centre; the figure is the
+    // subclass's. Inverting, so that drawing it twice restores the canvas.
+    virtual void DrawRubberBand(CDrawContext& dc);
+    // Writes the shape's closed contour into the sink.
+    virtual void EmitOutline(uint32_t flags, CPathSink& sink) = 0;
+    // Merges the outline into the glyph; true when the glyph changed.
+    virtual bool CommitShape(uint32_t flags);
+
+    IntPoint StartPoint() const { return m_start; }
+    IntPoint EndPoint() const { return m_end; }
+
+protected:
+    PenFeedbackDrawer Band();
+    // The box in view pixels, normalised; a zero width or height is drawn
+    // as a line corner to corner, anything else by the callback with the
+    // right and bottom edges one pixel further out.
+    void DrawBox(CDrawContext& dc, void (*figure)(CDrawContext&, const IntRect&));
+
+private:
+    IntPoint m_start;
+    IntPoint m_end;
+};
+
+// Pen kind 7.
+class CRectanglePen : public CShapePen {
+public:
+    using CShapePen::CShapePen;
+    void LoadCursor() override;
+    void DrawRubberBand(CDrawContext& dc) override;
+    void EmitOutline(uint32_t flags, CPathSink& sink) override;
+};
+
+// Pen kind 6.
+class CEllipsePen : public CShapePen {
+public:
+    using CShapePen::CShapePen;
+    void LoadCursor() override;
+    void DrawRubberBand(CDrawContext& dc) override;
+    void EmitOutline(uint32_t flags, CPathSink& sink) override;
+};
+
+}  // namespace morvane

@@ -1,0 +1,196 @@
+#pragma once
+// CMetricsStringPane: the child of the metrics window that shows the sample
+// string of the font on a baseline, with a band along the top that gives
+// every glyph's advance and the kerning of kerned pairs. In the Metrics mode
+// the current glyph's side bearings and advance are dragged by two handles or
+// by moving the glyph; in the Kerning mode the right glyph of the current
+// pair is dragged. The pane owns no font data: every change goes through
+// WM_GLYPHCHANGING before and WM_FONTCHANGED after, to the main frame.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "model/designspace.h"
+#include "model/rounding.h"
+#include "model/viewmapping.h"
+#include "platform/dragdrop.h"
+#include "render/glyphpainter.h"
+
+class QScrollBar;
+
+namespace morvane {
+
+class CFontObject;
+
+// One glyph of the laid-out sample string: glyph index, origin x (view
+// pixels), left and right side bearing, advance and kerning with the next
+// glyph (design units). The side bearings are kNoOutlineBearing for a glyph
+// without outline; an index naming no glyph has bearings 0 and advance 100.
+using MetricsGlyphRecord = GlyphStringRecord;
+
+constexpr int32_t kMaxMetricsRecords = 255;
+constexpr int32_t kNoOutlineBearing = 0xFFFFF;
+// The design range of metric values: typed values are held to it, and so
+// are the advances and kerning a drag stores.
+constexpr int32_t kMetricsValueLimit = 10000;
+// The sample text the pane keeps: at most this many bytes.
+constexpr size_t kMaxSampleText = 255;
+// The band along the top: its separator lines lie at y 13 and 14.
+constexpr int32_t kBandHeight = 14;
+
+enum : int32_t { METRICS_MODE_PREVIEW = 0, METRICS_MODE_METRICS = 1, METRICS_MODE_KERNING = 2 };
+
+// What HitTest finds under a point.
+enum : int32_t {
+    PANE_HIT_GLYPH = 0,
+    PANE_HIT_LEFT_HANDLE = 1,
+    PANE_HIT_RIGHT_HANDLE = 2,
+    PANE_HIT_OUTSIDE = 128,
+};
+
+// The drags of the pane.
+enum : int32_t {
+    PANE_DRAG_NONE = 0,
+    PANE_DRAG_LEFT_HANDLE = 1,
+    PANE_DRAG_RIGHT_HANDLE = 2,
+    PANE_DRAG_KERNING = 3,
+    PANE_DRAG_MOVE = 4,
+    PANE_DRAG_MOVE_VERTICAL = 5,
+};
+
+// The status prompts of the pane (string ids and their texts).
+enum : uint32_t {
+    IDS_METRICS_PROMPT_PREVIEW = 22300,
+    IDS_METRICS_PROMPT_METRICS_CURRENT = 22301,
+    IDS_METRICS_PROMPT_KERNING_CURRENT = 22302,
+    IDS_METRICS_PROMPT_LEFT_HANDLE = 22303,
+    IDS_METRICS_PROMPT_RIGHT_HANDLE = 22304,
+    IDS_METRICS_PROMPT_MOVE = 22305,
+    IDS_METRICS_PROMPT_MOVE_VERTICAL = 22306,
+    IDS_METRICS_PROMPT_KERNING_DRAG = 22307,
+    IDS_METRICS_PROMPT_METRICS = 22309,
+    IDS_METRICS_PROMPT_KERNING = 22310,
+};
+// The text of a prompt id; empty for an id that is not one of them.
+const char* MetricsPromptText(uint32_t id);
+
+// The pane's mapping for a display size in points at the given screen
+// resolution in a font of unitsPerEm units (1000 for 0): the scales, and
+// offset y putting the "FitAscender" height (per 1000 units of the em) 14
+// pixels below the top. Offset x is kept unless resetX.
+void ComputePaneMapping(CViewMapping& mapping, int32_t sizePoints, int32_t unitsPerEm, int32_t dpiX, int32_t dpiY,
+                        int32_t fitAscender, bool resetX);
+
+class CMetricsStringPane : public CDragDropWnd {
+public:
+    // parent gets the pane's messages to the window (WM_UPDATEMETRICSBAR and
+    // the others), mainFrame the change notices; either may be null.
+    CMetricsStringPane(CMessageTarget* parent, CMessageTarget* mainFrame, QWidget* parentWidget = nullptr);
+    ~CMetricsStringPane() override;
+
+    // --- What the window sets directly (then UpdateMapping, Layout,
+    // UpdateScrollBars and a repaint) ---
+    void SetText(const std::string& text);
+    const std::string& Text() const { return m_text; }
+    int32_t size = 128;
+    int32_t mode = METRICS_MODE_PREVIEW;
+    CFontObject* font = nullptr;
+    int32_t master = 0;
+    WeightVector weights;
+    bool showUnderline = false;
+
+    // The screen resolution of the mapping (the widget's logical DPI until set).
+    void SetResolution(int32_t dpiX, int32_t dpiY);
+
+    void UpdateMapping(bool resetX);
+    // Fills the records without drawing.
+    void Layout();
+    void UpdateScrollBars(bool vertical, bool resetX);
+    void SetCurrent(int32_t index);
+    // Drops the current record when its glyph no longer exists.
+    void ValidateCurrent();
+    void EnsureVisible(int32_t index);
+    void ScrollHorizontally(int32_t oldPosition, int32_t newPosition);
+    void ScrollVertically(int32_t oldPosition, int32_t newPosition);
+    // The record index under a client point and what part of it; -1 and
+    // PANE_HIT_OUTSIDE below the glyphs.
+    int32_t HitTest(IntPoint point, int32_t& part) const;
+    uint32_t GetPromptId() const;
+
+    // --- Reading the state ---
+    int32_t GlyphCount() const { return m_count; }
+    // Record i for 0 <= i < min(count, 255).
+    const MetricsGlyphRecord& Record(int32_t i) const { return m_records[static_cast<size_t>(i)]; }
+    MetricsGlyphRecord& Record(int32_t i) { return m_records[static_cast<size_t>(i)]; }
+    // The records laid out (at most 255).
+    int32_t RecordCount() const { return m_count < kMaxMetricsRecords ? m_count : kMaxMetricsRecords; }
+    // The pen position after the last glyph.
+    int32_t EndX() const { return m_endX; }
+    // The x of the record after i: its x, or the end position after the last.
+    int32_t NextX(int32_t i) const;
+    int32_t Current() const { return m_current; }
+    int32_t Baseline() const { return m_mapping.offsetY; }
+    const CViewMapping& Mapping() const { return m_mapping; }
+    bool IsDragging() const { return m_dragType != PANE_DRAG_NONE; }
+    int32_t DragType() const { return m_dragType; }
+    int32_t SkipIndex() const { return m_skip; }
+    QScrollBar* HorizontalBar() const { return m_hbar; }
+    QScrollBar* VerticalBar() const { return m_vbar; }
+    // The client area less the scroll bars shown.
+    IntRect PaneRect() const;
+    // The master context the pane lays out and draws with.
+    CMasterContext DrawingContext() const;
+
+    // Paints the pane into a device context (the window's paint handler and
+    // the benchmarks).
+    void PaintInto(CDC& dc, const IntRect& paintRect);
+
+protected:
+    void OnPaint(CDC& dc, const IntRect& paintRect) override;
+    void OnSize(int32_t width, int32_t height) override;
+    void OnLButtonDown(uint32_t flags, IntPoint point) override;
+    void OnLButtonUp(uint32_t flags, IntPoint point) override;
+    void OnLButtonDblClk(uint32_t flags, IntPoint point) override;
+    void OnRButtonDown(uint32_t flags, IntPoint point) override;
+    void OnMouseMove(uint32_t flags, IntPoint point) override;
+    bool OnSetCursor(IntPoint point) override;
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+private:
+    void SendToParent(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+    void SendToFrame(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+    void StartDrag(int32_t type, IntPoint point);
+    void FinishDrag();
+    void CancelKerningDrag();
+    void ContextMenu(IntPoint point);
+    void PaintBand(CDrawContext& dc);
+    void PaintOverlays(CDrawContext& dc);
+    void PaintDraggedGlyph(CDrawContext& dc);
+    void OnScroll(QScrollBar* bar, bool horizontal);
+    // The part of the pane a move of the drag in progress changes.
+    IntRect DragArea() const;
+    // The scroll bars along the right and bottom edges.
+    void PlaceScrollBars();
+
+    CMessageTarget* m_parent;
+    CMessageTarget* m_mainFrame;
+    std::string m_text;
+    CViewMapping m_mapping;
+    int32_t m_dpiX = 96, m_dpiY = 96;
+    std::array<MetricsGlyphRecord, kMaxMetricsRecords> m_records{};
+    int32_t m_count = 0;
+    int32_t m_endX = 50;
+    int32_t m_current = -1;
+    int32_t m_dragType = PANE_DRAG_NONE;
+    MetricsGlyphRecord m_dragStart;
+    int32_t m_skip = -1;
+    int32_t m_grabDx = 0, m_grabY = 0;
+    int32_t m_imageDx = 0, m_imageDy = 0;
+    QScrollBar* m_hbar = nullptr;
+    QScrollBar* m_vbar = nullptr;
+    int32_t m_hpos = 0, m_vpos = 0;
+    bool m_scrolling = false;
+};
+
+}  // namespace morvane

@@ -1,0 +1,354 @@
+// The metrics window: its value fields, sample texts, masters, title,
+// dropped cells and commands.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
+
+#include "metricswindow/metrics_helpers.h"
+#include "model/programfolder.h"
+
+namespace morvane::test {
+namespace {
+
+// Types into a value field as a user does and ends with Enter.
+void TypeValue(QSpinBox* spin, const QString& text)
+{
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+    QTest::keyClick(spin, Qt::Key_Return);
+}
+
+int16_t FirstX(const CGlyph& glyph) { return glyph.NodeAt(0)->Points()[0].x; }
+
+TEST_F(MetricsWindowTest, ALeftSideBearingEditMovesTheOutlineAndWidensTheAdvanceInOneUndoStep)
+{
+    Show("AVATAR", METRICS_MODE_METRICS);
+    window->Pane().SetCurrent(0);
+    ASSERT_TRUE(window->Bar().LeftSideEdit()->isVisible());
+    frame.messages.clear();
+    TypeValue(window->Bar().LeftSideEdit(), "60");
+    CGlyph& a = Glyph("A");
+    EXPECT_EQ(FirstX(a), 60);
+    EXPECT_EQ(a.Advance(0).x, 510);
+    EXPECT_EQ(window->Pane().Record(0).rightSide, 50) << "the right side bearing stays";
+    EXPECT_EQ(window->Bar().AdvanceEdit()->value(), 510);
+    // Two keystrokes and Enter: one change, one undo entry.
+    EXPECT_EQ(frame.Count(WM_GLYPHCHANGING), 1);
+    EXPECT_EQ(frame.Count(WM_FONTCHANGED), 1);
+
+    // The right side bearing changes the advance alone; leaving the field
+    // applies it too.
+    frame.messages.clear();
+    QSpinBox* right = window->Bar().RightSideEdit();
+    right->setFocus();
+    right->selectAll();
+    QTest::keyClicks(right, "80");
+    EXPECT_EQ(frame.Count(WM_GLYPHCHANGING), 0) << "nothing is applied while typing";
+    window->Bar().AdvanceEdit()->setFocus();
+    right->clearFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(a.Advance(0).x, 540);
+    EXPECT_EQ(FirstX(a), 60);
+    EXPECT_EQ(frame.Count(WM_GLYPHCHANGING), 1);
+}
+
+TEST_F(MetricsWindowTest, ValueEditsAreHeldToTheDesignRangeAndNeverWrap)
+{
+    Show("AVATAR", METRICS_MODE_METRICS);
+    window->Pane().SetCurrent(0);
+    TypeValue(window->Bar().AdvanceEdit(), "99999");
+    CGlyph& a = Glyph("A");
+    EXPECT_GT(a.Advance(0).x, 0);
+    EXPECT_LE(a.Advance(0).x, kMetricsValueLimit);
+    TypeValue(window->Bar().LeftSideEdit(), "-99999");
+    EXPECT_GE(FirstX(a), -kMetricsValueLimit);
+    EXPECT_LT(FirstX(a), 0);
+    EXPECT_GE(a.Advance(0).x, -kMetricsValueLimit);
+    // What the fields show is what the glyph holds.
+    EXPECT_EQ(window->Bar().LeftSideEdit()->value(), FirstX(a));
+    EXPECT_EQ(window->Bar().AdvanceEdit()->value(), a.Advance(0).x);
+    // A lone minus sign is no value: nothing changes.
+    const int16_t advance = a.Advance(0).x;
+    frame.messages.clear();
+    TypeValue(window->Bar().AdvanceEdit(), "-");
+    EXPECT_EQ(a.Advance(0).x, advance);
+}
+
+TEST_F(MetricsWindowTest, TheAdvanceOfAGlyphWithoutOutlineLeavesItsSideBearingsUnavailable)
+{
+    Show("A V", METRICS_MODE_METRICS);
+    window->Pane().SetCurrent(1);
+    EXPECT_FALSE(window->Bar().LeftSideEdit()->isEnabled());
+    EXPECT_FALSE(window->Bar().RightSideEdit()->isEnabled());
+    TypeValue(window->Bar().AdvanceEdit(), "300");
+    EXPECT_EQ(Glyph("space").Advance(0).x, 300);
+    EXPECT_EQ(window->Pane().Record(1).advance, 300);
+    EXPECT_EQ(window->Pane().Record(1).left, kNoOutlineBearing);
+    EXPECT_EQ(window->Pane().Record(1).rightSide, kNoOutlineBearing);
+}
+
+TEST_F(MetricsWindowTest, AKerningEditStoresThePairOfTheEditedMaster)
+{
+    Show("AVATAR", METRICS_MODE_KERNING);
+    window->Pane().SetCurrent(0);
+    ASSERT_TRUE(window->Bar().KerningEdit()->isVisible());
+    TypeValue(window->Bar().KerningEdit(), "-80");
+    CMasterContext design;
+    EXPECT_EQ(Glyph("A").KernValue(design, Index("V")), -80);
+    EXPECT_EQ(window->Pane().Record(0).kern, -80);
+    EXPECT_EQ(window->Bar().PairCountEdit()->text(), "1");
+}
+
+TEST(SampleTextFileTest, LongLinesAreCutAndTheRestOfTheFileIsStillRead)
+{
+    const std::string path = std::filesystem::temp_directory_path() / ("morvane-sample-test_" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "AVATAR\n\nHello\r\n" << std::string(3000, 'x') << "\nlast";
+    }
+    const auto lines = ReadSampleTextFile(path);
+    ASSERT_TRUE(lines.has_value());
+    ASSERT_EQ(lines->size(), 4u);
+    EXPECT_EQ((*lines)[0], "AVATAR");
+    EXPECT_EQ((*lines)[1], "Hello");
+    EXPECT_EQ((*lines)[2], std::string(kSampleTextLineLength, 'x'));
+    EXPECT_EQ((*lines)[3], "last");
+    // Written and read back the same.
+    ASSERT_EQ(WriteSampleTextFile(path, *lines), "");
+    EXPECT_EQ(ReadSampleTextFile(path), lines);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(ReadSampleTextFile(path).has_value());
+}
+
+TEST_F(MetricsWindowTest, ThePreviewTextsOfTheProgramFolderFillTheListAndTheFirstIsShown)
+{
+    const std::string folder = std::filesystem::temp_directory_path() / ("morvane-preview-test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder + "/preview.txt", std::ios::binary);
+        out << "AVATAR\n\nTRAVA\n";
+    }
+    SetProgramFolder(folder);
+    MakeWindow();
+    QComboBox* list = window->Bar().SampleCombo();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(1), "TRAVA");
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(window->SampleText(), "AVATAR");
+    // Choosing an entry shows it.
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_EQ(window->SampleText(), "TRAVA");
+    // Without the file the list is empty.
+    std::filesystem::remove_all(folder);
+    MakeWindow();
+    EXPECT_EQ(window->Bar().SampleCombo()->count(), 0);
+    EXPECT_EQ(window->SampleText(), "ABCabc123");
+}
+
+TEST_F(MetricsWindowTest, TheBarTakesSizesAboveZeroAndAddsOnlyNewTexts)
+{
+    Show("AVATAR", METRICS_MODE_PREVIEW);
+    QLineEdit* size = window->Bar().SizeCombo()->lineEdit();
+    for (const char* text : {"abc", "0", "-5", "72"}) {
+        size->selectAll();
+        QTest::keyClicks(size, text);
+    }
+    EXPECT_EQ(window->Pane().size, 72);
+    window->Bar().SizeCombo()->setCurrentIndex(6);
+    EXPECT_EQ(window->Pane().size, 256);
+
+    QComboBox* sample = window->Bar().SampleCombo();
+    const int before = sample->count();
+    sample->lineEdit()->selectAll();
+    QTest::keyClicks(sample->lineEdit(), "TAVA");
+    EXPECT_EQ(window->SampleText(), "TAVA") << "typing shows the text at once";
+    QTest::mouseClick(window->Bar().AddButton(), Qt::LeftButton);
+    QTest::mouseClick(window->Bar().AddButton(), Qt::LeftButton);
+    EXPECT_EQ(sample->count(), before + 1);
+    EXPECT_EQ(sample->itemText(before), "TAVA");
+}
+
+TEST_F(MetricsWindowTest, DroppedChartCellsJoinTheSampleText)
+{
+    const int32_t extra = font->AddNewGlyph("mvextra");
+    const int32_t extraSlot = font->SlotOfGlyph(extra);
+    ASSERT_GT(extraSlot, 255);
+    struct Case {
+        const char* text;
+        int32_t first, last;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"x/a", 65, 66, "x/a AB"}, Case{"x//", 65, 66, "x//AB"}, Case{"", 65, 65, "A"},
+                          Case{"x ", 65, 65, "x A"}, Case{"x/a ", 65, 65, "x/a A"},
+                          Case{"x", extraSlot, extraSlot, "x/mvextra"}}) {
+        EXPECT_EQ(AppendSlotsToSampleText(c.text, *font, c.first, c.last), c.expected) << c.text;
+    }
+    // After a glyph name the next plain character follows a blank.
+    EXPECT_EQ(AppendSlotsToSampleText(AppendSlotsToSampleText("V", *font, extraSlot, extraSlot), *font, 65, 65),
+              "V/mvextra A");
+
+    // Dropped on the window: the chart's selection joins the text.
+    Show("x/a", METRICS_MODE_PREVIEW);
+    window->hooks.chartSelection = [](int32_t& first, int32_t& last) {
+        first = 65;
+        last = 66;
+        return true;
+    };
+    EXPECT_EQ(window->SendMessage(WM_DRAGQUERY, DRAG_KIND_GLYPH_CELLS, 0), DRAG_ACCEPT);
+    EXPECT_EQ(window->SendMessage(WM_DRAGQUERY, 1, 0), 0);
+    // The pane passes the drop on to the window.
+    window->Pane().SendMessage(WM_DRAGDROP, DRAG_KIND_GLYPH_CELLS, 0);
+    EXPECT_EQ(window->SampleText(), "x/a AB");
+    EXPECT_EQ(window->Bar().SampleCombo()->currentText(), "x/a AB");
+}
+
+TEST_F(MetricsWindowTest, OneMasterHidesTheMasterSelectorAndSeveralShowIt)
+{
+    CDocumentFont multi(1);
+    multi.designSpace.masterCount = 2;
+    std::strcpy(multi.designSpace.masters[0].label, "Light");
+    std::strcpy(multi.designSpace.masters[1].label, "Bold");
+    AssignString(multi.fontInfo.fontName, "TestMM");
+    window->SetMode(METRICS_MODE_KERNING, true, false);
+
+    window->SetFont(&multi);
+    QApplication::processEvents();
+    window->Bar().layout()->activate();
+    QComboBox* masters = window->Bar().MasterCombo();
+    ASSERT_EQ(masters->count(), 2);
+    EXPECT_EQ(masters->itemText(1), "Bold");
+    EXPECT_TRUE(masters->isEnabled());
+    EXPECT_TRUE(window->Bar().MasterGroup()->isVisible());
+    EXPECT_FALSE(window->Bar().Shifted());
+    const int multiX = window->Bar().PairsGroup()->x();
+    EXPECT_EQ(window->windowTitle(), "Metrics - TestMM");
+
+    window->SetFont(font.get());
+    window->Bar().layout()->activate();
+    EXPECT_EQ(masters->count(), 1);
+    EXPECT_EQ(masters->itemText(0), "unnamed font");
+    EXPECT_FALSE(masters->isEnabled());
+    EXPECT_FALSE(window->Bar().MasterGroup()->isVisible());
+    EXPECT_TRUE(window->Bar().Shifted());
+    EXPECT_LT(window->Bar().PairsGroup()->x(), multiX) << "the value controls move left";
+    EXPECT_EQ(window->windowTitle(), "Metrics - Test Serif Regular");
+
+    window->SetFont(&multi);
+    window->Bar().layout()->activate();
+    EXPECT_EQ(window->Bar().PairsGroup()->x(), multiX) << "and back";
+    window->SetFont(nullptr);
+    EXPECT_EQ(window->windowTitle(), "Metrics");
+}
+
+TEST_F(MetricsWindowTest, TheTitleFallsBackToTheFontNameAndThenUnnamed)
+{
+    CDocumentFont named(1);
+    FreeString(named.fontInfo.fullName);
+    AssignString(named.fontInfo.fontName, "Named-Font");
+    window->SetFont(&named);
+    EXPECT_EQ(window->windowTitle(), "Metrics - Named-Font");
+    CDocumentFont bare(1);
+    FreeString(bare.fontInfo.fontName);
+    FreeString(bare.fontInfo.fullName);
+    window->SetFont(&bare);
+    EXPECT_EQ(window->windowTitle(), "Metrics - unnamed font");
+}
+
+TEST_F(MetricsWindowTest, TheSameFontKeepsTheQuickSaveAndAnotherClearsIt)
+{
+    window->SetFont(font.get());
+    window->SetQuickSaved(true, 1000);
+    window->SetFont(font.get());
+    EXPECT_TRUE(window->QuickSaved());
+    window->SetMaster(0);
+    EXPECT_TRUE(window->QuickSaved());
+    CDocumentFont other(1);
+    window->SetFont(&other);
+    EXPECT_FALSE(window->QuickSaved());
+}
+
+TEST_F(MetricsWindowTest, NextAndPreviousFollowTheModeAndTheCurrentRecord)
+{
+    Show("AVATAR", METRICS_MODE_METRICS);
+    struct Case {
+        int32_t mode, current;
+        bool next, previous;
+    };
+    for (const Case& c : {Case{METRICS_MODE_METRICS, -1, false, false}, Case{METRICS_MODE_METRICS, 0, true, false},
+                          Case{METRICS_MODE_METRICS, 4, true, true}, Case{METRICS_MODE_METRICS, 5, false, true},
+                          Case{METRICS_MODE_KERNING, 3, true, true}, Case{METRICS_MODE_KERNING, 4, false, true},
+                          Case{METRICS_MODE_PREVIEW, 2, false, false}}) {
+        window->SetMode(c.mode, true, false);
+        window->Pane().SetCurrent(c.current);
+        EXPECT_EQ(window->Query(ID_METRICS_NEXT).Enabled(), c.next) << c.mode << " " << c.current;
+        EXPECT_EQ(window->Query(ID_METRICS_NEXT_ALT).Enabled(), c.next) << c.mode << " " << c.current;
+        EXPECT_EQ(window->Query(ID_METRICS_PREV).Enabled(), c.previous) << c.mode << " " << c.current;
+    }
+    window->SetMode(METRICS_MODE_METRICS, true, false);
+    window->Pane().SetCurrent(2);
+    EXPECT_TRUE(window->Execute(ID_METRICS_NEXT));
+    EXPECT_EQ(window->Current(), 3);
+    EXPECT_TRUE(window->Execute(ID_METRICS_PREV_ALT));
+    EXPECT_EQ(window->Current(), 2);
+}
+
+TEST_F(MetricsWindowTest, ModeCommandsSwitchTheBarAndTheOthersWaitForTheirHandlers)
+{
+    Show("AVATAR", METRICS_MODE_PREVIEW);
+    EXPECT_TRUE(window->Bar().UnderlineCheck()->isVisible());
+    EXPECT_TRUE(window->Execute(ID_METRICS_EDIT_KERNING));
+    EXPECT_EQ(window->Mode(), METRICS_MODE_KERNING);
+    EXPECT_EQ(window->Bar().ModeCombo()->currentIndex(), METRICS_MODE_KERNING);
+    EXPECT_TRUE(window->Query(ID_METRICS_EDIT_KERNING).Checked());
+    EXPECT_TRUE(window->Bar().PairsGroup()->isVisible());
+    EXPECT_FALSE(window->Bar().UnderlineCheck()->isVisible());
+    // The mode list sets it too.
+    QComboBox* modes = window->Bar().ModeCombo();
+    modes->setCurrentIndex(1);
+    emit modes->activated(1);
+    EXPECT_EQ(window->Mode(), METRICS_MODE_METRICS);
+
+    for (uint32_t id : {ID_METRICS_OPEN, ID_METRICS_SAVE, ID_METRICS_QUICK_SAVE, ID_METRICS_QUICK_OPEN,
+                        ID_METRICS_AUTO, ID_METRICS_RESET_KERNING})
+        EXPECT_FALSE(window->Query(id).Enabled()) << id;
+    // A command written elsewhere hangs on the window and its tool bar.
+    int32_t runs = 0;
+    window->AddCommand(ID_METRICS_AUTO, "", [&runs] { ++runs; },
+                       [this](CCmdUI& ui) { ui.Enable(window->Mode() != METRICS_MODE_PREVIEW); });
+    EXPECT_TRUE(window->Execute(ID_METRICS_AUTO));
+    EXPECT_EQ(runs, 1);
+    window->SetMode(METRICS_MODE_PREVIEW, true, false);
+    EXPECT_FALSE(window->Execute(ID_METRICS_AUTO));
+    EXPECT_EQ(window->ToolBar()->actions().size(), 11);
+}
+
+TEST_F(MetricsWindowTest, TheUnderlineShowsItsValuesAndStoresEdits)
+{
+    Show("AVATAR", METRICS_MODE_PREVIEW);
+    EXPECT_FALSE(window->Bar().UnderlinePositionEdit()->isVisible());
+    QTest::mouseClick(window->Bar().UnderlineCheck(), Qt::LeftButton);
+    EXPECT_TRUE(window->Pane().showUnderline);
+    EXPECT_TRUE(window->Bar().UnderlinePositionEdit()->isVisible());
+    EXPECT_EQ(window->Bar().UnderlinePositionEdit()->value(), -100);
+    TypeValue(window->Bar().UnderlineThicknessEdit(), "70");
+    EXPECT_EQ(font->fontInfo.underlineThickness, 70);
+}
+
+}  // namespace
+}  // namespace morvane::test
