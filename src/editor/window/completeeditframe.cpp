@@ -7,6 +7,7 @@
 
 #include "editor/canvas/editcanvas.h"
 #include "editor/window/zoombar.h"
+#include "editor/tools/contourtool.h"
 #include "editor/tools/glyphtool.h"
 #include "editor/tools/toolmath.h"
 #include "model/glyph.h"
@@ -180,6 +181,7 @@ namespace {
 std::unique_ptr<CGlyphTool> MakeFrameTool(int32_t kind, CEditCanvas* canvas)
 {
     if (kind == TOOL_KIND_EDIT) return std::make_unique<CEditTool>(canvas, nullptr);
+    if (kind == TOOL_KIND_CONTOUR) return std::make_unique<CContourTool>(canvas, nullptr);
     return nullptr;
 }
 
@@ -189,6 +191,7 @@ bool CCompleteEditFrame::ToolKindAvailable(int32_t kind)
 {
     switch (kind) {
     case TOOL_KIND_EDIT:
+    case TOOL_KIND_CONTOUR:
         return true;
     default:
         return false;
