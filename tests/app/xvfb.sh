@@ -4,7 +4,9 @@
 # (-displayfd): runs started at the same moment never pick the same display,
 # as two guesses of a free number from the lock files can. A server that
 # takes no client (another one started on the same machine can disturb it)
-# is replaced before the command runs.
+# is replaced before the command runs. Servers of these runs start one at a
+# time (a lock), so that two of them never try the same free display at
+# once.
 #   xvfb.sh COMMAND [ARGUMENTS...]
 set -euo pipefail
 numbers=$(mktemp)
@@ -14,9 +16,11 @@ stop() {
   server=""
 }
 trap 'stop; rm -f "$numbers" "$numbers.log"' EXIT
+exec 4>"${TMPDIR:-/tmp}/morvane-xvfb.lock"
+flock -w 120 4 || true
 for _ in 1 2 3; do
   : >"$numbers"
-  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$numbers" 2>"$numbers.log" &
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$numbers" 2>"$numbers.log" 4>&- &
   server=$!
   display=""
   for _ in $(seq 1 300); do
@@ -29,6 +33,8 @@ for _ in 1 2 3; do
   display=""
   stop
 done
+flock -u 4
+exec 4>&-
 [ -n "$display" ] || { echo "no virtual X server would start"; cat "$numbers.log"; exit 1; }
 export DISPLAY=":$display"
 unset XAUTHORITY
