@@ -115,3 +115,32 @@ open_glyph_from_chart() {
   done
   [ "$opened" -eq 1 ] || fail "no glyph window after the double click"
 }
+
+# save_font_as PATH: File > Save Font As to PATH in the program's main window
+# ($window), questions on the way answered with Enter; fails when no file
+# came. The dialog's own window is kept as save-dialog.png.
+save_font_as() {
+  local saved=$1 dialog=""
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key alt+f
+  sleep 0.5
+  xdotool key a
+  for _ in $(seq 1 50); do
+    dialog=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -n 1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.2
+  done
+  [ -n "$dialog" ] || { shot no-dialog; fail "Save Font As opened no dialog"; }
+  # Windows of their own are dumped by themselves (the screen shows them black).
+  xwd -id "$dialog" -silent -out "$out/save-dialog.xwd" && screen png "$out/save-dialog.xwd" "$out/save-dialog.png"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool type --delay 20 "$saved"
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    [ -s "$saved" ] && break
+    sleep 0.3
+    for id in $(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true); do xdotool key --window "$id" Return 2>/dev/null || true; done
+  done
+  [ -s "$saved" ] || { shot not-saved; fail "the font was not saved"; }
+  sleep 1
+}

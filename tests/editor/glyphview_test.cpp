@@ -84,8 +84,13 @@ protected:
     // A press on a ruler and the release over the canvas point.
     void DragOutOf(QWidget& ruler, QPoint canvasPoint, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::mousePress(&ruler, Qt::LeftButton, modifiers, QPoint(5, 5));
+        // Pressed half way along the ruler: a guide grabbed near the window's
+        // edge would slant instead.
+        QTest::mousePress(&ruler, Qt::LeftButton, modifiers, QPoint(ruler.width() / 2, ruler.height() / 2));
         QPoint at = ruler.mapFromGlobal(Canvas().mapToGlobal(canvasPoint));
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), ruler.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                         modifiers);
+        QCoreApplication::sendEvent(&ruler, &move);
         QTest::mouseRelease(&ruler, Qt::LeftButton, modifiers, at);
     }
     int32_t Guides(int32_t axis) const

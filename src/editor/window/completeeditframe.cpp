@@ -15,6 +15,10 @@
 #include "model/hintset.h"
 #include "model/options.h"
 #include "editor/tools/edittool.h"
+#include "editor/tools/erasetool.h"
+#include "editor/tools/guidepairtool.h"
+#include "editor/tools/linetools.h"
+#include "editor/tools/metertool.h"
 #include "platform/childframe.h"
 #include "platform/commands.h"
 #include "platform/scrollbar.h"
@@ -51,7 +55,10 @@ bool IsToolCommand(uint32_t id) { return id >= ID_TOOL_COMMAND_FIRST && id <= 41
 
 }  // namespace
 
-CCompleteEditFrame::CCompleteEditFrame(IChildWindowHost* host, QWidget* parent) : CEditFrame(host, parent) {}
+CCompleteEditFrame::CCompleteEditFrame(IChildWindowHost* host, QWidget* parent) : CEditFrame(host, parent)
+{
+    RegisterLineTools();
+}
 
 CCompleteEditFrame::~CCompleteEditFrame() = default;
 
@@ -180,9 +187,18 @@ namespace {
 // of such a kind stay disabled.
 std::unique_ptr<CGlyphTool> MakeFrameTool(int32_t kind, CEditCanvas* canvas)
 {
-    if (kind == TOOL_KIND_EDIT) return std::make_unique<CEditTool>(canvas, nullptr);
-    if (kind == TOOL_KIND_CONTOUR) return std::make_unique<CContourTool>(canvas, nullptr);
-    return nullptr;
+    switch (kind) {
+    case TOOL_KIND_EDIT:
+        return std::make_unique<CEditTool>(canvas, nullptr);
+    case TOOL_KIND_ERASER:
+        return std::make_unique<CEraseTool>(canvas, nullptr);
+    case TOOL_KIND_CONTOUR:
+        return std::make_unique<CContourTool>(canvas, nullptr);
+    case TOOL_KIND_METER:
+        return std::make_unique<CMeterTool>(canvas, nullptr);
+    default:
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -191,7 +207,9 @@ bool CCompleteEditFrame::ToolKindAvailable(int32_t kind)
 {
     switch (kind) {
     case TOOL_KIND_EDIT:
+    case TOOL_KIND_ERASER:
     case TOOL_KIND_CONTOUR:
+    case TOOL_KIND_METER:
         return true;
     default:
         return false;
@@ -264,34 +282,35 @@ void CCompleteEditFrame::RefuseRulerDrag(int32_t ruler)
     SendMessage(WM_UPDATERULERS, static_cast<uintptr_t>(ruler), 0);
 }
 
-bool CCompleteEditFrame::DragNewHGuide(uint32_t keyFlags)
+bool CCompleteEditFrame::DragNewLine(int32_t ruler, uint32_t keyFlags)
 {
     if (!HasGlyph()) return false;
-    const uint32_t needed = (keyFlags & MK_CONTROL) ? VIEW_HINTS : VIEW_GUIDES;
-    if (!TestViewFlag(needed)) {
-        RefuseRulerDrag(RULER_HORIZONTAL);
+    const bool hint = (keyFlags & MK_CONTROL) != 0;
+    const int32_t axis = ruler == RULER_HORIZONTAL ? HINT_AXIS_H : HINT_AXIS_V;
+    // Where the ruler was pressed, in canvas pixels.
+    CRulerWndBase& pressed = ruler == RULER_HORIZONTAL ? static_cast<CRulerWndBase&>(*m_hRuler) : *m_vRuler;
+    const IntPoint at = pressed.LastPointerPosition();
+    const QPoint pointer = m_canvas->mapFromGlobal(pressed.mapToGlobal(QPoint(at.x, at.y)));
+    if (!TestViewFlag(hint ? VIEW_HINTS : VIEW_GUIDES) ||
+        !StartRulerLine(m_canvas, axis, hint, IntPoint(pointer.x(), pointer.y()))) {
+        RefuseRulerDrag(ruler);
         return false;
     }
     return true;
 }
 
-bool CCompleteEditFrame::DragNewVGuide(uint32_t keyFlags)
-{
-    if (!HasGlyph()) return false;
-    const uint32_t needed = (keyFlags & MK_CONTROL) ? VIEW_HINTS : VIEW_GUIDES;
-    if (!TestViewFlag(needed)) {
-        RefuseRulerDrag(RULER_VERTICAL);
-        return false;
-    }
-    return true;
-}
+bool CCompleteEditFrame::DragNewHGuide(uint32_t keyFlags) { return DragNewLine(RULER_HORIZONTAL, keyFlags); }
+
+bool CCompleteEditFrame::DragNewVGuide(uint32_t keyFlags) { return DragNewLine(RULER_VERTICAL, keyFlags); }
 
 bool CCompleteEditFrame::DragNewGuidePair()
 {
-    // The guide-pair tool that drags the two guides out is not there yet:
-    // the corner refuses as it does with guides hidden.
-    RefuseRulerDrag(RULER_CORNER);
-    return false;
+    if (!HasGlyph() || !TestViewFlag(VIEW_GUIDES) || Tool() == nullptr) {
+        RefuseRulerDrag(RULER_CORNER);
+        return false;
+    }
+    m_canvas->StartSubTool(std::make_unique<CGuidePairTool>(m_canvas, Tool(), Glyph()->Guides()));
+    return true;
 }
 
 void CCompleteEditFrame::OnRulerPressed(int32_t ruler, uint32_t keyFlags)
@@ -304,50 +323,11 @@ void CCompleteEditFrame::OnRulerPressed(int32_t ruler, uint32_t keyFlags)
         DragNewGuidePair();
 }
 
-void CCompleteEditFrame::OnRulerReleased(int32_t ruler, uint32_t keyFlags, QPoint global)
+void CCompleteEditFrame::OnRulerReleased(int32_t ruler, uint32_t, QPoint)
 {
-    QPoint local = m_canvas != nullptr ? m_canvas->mapFromGlobal(global) : QPoint();
-    if (m_canvas != nullptr && m_canvas->rect().contains(local)) DropNewLine(ruler, keyFlags, IntPoint(local.x(), local.y()));
+    // A drag that made something ends in its tool, which releases the
+    // ruler; this release had nothing to drag.
     SendMessage(WM_UPDATERULERS, static_cast<uintptr_t>(ruler), 0);
-}
-
-bool CCompleteEditFrame::DropNewLine(int32_t ruler, uint32_t keyFlags, IntPoint point)
-{
-    if (!HasGlyph() || ruler == RULER_CORNER) return false;
-    const bool horizontal = ruler == RULER_HORIZONTAL;
-    const bool hint = (keyFlags & MK_CONTROL) != 0;
-    if (!TestViewFlag(hint ? VIEW_HINTS : VIEW_GUIDES)) return false;
-    CGlyph& glyph = *Glyph();
-    const int32_t index = GlyphIndex();
-    const CViewMapping& mapping = m_canvas->Mapping();
-    const int32_t masters = glyph.MasterCount();
-    // The state before the new item is the undo step, so one Undo takes
-    // exactly the new item away.
-    SendToMain(WM_GLYPHCHANGING, static_cast<uintptr_t>(index), hint ? UNDO_TAG_NEW_HINT : UNDO_TAG_NEW_GUIDE);
-    if (MainFrame() == nullptr) PushUndo(index, hint ? UNDO_TAG_NEW_HINT : UNDO_TAG_NEW_GUIDE);
-    HintPair value;
-    if (hint) {
-        value.width = 21;
-        value.position = static_cast<int16_t>(horizontal ? mapping.YToDesign(point.y) - 21 : mapping.XToDesign(point.x));
-        CDynArray<HintPair>& hints = glyph.EnsureHints().Hints(horizontal ? HINT_AXIS_H : HINT_AXIS_V);
-        HintPair* row = hints.At(hints.Count());
-        for (int32_t m = 0; m < masters && m < hints.Columns(); ++m) row[m] = value;
-    } else {
-        const int32_t slope = horizontal ? g_Options.horizontalGuideSlope : g_Options.verticalGuideSlope;
-        value.position = static_cast<int16_t>(horizontal ? mapping.YToDesign(point.y) : mapping.XToDesign(point.x));
-        value.width = static_cast<int16_t>(slope);
-        if (slope != 0) {
-            // The slanted guide crosses the drop point.
-            const int32_t along = horizontal ? mapping.XToDesign(point.x) : mapping.YToDesign(point.y);
-            value.position = static_cast<int16_t>(2 * value.position - GuidePositionAt(value, along));
-        }
-        CDynArray<HintPair>& guides = glyph.EnsureGuides().Guides(horizontal ? 1 : 2);
-        HintPair* row = guides.At(guides.Count());
-        for (int32_t m = 0; m < masters && m < guides.Columns(); ++m) row[m] = value;
-    }
-    RepaintCanvas();
-    SendToMain(WM_GLYPHCHANGED, static_cast<uintptr_t>(index), reinterpret_cast<intptr_t>(m_canvas));
-    return true;
 }
 
 // ---- The canvas's requests --------------------------------------------------------

@@ -92,10 +92,9 @@ public:
     bool DragNewHGuide(uint32_t keyFlags);
     bool DragNewVGuide(uint32_t keyFlags);
     bool DragNewGuidePair();
-    // Puts the item dragged out of a ruler at a canvas point, as one change
-    // of the glyph (one undo step): a hint with CTRL, else a guide.
-    // False when nothing was made.
-    bool DropNewLine(int32_t ruler, uint32_t keyFlags, IntPoint canvasPoint);
+    // A press on the horizontal or vertical ruler: a new guide (a hint
+    // with CTRL) at the canvas's edge, dragged by its tool from now on.
+    bool DragNewLine(int32_t ruler, uint32_t keyFlags);
 
     // IRulerOwner
     const CViewMapping* RulerMapping() const override;
