@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -365,6 +366,14 @@ void CMainFrame::InstallMenu(int32_t menuId)
         addPopup("&Window", kChildWindowItems, std::size(kChildWindowItems));
     addPopup("&Help", kHelpItems, std::size(kHelpItems));
     setMenuBar(bar);
+    // A bar set on a shown frame would appear only when the event loop next
+    // runs, and the client area shrink only then: a window placed meanwhile
+    // would reach below the visible area.
+    if (isVisible()) {
+        bar->show();
+        if (layout() != nullptr)
+            layout()->activate();
+    }
     UpdateIdleState();
 }
 
@@ -519,6 +528,10 @@ CPTMDIChildWnd* CMainFrame::EnsureChild(int32_t kind)
     child->setAttribute(Qt::WA_DeleteOnClose, false);
     m_mdi->addSubWindow(child);
     child->hide();
+    // The window is placed in the client area the frame's layout settles on,
+    // not in one a change of bars left pending.
+    if (layout() != nullptr)
+        layout()->activate();
     IntRect r = ChildRectangle(kind, m_mdi->width(), m_mdi->height());
     if (r.right > r.left)
         child->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);

@@ -29,19 +29,63 @@ find_main_window() {
   done
 }
 
+# The helpers of every script: screen (screen.py), shot NAME (the screen as
+# NAME.xwd and NAME.png), fail TEXT (says why, shows the program's output and
+# ends the script), and wait_for_view BASE NAME PART [same] (shots NAME until
+# the part of the screen differs from the shot BASE, or with "same" equals
+# it; exit 1 when that does not come in time).
+e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+screen() { /usr/bin/python3 "$e2e_here/screen.py" "$@"; }
+shot() {
+  xwd -root -silent -out "$out/$1.xwd"
+  # The screen's dump shows the program's windows of their own (tool panels,
+  # dialogs, menus) black: each is taken by itself and laid over it.
+  local id x y
+  if [ -n "${pid:-}" ]; then
+    for id in $(xdotool search --onlyvisible --classname morvane 2>/dev/null || true); do
+      [ "$id" = "${window:-}" ] && continue
+      read -r x y < <(xdotool getwindowgeometry "$id" 2>/dev/null |
+        awk '/Position/ { split($2, p, ","); print p[1], p[2] }') || continue
+      if [ -n "$x" ] && xwd -id "$id" -silent -out "$out/window.xwd" 2>/dev/null; then
+        screen paste "$out/$1.xwd" "$out/window.xwd" "$x" "$y" || true
+      fi
+    done
+    rm -f "$out/window.xwd"
+  fi
+  screen png "$out/$1.xwd" "$out/$1.png"
+}
+fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
+wait_for_view() {
+  local base=$1 name=$2 part=$3 want=${4:-differ}
+  for _ in $(seq 1 60); do
+    sleep 0.5
+    shot "$name"
+    if screen differ "$out/$base.xwd" "$out/$name.xwd" "$part"; then
+      [ "$want" = differ ] && return 0
+    else
+      [ "$want" = same ] && return 0
+    fi
+  done
+  return 1
+}
+# window_named VARIABLE PATTERN: waits (up to ten seconds) for a visible
+# window whose name matches and stores its id in the variable (empty when
+# none came).
+window_named() {
+  local id=""
+  for _ in $(seq 1 50); do
+    id=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && break
+    sleep 0.2
+  done
+  printf -v "$1" '%s' "$id"
+}
+
 # open_glyph_from_chart PROGRAM FONT SLOT: starts the program on a copy of the
 # font (pid in $pid, stopped when the script ends), waits for its chart and
 # double-clicks the cell of the slot. Sets $window, its geometry $wx $wy $ww
 # $wh, and $part, a rectangle of the glyph window's canvas; the screens
-# chart.png and glyph.png stay in $out. Helpers: screen (screen.py), shot
-# NAME, fail TEXT.
-e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-screen() { /usr/bin/python3 "$e2e_here/screen.py" "$@"; }
-shot() {  # shot NAME: the screen as NAME.xwd and NAME.png
-  xwd -root -silent -out "$out/$1.xwd"
-  screen png "$out/$1.xwd" "$out/$1.png"
-}
-fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
+# chart.png and glyph.png stay in $out.
 open_glyph_from_chart() {
   local program=$1 font="$out/$(basename "$2")" slot=$3 cell="" opened=0 ax ay
   cp "$2" "$font"

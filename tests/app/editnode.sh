@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end, under a virtual X server (run by xvfb-run): in the real
+# End to end, under a virtual X server (run by xvfb.sh): in the real
 # program a node of "O" in a Type 1 font is dragged with the mouse in the
 # glyph window, the drag is undone and redone, the font is saved as .pfb and
 # t1disasm (t1utils) reads the saved "O": its top now lies higher by what the
@@ -9,9 +9,6 @@ set -euo pipefail
 program=$1 font=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_common.sh"
-screen() { /usr/bin/python3 "$here/screen.py" "$@"; }
-shot() { xwd -root -silent -out "$out/$1.xwd"; screen png "$out/$1.xwd" "$out/$1.png"; }
-fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
 command -v t1disasm >/dev/null || fail "t1disasm (t1utils) is needed"
 
 mkdir -p "$out/fonts"
@@ -116,12 +113,7 @@ saved="$out/O-moved.pfb"
 keys alt+f
 sleep 0.5
 xdotool key a
-dialog=""
-for _ in $(seq 1 50); do
-  dialog=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -n 1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.2
-done
+window_named dialog '^Save As$'
 [ -n "$dialog" ] || { shot no-dialog; fail "Save Font As opened no dialog"; }
 # Windows of their own are dumped by themselves (the screen shows them black).
 xwd -id "$dialog" -silent -out "$out/save-dialog.xwd" && screen png "$out/save-dialog.xwd" "$out/save-dialog.png"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end, under a virtual X server (run by xvfb-run): the real program
+# End to end, under a virtual X server (run by xvfb.sh): the real program
 # starts with a font on its command line, a screenshot shows its main window
 # with the font's chart, and File > Exit ends it cleanly.
 #   endtoend.sh PROGRAM FONT OUTPUT-FOLDER

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end, under a virtual X server (run by xvfb-run), what a new user
+# End to end, under a virtual X server (run by xvfb.sh), what a new user
 # meets first: the program started with no font, the tool bar's Open button
 # opens one through the file dialog, the mouse wheel scrolls the chart, the
 # menus are shown, and the chart closed before the program ends comes back
@@ -13,12 +13,6 @@ source "$here/e2e_common.sh"
 cp "$font" "$out/$(basename "$font")"
 font="$out/$(basename "$font")"
 profile="$XDG_CONFIG_HOME/Morvane/Morvane.ini"
-screen() { /usr/bin/python3 "$here/screen.py" "$@"; }
-shot() {  # shot NAME: the screen as NAME.xwd and NAME.png
-  xwd -root -silent -out "$out/$1.xwd"
-  screen png "$out/$1.xwd" "$out/$1.png"
-}
-fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
 
 # Keys go to the focused window: the main window takes the focus first (a
 # closed dialog leaves no window focused, as there is no window manager).
@@ -66,19 +60,28 @@ read -r wx wy < <(xdotool getwindowgeometry "$window" | awk '/Position/ { split(
 # The tool bar lies under the menu bar; its buttons are about 25 pixels
 # apart, the first one 25 pixels from the left.
 xdotool mousemove $((wx + 50)) $((wy + 34)) click 1
-dialog=""
-for _ in $(seq 1 50); do
-  dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.2
-done
+window_named dialog '^Open$'
 [ -n "$dialog" ] || { shot no-dialog; fail "the tool bar's Open did not open the file dialog"; }
 # Windows of their own (the dialog, menus) are taken by themselves: the
 # screen's dump shows them black.
 xwd -id "$dialog" -silent -out "$out/open-dialog.xwd"
 screen png "$out/open-dialog.xwd" "$out/open-dialog.png"
-xdotool type --delay 20 "$font"
-xdotool key Return
+# Keys typed while the name field's completion list comes up can be lost
+# on a busy machine: a name that was not found (the dialog stays, with a
+# message) is typed again.
+for _ in 1 2 3; do
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key ctrl+a
+  xdotool type --delay 40 "$font"
+  xdotool key Return
+  for _ in $(seq 1 25); do
+    [ -z "$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null || true)" ] && break 2
+    sleep 0.2
+  done
+  shot open-retyped
+  xdotool key Return
+  sleep 0.5
+done
 wait_for_chart || { shot no-chart; fail "the chosen font's chart did not appear"; }
 title=$(xdotool getwindowname "$window")
 case "$title" in "$(basename "$font")"*" - Morvane") ;; *) fail "the title '$title' does not name the font" ;; esac

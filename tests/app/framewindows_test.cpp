@@ -37,6 +37,23 @@ struct Scene : test::FramedDocument {
     }
 };
 
+// A window made right after the menu bar was replaced (another kind of
+// window became active) still fits the client area the frame settles on:
+// its lower edge, and the horizontal scroll bar there, stay in sight.
+TEST_F(FrameWindows, AWindowMadeRightAfterTheMenuChangedFitsTheClientArea)
+{
+    Scene scene;
+    CMainFrame& frame = scene.frame;
+    frame.SetActiveWindowKind(KIND_CHART);
+    ASSERT_TRUE(frame.Router().Execute(32861));
+    CPTMDIChildWnd* glyph = frame.ChildWindow(KIND_GLYPH);
+    ASSERT_NE(glyph, nullptr);
+    QApplication::processEvents();
+    const IntRect expected = CMainFrame::ChildRectangle(KIND_GLYPH, frame.MdiArea().width(), frame.MdiArea().height());
+    EXPECT_EQ(glyph->geometry().bottom() + 1, expected.bottom);
+    EXPECT_LE(glyph->geometry().bottom(), frame.MdiArea().height());
+}
+
 TEST_F(FrameWindows, ToolWindowsAreMadeOnFirstUseAndToggledFromTheWindowMenu)
 {
     Scene scene;

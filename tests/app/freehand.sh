@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end, under a virtual X server (run by xvfb-run): in the real
+# End to end, under a virtual X server (run by xvfb.sh): in the real
 # program the empty "space" of a Type 1 font is opened in the glyph window,
 # the Contour tool is chosen (Alt+3) and a freehand stroke is drawn with the
 # mouse; the font is saved as .pfb, t1disasm (t1utils) finds the new contour
@@ -10,9 +10,6 @@ set -euo pipefail
 program=$1 font=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_common.sh"
-screen() { /usr/bin/python3 "$here/screen.py" "$@"; }
-shot() { xwd -root -silent -out "$out/$1.xwd"; screen png "$out/$1.xwd" "$out/$1.png"; }
-fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
 command -v t1disasm >/dev/null || fail "t1disasm (t1utils) is needed"
 
 mkdir -p "$out/fonts"
@@ -100,12 +97,7 @@ saved="$out/space-drawn.pfb"
 keys alt+f
 sleep 0.5
 xdotool key a
-dialog=""
-for _ in $(seq 1 50); do
-  dialog=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -n 1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.2
-done
+window_named dialog '^Save As$'
 [ -n "$dialog" ] || { shot no-dialog; fail "Save Font As opened no dialog"; }
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool type --delay 20 "$saved"

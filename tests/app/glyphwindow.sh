@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end, under a virtual X server (run by xvfb-run): the real program on
+# End to end, under a virtual X server (run by xvfb.sh): the real program on
 # a font; a double click on the chart's "a" opens its glyph window, the key
 # of the next glyph shows "b", the zoom box's "200%" changes the view, and
 # closing the window takes it away. Screenshots stay in the output folder
@@ -7,16 +7,9 @@
 #   glyphwindow.sh PROGRAM FONT OUTPUT-FOLDER
 set -euo pipefail
 program=$1 font=$2 out=$3
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/e2e_common.sh"
+source "$(dirname "$0")/e2e_common.sh"
 cp "$font" "$out/$(basename "$font")"
 font="$out/$(basename "$font")"
-screen() { /usr/bin/python3 "$here/screen.py" "$@"; }
-shot() {  # shot NAME: the screen as NAME.xwd and NAME.png
-  xwd -root -silent -out "$out/$1.xwd"
-  screen png "$out/$1.xwd" "$out/$1.png"
-}
-fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
 
 "$program" -nologo "$font" >"$out/program.log" 2>&1 &
 pid=$!
@@ -56,18 +49,14 @@ echo "glyph window opened by a double click at $ax,$ay"
 
 # 2. The next glyph's key ("." or Ctrl+Right) shows "b".
 xdotool key period
-sleep 1
-shot glyph-b
-screen differ "$out/glyph-a.xwd" "$out/glyph-b.xwd" "$part" || fail "the next glyph did not change the view"
+wait_for_view glyph-a glyph-b "$part" || fail "the next glyph did not change the view"
 echo "the next glyph is shown"
 
 # 3. The zoom box (the tool bar's first item) set to "200%" changes the view.
 xdotool mousemove $((wx + 70)) $((wy + 95)) click 1
 sleep 0.5
 xdotool key Down Down Return
-sleep 1
-shot zoom-200
-screen differ "$out/glyph-b.xwd" "$out/zoom-200.xwd" "$part" || fail "the zoom preset did not change the view"
+wait_for_view glyph-b zoom-200 "$part" || fail "the zoom preset did not change the view"
 echo "the zoom preset changed the view"
 
 # 4. The close box of the window's title bar (at its right end, the window

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end, under a virtual X server (run by xvfb-run): the real program on
+# End to end, under a virtual X server (run by xvfb.sh): the real program on
 # a font, the glyph window of "a" opened from the chart; a guide dragged out
 # of the horizontal ruler into the glyph and slanted, a guide pair out of the rulers'
 # corner box and taken away again by one Undo, a measurement with the meter

@@ -9,6 +9,13 @@
 #include <string>
 
 #include <QApplication>
+#include <QClipboard>
+
+// Every test meets an empty clipboard: what an earlier test copied would
+// otherwise enable Paste and the like in the next one.
+class ClearClipboard : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { QGuiApplication::clipboard()->clear(); }
+};
 
 int main(int argc, char** argv)
 {
@@ -22,6 +29,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new ClearClipboard);
     int result = RUN_ALL_TESTS();
     std::error_code error;
     std::filesystem::remove_all(home, error);

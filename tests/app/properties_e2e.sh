@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end, under a virtual X server (run by xvfb-run): in the real
+# End to end, under a virtual X server (run by xvfb.sh): in the real
 # program a node selected in the glyph window (CTRL and a click on it) is
 # moved by the x typed on the properties window's node page; a glyph of the
 # chart is renamed on the Symbol page (the chart's context menu,
@@ -12,12 +12,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_common.sh"
 cp "$font" "$out/$(basename "$font")"
 font="$out/$(basename "$font")"
-screen() { /usr/bin/python3 "$here/screen.py" "$@"; }
-shot() {  # shot NAME: the screen as NAME.xwd and NAME.png
-  xwd -root -silent -out "$out/$1.xwd"
-  screen png "$out/$1.xwd" "$out/$1.png"
-}
-fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
 
 "$program" -nologo "$font" >>"$out/program.log" 2>&1 &
 pid=$!
@@ -74,12 +68,7 @@ read -r nx ny ncount <<<"$node"
 echo "glyph window open: $ncount nodes, the top right one at $nx,$ny"
 xdotool mousemove "$nx" "$ny"
 xdotool keydown ctrl click 1 keyup ctrl
-properties=""
-for _ in $(seq 1 50); do
-  properties=$(xdotool search --onlyvisible --name '^Properties$' 2>/dev/null | head -n 1 || true)
-  [ -n "$properties" ] && break
-  sleep 0.2
-done
+window_named properties '^Properties$'
 [ -n "$properties" ] || { shot no-node-page; fail "CTRL and a click on a node did not show the properties window"; }
 sleep 0.5
 shot node-page
@@ -130,12 +119,7 @@ sleep 0.5
 xdotool mousemove "$ax" "$ay" click 3
 sleep 0.5
 xdotool key o
-properties=""
-for _ in $(seq 1 50); do
-  properties=$(xdotool search --onlyvisible --name '^Properties$' 2>/dev/null | head -n 1 || true)
-  [ -n "$properties" ] && break
-  sleep 0.2
-done
+window_named properties '^Properties$'
 [ -n "$properties" ] || { shot no-properties; fail "the properties window did not appear"; }
 sleep 0.5
 shot symbol-page

@@ -8,6 +8,9 @@
   screen.py cell DUMP SLOT               "X Y", the middle of the picture of a
                                          chart slot shown (exit 1: not shown)
   screen.py colours DUMP X,Y,W,H         the number of colours in the part
+  screen.py paste DUMP WINDOW X Y        lays the dump of a window over the
+                                         screen's dump (changed in place) at
+                                         X,Y
 """
 import struct
 import sys
@@ -25,7 +28,9 @@ class Dump:
         bpp, self.stride, colours = fields[11], fields[12], fields[19]
         assert bpp in (24, 32), bpp
         self.size = bpp // 8
-        self.pixels = data[header + colours * 12:]
+        self.start = header + colours * 12
+        self.data = data
+        self.pixels = data[self.start:]
 
     def rgb(self, x, y):
         at = y * self.stride + x * self.size
@@ -117,6 +122,19 @@ def main(args):
         dump = Dump(args[1])
         x, y, w, h = box(args[2])
         print(len({dump.rgb(i, j) for j in range(y, y + h, 2) for i in range(x, x + w, 2)}))
+        return 0
+    if command == 'paste':
+        screen, window = Dump(args[1]), Dump(args[2])
+        x0, y0 = int(args[3]), int(args[4])
+        pixels = bytearray(screen.pixels)
+        # Only the part of the window on the screen; the two dumps may keep
+        # a pixel in 3 or 4 bytes (blue, green, red first).
+        for y in range(max(y0, 0), min(y0 + window.height, screen.height)):
+            for x in range(max(x0, 0), min(x0 + window.width, screen.width)):
+                r, g, b = window.rgb(x - x0, y - y0)
+                at = y * screen.stride + x * screen.size
+                pixels[at:at + 3] = bytes((b, g, r))
+        open(args[1], 'wb').write(screen.data[:screen.start] + bytes(pixels))
         return 0
     if command == 'differ':
         part = box(args[3])

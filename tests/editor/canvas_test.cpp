@@ -46,6 +46,7 @@ struct Fixture : CanvasFixture {
         canvas->Mapping() = CViewMapping{20, 300, 0.5, -0.5};
         canvas->Context().masterIndex = 1;
         canvas->InstallTool(std::make_unique<NodeMover>(canvas.get()));
+        mainFrame.undoFont = &font;
         before = Nodes(*Glyph());
         canvas->UpdateWindow();
         canvas->ValidateRect(nullptr);
@@ -86,9 +87,12 @@ TEST(CanvasNodeDrag, DragsANodeByTheMappedAmount)
     expected[2].points[1] = moved;  // point 0, master 1
     EXPECT_EQ(Nodes(*f.Glyph()), expected);
 
-    // One undo state before the change, one change notice after it.
+    // One undo state, the glyph before the drag; one change notice.
     EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGING), 1);
     EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGED), 1);
+    std::unique_ptr<CGlyph> undone = f.font.undoRing.Undo(f.Glyph(), f.index, 1);
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(Nodes(*undone), f.before);
     EXPECT_TRUE(f.Repainted(grab)) << "the old place";
     EXPECT_TRUE(f.Repainted(f.View(moved))) << "the new place";
 }
@@ -104,12 +108,30 @@ TEST(CanvasNodeDrag, CancelPutsTheNodeBack)
     QTest::keyClick(f.canvas.get(), Qt::Key_Escape);
     EXPECT_FALSE(f.canvas->NodeDragRunning());
     EXPECT_EQ(Nodes(*f.Glyph()), f.before);
-    EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGING), 1);
+    // Nothing changed: no undo state that an Undo would spend on nothing.
+    EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGING), 0);
+    EXPECT_EQ(f.font.undoRing.CanUndo(f.index), 0);
     EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGED), 0);
     EXPECT_EQ(f.canvas->InvalidRegion(), QRegion(0, 0, 400, 300));
     // A release after the cancel keeps nothing.
     QTest::mouseRelease(f.canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(grab.x, grab.y));
+    EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGING), 0);
     EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGED), 0);
+}
+
+TEST(CanvasNodeDrag, AClickOnANodeWithoutMovingRecordsNothing)
+{
+    Fixture f;
+    const IntPoint grab = f.View(Pos(*f.Glyph(), 0, 1));
+    QTest::mousePress(f.canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(grab.x, grab.y));
+    ASSERT_TRUE(f.canvas->NodeDragRunning());
+    QTest::mouseMove(f.canvas.get(), QPoint(grab.x, grab.y));
+    QTest::mouseRelease(f.canvas.get(), Qt::LeftButton, Qt::NoModifier, QPoint(grab.x, grab.y));
+    EXPECT_FALSE(f.canvas->NodeDragRunning());
+    EXPECT_EQ(Nodes(*f.Glyph()), f.before);
+    EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGING), 0);
+    EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGED), 0);
+    EXPECT_EQ(f.font.undoRing.CanUndo(f.index), 0);
 }
 
 TEST(CanvasNodeDrag, PressOutsideTheOutlineStartsNoDrag)

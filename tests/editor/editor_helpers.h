@@ -29,11 +29,14 @@ struct Message {
     intptr_t lParam = 0;
 };
 
-// The main frame: records every message.
+// The main frame: records every message. With a font set, it also records
+// the undo state a WM_GLYPHCHANGING asks for in the font's undo ring, as the
+// glyph window does.
 class RecordingMainFrame : public QObject, public CMessageTarget {
 public:
     RecordingMainFrame() : CMessageTarget(this) {}
     std::vector<Message> messages;
+    CFontObject* undoFont = nullptr;
 
     int Count(uint32_t message) const
     {
@@ -59,6 +62,10 @@ protected:
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
         messages.push_back({message, wParam, lParam});
+        if (message == WM_GLYPHCHANGING && undoFont != nullptr) {
+            const auto index = static_cast<int32_t>(wParam);
+            undoFont->undoRing.Push(undoFont->GlyphAt(index), index, static_cast<int32_t>(lParam));
+        }
         return 0;
     }
 };

@@ -28,6 +28,8 @@
 #include "platform/modal.h"
 #include "shell/messages.h"
 
+#include "glyphview_fixture.h"
+
 #include "editor_helpers.h"
 
 namespace morvane {
@@ -332,52 +334,16 @@ TEST(EditTool, DoubleClickSelectsTheContourAndOnTheSelectionStartsTheTransform)
 
 // --- In the glyph window -----------------------------------------------------------
 
-class Hub : public QObject, public CMessageTarget {
-public:
-    Hub() : CMessageTarget(this) {}
-    GlyphView* view = nullptr;
-    std::vector<intptr_t> tags;
-
+class EditWindow : public test::GlyphViewFixture {
 protected:
-    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
-    {
-        if (message == WM_GLYPHCHANGING) tags.push_back(lParam);
-        if (view != nullptr && (message == WM_GLYPHCHANGING || message == WM_GLYPHCHANGED || message == WM_FONTCHANGED))
-            return view->SendMessage(message, wParam, lParam);
-        return 0;
-    }
-};
-
-class EditWindow : public testing::ShippedEncodings {
-protected:
+    EditWindow() : GlyphViewFixture({"O"}) {}
     void SetUp() override
     {
-        ShippedEncodings::SetUp();
-        g_GdiResources = &resources;
-        font = std::make_unique<CFontObject>(1);
-        auto glyph = std::make_unique<CGlyph>(1);
-        glyph->SetName("O");
-        testing::AddSquare(*glyph, 100, 0, 500);
-        font->glyphs.Append(std::move(glyph));
-        font->RebuildSlots();
-        GlyphViewHooks hooks;
-        hooks.activeFont = [this] { return font.get(); };
-        view = std::make_unique<GlyphView>(nullptr, &profile, std::move(hooks));
-        hub.view = view.get();
-        view->SetMainFrame(&hub);
-        view->resize(640, 520);
-        view->show();
+        GlyphViewFixture::SetUp();
+        Make();
         view->OpenGlyph(0);
         QCoreApplication::processEvents();
     }
-    void TearDown() override
-    {
-        view.reset();
-        font.reset();
-        g_GdiResources = nullptr;
-        ShippedEncodings::TearDown();
-    }
-    CEditCanvas& Canvas() const { return *view->Canvas(); }
     QPoint At(int16_t x, int16_t y) const
     {
         return QPoint(Canvas().Mapping().XToView(x), Canvas().Mapping().YToView(y));
@@ -387,17 +353,7 @@ protected:
         QTest::mousePress(&Canvas(), Qt::RightButton, Qt::NoModifier, p);
         QTest::mouseRelease(&Canvas(), Qt::RightButton, Qt::NoModifier, p);
     }
-    void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QTest::keyClick(&Canvas(), static_cast<Qt::Key>(key), m);
-    }
     CGlyph& Glyph() const { return *view->Glyph(); }
-
-    CGdiResourceSet resources;
-    testing::MemoryProfile profile;
-    Hub hub;
-    std::unique_ptr<CFontObject> font;
-    std::unique_ptr<GlyphView> view;
 };
 
 TEST_F(EditWindow, TheEditToolIsTheWindowsToolAndADragUndoesAndRedoes)

@@ -33,29 +33,11 @@
 #include "render/gdiresources.h"
 #include "shell/messages.h"
 
+#include "glyphview_fixture.h"
+
 namespace morvane {
 namespace {
 
-using MapProfile = testing::MemoryProfile;
-
-// The main frame's part: it passes the glyph window's change notices back
-// to it, as the program's hub does, and counts them.
-class Hub : public QObject, public CMessageTarget {
-public:
-    Hub() : CMessageTarget(this) {}
-    GlyphView* view = nullptr;
-    std::map<uint32_t, int> counts;
-
-protected:
-    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
-    {
-        ++counts[message];
-        if (view != nullptr &&
-            (message == WM_GLYPHCHANGING || message == WM_UNDOLASTCHANGE || message == WM_GLYPHCHANGED))
-            return view->SendMessage(message, wParam, lParam);
-        return 0;
-    }
-};
 
 // A tool that counts what the frame tells it.
 class CountingTool : public CGlyphTool {
@@ -74,52 +56,20 @@ public:
     void OnOK() override { Finish(); }
 };
 
-class GlyphWindow : public testing::ShippedEncodings {
+class GlyphWindow : public test::GlyphViewFixture {
 protected:
+    GlyphWindow() : GlyphViewFixture({"A", "B", "C"}) {}
     void SetUp() override
     {
-        ShippedEncodings::SetUp();
-        g_GdiResources = &resources;
-        font = std::make_unique<CFontObject>(1);
-        for (const char* name : {"A", "B", "C"}) {
-            auto glyph = std::make_unique<CGlyph>(1);
-            glyph->SetName(name);
-            testing::AddSquare(*glyph, 100, 0, 500);
-            font->glyphs.Append(std::move(glyph));
-        }
-        font->RebuildSlots();
+        GlyphViewFixture::SetUp();
         AssignString(font->fontInfo.fullName, "Times Roman");
         Make();
-    }
-    void TearDown() override
-    {
-        view.reset();
-        font.reset();
-        g_GdiResources = nullptr;
-        ShippedEncodings::TearDown();
-    }
-    void Make()
-    {
-        view.reset();
-        GlyphViewHooks hooks;
-        hooks.activeFont = [this] { return font.get(); };
-        view = std::make_unique<GlyphView>(nullptr, &profile, std::move(hooks));
-        hub.view = view.get();
-        view->SetMainFrame(&hub);
-        view->resize(640, 520);
-        view->show();
-        QCoreApplication::processEvents();
     }
     int32_t IndexOf(int32_t slot) const { return font->GlyphIndexAtSlot(slot); }
     void Open(int32_t slot)
     {
         view->OpenGlyph(IndexOf(slot));
         QCoreApplication::processEvents();
-    }
-    CEditCanvas& Canvas() const { return *view->Canvas(); }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(&Canvas(), static_cast<Qt::Key>(key), modifiers);
     }
     bool Enabled(uint32_t id) const { return view->Commands().Query(id).Enabled(); }
     // Moves the first node of the glyph shown, as an edit would: the undo
@@ -154,11 +104,6 @@ protected:
         return set != nullptr ? set->Hints(axis).Count() : 0;
     }
 
-    CGdiResourceSet resources;
-    MapProfile profile;
-    Hub hub;
-    std::unique_ptr<CFontObject> font;
-    std::unique_ptr<GlyphView> view;
 };
 
 TEST_F(GlyphWindow, TitleNamesCodeGlyphAndFontAndStepsThroughTheChart)

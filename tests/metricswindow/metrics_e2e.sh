@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end, under a virtual X server (run by xvfb-run): the real program on
+# End to end, under a virtual X server (run by xvfb.sh): the real program on
 # a Type 1 font opens the metrics window, shows "AVATAR" in the Kerning mode,
 # the kerning of "AV" is dragged with the mouse, the font is saved as .pfb
 # with its AFM, and the AFM read back by fontTools has the dragged value.
@@ -11,13 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../app/e2e_common.sh"
 cp "$font" "${font%.*}.afm" "$out/"
 font="$out/$(basename "$font")"
-screen() { /usr/bin/python3 "$here/../app/screen.py" "$@"; }
 metrics() { /usr/bin/python3 "$here/metrics_e2e.py" "$@"; }
-shot() {  # shot NAME: the screen as NAME.xwd and NAME.png
-  xwd -root -silent -out "$out/$1.xwd"
-  screen png "$out/$1.xwd" "$out/$1.png"
-}
-fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
 
 "$program" -nologo "$font" >"$out/program.log" 2>&1 &
 pid=$!

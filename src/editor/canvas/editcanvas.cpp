@@ -325,7 +325,10 @@ IntRect CEditCanvas::GlyphViewRect()
 bool CEditCanvas::StartNodeDrag(const OutlineHit& hit, IntPoint point, int32_t tag)
 {
     if (m_glyph == nullptr || NodeDragRunning() || hit.node < 0 || hit.node >= m_glyph->NodeCount()) return false;
-    NotifyGlyphChanging(tag);
+    // The undo state is recorded when the drag is kept: a drag cancelled,
+    // or one that never moved, leaves no step that changes nothing.
+    m_dragTag = tag;
+    m_dragChanged = false;
     m_before = CGlyph::ConstructCopy(m_glyph);
     BeginNodeDrag(*m_glyph, m_edit, m_context, hit.node, hit.part, hit.t);
     m_grabView = point;
@@ -339,6 +342,8 @@ void CEditCanvas::MoveNodeDrag(IntPoint point)
     if (m_glyph == nullptr || !NodeDragRunning()) return;
     const int64_t dx = int64_t{m_mapping.XToDesign(point.x)} - m_mapping.XToDesign(m_grabView.x);
     const int64_t dy = int64_t{m_mapping.YToDesign(point.y)} - m_mapping.YToDesign(m_grabView.y);
+    if (!m_dragChanged && dx == 0 && dy == 0) return;
+    m_dragChanged = true;
     DragNodes(*m_glyph, m_edit, m_context, ClampPoint(m_grabFont.x + dx, m_grabFont.y + dy));
     const IntRect painted = ViewRectOf(m_context.bounds);
     if (!IsEmpty(m_lastPainted)) InvalidateRect(&m_lastPainted);
@@ -351,9 +356,16 @@ void CEditCanvas::MoveNodeDrag(IntPoint point)
 void CEditCanvas::FinishNodeDrag()
 {
     if (!NodeDragRunning()) return;
-    m_before.reset();
+    std::unique_ptr<CGlyph> before = std::move(m_before);
     m_edit.drag.reset();
+    if (!m_dragChanged || m_glyph == nullptr) return;
     if (!IsEmpty(m_lastPainted)) InvalidateRect(&m_lastPainted);
+    // The undo state is the glyph as the drag found it: the glyph holds that
+    // state while the frame records it, then takes the dragged one back.
+    std::unique_ptr<CGlyph> dragged = CGlyph::ConstructCopy(m_glyph);
+    m_glyph->AssignGlyph(before.get());
+    NotifyGlyphChanging(m_dragTag);
+    m_glyph->AssignGlyph(dragged.get());
     NotifyGlyphChanged();
 }
 

@@ -177,18 +177,19 @@ public:
     // The outline at a view point (HIT_... flags), the active node's handles
     // first.
     OutlineHit HitTest(IntPoint point, uint32_t flags) const;
-    // Prepares the drag of the hit, grabbed at the view point, and announces
-    // the change to come (WM_GLYPHCHANGING with the tag). False (nothing
+    // Prepares the drag of the hit, grabbed at the view point. False (nothing
     // changes) without a glyph or a node, or while a drag runs.
     bool StartNodeDrag(const OutlineHit& hit, IntPoint point, int32_t tag = 2);
     // Moves the grabbed point by what the pointer moved since StartNodeDrag,
     // taken to font units through the mapping, and repaints the old and the
-    // new place.
+    // new place. A pointer that has not left the grab point changes nothing.
     void MoveNodeDrag(IntPoint point);
-    // Keeps the drag and announces it (WM_GLYPHCHANGED). Nothing without a
-    // drag.
+    // Keeps the drag: when it changed the glyph, the undo state of the glyph
+    // as it was at StartNodeDrag is recorded (WM_GLYPHCHANGING with the tag)
+    // and the change announced (WM_GLYPHCHANGED). Nothing without a drag.
     void FinishNodeDrag();
-    // Puts the glyph back as it was at StartNodeDrag.
+    // Puts the glyph back as it was at StartNodeDrag; no undo state is
+    // recorded, as nothing changed.
     void CancelNodeDrag();
     bool NodeDragRunning() const { return m_before != nullptr; }
 
@@ -235,6 +236,8 @@ private:
     // While a drag runs: the glyph as it was, the view point grabbed, the
     // font-unit point grabbed and the area the last step painted.
     std::unique_ptr<CGlyph> m_before;
+    int32_t m_dragTag = 0;
+    bool m_dragChanged = false;
     IntPoint m_grabView;
     ShortPoint m_grabFont;
     IntRect m_lastPainted;
