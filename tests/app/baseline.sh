@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End to end, under a virtual X server (run by xvfb-run): in the real
+# End to end, under a virtual X server (run by xvfb.sh): in the real
 # program the baseline of "O" in a Type 1 font is dragged 40 pixels up in
 # the glyph window, which moves the whole glyph down by that height; the
 # font is saved as .pfb and t1disasm (t1utils) reads the saved "O": its top
@@ -9,9 +9,6 @@ set -euo pipefail
 program=$1 font=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_common.sh"
-screen() { /usr/bin/python3 "$here/screen.py" "$@"; }
-shot() { xwd -root -silent -out "$out/$1.xwd"; screen png "$out/$1.xwd" "$out/$1.png"; }
-fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
 command -v t1disasm >/dev/null || fail "t1disasm (t1utils) is needed"
 # The outline finder of the screen and the reader of t1disasm's "O" are
 # those of the node-drag run (editnode.sh).
