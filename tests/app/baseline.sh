@@ -65,7 +65,9 @@ read -r _ top1px bottom1px < <(outline "$out/dropped.xwd")
 echo "after the drop: top $top1px, bottom $bottom1px"
 moved=$((bottom1px - bottom))
 [ "$moved" -ge 30 ] && [ "$moved" -le 50 ] || fail "the glyph did not move down by the drag ($bottom -> $bottom1px)"
-[ $((top1px - top)) -eq "$moved" ] || fail "top and bottom moved apart ($top -> $top1px, $bottom -> $bottom1px)"
+# Top and bottom move together, to the pixel the view's rounding allows.
+apart=$((top1px - top - moved))
+[ "${apart#-}" -le 1 ] || fail "top and bottom moved apart ($top -> $top1px, $bottom -> $bottom1px)"
 
 saved="$out/O-baseline.pfb"
 keys alt+f
