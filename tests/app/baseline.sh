@@ -70,25 +70,7 @@ apart=$((top1px - top - moved))
 [ "${apart#-}" -le 1 ] || fail "top and bottom moved apart ($top -> $top1px, $bottom -> $bottom1px)"
 
 saved="$out/O-baseline.pfb"
-keys alt+f
-sleep 0.5
-xdotool key a
-dialog=""
-for _ in $(seq 1 50); do
-  dialog=$(xdotool search --onlyvisible --name '^Save As$' 2>/dev/null | head -n 1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.2
-done
-[ -n "$dialog" ] || { shot no-dialog; fail "Save Font As opened no dialog"; }
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool type --delay 20 "$saved"
-xdotool key Return
-for _ in $(seq 1 100); do
-  [ -s "$saved" ] && break
-  sleep 0.3
-  for id in $(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true); do xdotool key --window "$id" Return 2>/dev/null || true; done
-done
-[ -s "$saved" ] || { shot not-saved; fail "the font was not saved"; }
+save_font_as "$saved"
 read -r top1 bottom1 < <(/usr/bin/python3 "$out/t1outline.py" "$saved" O)
 echo "t1disasm: O from $bottom0 to $top0 in the font read, from $bottom1 to $top1 in the font saved"
 awk -v a="$top0" -v b="$top1" -v c="$bottom0" -v d="$bottom1" \

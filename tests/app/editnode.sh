@@ -110,23 +110,7 @@ echo "undo and redo: top $undone_top, then $redone_top"
 
 # Save Font As, a .pfb; a question on the way is answered with Enter.
 saved="$out/O-moved.pfb"
-keys alt+f
-sleep 0.5
-xdotool key a
-window_named dialog '^Save As$'
-[ -n "$dialog" ] || { shot no-dialog; fail "Save Font As opened no dialog"; }
-# Windows of their own are dumped by themselves (the screen shows them black).
-xwd -id "$dialog" -silent -out "$out/save-dialog.xwd" && screen png "$out/save-dialog.xwd" "$out/save-dialog.png"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool type --delay 20 "$saved"
-xdotool key Return
-for _ in $(seq 1 100); do
-  [ -s "$saved" ] && break
-  sleep 0.3
-  for id in $(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true); do xdotool key --window "$id" Return 2>/dev/null || true; done
-done
-[ -s "$saved" ] || { shot not-saved; fail "the font was not saved"; }
-sleep 1
+save_font_as "$saved"
 shot saved
 
 # t1disasm's "O" in the font read and in the font saved: the outline's top

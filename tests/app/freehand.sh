@@ -94,21 +94,7 @@ echo "ink of the drawn contour: $drawn pixels"
 
 # Save Font As, a .pfb; a question on the way is answered with Enter.
 saved="$out/space-drawn.pfb"
-keys alt+f
-sleep 0.5
-xdotool key a
-window_named dialog '^Save As$'
-[ -n "$dialog" ] || { shot no-dialog; fail "Save Font As opened no dialog"; }
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool type --delay 20 "$saved"
-xdotool key Return
-for _ in $(seq 1 100); do
-  [ -s "$saved" ] && break
-  sleep 0.3
-  for id in $(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true); do xdotool key --window "$id" Return 2>/dev/null || true; done
-done
-[ -s "$saved" ] || { shot not-saved; fail "the font was not saved"; }
-sleep 1
+save_font_as "$saved"
 
 # t1disasm: the space had no contour, the saved one has a closed one of curves.
 space_ops() { t1disasm "$1" | awk '/^\/space /,/endchar/' | grep -Eo 'r?r?curveto|[hv]?[hv]curveto|[rhv]?moveto|closepath' | sort | uniq -c | tr '\n' ' '; }
