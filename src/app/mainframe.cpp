@@ -149,7 +149,12 @@ void CMainFrame::UpdateTitle()
         title = QString::fromStdString(name) + QStringLiteral("[*] - ") + title;
     if (windowTitle() != title)
         setWindowTitle(title);
-    setWindowModified(open && m_document->HasChanges());
+    // This runs whenever the event loop waits, many times a second while a
+    // font is read: the mark is set again only when it changes, as setting
+    // it sends the whole title to the window system.
+    const bool modified = open && m_document->HasChanges();
+    if (isWindowModified() != modified)
+        setWindowModified(modified);
 }
 
 void CMainFrame::CreateToolBar()

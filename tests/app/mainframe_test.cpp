@@ -1,15 +1,19 @@
 // The main frame: menus by window kind with the drag lock, child placement,
-// the hub's forwarding, and the progress relay that lets only Escape through.
+// the hub's forwarding, the title's modified mark, and the progress relay
+// that lets only Escape through.
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "app/mainframe.h"
 #include "shell/messages.h"
@@ -49,7 +53,36 @@ public:
     intptr_t FontHandle() const override { return 0x1234; }
     void InvalidateGlyphImage(int32_t index) override { dropped.push_back(index); }
     void SetModifiedFlag() override { modified = true; }
+    std::string TitleName() const override { return "Shown.ttf"; }
+    bool HasChanges() const override { return modified; }
 };
+
+// Counts the events of one type an object receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == type_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+// Lets the event loop run out of events (and wait) a few times.
+void RunIdle(int passes)
+{
+    for (int i = 0; i < passes; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
 
 std::vector<std::string> MenuTitles(QMainWindow& frame)
 {
@@ -183,6 +216,33 @@ TEST(MainFrame, TheHubMarksTheDocumentAndForwards)
     frame.SendMessage(WM_GLYPHCHANGED, 5, 0);
     EXPECT_EQ(glyph.received.size(), seen);
     EXPECT_FALSE(doc.modified);
+}
+
+// The title is brought up to date whenever the event loop waits, which is
+// many times a second while a font is read; the modified mark is set (and
+// the title sent to the window system) only when it changes.
+TEST(MainFrame, WaitingSetsTheModifiedMarkOnlyWhenItChanges)
+{
+    CMainFrame frame;
+    FakeDocument doc;
+    frame.SetDocument(&doc);
+    frame.show();
+    RunIdle(2);
+    EXPECT_EQ(frame.windowTitle().toStdString(), "Shown.ttf[*] - Morvane");
+    EXPECT_FALSE(frame.isWindowModified());
+    EventCounter marks(&frame, QEvent::ModifiedChange);
+    RunIdle(10);
+    EXPECT_EQ(marks.count, 0);
+
+    doc.SetModifiedFlag();
+    RunIdle(10);
+    EXPECT_TRUE(frame.isWindowModified());
+    EXPECT_EQ(marks.count, 1);
+
+    doc.modified = false;
+    RunIdle(10);
+    EXPECT_FALSE(frame.isWindowModified());
+    EXPECT_EQ(marks.count, 2);
 }
 
 TEST(MainFrame, DuringProgressOnlyEscapeReachesTheProgram)
