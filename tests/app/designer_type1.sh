@@ -26,7 +26,6 @@ started=$(date +%s)
 open_glyph_from_chart "$program" "$font" 111
 keys() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$@"; }
 outline() { screen outline "$out/chart.xwd" "$1" "$part"; }
-canvas_differs() { screen differ "$out/$1.xwd" "$out/$2.xwd" "$part"; }
 # A drag in small steps; the pointer rests a moment at both ends.
 drag() {  # drag X0 Y0 X1 Y1
   local i
@@ -39,7 +38,7 @@ drag() {  # drag X0 Y0 X1 Y1
   done
   sleep 0.3
   xdotool mouseup 1
-  sleep 1
+  sleep 0.3
 }
 
 # The outline of "o" on the screen gives the view's scale: its top lies at
@@ -59,7 +58,7 @@ wait_for_view before hints-shown "$part" || fail "View > Hints showed nothing"
 
 # 1. The top node dragged 30 pixels up.
 drag "$nx" "$ny" "$nx" $((ny - 30))
-shot dragged
+wait_for_view hints-shown dragged "$part" || fail "the node drag changed nothing"
 read -r _ dragged_top dragged_bottom < <(outline "$out/dragged.xwd")
 dragged_top=$((dragged_top + 2)) dragged_bottom=$((dragged_bottom - 2))
 [ $((ny - dragged_top)) -ge 25 ] || fail "the drag did not move the top node up ($ny -> $dragged_top)"
@@ -75,9 +74,8 @@ hint_top=$(design_y "$hint_px")
 xdotool keydown ctrl
 drag $((nx - 60)) "$ruler_y" $((nx - 60)) "$hint_px"
 xdotool keyup ctrl
-sleep 0.5
-shot hinted
-canvas_differs dragged hinted || fail "no hint came out of the ruler"
+band="$((wx + 45)),$((hint_px - 4)),100,9"
+wait_for_view dragged hinted "$band" || fail "no hint came out of the ruler"
 echo "a hint came out of the ruler, its upper edge at about $hint_top"
 
 # 3. Remove Overlap (Shift+F10).
@@ -90,23 +88,17 @@ shot overlap-removed
 #    the second the hint, and Redo brings the hint again; the node drag
 #    stays throughout. The hint shows in a band across the canvas left of
 #    the glyph.
-band="$((wx + 45)),$((hint_px - 4)),100,9"
 has_hint() { screen differ "$out/dragged.xwd" "$out/$1.xwd" "$band"; }
 top_of() { local t; read -r _ t _ < <(outline "$out/$1.xwd"); echo $((t + 2)); }
-has_hint hinted || fail "the hint does not show left of the glyph"
 keys ctrl+z
 sleep 1
 shot undo1
 has_hint undo1 || fail "the first Undo took the hint away (it should take back Remove Overlap)"
 keys ctrl+z
-sleep 1
-shot undo2
-has_hint undo2 && fail "the second Undo did not take the hint away"
+wait_for_view undo1 undo2 "$band" || fail "the second Undo did not take the hint away"
 [ "$(top_of undo2)" -eq "$dragged_top" ] || fail "two Undos took the node drag back too"
 keys ctrl+y
-sleep 1
-shot redo
-has_hint redo || fail "Redo did not bring the hint back"
+wait_for_view undo2 redo "$band" || fail "Redo did not bring the hint back"
 [ "$(top_of redo)" -eq "$dragged_top" ] || fail "the node drag is gone after the Redo"
 echo "two Undos and a Redo: the node drag and the hint stay, Remove Overlap is undone"
 
@@ -115,8 +107,12 @@ echo "two Undos and a Redo: the node drag and the hint stay, Remove Overlap is u
 # Window > Metrics on "hoho" in the Metrics mode.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 open_metrics_window hoho m
-shot metrics-mode
-read -r -a marks <<<"$(metrics ticks "$out/metrics-mode.xwd" "$left" "$top" "$right")"
+for _ in $(seq 1 20); do
+  shot metrics-mode
+  read -r -a marks <<<"$(metrics ticks "$out/metrics-mode.xwd" "$left" "$top" "$right")"
+  [ "${#marks[@]}" -eq 3 ] && break
+  sleep 0.5
+done
 [ "${#marks[@]}" -eq 3 ] || fail "hoho does not show four glyphs: marks at ${marks[*]}"
 echo "glyphs after the first at ${marks[*]}"
 
@@ -134,8 +130,7 @@ sleep 0.5
 shot metrics-current
 xdotool type --delay 80 "$lsb1"
 xdotool key Return
-sleep 1
-shot metrics-lsb
+wait_for_view metrics-current metrics-lsb "$left,$top,$((right - left)),14" || fail "typing the left side bearing changed nothing"
 read -r -a marks_lsb <<<"$(metrics ticks "$out/metrics-lsb.xwd" "$left" "$top" "$right")"
 [ "${marks_lsb[1]}" -gt "${marks[1]}" ] || fail "the wider left side bearing did not push the next glyph right (${marks[*]} -> ${marks_lsb[*]})"
 echo "left side bearing of o: $lsb0 -> $lsb1; the glyphs after it now at ${marks_lsb[*]}"
