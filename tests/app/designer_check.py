@@ -241,7 +241,7 @@ def main():
     # By glyph name (the .ttf keeps the names in its post table): its
     # character map follows the font's encoding slots, not the names.
     n2 = names(f2)
-    worst, off, compared = 0.0, [], 0
+    worst, worst_name, off, compared = 0.0, '', [], 0
     for name, i2 in sorted(n2.items()):
         # o is compared with the saved Type 1 font, the others with the font read.
         source, index = (f1, n1.get(name)) if name == 'o' else (f0, n0.get(name))
@@ -250,13 +250,15 @@ def main():
         want, got = bitmap(source, index, flags), bitmap(f2, i2, flags)
         d = differs(want, got)
         ink = sum(want[5]) / 255.0
+        allowed = TT_INK_SHARE * ink + TT_PIXELS
         compared += 1
-        worst = max(worst, d / (ink + 1))
-        if d > TT_INK_SHARE * ink + TT_PIXELS:
+        if d / allowed > worst:
+            worst, worst_name = d / allowed, '%s: %.1f of %.1f pixels of ink' % (name, d, ink)
+        if d > allowed:
             off.append('%s (%.1f of %.1f)' % (name, d, ink))
     check(compared == len(n0) and not off,
-          'the .ttf renders all %d glyphs like the Type 1 font (worst %.2f %% of the ink)%s'
-          % (compared, 100 * worst, '' if not off else ': ' + ', '.join(off[:10])))
+          'the .ttf renders all %d glyphs like the Type 1 font (closest to the tolerance: %s)%s'
+          % (compared, worst_name, '' if not off else ': ' + ', '.join(off[:10])))
 
     if failures:
         print('%d checks failed' % len(failures))
