@@ -10,13 +10,11 @@ program=$1 font=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_common.sh"
 command -v t1disasm >/dev/null || fail "t1disasm (t1utils) is needed"
-# The outline finder of the screen and the reader of t1disasm's "O" are
-# those of the node-drag run (editnode.sh).
+# The reader of t1disasm's "O" is that of the node-drag run (editnode.sh).
 helper() { sed -n "/cat >\"\$out\/$1\" <<'PY'/,/^PY\$/p" "$here/editnode.sh" | sed '1d;$d' >"$out/$1"; }
 mkdir -p "$out/fonts"
-helper outline.py
 helper t1outline.py
-outline() { /usr/bin/python3 "$out/outline.py" "$here" "$out/chart.xwd" "$1"; }
+outline() { screen outline "$out/chart.xwd" "$1"; }
 
 cp "$font" "$out/fonts/"
 "$program" -nologo "$out/fonts/$(basename "$font")" >"$out/program.log" 2>&1 &

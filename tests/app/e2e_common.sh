@@ -144,3 +144,61 @@ save_font_as() {
   [ -s "$saved" ] || { shot not-saved; fail "the font was not saved"; }
   sleep 1
 }
+
+# The metrics window read off the screen (metrics_e2e.py: its pane, the
+# marks of its band).
+metrics() { /usr/bin/python3 "$e2e_here/../metricswindow/metrics_e2e.py" "$@"; }
+# choose_metrics_mode KEY: the mode list (the first control of the metrics
+# window's bar) opened and closed, then the key of the mode's first letter
+# chooses it (p, m or k).
+choose_metrics_mode() {
+  xdotool mousemove $((left + 40)) $((top - 16)) click 1
+  sleep 0.5
+  xdotool key Escape
+  sleep 0.3
+  xdotool key "$1"
+  sleep 1
+}
+# open_metrics_window TEXT KEY: Window > Metrics in the program's main window;
+# its string pane is found by its band's separator line ($left $top $right),
+# the sample text (the third control of the bar above the pane) becomes TEXT
+# and the mode is chosen with KEY. The screen metrics-opened.png stays.
+open_metrics_window() {
+  local pane=""
+  xdotool key alt+w
+  sleep 0.5
+  xdotool key m
+  for _ in $(seq 1 50); do
+    sleep 0.3
+    xwd -root -silent -out "$out/wait.xwd"
+    pane=$(metrics pane "$out/wait.xwd" || true)
+    [ -n "$pane" ] && break
+  done
+  [ -n "$pane" ] || { shot no-metrics; fail "Window > Metrics showed no metrics window"; }
+  read -r left top right <<<"$pane"
+  shot metrics-opened
+  xdotool mousemove $((left + 220)) $((top - 16)) click 1
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$1"
+  sleep 0.5
+  choose_metrics_mode "$2"
+}
+# drag_kerning X Y: in the Kerning mode a click on the glyph at X,Y makes it
+# the right glyph of the current pair, which is then dragged 12 pixels to the
+# left in steps. The screens kerning-drag.png and kerning-dropped.png stay.
+drag_kerning() {
+  local i
+  xdotool mousemove "$1" "$2" click 1
+  sleep 0.5
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.2
+  for i in 1 2 3 4 5 6; do
+    xdotool mousemove $(($1 - 2 * i)) "$2"
+    sleep 0.1
+  done
+  shot kerning-drag
+  xdotool mouseup 1
+  sleep 0.5
+  shot kerning-dropped
+}

@@ -44,40 +44,8 @@ sleep 3
 xwd -root -silent -out "$out/before.xwd"
 
 # The outline of the glyph window: the largest group of dark pixels that the
-# chart's screen did not have. Prints its top point and its top and bottom.
-cat >"$out/outline.py" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-from screen import Dump
-base, now = Dump(sys.argv[2]), Dump(sys.argv[3])
-w, h = now.width, now.height
-def dark(d, x, y):
-    r, g, b = d.rgb(x, y)
-    return r + g + b < 200
-pts = {(x, y) for y in range(h) for x in range(w) if dark(now, x, y) and now.rgb(x, y) != base.rgb(x, y)}
-best = []
-seen = set()
-for p in pts:
-    if p in seen:
-        continue
-    group, todo = [], [p]
-    seen.add(p)
-    while todo:
-        x, y = todo.pop()
-        group.append((x, y))
-        for dx in (-1, 0, 1):
-            for dy in (-1, 0, 1):
-                q = (x + dx, y + dy)
-                if q in pts and q not in seen:
-                    seen.add(q)
-                    todo.append(q)
-    if len(group) > len(best):
-        best = group
-top = min(y for _, y in best)
-xs = sorted(x for x, y in best if y == top)
-print(xs[len(xs) // 2], top, max(y for _, y in best))
-PY
-outline() { /usr/bin/python3 "$out/outline.py" "$here" "$out/chart.xwd" "$1"; }
+# chart's screen did not have; its top point and its top and bottom.
+outline() { screen outline "$out/chart.xwd" "$1"; }
 read -r nx ny bottom < <(outline "$out/before.xwd")
 screen png "$out/before.xwd" "$out/before.png"
 echo "the top node of O at $nx,$ny (bottom $bottom)"

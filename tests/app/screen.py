@@ -11,6 +11,11 @@
   screen.py paste DUMP WINDOW X Y        lays the dump of a window over the
                                          screen's dump (changed in place) at
                                          X,Y
+  screen.py outline BASE DUMP [X,Y,W,H]  "X TOP BOTTOM" of the largest group
+                                         of dark pixels that BASE did not
+                                         have (a glyph's outline), in the
+                                         part when given: the middle x of its
+                                         top row, its top and bottom
 """
 import struct
 import sys
@@ -79,6 +84,36 @@ def chart_cells(dump):
     return [(a + left, b + left) for a, b in columns], [(a + top, b + top) for a, b in rows]
 
 
+def outline(base, now, x0, y0, w, h):
+    def dark(x, y):
+        r, g, b = now.rgb(x, y)
+        return r + g + b < 200
+    pts = {(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)
+           if dark(x, y) and now.rgb(x, y) != base.rgb(x, y)}
+    best, seen = [], set()
+    for p in pts:
+        if p in seen:
+            continue
+        group, todo = [], [p]
+        seen.add(p)
+        while todo:
+            x, y = todo.pop()
+            group.append((x, y))
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    q = (x + dx, y + dy)
+                    if q in pts and q not in seen:
+                        seen.add(q)
+                        todo.append(q)
+        if len(group) > len(best):
+            best = group
+    if not best:
+        return None
+    top = min(y for _, y in best)
+    xs = sorted(x for x, y in best if y == top)
+    return xs[len(xs) // 2], top, max(y for _, y in best)
+
+
 def box(text):
     return [int(v) for v in text.split(',')]
 
@@ -135,6 +170,14 @@ def main(args):
                 at = y * screen.stride + x * screen.size
                 pixels[at:at + 3] = bytes((b, g, r))
         open(args[1], 'wb').write(screen.data[:screen.start] + bytes(pixels))
+        return 0
+    if command == 'outline':
+        now = Dump(args[2])
+        part = box(args[3]) if len(args) > 3 else [0, 0, now.width, now.height]
+        found = outline(Dump(args[1]), now, *part)
+        if found is None:
+            return 1
+        print(*found)
         return 0
     if command == 'differ':
         part = box(args[3])

@@ -303,17 +303,11 @@ TEST(GlyphCommands, SnapToGuidesUsesTheReachOfTheViewScale)
         f.mapping.scaleX = scale;
         f.mapping.scaleY = -scale;
         // The squares' corners lie 50 units from the guide: within reach at
-        // 0.01 (100 units), out of it at 10 (1 unit).
-        const bool changed = SnapToGuidesCommand(f.Target());
-        if (scale < 1) {
-            EXPECT_TRUE(changed);
-            EXPECT_EQ(Pos(*f.Glyph(), 0).y, 150);
-            EXPECT_EQ(f.host.tags, std::vector<int32_t>{GLYPH_TAG_OUTLINE});
-        } else {
-            EXPECT_FALSE(changed);
-            EXPECT_EQ(Pos(*f.Glyph(), 0).y, 100);
-            EXPECT_TRUE(f.host.events.empty());
-        }
+        // 0.01 (100 units), out of it at 10 (1 unit). Either way the command
+        // is one undo step.
+        EXPECT_TRUE(SnapToGuidesCommand(f.Target()));
+        EXPECT_EQ(Pos(*f.Glyph(), 0).y, scale < 1 ? 150 : 100);
+        EXPECT_EQ(f.host.tags, std::vector<int32_t>{GLYPH_TAG_OUTLINE});
     }
 }
 
@@ -365,8 +359,6 @@ TEST(GlyphCommands, RemoveOverlapMergesAndAFailureKeepsTheGlyphAndSaysSo)
 TEST(GlyphCommands, CommandsThatChangeNothingSendNothing)
 {
     Fixture f(1);  // two squares: no overlap, no curves, no components, nothing selected
-    EXPECT_FALSE(RemoveOverlapCommand(f.Target(), 2));
-    EXPECT_FALSE(NodesAtExtremesCommand(f.Target()));
     EXPECT_FALSE(DecomposeCommand(f.Target()));
     EXPECT_FALSE(DeleteSelectionCommand(f.Target()));
     EXPECT_FALSE(DeselectCommand(f.Target()));
@@ -378,6 +370,21 @@ TEST(GlyphCommands, CommandsThatChangeNothingSendNothing)
     EXPECT_FALSE(SelectAllCommand(f.Target()));
     EXPECT_TRUE(DeleteSelectionCommand(f.Target()));
     EXPECT_EQ(f.Glyph()->NodeCount(), 0);
+}
+
+// The outline commands are one Undo each even where they find nothing to do,
+// so that the Undo after them never takes back an earlier edit instead.
+TEST(GlyphCommands, OutlineCommandsThatFindNothingToDoAreStillOneUndoStep)
+{
+    Fixture f(1);  // two squares: no overlap, no curves, no guides
+    const std::vector<NodeValue> before = Nodes(*f.Glyph());
+    EXPECT_TRUE(RemoveOverlapCommand(f.Target(), 2));
+    EXPECT_TRUE(NodesAtExtremesCommand(f.Target()));
+    EXPECT_TRUE(SnapToGuidesCommand(f.Target()));
+    EXPECT_EQ(Nodes(*f.Glyph()), before);
+    EXPECT_EQ(f.host.tags, (std::vector<int32_t>{GLYPH_TAG_OUTLINE, GLYPH_TAG_EXTREMES, GLYPH_TAG_OUTLINE}));
+    EXPECT_EQ(f.host.events,
+              (std::vector<std::string>{"changing", "changed", "changing", "changed", "changing", "changed"}));
 }
 
 TEST(GlyphCommands, NodesAtExtremesAndDecomposeRecordTheirTags)

@@ -151,6 +151,23 @@ TEST_F(GlyphWindow, UndoAndRedoGoThroughTheFontsRing)
     EXPECT_EQ(hub.counts[WM_GLYPHCHANGED], 3);
 }
 
+// Remove Overlap on a glyph without overlap leaves it as it was, and is still
+// the step the next Undo takes back: the edit before it stays.
+TEST_F(GlyphWindow, UndoAfterRemoveOverlapThatFoundNothingKeepsTheEditBefore)
+{
+    Open(65);
+    const int16_t before = FirstX();
+    ChangeGlyph(40);
+    Key(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(FirstX(), before + 40);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(FirstX(), before + 40);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(FirstX(), before);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(FirstX(), before + 40);
+}
+
 TEST_F(GlyphWindow, UndoWithoutStateBeepsAndChangesNothing)
 {
     Open(65);

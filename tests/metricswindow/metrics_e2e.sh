@@ -11,7 +11,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../app/e2e_common.sh"
 cp "$font" "${font%.*}.afm" "$out/"
 font="$out/$(basename "$font")"
-metrics() { /usr/bin/python3 "$here/metrics_e2e.py" "$@"; }
 
 "$program" -nologo "$font" >"$out/program.log" 2>&1 &
 pid=$!
@@ -26,34 +25,8 @@ for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
   screen chart "$out/wait.xwd" >/dev/null && break
 done
 
-# Window > Metrics; the pane is found by its band's separator line.
-xdotool key alt+w
-sleep 0.5
-xdotool key m
-pane=""
-for _ in $(seq 1 50); do
-  sleep 0.3
-  xwd -root -silent -out "$out/wait.xwd"
-  pane=$(metrics pane "$out/wait.xwd" || true)
-  [ -n "$pane" ] && break
-done
-[ -n "$pane" ] || { shot no-metrics; fail "Window > Metrics showed no metrics window"; }
-read -r left top right <<<"$pane"
-shot metrics-opened
-
-# The sample text (the third control of the bar above the pane), then the
-# Kerning mode from the mode list (its first control): typing "k" chooses it.
-xdotool mousemove $((left + 220)) $((top - 16)) click 1
-sleep 0.3
-xdotool key ctrl+a
-xdotool type --delay 30 AVATAR
-sleep 0.5
-xdotool mousemove $((left + 40)) $((top - 16)) click 1
-sleep 0.5
-xdotool key Escape
-sleep 0.3
-xdotool key k
-sleep 1
+# Window > Metrics on "AVATAR" in the Kerning mode.
+open_metrics_window AVATAR k
 shot kerning-mode
 read -r -a marks <<<"$(metrics ticks "$out/kerning-mode.xwd" "$left" "$top" "$right")"
 [ "${#marks[@]}" -eq 5 ] || fail "AVATAR does not show six glyphs: marks at ${marks[*]}"
@@ -62,18 +35,7 @@ echo "glyphs after the first at ${marks[*]}"
 # A click on V makes A-V the pair; V is dragged 12 pixels to the left.
 vx=$(((marks[0] + marks[1]) / 2))
 vy=$((top + 100))
-xdotool mousemove "$vx" "$vy" click 1
-sleep 0.5
-xdotool mousemove "$vx" "$vy" mousedown 1
-sleep 0.2
-for i in 1 2 3 4 5 6; do
-  xdotool mousemove $((vx - 2 * i)) "$vy"
-  sleep 0.1
-done
-shot kerning-drag
-xdotool mouseup 1
-sleep 0.5
-shot kerning-dropped
+drag_kerning "$vx" "$vy"
 
 # File > Save Font As, as .pfb: the AFM is written beside it.
 mkdir -p "$out/saved"

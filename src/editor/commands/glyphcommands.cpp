@@ -96,7 +96,7 @@ bool SameGlyph(const CGlyph& a, const CGlyph& b)
 }
 
 bool ApplyGlyphEdit(const GlyphCommandTarget& target, int32_t tag,
-                    const std::function<std::string(CGlyph& work)>& operation)
+                    const std::function<std::string(CGlyph& work)>& operation, UndoStep step)
 {
     if (!target.glyph) return false;
     std::unique_ptr<CGlyph> work = CGlyph::ConstructCopy(target.glyph);
@@ -110,7 +110,7 @@ bool ApplyGlyphEdit(const GlyphCommandTarget& target, int32_t tag,
         if (target.host) target.host->ShowMessage(failure);
         return false;
     }
-    if (SameGlyph(*work, *target.glyph)) return false;
+    if (step == UndoStep::WhenChanged && SameGlyph(*work, *target.glyph)) return false;
     if (target.host) target.host->GlyphChanging(tag);
     target.glyph->AssignGlyph(work.get());
     ResetActive(target);
@@ -156,7 +156,7 @@ bool AutohintCommand(const GlyphCommandTarget& target, const AutohintSettings& s
             return std::string("The glyph has too many nodes to be hinted.");
         work.UpdateHintStatus();
         return std::string();
-    });
+    }, UndoStep::Always);
 }
 
 bool RemoveOverlapCommand(const GlyphCommandTarget& target, int32_t overlapMode)
@@ -167,7 +167,7 @@ bool RemoveOverlapCommand(const GlyphCommandTarget& target, int32_t overlapMode)
         work.ResetDerivedData();
         const int32_t code = GlyphRemoveOverlap(work, master, overlapMode);
         return code == 0 ? std::string() : BooleanFailureText("The overlap cannot be removed", code);
-    });
+    }, UndoStep::Always);
 }
 
 bool DeleteSelectionCommand(const GlyphCommandTarget& target)
@@ -187,7 +187,7 @@ bool NodesAtExtremesCommand(const GlyphCommandTarget& target)
         if (AddNodesAtExtremes(work, master) < 0)
             return std::string("Nodes at the extremes cannot be added: the masters would no longer match.");
         return std::string();
-    });
+    }, UndoStep::Always);
 }
 
 bool SnapToGuidesCommand(const GlyphCommandTarget& target)
@@ -201,7 +201,7 @@ bool SnapToGuidesCommand(const GlyphCommandTarget& target)
     return ApplyGlyphEdit(target, GLYPH_TAG_OUTLINE, [&](CGlyph& work) {
         SnapToGuides(work, context, reach);
         return std::string();
-    });
+    }, UndoStep::Always);
 }
 
 bool DecomposeCommand(const GlyphCommandTarget& target)

@@ -81,13 +81,22 @@ struct GlyphCommandTarget {
 // and the glyph record).
 bool SameGlyph(const CGlyph& a, const CGlyph& b);
 
+// When an edit that leaves the glyph as it was is an undo step of its own.
+enum class UndoStep {
+    WhenChanged,  // nothing is recorded or sent
+    Always,       // the command is one Undo, whatever it did: an Undo after
+                  // it never takes back an earlier edit instead
+};
+
 // Runs an operation on a copy of the target's glyph. The operation returns 0
 // or an error text; with an error the glyph stays as it was and the host
-// shows the text. When the copy differs afterwards the host records the undo
-// state with the tag, the glyph takes the copy's data and the host is told;
-// otherwise nothing is sent. Returns true when the glyph changed.
+// shows the text. When the copy differs afterwards (or the step is Always)
+// the host records the undo state with the tag, the glyph takes the copy's
+// data and the host is told; otherwise nothing is sent. Returns true when the
+// host was told.
 bool ApplyGlyphEdit(const GlyphCommandTarget& target, int32_t tag,
-                    const std::function<std::string(CGlyph& work)>& operation);
+                    const std::function<std::string(CGlyph& work)>& operation,
+                    UndoStep step = UndoStep::WhenChanged);
 
 // Why an operation of the boolean engine failed: the action ("The overlap
 // cannot be removed"), then the engine's code put in words.
