@@ -151,6 +151,33 @@ bool SameTurn(RealPoint ta, RealPoint tb, RealPoint sa, RealPoint sb)
     return between > 0.0 && between < kFullTurn;
 }
 
+// The directions from a vertex to a piece's points near it, as an angle
+// interval followed continuously from the piece's tangent through its
+// samples (lo <= hi, radians, unwrapped). A curve's direction from its end
+// point turns monotonically while the curve is convex, so the samples bound
+// it; full is set where the direction jumps by a quarter turn or more
+// between samples, or the interval covers every direction.
+struct Sector {
+    double lo = 0.0, hi = 0.0;
+    bool full = false;
+};
+
+// Whether two pieces leaving one vertex share a direction from it within
+// the fine radius: where they do, they cross or touch near the vertex
+// however narrow the sliver between them (a crossing there may lie between
+// two samples of each). Pieces whose directions stay apart cannot meet
+// there.
+bool SectorsMeet(const Sector& a, const Sector& b)
+{
+    constexpr double kFullTurn = 6.283185307179586;
+    const double wa = a.hi - a.lo, wb = b.hi - b.lo;
+    if (a.full || b.full || wa + wb >= kFullTurn) return true;
+    // b's start measured from a's, within [0, a full turn).
+    double d = std::fmod(b.lo - a.lo, kFullTurn);
+    if (d < 0.0) d += kFullTurn;
+    return d <= wa || d + wb >= kFullTurn;
+}
+
 // The cosine of the angle the non-zero vectors among v[0 .. count - 1]
 // span, or -2 when they span half a turn or more (or are all zero).
 double SpanCosine(const RealPoint* v, int count)
@@ -272,6 +299,7 @@ struct EmitWork {
         IntPoint loopDir;
         RealPoint tangent, secant;
         int32_t piece;
+        Sector sector;
     };
     std::vector<End> ends;
 };
@@ -355,6 +383,9 @@ private:
     bool PiecesConflict(const OutPiece& a, const OutPiece& b);
     void MarkCrossings();
     void MarkWindings();
+    // The directions from a vertex to a piece near it: from its start, or
+    // back from its end.
+    Sector PieceSector(const OutPiece& p, bool atStart) const;
     void MarkVertexOrder();
     bool Refine(int32_t round);
 
@@ -640,10 +671,45 @@ void CContourBooleanEngine::SimpleLoopEmitter::MarkWindings()
     }
 }
 
+Sector CContourBooleanEngine::SimpleLoopEmitter::PieceSector(const OutPiece& p, bool atStart) const
+{
+    constexpr double kQuarterTurn = 1.5707963267948966, kFullTurn = 4.0 * kQuarterTurn;
+    const RealPoint* s = samples_.data() + p.sample0;
+    const int32_t n = p.samples;
+    auto at = [&](int32_t k) { return atStart ? s[k] : s[n - 1 - k]; };
+    const RealPoint vertex = at(0);
+    RealPoint dir = atStart ? StartTangent(p.g) : EndTangent(p.g);
+    const bool line = p.g.kind == BoolSegment::kLine;
+    int32_t k = 1;
+    if (dir.x == 0.0 && dir.y == 0.0) {
+        while (k < n && at(k).x == vertex.x && at(k).y == vertex.y) ++k;
+        if (k == n) return Sector{0.0, 0.0, true};
+        dir = at(k) - vertex;
+    }
+    Sector sector;
+    sector.lo = sector.hi = std::atan2(dir.y, dir.x);
+    if (line) return sector;
+    double angle = sector.lo;
+    for (; k < n; ++k) {
+        const RealPoint d = at(k) - vertex;
+        if (d.x == 0.0 && d.y == 0.0) continue;
+        const double turn = TurnAngle(dir, d);
+        if (std::abs(turn) >= kQuarterTurn) return Sector{0.0, 0.0, true};
+        angle += turn;
+        dir = d;
+        sector.lo = std::min(sector.lo, angle);
+        sector.hi = std::max(sector.hi, angle);
+        if (SquaredLength(d) > kFineRadius * kFineRadius) break;
+    }
+    sector.full = sector.hi - sector.lo >= kFullTurn;
+    return sector;
+}
+
 // At every vertex, the two pieces meeting there leave it on the same sides of
 // each other along their tangents as along their first samples (else they
-// cross between). At a vertex several loops share, the pieces leave in the
-// order of the loop edges, by tangents and by samples.
+// cross between), and near it in directions apart. At a vertex several loops
+// share, the pieces leave in the order of the loop edges, by tangents and by
+// samples, and their directions near it stay apart.
 void CContourBooleanEngine::SimpleLoopEmitter::MarkVertexOrder()
 {
     std::vector<End>& ends = work_.ends;
@@ -658,12 +724,14 @@ void CContourBooleanEngine::SimpleLoopEmitter::MarkVertexOrder()
         const RealPoint* sq = samples_.data() + q.sample0;
         const RealPoint tanOut = StartTangent(p.g), tanIn = EndTangent(q.g);
         const RealPoint secOut = sp[1] - sp[0], secIn = sq[q.samples - 2] - sq[q.samples - 1];
-        if ((p.dirty || q.dirty) && !lines && !SameTurn(tanIn, tanOut, secIn, secOut))
+        const Sector outSector = PieceSector(p, true), inSector = PieceSector(q, false);
+        if ((p.dirty || q.dirty) && !lines &&
+            (!SameTurn(tanIn, tanOut, secIn, secOut) || SectorsMeet(inSector, outSector)))
             pieces_[i].conflict = pieces_[p.prev].conflict = true;
         if (use_[v] < 2) continue;
         const BoolEdge &out = FirstEdge(p), &in = LastEdge(q);
-        ends.push_back(End{v, out.end - out.start, tanOut, secOut, i});
-        ends.push_back(End{v, in.start - in.end, tanIn, secIn, p.prev});
+        ends.push_back(End{v, out.end - out.start, tanOut, secOut, i, outSector});
+        ends.push_back(End{v, in.start - in.end, tanIn, secIn, p.prev, inSector});
     }
     std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
         if (a.vertex != b.vertex) return a.vertex < b.vertex;
@@ -686,6 +754,15 @@ void CContourBooleanEngine::SimpleLoopEmitter::MarkVertexOrder()
         }
         if (h - g > 1 && (tangentDescents != 1 || sampleDescents != 1))
             for (size_t k = g; k < h; ++k) pieces_[ends[k].piece].conflict = true;
+        for (size_t k = g; k < h; ++k) {
+            const OutPiece& a = pieces_[ends[k].piece];
+            for (size_t l = k + 1; l < h; ++l) {
+                const OutPiece& b = pieces_[ends[l].piece];
+                if (!(a.dirty || b.dirty) || (OnLoop(a) && OnLoop(b))) continue;
+                if (SectorsMeet(ends[k].sector, ends[l].sector))
+                    pieces_[ends[k].piece].conflict = pieces_[ends[l].piece].conflict = true;
+            }
+        }
         g = h;
     }
 }

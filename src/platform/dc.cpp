@@ -74,6 +74,28 @@ IntRect Ordered(int32_t l, int32_t t, int32_t r, int32_t b)
     return IntRect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
 }
 
+// Sets the pixels x0 .. x1 - 1 of row y of a monochrome bitmap to white (1)
+// or black (0), whole bytes at once.
+void FillMonochromeSpan(CGdiBitmap& bitmap, int32_t y, int32_t x0, int32_t x1, bool white)
+{
+    if (x0 >= x1)
+        return;
+    uint8_t* row = bitmap.Bits().data() + static_cast<size_t>(y) * static_cast<size_t>(bitmap.Stride());
+    const int32_t first = x0 >> 3, last = (x1 - 1) >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFFu >> (x0 & 7));
+    const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((x1 - 1) & 7)));
+    auto set = [white](uint8_t& byte, uint8_t bits) {
+        byte = white ? static_cast<uint8_t>(byte | bits) : static_cast<uint8_t>(byte & ~bits);
+    };
+    if (first == last) {
+        set(row[first], static_cast<uint8_t>(head & tail));
+        return;
+    }
+    set(row[first], head);
+    std::fill(row + first + 1, row + last, white ? uint8_t{0xFF} : uint8_t{0x00});
+    set(row[last], tail);
+}
+
 // The image pixels of one row of a bitmap: a colour row through its scan
 // line, fetched once for the row; a monochrome one pixel by pixel.
 class RowPixels {
@@ -698,21 +720,27 @@ void CDC::ApplyMask(const Mask& mask, const CGdiBrush* brush, bool withPen)
     const int rop2 = m_state.rop2;
     const bool scaled = target->Scale() != 1;
     const int32_t width = mask.box.right - mask.box.left;
-    // Copying a solid brush and pen into a colour bitmap inside the clip: each
-    // run of equal marks is one fill of the row (a filled glyph is a few
-    // runs per row, not a decision per pixel).
-    if (!scaled && !target->IsMonochrome() && inside && rop2 == R2_COPYPEN && (solid || brush == nullptr)) {
-        const uint32_t run[4] = {0, 0xFF000000u | penBits, 0xFF000000u | gapBits, 0xFF000000u | solidBits};
+    // Copying a solid brush and pen into a bitmap inside the clip: each run
+    // of equal marks is one fill of the row (a filled glyph is a few runs per
+    // row, not a decision per pixel); in a monochrome bitmap its bits are set
+    // or cleared a byte at a time.
+    if (!scaled && inside && rop2 == R2_COPYPEN && (solid || brush == nullptr)) {
+        const bool mono = target->IsMonochrome();
+        const uint32_t run[4] = {0, penBits, gapBits, solidBits};
         for (int32_t y = mask.box.top; y < mask.box.bottom; ++y, k += static_cast<size_t>(width)) {
             const uint8_t* marks = mask.marks.data() + k;
-            uint32_t* row = reinterpret_cast<uint32_t*>(target->Image().scanLine(y)) + mask.box.left;
+            uint32_t* row = mono ? nullptr : reinterpret_cast<uint32_t*>(target->Image().scanLine(y)) + mask.box.left;
             for (int32_t i = 0; i < width;) {
                 const uint8_t m = marks[i];
                 int32_t j = i + 1;
                 while (j < width && marks[j] == m)
                     ++j;
-                if (m != Mask::None && (m != Mask::Fill || solid))
-                    std::fill(row + i, row + j, run[m]);
+                if (m != Mask::None && (m != Mask::Fill || solid)) {
+                    if (mono)
+                        FillMonochromeSpan(*target, y, mask.box.left + i, mask.box.left + j, run[m] != 0);
+                    else
+                        std::fill(row + i, row + j, 0xFF000000u | run[m]);
+                }
                 i = j;
             }
         }
@@ -1003,6 +1031,12 @@ bool CDC::PatBlt(int32_t x, int32_t y, int32_t width, int32_t height, RasterOp r
             uint32_t* row = reinterpret_cast<uint32_t*>(target->Image().scanLine(py));
             std::fill(row + area.left * s, row + area.right * s, value);
         }
+        return true;
+    }
+    // And of a monochrome one: whole bytes at once.
+    if ((table == 0x00 || table == 0xFF) && target->IsMonochrome() && m_clipRects.size() == 1 && !IsEmpty(area)) {
+        for (int32_t py = area.top; py < area.bottom; ++py)
+            FillMonochromeSpan(*target, py, area.left, area.right, table == 0xFF);
         return true;
     }
     // Clip and pattern go by pixel; the operation by image pixel, so that an

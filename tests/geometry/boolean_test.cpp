@@ -341,6 +341,23 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
     // outside the hook. The curves never cross, but chords within 1/50 unit
     // of them did.
     const COutline hook = Outline({Move(0, 0), Curve({8, 392}, {320, 80}, {320, 80}), Curve({320, 80}, {320, 8}, {8, 320})});
+    // The same quadratics closed by two lines, minus a thin triangle with a
+    // corner on their implied point (0, 0): rebuilt, the quadratic arriving
+    // there swings from straight up round to the lower right within a
+    // fifth of a unit, through the direction the next quadratic leaves in,
+    // and crosses it twice in a sliver a thousandth of a unit wide that lay
+    // between the samples of both.
+    const COutline narrowClosed = Outline({Move(-17, -1), Off(1, -1), Off(-1, 1), Off(26, -116), Line(-1, -116),
+                                           Line(122, 81), Line(5, -17)});
+    const COutline thinTriangle = Outline({Move(25, -1), Line(0, 0), Line(50, 0)});
+    auto subtract = [](const COutline& a, const COutline& b, int32_t flags) {
+        return [&a, &b, flags](CContourBooleanEngine& engine) {
+            CContourBooleanEngine other;
+            WalkToPen(a, engine, 0);
+            WalkToPen(b, other, 0);
+            return engine.Subtract(other, flags);
+        };
+    };
     struct Case {
         const char* name;
         std::function<int32_t(CContourBooleanEngine&)> run;
@@ -357,6 +374,10 @@ TEST(BooleanRemoveOverlap, RebuiltCurvesKeepTheLoopsTopology)
         {"a cubic looping within a sample step", unionWith(looped, star, OVERLAP_EVEN_ODD)},
         {"a whole cubic looping within a sample step", unionWith(quadratics, loopedWhole)},
         {"a cubic leaving beside the hook of the one arriving", removeOverlap(hook, 0)},
+        {"a quadratic sweeping through the next one's direction at their vertex, flags 0",
+         subtract(narrowClosed, thinTriangle, 0)},
+        {"a quadratic sweeping through the next one's direction at their vertex, flags 1",
+         subtract(narrowClosed, thinTriangle, OVERLAP_EVEN_ODD)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

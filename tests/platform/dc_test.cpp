@@ -27,9 +27,9 @@ std::vector<IntPoint> Inked(const CGdiBitmap& b)
 }
 
 // A surface whose every pixel differs from its neighbours.
-CGdiBitmap Patterned(int32_t w, int32_t h)
+CGdiBitmap Patterned(int32_t w, int32_t h, int bitsPerPixel = 32)
 {
-    CGdiBitmap b(w, h, 32);
+    CGdiBitmap b(w, h, bitsPerPixel);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             b.SetPixel(x, y, static_cast<uint32_t>((x * 37 + y * 101) * 2654435761u) & 0xFFFFFF);
@@ -130,30 +130,37 @@ TEST(DeviceContext, FiguresWithoutPenFillOnePixelLess)
 
 TEST(DeviceContext, CopiedFiguresGiveTheSamePixelsInsideOneClipRectangleAsAcrossSeveral)
 {
-    // Inside one clip rectangle a solid copy fills runs of pixels at once;
-    // the same figures clipped by two rectangles covering the same area go
-    // pixel by pixel. Both must agree, pen, dotted gaps and fill alike.
+    // Inside one clip rectangle a solid copy fills runs of pixels at once
+    // (in a monochrome bitmap whole bytes, whiteness and blackness too); the
+    // same figures clipped by two rectangles covering the same area go pixel
+    // by pixel. Both must agree, pen, dotted gaps and fill alike.
     const IntPoint star[] = {{10, 2}, {34, 30}, {2, 12}, {38, 12}, {6, 36}};
     for (int fill : {ALTERNATE, WINDING}) {
         for (int style : {PS_SOLID, PS_DOT}) {
-            CGdiBitmap runs = Patterned(40, 40), pixels = Patterned(40, 40);
-            CGdiPen pen{style, 0, RGB(200, 30, 90)};
-            CGdiBrush brush = CGdiBrush::MakeSolid(RGB(10, 200, 120));
-            for (CGdiBitmap* b : {&runs, &pixels}) {
-                CDC dc(b);
-                if (b == &pixels) dc.SelectClipRects({IntRect{0, 0, 40, 17}, IntRect{0, 17, 40, 40}});
-                dc.SelectPen(&pen);
-                dc.SelectBrush(&brush);
-                dc.SetBkMode(OPAQUE);
-                dc.SetBkColor(RGB(1, 2, 3));
-                dc.SetPolyFillMode(fill);
-                dc.Polygon(star, 5);
-                dc.Rectangle(20, 20, 33, 29);
-                dc.SelectPen(GetStockPen(NULL_PEN));
-                dc.Ellipse(1, 25, 15, 39);
+            for (int bpp : {32, 1}) {
+                CGdiBitmap runs = Patterned(40, 40, bpp), pixels = Patterned(40, 40, bpp);
+                CGdiPen pen{style, 0, RGB(200, 30, 90)};
+                // In monochrome the fill and the pen's gaps come out white.
+                CGdiBrush brush = CGdiBrush::MakeSolid(bpp == 1 ? RGB(250, 240, 200) : RGB(10, 200, 120));
+                for (CGdiBitmap* b : {&runs, &pixels}) {
+                    CDC dc(b);
+                    if (b == &pixels) dc.SelectClipRects({IntRect{0, 0, 40, 17}, IntRect{0, 17, 40, 40}});
+                    dc.SelectPen(&pen);
+                    dc.SelectBrush(&brush);
+                    dc.SetBkMode(OPAQUE);
+                    dc.SetBkColor(bpp == 1 ? RGB(255, 254, 253) : RGB(1, 2, 3));
+                    dc.SetPolyFillMode(fill);
+                    dc.Polygon(star, 5);
+                    dc.Rectangle(20, 20, 33, 29);
+                    dc.SelectPen(GetStockPen(NULL_PEN));
+                    dc.Ellipse(1, 25, 15, 39);
+                    dc.PatBlt(3, 9, 27, 5, WHITENESS);
+                    dc.PatBlt(19, 31, 3, 6, BLACKNESS);
+                    dc.PatBlt(25, 3, 9, 2, BLACKNESS);
+                }
+                EXPECT_TRUE(SamePixels(runs, pixels)) << fill << " " << style << " " << bpp;
+                EXPECT_FALSE(SamePixels(runs, Patterned(40, 40, bpp)));
             }
-            EXPECT_TRUE(SamePixels(runs, pixels)) << fill << " " << style;
-            EXPECT_FALSE(SamePixels(runs, Patterned(40, 40)));
         }
     }
 }
