@@ -163,8 +163,16 @@ QSpinBox* CMetricsDialogBar::MakeSpin(QWidget* parent)
 
 CMetricsDialogBar::CMetricsDialogBar(FPREVIEW& window, QWidget* parent) : QWidget(parent), m_window(window)
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 3, 4, 3);
+    // The fixed controls and the values of the mode sit on one row where the
+    // window is wide enough for both, else the values go on a row below.
+    m_wrap = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_wrap->setContentsMargins(4, 3, 4, 3);
+    m_fixedPart = new QWidget(this);
+    m_valuesPart = new QWidget(this);
+    m_wrap->addWidget(m_fixedPart);
+    m_wrap->addWidget(m_valuesPart, 1);
+    auto* row = new QHBoxLayout(m_fixedPart);
+    row->setContentsMargins(0, 0, 0, 0);
     m_mode = new QComboBox(this);
     for (const char* name : kModeNames)
         m_mode->addItem(name);
@@ -187,6 +195,8 @@ CMetricsDialogBar::CMetricsDialogBar(FPREVIEW& window, QWidget* parent) : QWidge
                        static_cast<QWidget*>(m_open), static_cast<QWidget*>(m_save)})
         row->addWidget(w);
 
+    row = new QHBoxLayout(m_valuesPart);
+    row->setContentsMargins(0, 0, 0, 0);
     m_underline = new QCheckBox("Show underline", this);
     row->addWidget(m_underline);
     m_underlineValueGroup = new QWidget(this);
@@ -398,6 +408,63 @@ void CMetricsDialogBar::ShiftForSingleMaster(bool single)
         m_masterGroup->hide();
     else if (m_window.Mode() != METRICS_MODE_PREVIEW)
         m_masterGroup->show();
+    UpdateWrap();
+}
+
+void CMetricsDialogBar::UpdateWrap()
+{
+    const QMargins margins = m_wrap->contentsMargins();
+    const int needed = margins.left() + m_fixedPart->minimumSizeHint().width() + m_wrap->spacing() +
+                       ModeValuesWidth() + margins.right();
+    const auto direction = needed <= width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_wrap->direction() != direction)
+        m_wrap->setDirection(direction);
+    // The values keep their height while no glyph is current.
+    int rowHeight = 0;
+    for (QWidget* part : {m_fixedPart, m_metricsGroup, m_kerningValueGroup, m_underlineValueGroup})
+        rowHeight = std::max(rowHeight, part->sizeHint().height());
+    m_valuesPart->setMinimumHeight(rowHeight);
+}
+
+int CMetricsDialogBar::ModeValuesWidth() const
+{
+    // Every control the mode can show for a current glyph, shown now or not,
+    // so that choosing a glyph never moves the pane.
+    std::vector<QWidget*> parts;
+    if (m_window.Mode() == METRICS_MODE_PREVIEW) {
+        parts.push_back(m_underline);
+        if (m_underline->isChecked())
+            parts.push_back(m_underlineValueGroup);
+    } else {
+        if (!m_shifted)
+            parts.push_back(m_masterGroup);
+        if (m_window.Mode() == METRICS_MODE_METRICS)
+            parts.push_back(m_metricsGroup);
+        else
+            parts.insert(parts.end(), {m_pairsGroup, m_kerningValueGroup});
+    }
+    int width = 0;
+    for (QWidget* part : parts)
+        width += part->minimumSizeHint().width();
+    return width + m_valuesPart->layout()->spacing() * static_cast<int>(parts.size() - 1);
+}
+
+QSize CMetricsDialogBar::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    const QMargins margins = m_wrap->contentsMargins();
+    size.setWidth(margins.left() +
+                  std::max(m_fixedPart->minimumSizeHint().width(), m_valuesPart->minimumSizeHint().width()) +
+                  margins.right());
+    return size;
+}
+
+bool CMetricsDialogBar::Wrapped() const { return m_wrap->direction() == QBoxLayout::TopToBottom; }
+
+void CMetricsDialogBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateWrap();
 }
 
 // --- The window -----------------------------------------------------------------
@@ -592,6 +659,7 @@ void FPREVIEW::ShowGroups()
     m_bar->MetricsGroup()->setVisible(mode == METRICS_MODE_METRICS && current);
     m_bar->PairsGroup()->setVisible(mode == METRICS_MODE_KERNING);
     m_bar->KerningValueGroup()->setVisible(mode == METRICS_MODE_KERNING && current);
+    m_bar->UpdateWrap();
 }
 
 void FPREVIEW::SetMode(int32_t mode, bool select, bool force)

@@ -31,6 +31,7 @@
 #include "platform/messagetarget.h"
 #include "shell/childwindows.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -128,6 +129,11 @@ public:
     // then sit further left) and shows it otherwise.
     void ShiftForSingleMaster(bool single);
     bool Shifted() const { return m_shifted; }
+    // Puts the values of the mode beside the fixed controls where they fit,
+    // else on a row of their own; called when the bar's width or the shown
+    // values change.
+    void UpdateWrap();
+    bool Wrapped() const;
 
     QComboBox* ModeCombo() const { return m_mode; }
     QComboBox* MasterCombo() const { return m_master; }
@@ -152,8 +158,19 @@ public:
     // True while the bar writes its controls (their signals are not edits).
     bool Transferring() const { return m_transferring; }
 
+    // As narrow as the wider of the two rows: the bar wraps before it squeezes.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QSpinBox* MakeSpin(QWidget* parent);
+    int ModeValuesWidth() const;
+
+    QBoxLayout* m_wrap = nullptr;
+    QWidget* m_fixedPart = nullptr;
+    QWidget* m_valuesPart = nullptr;
 
     FPREVIEW& m_window;
     bool m_shifted = false;

@@ -151,13 +151,21 @@ metrics() { /usr/bin/python3 "$e2e_here/../metricswindow/metrics_e2e.py" "$@"; }
 # choose_metrics_mode KEY: the mode list (the first control of the metrics
 # window's bar) opened and closed, then the key of the mode's first letter
 # chooses it (p, m or k).
+# The values of a mode may not fit beside the bar's fixed controls and go on
+# a second row, which moves the pane down: it is found again ($left $top
+# $right); the mode list stays at $bar_y.
 choose_metrics_mode() {
-  xdotool mousemove $((left + 40)) $((top - 16)) click 1
+  local pane=""
+  xdotool mousemove $((left + 40)) "$bar_y" click 1
   sleep 0.5
   xdotool key Escape
   sleep 0.3
   xdotool key "$1"
   sleep 1
+  xwd -root -silent -out "$out/wait.xwd"
+  pane=$(metrics pane "$out/wait.xwd" || true)
+  [ -n "$pane" ] && read -r left top right <<<"$pane"
+  return 0
 }
 # open_metrics_window TEXT KEY: Window > Metrics in the program's main window;
 # its string pane is found by its band's separator line ($left $top $right),
@@ -176,8 +184,9 @@ open_metrics_window() {
   done
   [ -n "$pane" ] || { shot no-metrics; fail "Window > Metrics showed no metrics window"; }
   read -r left top right <<<"$pane"
+  bar_y=$((top - 16))
   shot metrics-opened
-  xdotool mousemove $((left + 220)) $((top - 16)) click 1
+  xdotool mousemove $((left + 220)) "$bar_y" click 1
   sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 30 "$1"

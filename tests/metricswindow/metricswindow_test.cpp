@@ -226,32 +226,36 @@ TEST_F(MetricsWindowTest, OneMasterHidesTheMasterSelectorAndSeveralShowIt)
     std::strcpy(multi.designSpace.masters[1].label, "Bold");
     AssignString(multi.fontInfo.fontName, "TestMM");
     window->SetMode(METRICS_MODE_KERNING, true, false);
+    // Where the pair count sits in the bar, once the bar has laid itself out.
+    const auto pairsX = [this] {
+        QWidget* pairs = window->Bar().PairsGroup();
+        window->Bar().layout()->activate();
+        pairs->parentWidget()->layout()->activate();
+        return pairs->mapTo(&window->Bar(), QPoint(0, 0)).x();
+    };
 
     window->SetFont(&multi);
     QApplication::processEvents();
-    window->Bar().layout()->activate();
     QComboBox* masters = window->Bar().MasterCombo();
     ASSERT_EQ(masters->count(), 2);
     EXPECT_EQ(masters->itemText(1), "Bold");
     EXPECT_TRUE(masters->isEnabled());
     EXPECT_TRUE(window->Bar().MasterGroup()->isVisible());
     EXPECT_FALSE(window->Bar().Shifted());
-    const int multiX = window->Bar().PairsGroup()->x();
+    const int multiX = pairsX();
     EXPECT_EQ(window->windowTitle(), "Metrics - TestMM");
 
     window->SetFont(font.get());
-    window->Bar().layout()->activate();
     EXPECT_EQ(masters->count(), 1);
     EXPECT_EQ(masters->itemText(0), "unnamed font");
     EXPECT_FALSE(masters->isEnabled());
     EXPECT_FALSE(window->Bar().MasterGroup()->isVisible());
     EXPECT_TRUE(window->Bar().Shifted());
-    EXPECT_LT(window->Bar().PairsGroup()->x(), multiX) << "the value controls move left";
+    EXPECT_LT(pairsX(), multiX) << "the value controls move left";
     EXPECT_EQ(window->windowTitle(), "Metrics - Test Serif Regular");
 
     window->SetFont(&multi);
-    window->Bar().layout()->activate();
-    EXPECT_EQ(window->Bar().PairsGroup()->x(), multiX) << "and back";
+    EXPECT_EQ(pairsX(), multiX) << "and back";
     window->SetFont(nullptr);
     EXPECT_EQ(window->windowTitle(), "Metrics");
 }
@@ -336,6 +340,59 @@ TEST_F(MetricsWindowTest, ModeCommandsSwitchTheBarAndTheOthersWaitForTheirHandle
     window->SetMode(METRICS_MODE_PREVIEW, true, false);
     EXPECT_FALSE(window->Execute(ID_METRICS_AUTO));
     EXPECT_EQ(window->ToolBar()->actions().size(), 11);
+}
+
+// The visible controls of the bar, each in the bar's coordinates.
+std::vector<QRect> BarControlRects(const QWidget& bar)
+{
+    std::vector<QRect> rects;
+    for (QWidget* w : bar.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->layout() != nullptr || !w->parentWidget()->layout())
+            continue;
+        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            continue;
+        if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        rects.push_back(QRect(w->mapTo(&bar, QPoint(0, 0)), w->size()));
+    }
+    return rects;
+}
+
+TEST_F(MetricsWindowTest, TheBarPutsTheModeValuesOnARowOfTheirOwnWhereTheWindowIsNarrow)
+{
+    for (int32_t mode : {METRICS_MODE_PREVIEW, METRICS_MODE_METRICS, METRICS_MODE_KERNING}) {
+        for (int32_t width : {1200, 720, 520}) {
+            Show("AVATAR", mode);
+            window->Pane().SetCurrent(-1);
+            if (mode == METRICS_MODE_PREVIEW)
+                window->Bar().UnderlineCheck()->setChecked(true);
+            window->resize(width, 420);
+            // The resize sets the bar's direction, which lays the window out again.
+            QApplication::processEvents();
+            QApplication::processEvents();
+            const QWidget& bar = window->Bar();
+            // Choosing a glyph does not move the pane.
+            const int paneTop = window->Pane().mapTo(window.get(), QPoint(0, 0)).y();
+            if (mode != METRICS_MODE_PREVIEW) {
+                window->Pane().SetCurrent(0);
+                QApplication::processEvents();
+                QApplication::processEvents();
+                EXPECT_EQ(window->Pane().mapTo(window.get(), QPoint(0, 0)).y(), paneTop) << mode << " " << width;
+            }
+            const std::vector<QRect> rects = BarControlRects(bar);
+            ASSERT_GE(rects.size(), 6u);
+            for (size_t i = 0; i < rects.size(); ++i) {
+                EXPECT_TRUE(bar.rect().contains(rects[i])) << mode << " " << width << " control " << i;
+                for (size_t j = i + 1; j < rects.size(); ++j)
+                    EXPECT_FALSE(rects[i].intersects(rects[j])) << mode << " " << width << " controls " << i << "," << j;
+            }
+            if (width == 1200) {
+                EXPECT_FALSE(window->Bar().Wrapped()) << mode;
+            } else if (width == 520) {
+                EXPECT_TRUE(window->Bar().Wrapped()) << mode;
+            }
+        }
+    }
 }
 
 TEST_F(MetricsWindowTest, TheUnderlineShowsItsValuesAndStoresEdits)
