@@ -81,6 +81,48 @@ window_named() {
   printf -v "$1" '%s' "$id"
 }
 
+# start_program PROGRAM [ARGUMENTS...]: starts the program (pid in $pid,
+# stopped when the script ends, its output in program.log) and waits for its
+# main window: $window, its geometry $wx $wy $ww $wh.
+start_program() {
+  "$@" >>"$out/program.log" 2>&1 &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  find_main_window "$pid"
+  [ -n "$window" ] || fail "no main window"
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  read -r wx wy ww wh < <(xdotool getwindowgeometry "$window" |
+    awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { split($2, g, "x"); print x, y, g[1], g[2] }')
+}
+
+# wait_for_chart: shots the screen as chart.png until the font's chart shows
+# its cells; fails when it does not come.
+wait_for_chart() {
+  local until=$((SECONDS + ${MORVANE_E2E_WAIT:-120}))
+  while [ "$SECONDS" -lt "$until" ]; do
+    sleep 1
+    shot chart
+    screen chart "$out/chart.xwd" >/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  fail "no chart"
+}
+
+# popup_window VARIABLE: waits (up to ten seconds) for a visible window of
+# the program other than its main window ($window), such as a menu, and
+# stores its id in the variable (empty when none came).
+popup_window() {
+  local id found=""
+  for _ in $(seq 1 50); do
+    for id in $(xdotool search --onlyvisible --classname morvane 2>/dev/null || true); do
+      [ "$id" = "$window" ] || found=$id
+    done
+    [ -n "$found" ] && break
+    sleep 0.2
+  done
+  printf -v "$1" '%s' "$found"
+}
+
 # open_glyph_from_chart PROGRAM FONT SLOT: starts the program on a copy of the
 # font (pid in $pid, stopped when the script ends), waits for its chart and
 # double-clicks the cell of the slot. Sets $window, its geometry $wx $wy $ww
@@ -89,21 +131,10 @@ window_named() {
 open_glyph_from_chart() {
   local program=$1 font="$out/$(basename "$2")" slot=$3 cell="" opened=0 ax ay
   cp "$2" "$font"
-  "$program" -nologo "$font" >"$out/program.log" 2>&1 &
-  pid=$!
-  trap 'kill "$pid" 2>/dev/null || true' EXIT
-  find_main_window "$pid"
-  [ -n "$window" ] || fail "no main window"
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  read -r wx wy ww wh < <(xdotool getwindowgeometry "$window" |
-    awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { split($2, g, "x"); print x, y, g[1], g[2] }')
-  for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
-    sleep 1
-    shot chart
-    cell=$(screen cell "$out/chart.xwd" "$slot" || true)
-    [ -n "$cell" ] && break
-  done
-  [ -n "$cell" ] || fail "no chart"
+  start_program "$program" -nologo "$font"
+  wait_for_chart
+  cell=$(screen cell "$out/chart.xwd" "$slot" || true)
+  [ -n "$cell" ] || fail "slot $slot is not in the chart"
   read -r ax ay <<<"$cell"
   # The glyph window takes the left part of the frame's client area.
   part="$((wx + 60)),$((wy + 160)),$((ww * 3 / 5 - 120)),$((wh - 260))"
@@ -114,6 +145,39 @@ open_glyph_from_chart() {
     if [ "$(screen colours "$out/glyph.xwd" "$part")" -ge 3 ]; then opened=1; break; fi
   done
   [ "$opened" -eq 1 ] || fail "no glyph window after the double click"
+}
+
+# open_metrics_window: Window > Metrics in the main window ($window); sets
+# $left $top $right of its string pane (found by its band's separator line,
+# tests/metricswindow/metrics_e2e.py) and keeps the screen as
+# metrics-opened.png; fails when no metrics window came.
+open_metrics_window() {
+  local found=""
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key alt+w
+  sleep 0.5
+  xdotool key m
+  for _ in $(seq 1 50); do
+    sleep 0.3
+    xwd -root -silent -out "$out/wait.xwd"
+    found=$(/usr/bin/python3 "$e2e_here/../metricswindow/metrics_e2e.py" pane "$out/wait.xwd" || true)
+    [ -n "$found" ] && break
+  done
+  [ -n "$found" ] || { shot no-metrics; fail "Window > Metrics showed no metrics window"; }
+  read -r left top right <<<"$found"
+  shot metrics-opened
+}
+
+# metrics_mode LETTER: the metrics window's mode chosen from its mode list,
+# the first control of the bar above the pane (open_metrics_window), by its
+# first letter (p, m or k).
+metrics_mode() {
+  xdotool mousemove $((left + 40)) $((top - 16)) click 1
+  sleep 0.5
+  xdotool key Escape
+  sleep 0.3
+  xdotool key "$1"
+  sleep 1
 }
 
 # save_font_as PATH: File > Save Font As to PATH in the program's main window

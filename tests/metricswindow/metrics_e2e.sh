@@ -26,20 +26,7 @@ for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
   screen chart "$out/wait.xwd" >/dev/null && break
 done
 
-# Window > Metrics; the pane is found by its band's separator line.
-xdotool key alt+w
-sleep 0.5
-xdotool key m
-pane=""
-for _ in $(seq 1 50); do
-  sleep 0.3
-  xwd -root -silent -out "$out/wait.xwd"
-  pane=$(metrics pane "$out/wait.xwd" || true)
-  [ -n "$pane" ] && break
-done
-[ -n "$pane" ] || { shot no-metrics; fail "Window > Metrics showed no metrics window"; }
-read -r left top right <<<"$pane"
-shot metrics-opened
+open_metrics_window
 
 # The sample text (the third control of the bar above the pane), then the
 # Kerning mode from the mode list (its first control): typing "k" chooses it.
@@ -48,12 +35,7 @@ sleep 0.3
 xdotool key ctrl+a
 xdotool type --delay 30 AVATAR
 sleep 0.5
-xdotool mousemove $((left + 40)) $((top - 16)) click 1
-sleep 0.5
-xdotool key Escape
-sleep 0.3
-xdotool key k
-sleep 1
+metrics_mode k
 shot kerning-mode
 read -r -a marks <<<"$(metrics ticks "$out/kerning-mode.xwd" "$left" "$top" "$right")"
 [ "${#marks[@]}" -eq 5 ] || fail "AVATAR does not show six glyphs: marks at ${marks[*]}"
