@@ -319,8 +319,11 @@ void CMainFrame::InstallMenu(int32_t menuId)
             }
             if (items[i].id == kRecentFirst)
                 continue;  // the recent-file list, filled in when the popup opens
-            QString text = QString::fromUtf8(items[i].text);
-            QAction* action = m_router->Action(items[i].id, text.section('\t', 0, 0).toStdString());
+            const QString text = QString::fromUtf8(items[i].text).section('\t', 0, 0);
+            QAction* action = m_router->Action(items[i].id, text.toStdString());
+            // The tool bar made some of these actions first, named without
+            // the menu's access keys: the menu's own text brings them back.
+            action->setText(text);
             popup->addAction(action);
         }
         return popup;

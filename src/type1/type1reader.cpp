@@ -95,28 +95,26 @@ IoStatus CType1Reader::Load(std::vector<uint8_t> bytes)
             const uint8_t marker = c.U8();
             const uint8_t type = c.U8();
             const uint32_t length = c.Ok() && (type == 1 || type == 2) ? c.U32() : 0;
-            const char* problem = nullptr;
-            std::string detail;
+            // The reason names the segment; the status adds where it begins.
+            const std::string segmentName = "segment " + std::to_string(segment);
+            std::string problem;
             // A file cut short is told from one that is no PFB file.
             IoOutcome outcome = IoOutcome::NotAFont;
             if (!c.Ok())
-                problem = "the file ends inside the header of", outcome = IoOutcome::Truncated;
+                problem = "the file ends inside the header of " + segmentName, outcome = IoOutcome::Truncated;
             else if (marker != 0x80)
-                problem = "no PFB marker 0x80 begins";
+                problem = "no PFB marker 0x80 begins " + segmentName;
             else if (type == 3)
                 break;  // the end of the file; anything after it is ignored
             else if (type != 1 && type != 2)
-                problem = "an unknown type", detail = " (" + std::to_string(type) + ")";
+                problem = segmentName + " has the unknown type " + std::to_string(type);
             else if (length > c.Remaining())
-                problem = "a length past the end of the file in", outcome = IoOutcome::Truncated,
-                detail = ": it declares " + std::to_string(length) + " bytes and " + std::to_string(c.Remaining()) +
-                         " follow";
-            if (problem) {
+                problem = segmentName + " declares " + std::to_string(length) + " bytes but only " +
+                          std::to_string(c.Remaining()) + " follow",
+                outcome = IoOutcome::Truncated;
+            if (!problem.empty()) {
                 status_ = T1READ_BAD_FILE;
-                failure_ = IoStatus::Failure(outcome,
-                                             std::string(problem) + " segment " + std::to_string(segment) +
-                                                 " at byte " + std::to_string(at) + detail,
-                                             static_cast<int64_t>(at), T1READ_BAD_FILE);
+                failure_ = IoStatus::Failure(outcome, problem, static_cast<int64_t>(at), T1READ_BAD_FILE);
                 data_.clear();
                 return failure_;
             }

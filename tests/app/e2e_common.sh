@@ -81,6 +81,48 @@ window_named() {
   printf -v "$1" '%s' "$id"
 }
 
+# start_program PROGRAM [ARGUMENTS...]: starts the program (pid in $pid,
+# stopped when the script ends, its output in program.log) and waits for its
+# main window: $window, its geometry $wx $wy $ww $wh.
+start_program() {
+  "$@" >>"$out/program.log" 2>&1 &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  find_main_window "$pid"
+  [ -n "$window" ] || fail "no main window"
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  read -r wx wy ww wh < <(xdotool getwindowgeometry "$window" |
+    awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { split($2, g, "x"); print x, y, g[1], g[2] }')
+}
+
+# wait_for_chart: shots the screen as chart.png until the font's chart shows
+# its cells; fails when it does not come.
+wait_for_chart() {
+  local until=$((SECONDS + ${MORVANE_E2E_WAIT:-120}))
+  while [ "$SECONDS" -lt "$until" ]; do
+    sleep 1
+    shot chart
+    screen chart "$out/chart.xwd" >/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  fail "no chart"
+}
+
+# popup_window VARIABLE: waits (up to ten seconds) for a visible window of
+# the program other than its main window ($window), such as a menu, and
+# stores its id in the variable (empty when none came).
+popup_window() {
+  local id found=""
+  for _ in $(seq 1 50); do
+    for id in $(xdotool search --onlyvisible --classname morvane 2>/dev/null || true); do
+      [ "$id" = "$window" ] || found=$id
+    done
+    [ -n "$found" ] && break
+    sleep 0.2
+  done
+  printf -v "$1" '%s' "$found"
+}
+
 # open_glyph_from_chart PROGRAM FONT SLOT: starts the program on a copy of the
 # font (pid in $pid, stopped when the script ends), waits for its chart and
 # double-clicks the cell of the slot. Sets $window, its geometry $wx $wy $ww
@@ -89,21 +131,10 @@ window_named() {
 open_glyph_from_chart() {
   local program=$1 font="$out/$(basename "$2")" slot=$3 cell="" opened=0 ax ay
   cp "$2" "$font"
-  "$program" -nologo "$font" >"$out/program.log" 2>&1 &
-  pid=$!
-  trap 'kill "$pid" 2>/dev/null || true' EXIT
-  find_main_window "$pid"
-  [ -n "$window" ] || fail "no main window"
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  read -r wx wy ww wh < <(xdotool getwindowgeometry "$window" |
-    awk '/Position/ { split($2, p, ","); x = p[1]; y = p[2] } /Geometry/ { split($2, g, "x"); print x, y, g[1], g[2] }')
-  for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
-    sleep 1
-    shot chart
-    cell=$(screen cell "$out/chart.xwd" "$slot" || true)
-    [ -n "$cell" ] && break
-  done
-  [ -n "$cell" ] || fail "no chart"
+  start_program "$program" -nologo "$font"
+  wait_for_chart
+  cell=$(screen cell "$out/chart.xwd" "$slot" || true)
+  [ -n "$cell" ] || fail "slot $slot is not in the chart"
   read -r ax ay <<<"$cell"
   # The glyph window takes the left part of the frame's client area.
   part="$((wx + 60)),$((wy + 160)),$((ww * 3 / 5 - 120)),$((wh - 260))"
@@ -167,12 +198,14 @@ choose_metrics_mode() {
   [ -n "$pane" ] && read -r left top right <<<"$pane"
   return 0
 }
-# open_metrics_window TEXT KEY: Window > Metrics in the program's main window;
-# its string pane is found by its band's separator line ($left $top $right),
-# the sample text (the third control of the bar above the pane) becomes TEXT
-# and the mode is chosen with KEY. The screen metrics-opened.png stays.
+# open_metrics_window [TEXT [KEY]]: Window > Metrics in the program's main
+# window ($window); its string pane is found by its band's separator line
+# ($left $top $right), the sample text (the third control of the bar above
+# the pane) becomes TEXT unless it is empty, and the mode is chosen with KEY
+# when given. The screen metrics-opened.png stays.
 open_metrics_window() {
   local pane=""
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool key alt+w
   sleep 0.5
   xdotool key m
@@ -186,12 +219,15 @@ open_metrics_window() {
   read -r left top right <<<"$pane"
   bar_y=$((top - 16))
   shot metrics-opened
-  xdotool mousemove $((left + 220)) "$bar_y" click 1
-  sleep 0.3
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$1"
-  sleep 0.5
-  choose_metrics_mode "$2"
+  if [ -n "${1:-}" ]; then
+    xdotool mousemove $((left + 220)) "$bar_y" click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$1"
+    sleep 0.5
+  fi
+  if [ -n "${2:-}" ]; then choose_metrics_mode "$2"; fi
+  return 0
 }
 # drag_kerning X Y: in the Kerning mode a click on the glyph at X,Y makes it
 # the right glyph of the current pair, which is then dragged 12 pixels to the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
@@ -125,6 +127,25 @@ TEST(MainFrame, MenusFollowTheKindAndTheLastKindWinsAfterADragLock)
     DeliverMessage(frame, WM_CHILDWINDOWHIDDEN, KIND_CHART);
     QApplication::processEvents();
     EXPECT_EQ(frame.MenuId(), 128);
+}
+
+// The File menu's access keys (Alt+F, then O opens a font) in every kind's
+// menu, also for the commands the tool bar made first.
+TEST(MainFrame, TheFileMenuKeepsItsAccessKeys)
+{
+    CMainFrame frame;
+    frame.FinishStartup();
+    for (int32_t kind : {KIND_GLYPH, KIND_CHART, KIND_METRICS}) {
+        frame.SetActiveWindowKind(kind);
+        SCOPED_TRACE(frame.MenuId());
+        QMenu* file = frame.menuBar()->actions().front()->menu();
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> texts;
+        for (QAction* a : file->actions())
+            if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+        for (const char* text : {"&New Font", "&Open Font", "&Save Font", "Save Font &As", "E&xit"})
+            EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    }
 }
 
 TEST(MainFrame, AChildSetsThePanesOfItsKind)

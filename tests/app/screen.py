@@ -8,6 +8,8 @@
   screen.py cell DUMP SLOT               "X Y", the middle of the picture of a
                                          chart slot shown (exit 1: not shown)
   screen.py colours DUMP X,Y,W,H         the number of colours in the part
+  screen.py count DUMP X,Y,W,H R,G,B     the number of pixels of that colour
+                                         in the part
   screen.py paste DUMP WINDOW X Y        lays the dump of a window over the
                                          screen's dump (changed in place) at
                                          X,Y
@@ -157,6 +159,13 @@ def main(args):
         dump = Dump(args[1])
         x, y, w, h = box(args[2])
         print(len({dump.rgb(i, j) for j in range(y, y + h, 2) for i in range(x, x + w, 2)}))
+        return 0
+    if command == 'count':
+        dump = Dump(args[1])
+        x, y, w, h = box(args[2])
+        colour = tuple(box(args[3]))
+        print(sum(dump.rgb(i, j) == colour for j in range(max(y, 0), min(y + h, dump.height))
+                  for i in range(max(x, 0), min(x + w, dump.width))))
         return 0
     if command == 'paste':
         screen, window = Dump(args[1]), Dump(args[2])

@@ -340,6 +340,32 @@ TEST(Type1File, HostileFilesFailWithAReason)
     EXPECT_NE(r.Failure().Message().find("nested"), std::string::npos) << r.Failure().Message();
 }
 
+// A broken segment header is told in words the user reads in the message
+// box: which segment, what is wrong with it, and where it begins, once.
+TEST(Type1File, ABrokenSegmentHeaderNamesTheSegmentAndWhereItBegins)
+{
+    const std::vector<uint8_t> first = Segment(1, "%!PS-AdobeFont-1.0: X\r");  // 28 bytes
+    const struct {
+        std::vector<uint8_t> bytes;
+        IoOutcome outcome;
+        const char* message;
+    } cases[] = {
+        {Join({first, Segment(9, "zz")}), IoOutcome::NotAFont, "segment 2 has the unknown type 9 (at byte 28)"},
+        {Join({first, {0x41, 0x02, 0, 0, 0, 0}}), IoOutcome::NotAFont, "no PFB marker 0x80 begins segment 2 (at byte 28)"},
+        {Join({first, Segment(2, "abcdef", 100000)}), IoOutcome::Truncated,
+         "segment 2 declares 100000 bytes but only 6 follow (at byte 28)"},
+        {Join({first, {0x80, 0x02, 0x10}}), IoOutcome::Truncated,
+         "the file ends inside the header of segment 2 (at byte 28)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        CType1Reader r;
+        EXPECT_FALSE(r.Load(c.bytes));
+        EXPECT_EQ(r.Failure().Outcome(), c.outcome);
+        EXPECT_EQ(r.Failure().Message(), c.message);
+    }
+}
+
 // Every cut of a real PFA, PFB and text-with-binary-eexec font fails (it
 // never reads as a complete font), with a reason and no sanitizer report.
 TEST(Type1File, TruncatedRealFontsFail)
