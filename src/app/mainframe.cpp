@@ -126,6 +126,36 @@ CMainFrame::CMainFrame(QWidget* parent)
     // same state as the menus, which are brought up to date as they open.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { UpdateIdleState(); });
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_focusWatch = connect(app, &QApplication::focusChanged, this, [this] { GiveKeysToFocusWindow(); });
+}
+
+void CMainFrame::GiveKeysToFocusWindow()
+{
+    // Two actions on one key in reach would make the key do nothing at all.
+    static const char* const kFrameKeys = "morvaneFrameKeys";
+    QList<QKeySequence> taken;
+    for (QWidget* w = QApplication::focusWidget(); w != nullptr && w != this; w = w->parentWidget()) {
+        if (auto* child = qobject_cast<QMdiSubWindow*>(w)) {
+            for (const QAction* action : child->findChildren<QAction*>())
+                if (action->shortcutContext() == Qt::WidgetWithChildrenShortcut)
+                    taken += action->shortcuts();
+            break;
+        }
+    }
+    for (QAction* action : m_router->findChildren<QAction*>()) {
+        QVariant stored = action->property(kFrameKeys);
+        if (!stored.isValid()) {
+            if (action->shortcuts().isEmpty())
+                continue;
+            stored = QVariant::fromValue(action->shortcuts());
+            action->setProperty(kFrameKeys, stored);
+        }
+        QList<QKeySequence> keys = stored.value<QList<QKeySequence>>();
+        keys.removeIf([&taken](const QKeySequence& key) { return taken.contains(key); });
+        if (keys != action->shortcuts())
+            action->setShortcuts(keys);
+    }
 }
 
 void CMainFrame::UpdateIdleState()
@@ -281,7 +311,8 @@ void CMainFrame::FillRecentFiles(QMenu* popup)
     m_router->UpdateActions();
 }
 
-CMainFrame::~CMainFrame() = default;
+// The focus moves while the windows go: no longer this frame's business.
+CMainFrame::~CMainFrame() { disconnect(m_focusWatch); }
 
 IntRect CMainFrame::ChildRectangle(int32_t kind, int32_t width, int32_t height)
 {

@@ -162,6 +162,9 @@ private:
     // The "ToolBars" menu of the tool bar and the status bar.
     void ShowControlBarMenu(QPoint globalPos);
     void AddWindowCommands();
+    // A key the window with the keyboard has for itself comes before the
+    // frame's: in the glyph window Ctrl+O opens an EPS file, elsewhere a font.
+    void GiveKeysToFocusWindow();
     // Makes the window of a kind when it is not there yet; null when the
     // factory has none.
     CPTMDIChildWnd* EnsureChild(int32_t kind);
@@ -171,6 +174,7 @@ private:
     intptr_t Forward(CMessageTarget* to, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
     std::unique_ptr<CCommandRouter> m_router;
+    QMetaObject::Connection m_focusWatch;
     CProgressStatusBar* m_statusBar = nullptr;
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_toolBar = nullptr;

@@ -11,15 +11,19 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 #include "app/mainframe.h"
 #include "shell/messages.h"
 #include "app/progress.h"
+#include "platform/commands.h"
 #include "platform/window.h"
 
 namespace morvane {
@@ -146,6 +150,49 @@ TEST(MainFrame, TheFileMenuKeepsItsAccessKeys)
         for (const char* text : {"&New Font", "&Open Font", "&Save Font", "Save Font &As", "E&xit"})
             EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
     }
+}
+
+TEST(MainFrame, AKeyOfTheWindowWithTheKeyboardComesBeforeTheFrames)
+{
+    CMainFrame frame;
+    frame.FinishStartup();
+    int32_t opened = 0;
+    frame.Router().Add(32876, [&opened] { ++opened; });
+    // The frame's Open Font on Ctrl+O, and a window with its own Ctrl+O.
+    frame.Router().Action(32876)->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    auto* child = new QMdiSubWindow;
+    auto* field = new QLineEdit;
+    child->setWidget(field);
+    int32_t ownKey = 0;
+    auto* key = new QAction(child);
+    key->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    key->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(key, &QAction::triggered, [&ownKey] { ++ownKey; });
+    child->addAction(key);
+    frame.MdiArea().addSubWindow(child);
+    frame.show();
+    child->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.activateWindow();
+
+    field->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(ownKey, 1);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(frame.Router().Action(32876)->shortcuts().isEmpty());
+    // In a window without the key the frame's key opens a font again.
+    auto* other = new QMdiSubWindow;
+    auto* otherField = new QLineEdit;
+    other->setWidget(otherField);
+    frame.MdiArea().addSubWindow(other);
+    other->show();
+    frame.MdiArea().setActiveSubWindow(other);
+    otherField->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(frame.Router().Action(32876)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QTest::keyClick(otherField, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(ownKey, 1);
 }
 
 TEST(MainFrame, AChildSetsThePanesOfItsKind)
