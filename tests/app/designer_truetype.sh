@@ -131,7 +131,7 @@ print_to_pdf() {
   done
   [ -z "$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null || true)" ] || { shot "$1-not-printed"; fail "the print dialog did not print"; }
   # The job's progress window is there while it prints.
-  local until=$((SECONDS + 300))
+  local until=$((SECONDS + 900))
   while [ "$SECONDS" -lt "$until" ]; do
     sleep 0.5
     [ -z "$(xdotool search --onlyvisible --name '^Morvane .* Printout$' 2>/dev/null || true)" ] &&

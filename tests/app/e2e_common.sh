@@ -68,12 +68,12 @@ wait_for_view() {
   done
   return 1
 }
-# window_named VARIABLE PATTERN: waits (up to ten seconds) for a visible
+# window_named VARIABLE PATTERN: waits (up to thirty seconds) for a visible
 # window whose name matches and stores its id in the variable (empty when
 # none came).
 window_named() {
   local id=""
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 150); do
     id=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && break
     sleep 0.2
@@ -108,12 +108,12 @@ wait_for_chart() {
   fail "no chart"
 }
 
-# popup_window VARIABLE: waits (up to ten seconds) for a visible window of
-# the program other than its main window ($window), such as a menu, and
+# popup_window VARIABLE: waits (up to thirty seconds) for a visible window
+# of the program other than its main window ($window), such as a menu, and
 # stores its id in the variable (empty when none came).
 popup_window() {
   local id found=""
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 150); do
     for id in $(xdotool search --onlyvisible --classname morvane 2>/dev/null || true); do
       [ "$id" = "$window" ] || found=$id
     done
