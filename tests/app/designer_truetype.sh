@@ -13,6 +13,9 @@ set -euo pipefail
 program=$1 font=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_common.sh"
+# The print dialog offers print.pdf in the home folder: the run's own.
+export HOME="$out/home"
+mkdir -p "$HOME"
 for tool in pdfinfo pdftoppm sha256sum; do command -v "$tool" >/dev/null || fail "$tool is needed (poppler-utils)"; done
 keys() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$@"; }
 # menu KEY...: a menu of the main window opened with Alt and its item chosen
@@ -130,12 +133,18 @@ print_to_pdf() {
     sleep 1
   done
   [ -z "$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null || true)" ] || { shot "$1-not-printed"; fail "the print dialog did not print"; }
-  # The job's progress window is there while it prints.
-  local until=$((SECONDS + 900))
+  # The job's progress window is there while it prints. Where the typed name
+  # did not reach the dialog's field, the file is the one it offered.
+  local until=$((SECONDS + 900)) offered="$HOME/print.pdf"
   while [ "$SECONDS" -lt "$until" ]; do
     sleep 0.5
-    [ -z "$(xdotool search --onlyvisible --name '^Morvane .* Printout$' 2>/dev/null || true)" ] &&
-      pdfinfo "$pdf" >/dev/null 2>&1 && break
+    [ -z "$(xdotool search --onlyvisible --name '^Morvane .* Printout$' 2>/dev/null || true)" ] || continue
+    pdfinfo "$pdf" >/dev/null 2>&1 && break
+    if pdfinfo "$offered" >/dev/null 2>&1; then
+      echo "the $1 was printed to the file the dialog offered"
+      mv "$offered" "$pdf"
+      break
+    fi
   done
   pdfinfo "$pdf" >"$out/$1-pdfinfo.txt" 2>&1 || { shot "no-$1-pdf"; fail "no PDF of the $1 was printed"; }
   pages=$(awk '/^Pages:/ { print $2 }' "$out/$1-pdfinfo.txt")
