@@ -109,39 +109,34 @@ marks_after=$(screen count "$out/kerning-after.xwd" "$band" "$cyan")
 echo "kerned pairs marked in the band: $marks_before pixels before Auto Kerning, $marks_after after"
 [ "$marks_after" -gt "$marks_before" ] || fail "Auto Kerning kerned no pair of the sample string"
 
-# print_to_pdf NAME: Ctrl+P in the active window; in the print dialog the
-# output file becomes NAME.pdf in the output folder and Print is pressed.
+# print_to_pdf NAME: Ctrl+P in the active window; the print dialog prints
+# to the file it offers, which becomes NAME.pdf in the output folder.
 # Waits until the job's progress window has gone and the file is whole.
 print_to_pdf() {
   local pdf="$out/$1.pdf" x y
   keys ctrl+p
   dialog_named printdialog '^Print$'
   read -r x y < <(xdotool getwindowgeometry "$printdialog" | awk '/Position/ { split($2, p, ","); print p[1], p[2] }')
-  # The dialog prints to a PDF file where no printer is set up; its output
-  # file field takes the file's name.
-  xdotool mousemove $((x + 190)) $((y + 118)) click 1
-  sleep 0.3
-  xdotool key ctrl+a
-  xdotool type --delay 10 "$pdf"
+  # The dialog prints to a PDF file where no printer is set up, print.pdf in
+  # the run's home folder as it offers (a path typed into its field can lose
+  # keys to the field's completion list); the file is renamed once whole.
+  xdotool windowfocus --sync "$printdialog" 2>/dev/null || true
   sleep 0.3
   xwd -id "$printdialog" -silent -out "$out/$1-print-dialog.xwd" && screen png "$out/$1-print-dialog.xwd" "$out/$1-print-dialog.png"
-  # Return presses Print; the file name's completion list, when it shows,
-  # takes the first one.
+  # Return presses Print.
   for _ in 1 2 3 4 5; do
     [ -n "$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null || true)" ] || break
     xdotool key --window "$printdialog" Return 2>/dev/null || true
     sleep 1
   done
   [ -z "$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null || true)" ] || { shot "$1-not-printed"; fail "the print dialog did not print"; }
-  # The job's progress window is there while it prints. Where the typed name
-  # did not reach the dialog's field, the file is the one it offered.
+  # The job's progress window is there while it prints.
   local until=$((SECONDS + 900)) offered="$HOME/print.pdf"
   while [ "$SECONDS" -lt "$until" ]; do
     sleep 0.5
     [ -z "$(xdotool search --onlyvisible --name '^Morvane .* Printout$' 2>/dev/null || true)" ] || continue
     pdfinfo "$pdf" >/dev/null 2>&1 && break
     if pdfinfo "$offered" >/dev/null 2>&1; then
-      echo "the $1 was printed to the file the dialog offered"
       mv "$offered" "$pdf"
       break
     fi
