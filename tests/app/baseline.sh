@@ -17,22 +17,10 @@ helper t1outline.py
 outline() { screen outline "$out/chart.xwd" "$1"; }
 
 cp "$font" "$out/fonts/"
-"$program" -nologo "$out/fonts/$(basename "$font")" >"$out/program.log" 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-find_main_window "$pid"
-[ -n "$window" ] || fail "no main window"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+start_program "$program" -nologo "$out/fonts/$(basename "$font")"
 keys() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$@"; }
-
-chart=""
-for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
-  sleep 1
-  xwd -root -silent -out "$out/chart.xwd"
-  chart=$(screen chart "$out/chart.xwd" || true)
-  [ -n "$chart" ] && break
-done
-[ -n "$chart" ] || fail "the chart did not appear"
+wait_for_chart
+chart=$(screen chart "$out/chart.xwd")
 read -r cx cy _ _ <<<"$chart"
 xdotool mousemove $((cx + 8)) $((cy + 8)) click 1
 sleep 0.5

@@ -14,23 +14,10 @@ command -v t1disasm >/dev/null || fail "t1disasm (t1utils) is needed"
 mkdir -p "$out/fonts"
 cp "$font" "$out/fonts/"
 for metrics in "${font%.*}.afm" "${font%.*}.pfm"; do [ -f "$metrics" ] && cp "$metrics" "$out/fonts/"; done
-"$program" -nologo "$out/fonts/$(basename "$font")" >"$out/program.log" 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-find_main_window "$pid"
-[ -n "$window" ] || fail "no main window"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+start_program "$program" -nologo "$out/fonts/$(basename "$font")"
 keys() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$@"; }
-
-chart=""
-for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
-  sleep 1
-  xwd -root -silent -out "$out/chart.xwd"
-  chart=$(screen chart "$out/chart.xwd" || true)
-  [ -n "$chart" ] && break
-done
-[ -n "$chart" ] || fail "the chart did not appear"
-screen png "$out/chart.xwd" "$out/chart.png"
+wait_for_chart
+chart=$(screen chart "$out/chart.xwd")
 read -r cx cy cw ch <<<"$chart"
 
 # The chart's first cell takes the focus; slot 79 ("O") is reached with the
