@@ -177,6 +177,9 @@ void CFontEditorApp::AddCommands()
     router.Action(32876)->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     router.Action(32877)->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     router.Action(32860)->setShortcut(QKeySequence(QStringLiteral("F10")));
+    // Print goes to the active window; the glyph window has a Ctrl+P of its
+    // own, which the frame gives way to while that window has the keyboard.
+    router.Action(57607)->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
     router.Action(57670, "Help")->setShortcut(QKeySequence(QStringLiteral("F1")));
     m_frame->addAction(router.Action(57670));
 }

@@ -227,14 +227,6 @@ CChartWnd::CChartWnd(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget*
             hooks.applyEncoding(CEncodingBar::IdOfEntry(entry));
     });
     setFocusProxy(m_view);
-    // Ctrl+P of the File menu's Print, a key of the chart's own: the glyph
-    // window has one too, and one key on the frame's action would make the
-    // two ambiguous there.
-    auto* print = new QAction(this);
-    print->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    print->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(print, &QAction::triggered, this, [this] { OnPrint(); });
-    addAction(print);
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { ShowFocusInProperties(); });
 }
 

@@ -1,7 +1,7 @@
 // Start-up and shut-down of the application object: the font of the command
 // line opens after the main window shows, the splash goes after 750 ms or at
-// the first press, About shows it again, Help opens the program's page, and
-// File > Exit ends the program.
+// the first press, About shows it again, Help opens the program's page,
+// Ctrl+P prints the active window and File > Exit ends the program.
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,10 @@
 #include "app/help.h"
 #include "app/splash.h"
 #include "app/standin.h"
+#include "metricswindow/metricswindow.h"
 #include "model/programfolder.h"
 #include "platform/commands.h"
+#include "platform/modal.h"
 
 namespace morvane {
 namespace {
@@ -248,6 +250,37 @@ TEST(Application, FileExitAsksToSaveAndEndsTheProgram)
     ASSERT_EQ(started.app.ExitInstance(0), 0);
     const std::string profile = test::ReadText(scratch.File("profile.ini"));
     EXPECT_NE(profile.find("MainWndWidth"), std::string::npos) << profile;
+}
+
+// Ctrl+P, the File menu's Print, prints the window with the keyboard: the
+// chart, and the metrics window once it is opened.
+TEST(Application, CtrlPPrintsTheActiveWindow)
+{
+    ScratchFolder scratch;
+    const std::string font = FixtureFont(scratch, "Print.gsd");
+    MessageRecorder messages;
+    StartedApp started(scratch, {"-nologo", font});
+    ASSERT_TRUE(started.started);
+    CMainFrame* frame = started.app.MainFrame();
+    QApplication::setActiveWindow(frame);
+    auto* chart = dynamic_cast<CChartWnd*>(frame->ChildWindow(KIND_CHART));
+    ASSERT_NE(chart, nullptr);
+    CScriptedModalUi ui;
+    ui.printers = {std::nullopt, std::nullopt};  // each print dialog cancelled
+    chart->CellView().setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&chart->CellView(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(ui.printers.size(), 1u);
+
+    ASSERT_TRUE(frame->Router().Execute(32919));  // Window > Metrics
+    auto* metrics = dynamic_cast<CMetricsWindow*>(frame->ChildWindow(KIND_METRICS));
+    ASSERT_NE(metrics, nullptr);
+    metrics->Pane().setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(frame->WindowKind(), KIND_METRICS);
+    QTest::keyClick(&metrics->Pane(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(ui.printers.empty());
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST(Application, TheRecentFilesAreInTheFileMenuAndOpen)

@@ -696,19 +696,6 @@ TEST_F(Chart, PrintingFromTheChartIsModalAndAFailedPrinterIsReported)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-// Ctrl+P in the chart asks for a printer, as the File menu's Print says.
-TEST_F(Chart, CtrlPInTheChartPrints)
-{
-    CMainFrame frame;  // makes the shared progress dialog
-    OpenChart(1);
-    QApplication::setActiveWindow(chart.get());
-    view().setFocus();
-    CScriptedModalUi ui;
-    ui.printers.push_back(std::nullopt);  // the print dialog cancelled
-    QTest::keyClick(&view(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(ui.printers.empty());
-}
-
 TEST_F(Chart, SaveAsEpsWritesTheSelectedGlyphAndReportsAFailedWrite)
 {
     CMainFrame frame;
