@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <QApplication>
@@ -16,10 +18,14 @@
 #include "app/chart_helpers.h"
 #include "app/chartwnd.h"
 #include "app/progress.h"
+#include "app/truetyperoad.h"
+#include "metrics/autospacingruns.h"
 #include "metricswindow/autospacing/autospacingcommands.h"
 #include "metricswindow/autospacing/autospacingdialogs.h"
 #include "metricswindow/files/metricsfiledialogs.h"
 #include "metricswindow/metricswindow.h"
+#include "model/fontutil.h"
+#include "model/mastercontext.h"
 #include "platform/controls.h"
 #include "render/glyph_fixture.h"
 #include "render/spacingraster.h"
@@ -184,6 +190,52 @@ TEST_F(AutoSpacingInTheProgram, CancelStopsTheRunAndKeepsWhatIsDone)
     // What was done is kept and announced.
     EXPECT_TRUE(app.GetDocument()->IsModified());
     EXPECT_TRUE(g_ProgressDlg->isHidden());
+}
+
+// The pairs list beside the program: found by its name, every line is a pair
+// of glyphs a Latin font has, and Auto Kerning with it tightens the classic
+// pairs of DejaVu Sans.
+TEST(ShippedPairsList, KernsTheClassicPairsOfALatinFont)
+{
+    const std::vector<PairsList> lists = FindPairsLists(MORVANE_PROGRAM_FOLDER);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].name, "Latin letters, figures and punctuation");
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not installed";
+    std::unique_ptr<CDocumentFont> font;
+    MessageRecorder messages;
+    ASSERT_TRUE(ImportTrueTypeFont(path, font, nullptr).Ok());
+    font->RebuildSlots();
+
+    std::ifstream in(lists[0].path, std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    int32_t lines = 0;
+    while (std::getline(in, line)) {
+        int32_t glyphs[4];
+        EXPECT_EQ(ParseGlyphText(glyphs, 4, line.c_str(), *font, nullptr, -1), 2) << line;
+        ++lines;
+    }
+    EXPECT_GT(lines, 150);
+
+    AutoKerningParams params;
+    // The dialog's Medium: a tenth of the average capital width (the font
+    // is read at 1000 units to the em).
+    params.whiteSpace = 68;
+    params.maximumPairs = 1024;
+    params.minimumValue = 10;
+    font->ClearAllKerning();
+    const int32_t set = AutoKernPairsList(*font, lists[0].path, params, 0, PolygonSpacingRenderer(), nullptr);
+    EXPECT_GT(set, lines / 2);
+    CMasterContext master;
+    auto kern = [&](char left, char right) {
+        const int32_t l = font->GlyphIndexAtSlot(static_cast<unsigned char>(left));
+        const int32_t r = font->GlyphIndexAtSlot(static_cast<unsigned char>(right));
+        return font->GlyphAt(l)->KernValue(master, r);
+    };
+    for (const char* pair : {"AV", "To", "LT", "Yo", "P.", "Ty"})
+        EXPECT_LT(kern(pair[0], pair[1]), 0) << pair;
 }
 
 }  // namespace
