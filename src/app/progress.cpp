@@ -350,10 +350,17 @@ void ProgressHide()
     CProgressDlg* dlg = g_ProgressDlg;
     if (dlg == nullptr || dlg->isHidden())
         return;
+    // A window that hides with the keyboard leaves it to nobody where no
+    // window manager hands it on: it goes back to the window of before,
+    // which gives it to the widget that had it there.
+    const bool hadKeyboard = dlg->isActiveWindow();
     dlg->hide();
     QWidget* back = dlg->m_remembered ? dlg->m_remembered.data() : dlg->parentWidget();
-    if (back != nullptr)
-        back->raise();
+    if (back == nullptr)
+        return;
+    back->raise();
+    if (hadKeyboard)
+        back->activateWindow();
 }
 
 void ProgressSetTitle(const std::string& text)

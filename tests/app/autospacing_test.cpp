@@ -151,11 +151,18 @@ TEST_F(AutoSpacingInTheProgram, WholeFontMetricsMarkTheDocumentAndRedrawTheChart
             ++whileModal;
     });
     AnswerWholeFont();
+    QApplication::processEvents();
+    QWidget* keyboard = QApplication::focusWidget();
+    ASSERT_NE(keyboard, nullptr);
     ASSERT_TRUE(metrics->Execute(ID_METRICS_AUTO));
+    QApplication::processEvents();
     EXPECT_EQ(measured, 2);
     EXPECT_EQ(whileModal, 2);
     EXPECT_TRUE(g_ProgressDlg->isHidden());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The keyboard is back where it was before the run.
+    EXPECT_EQ(QApplication::activeWindow(), frame);
+    EXPECT_EQ(QApplication::focusWidget(), keyboard);
 
     // Both boxes moved: left 40, advance 40 + 300 + 60.
     for (const char* name : {"H", "O"}) {
