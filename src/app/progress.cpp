@@ -209,6 +209,9 @@ void CProgressStatusBar::Rebuild()
             label->setFixedWidth(pane.width + (pane.borders ? 2 * label->frameWidth() : 0));
             addWidget(label, 0);
         } else {
+            // A text longer than the window is cut at its edge instead of
+            // widening the window.
+            label->setMinimumWidth(1);
             addWidget(label, 1);
         }
         if (pane.width == 0)

@@ -63,6 +63,25 @@ int BlueColumns(QWidget& w)
     return blue;
 }
 
+// A message longer than the window is cut at its edge: the window keeps its
+// width.
+TEST(ProgressStatusBar, ALongMessageDoesNotWidenTheWindow)
+{
+    QMainWindow frame;
+    auto* bar = new CProgressStatusBar(&frame);
+    frame.setStatusBar(bar);
+    const uint32_t kindPanes[] = {112, 113};
+    bar->SetExtraPanes(kindPanes, 2);
+    frame.resize(600, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    bar->SetPaneText(0, "The font /a/long/path/to/a/font/file.ttf was opened without these parts, which it "
+                        "cannot carry: GDEF, GSUB, the mappings of 304 characters beyond U+FFFF.");
+    QApplication::processEvents();
+    EXPECT_LT(frame.minimumSizeHint().width(), 600);
+    EXPECT_EQ(frame.width(), 600);
+}
+
 TEST(ProgressMeter, FillsUpToThePositionAndClamps)
 {
     CProgressMeter meter;
