@@ -668,14 +668,14 @@ void FPREVIEW::SetMode(int32_t mode, bool select, bool force)
         return;
     if (mode == Mode() && !force)
         return;
+    // The bar holds the new mode before the current record is dropped: that
+    // writes the bar's values to its controls, the mode list among them,
+    // which would otherwise go back to the old mode the user just left.
+    m_bar->values.mode = mode;
     m_pane->SetCurrent(-1);
     m_pane->mode = mode;
-    if (select) {
-        m_bar->values.mode = mode;
+    if (select)
         m_bar->ModeCombo()->setCurrentIndex(mode);
-    } else {
-        m_bar->values.mode = mode;
-    }
     m_pane->Layout();
     UpdateMetricsBar(METRICSBAR_GROUPS, false);
     m_pane->InvalidateRect(nullptr);

@@ -336,6 +336,24 @@ TEST_F(MetricsWindowTest, NextAndPreviousFollowTheModeAndTheCurrentRecord)
     EXPECT_EQ(window->Current(), 2);
 }
 
+TEST_F(MetricsWindowTest, TheModeListShowsTheModeChosenFromItWhileAGlyphWasCurrent)
+{
+    for (int32_t from : {METRICS_MODE_KERNING, METRICS_MODE_METRICS}) {
+        Show("AVATAR", from);
+        window->Pane().SetCurrent(1);
+        // The list chosen by its first letter, as a user does from the
+        // keyboard.
+        QComboBox* modes = window->Bar().ModeCombo();
+        modes->setFocus();
+        const int32_t to = from == METRICS_MODE_KERNING ? METRICS_MODE_METRICS : METRICS_MODE_KERNING;
+        QTest::keyClick(modes, to == METRICS_MODE_METRICS ? Qt::Key_M : Qt::Key_K, Qt::NoModifier,
+                        QApplication::keyboardInputInterval() + 50);
+        EXPECT_EQ(window->Mode(), to);
+        EXPECT_EQ(modes->currentIndex(), to) << "from " << from;
+        EXPECT_EQ(window->Bar().values.mode, to) << "from " << from << " combo " << modes->currentIndex() << " mode " << window->Mode();
+    }
+}
+
 TEST_F(MetricsWindowTest, ModeCommandsSwitchTheBarAndTheOthersWaitForTheirHandlers)
 {
     Show("AVATAR", METRICS_MODE_PREVIEW);
