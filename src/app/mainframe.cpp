@@ -478,8 +478,17 @@ void CMainFrame::ShowPropertiesWindow()
 
 void CMainFrame::HidePropertiesWindow()
 {
-    if (m_properties != nullptr)
-        m_properties->hide();
+    if (m_properties == nullptr)
+        return;
+    // Where no window manager hands the keyboard on, a window that hides
+    // with it leaves it to nobody: the frame takes it back, and with it the
+    // child window it had and that child's menus and keys.
+    const bool hadKeyboard = m_properties->isActiveWindow();
+    m_properties->hide();
+    if (hadKeyboard) {
+        raise();
+        activateWindow();
+    }
 }
 
 void CMainFrame::ShowSymbolInProperties(int32_t glyphIndex)

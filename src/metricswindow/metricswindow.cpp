@@ -668,14 +668,14 @@ void FPREVIEW::SetMode(int32_t mode, bool select, bool force)
         return;
     if (mode == Mode() && !force)
         return;
+    // The bar holds the new mode before the current record is dropped: that
+    // writes the bar's values to its controls, the mode list among them,
+    // which would otherwise go back to the old mode the user just left.
+    m_bar->values.mode = mode;
     m_pane->SetCurrent(-1);
     m_pane->mode = mode;
-    if (select) {
-        m_bar->values.mode = mode;
+    if (select)
         m_bar->ModeCombo()->setCurrentIndex(mode);
-    } else {
-        m_bar->values.mode = mode;
-    }
     m_pane->Layout();
     UpdateMetricsBar(METRICSBAR_GROUPS, false);
     m_pane->InvalidateRect(nullptr);
@@ -883,8 +883,12 @@ void FPREVIEW::OnGlyphChanged(int32_t glyphIndex)
     if (found != indices + n) {
         m_pane->InvalidateRect(nullptr);
         m_pane->Layout();
-        if (found - indices == Current())
-            UpdateMetricsBar(METRICSBAR_LEFT | METRICSBAR_RIGHT, false);
+        // The glyph may be the current one at any of its places in the
+        // string, and a change from elsewhere (an undo in the glyph window)
+        // can take its kerning too: the fields show what it holds now, so
+        // that typing the value it had before reaches it again.
+        if (CurrentGlyph() == glyphIndex)
+            UpdateMetricsBar(METRICSBAR_LEFT | METRICSBAR_RIGHT | METRICSBAR_KERNING | METRICSBAR_PAIRS, false);
     }
     m_pane->ValidateCurrent();
 }
@@ -947,7 +951,7 @@ intptr_t FPREVIEW::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPara
             m_pane->InvalidateRect(nullptr);
             RefreshPane();
             if (Current() >= 0)
-                UpdateMetricsBar(METRICSBAR_LEFT | METRICSBAR_RIGHT, false);
+                UpdateMetricsBar(METRICSBAR_LEFT | METRICSBAR_RIGHT | METRICSBAR_KERNING, false);
             UpdateMetricsBar(METRICSBAR_PAIRS, false);
         } else {
             OnGlyphChanged(static_cast<int32_t>(wParam));

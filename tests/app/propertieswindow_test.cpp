@@ -100,6 +100,10 @@ TEST_F(PropertiesWindowFrame, ANameTypedOnTheSymbolPageRenamesTheGlyph)
     EXPECT_TRUE(scene.document.IsModified());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(scene.frame.PropertiesWindow(), window);
+    // The keyboard goes back to the frame, its chart and the chart's menus.
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &scene.frame);
+    EXPECT_EQ(scene.frame.WindowKind(), KIND_CHART);
 }
 
 TEST_F(PropertiesWindowFrame, NoActiveChildShowsTheNonePageAndClosingHides)

@@ -114,6 +114,30 @@ TEST_F(MetricsWindowTest, AKerningEditStoresThePairOfTheEditedMaster)
     EXPECT_EQ(window->Bar().PairCountEdit()->text(), "1");
 }
 
+TEST_F(MetricsWindowTest, AKerningUndoneElsewhereShowsInTheFieldAndCanBeTypedAgain)
+{
+    Show("AVATAR", METRICS_MODE_KERNING);
+    CMasterContext design;
+    // The pair A-T, the second A of the string.
+    for (int32_t current : {0, 2}) {
+        window->Pane().SetCurrent(current);
+        const int32_t right = window->Pane().Record(current + 1).glyph;
+        TypeValue(window->Bar().KerningEdit(), "-80");
+        ASSERT_EQ(Glyph("A").KernValue(design, right), -80);
+        // The glyph window undoes the change and tells the others.
+        Glyph("A").SetKernValue(right, 0, 0, 0);
+        window->SendMessage(WM_GLYPHCHANGED, static_cast<uintptr_t>(Index("A")), reinterpret_cast<intptr_t>(&frame));
+        EXPECT_EQ(window->Pane().Record(current).kern, 0);
+        EXPECT_EQ(window->Bar().KerningEdit()->value(), 0) << "record " << current;
+        EXPECT_EQ(window->Bar().PairCountEdit()->text().toStdString(), "0") << "record " << current;
+        // The value it had is typed again and reaches the glyph.
+        TypeValue(window->Bar().KerningEdit(), "-80");
+        EXPECT_EQ(Glyph("A").KernValue(design, right), -80) << "record " << current;
+        Glyph("A").SetKernValue(right, 0, 0, 0);
+        window->SendMessage(WM_GLYPHCHANGED, static_cast<uintptr_t>(Index("A")), reinterpret_cast<intptr_t>(&frame));
+    }
+}
+
 TEST(SampleTextFileTest, LongLinesAreCutAndTheRestOfTheFileIsStillRead)
 {
     const std::string path = std::filesystem::temp_directory_path() / ("morvane-sample-test_" + std::to_string(::getpid()) + ".txt");
@@ -310,6 +334,24 @@ TEST_F(MetricsWindowTest, NextAndPreviousFollowTheModeAndTheCurrentRecord)
     EXPECT_EQ(window->Current(), 3);
     EXPECT_TRUE(window->Execute(ID_METRICS_PREV_ALT));
     EXPECT_EQ(window->Current(), 2);
+}
+
+TEST_F(MetricsWindowTest, TheModeListShowsTheModeChosenFromItWhileAGlyphWasCurrent)
+{
+    for (int32_t from : {METRICS_MODE_KERNING, METRICS_MODE_METRICS}) {
+        Show("AVATAR", from);
+        window->Pane().SetCurrent(1);
+        // The list chosen by its first letter, as a user does from the
+        // keyboard.
+        QComboBox* modes = window->Bar().ModeCombo();
+        modes->setFocus();
+        const int32_t to = from == METRICS_MODE_KERNING ? METRICS_MODE_METRICS : METRICS_MODE_KERNING;
+        QTest::keyClick(modes, to == METRICS_MODE_METRICS ? Qt::Key_M : Qt::Key_K, Qt::NoModifier,
+                        QApplication::keyboardInputInterval() + 50);
+        EXPECT_EQ(window->Mode(), to);
+        EXPECT_EQ(modes->currentIndex(), to) << "from " << from;
+        EXPECT_EQ(window->Bar().values.mode, to) << "from " << from << " combo " << modes->currentIndex() << " mode " << window->Mode();
+    }
 }
 
 TEST_F(MetricsWindowTest, ModeCommandsSwitchTheBarAndTheOthersWaitForTheirHandlers)
