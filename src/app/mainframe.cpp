@@ -478,17 +478,10 @@ void CMainFrame::ShowPropertiesWindow()
 
 void CMainFrame::HidePropertiesWindow()
 {
-    if (m_properties == nullptr)
-        return;
-    // Where no window manager hands the keyboard on, a window that hides
-    // with it leaves it to nobody: the frame takes it back, and with it the
-    // child window it had and that child's menus and keys.
-    const bool hadKeyboard = m_properties->isActiveWindow();
-    m_properties->hide();
-    if (hadKeyboard) {
-        raise();
-        activateWindow();
-    }
+    // With the keyboard the frame takes back the child window it had, and
+    // that child's menus and keys.
+    if (m_properties != nullptr)
+        HideHandingKeyboardTo(*m_properties, *this);
 }
 
 void CMainFrame::ShowSymbolInProperties(int32_t glyphIndex)

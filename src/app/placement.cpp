@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include <QWidget>
 
 #include "app/appprofile.h"
 #include "model/profile.h"
@@ -40,6 +41,17 @@ void RememberFolder(std::string_view path, std::string_view key)
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     profile->WriteString("Directories", key, folder);
+}
+
+bool HideHandingKeyboardTo(QWidget& window, QWidget& back)
+{
+    const bool hadKeyboard = window.isActiveWindow();
+    window.hide();
+    if (hadKeyboard) {
+        back.raise();
+        back.activateWindow();
+    }
+    return hadKeyboard;
 }
 
 }  // namespace morvane

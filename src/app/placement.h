@@ -23,6 +23,12 @@ std::string GetRememberedFolder(std::string_view key);
 // Remembers the folder of a path (made absolute; no length limit).
 void RememberFolder(std::string_view path, std::string_view key);
 
+// Hides a window of its own (a dialog, a tool window). Where it had the
+// keyboard, back is raised and takes it: with no window manager to hand it
+// on it would go to nobody, and back gives it to the widget that had it
+// there. Answers whether the window had the keyboard.
+bool HideHandingKeyboardTo(QWidget& window, QWidget& back);
+
 // Dialogs are laid out by Qt's layouts in the dialog font already, so there
 // is nothing to rescale; callers keep the call where a dialog is set up.
 inline void RescaleDialogToFont(QWidget*, const void* /*font*/, bool /*resize*/) {}

@@ -353,17 +353,13 @@ void ProgressHide()
     CProgressDlg* dlg = g_ProgressDlg;
     if (dlg == nullptr || dlg->isHidden())
         return;
-    // A window that hides with the keyboard leaves it to nobody where no
-    // window manager hands it on: it goes back to the window of before,
-    // which gives it to the widget that had it there.
-    const bool hadKeyboard = dlg->isActiveWindow();
-    dlg->hide();
+    // The window of before comes to the front, with the keyboard where the
+    // dialog had it.
     QWidget* back = dlg->m_remembered ? dlg->m_remembered.data() : dlg->parentWidget();
     if (back == nullptr)
-        return;
-    back->raise();
-    if (hadKeyboard)
-        back->activateWindow();
+        dlg->hide();
+    else if (!HideHandingKeyboardTo(*dlg, *back))
+        back->raise();
 }
 
 void ProgressSetTitle(const std::string& text)
