@@ -156,12 +156,28 @@ void CMainFrame::GiveKeysToFocusWindow()
         if (keys != action->shortcuts())
             action->setShortcuts(keys);
     }
+    // A menu's access key is such a key too: Alt+A selects all nodes in the
+    // glyph window, where the Actions menu would take it as well.
+    if (auto* bar = qobject_cast<QMenuBar*>(menuWidget())) {
+        for (QAction* title : bar->actions()) {
+            QVariant stored = title->property(kFrameKeys);
+            if (!stored.isValid()) {
+                stored = title->text();
+                title->setProperty(kFrameKeys, stored);
+            }
+            QString text = stored.toString();
+            if (taken.contains(QKeySequence::mnemonic(text)))
+                text.remove(text.indexOf(u'&'), 1);
+            if (text != title->text())
+                title->setText(text);
+        }
+    }
 }
 
 void CMainFrame::UpdateIdleState()
 {
     m_router->UpdateActions();
-    if (QMenuBar* bar = menuBar()) {
+    if (auto* bar = qobject_cast<QMenuBar*>(menuWidget())) {
         for (QAction* action : bar->actions())
             if (QMenu* menu = action->menu())
                 action->setVisible(!menu->actions().isEmpty());
@@ -405,6 +421,7 @@ void CMainFrame::InstallMenu(int32_t menuId)
         addPopup("&Window", kChildWindowItems, std::size(kChildWindowItems));
     addPopup("&Help", kHelpItems, std::size(kHelpItems));
     setMenuBar(bar);
+    GiveKeysToFocusWindow();
     // A bar set on a shown frame would appear only when the event loop next
     // runs, and the client area shrink only then: a window placed meanwhile
     // would reach below the visible area.

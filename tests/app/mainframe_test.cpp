@@ -152,6 +152,35 @@ TEST(MainFrame, TheFileMenuKeepsItsAccessKeys)
     }
 }
 
+// A window of the frame with a field and, when KEY is given, a key of its
+// own that counts its uses in COUNT; the field gets the keyboard.
+static QLineEdit* AddWindowWithKey(CMainFrame& frame, const char* key, int32_t* count)
+{
+    auto* child = new QMdiSubWindow;
+    auto* field = new QLineEdit;
+    child->setWidget(field);
+    if (key != nullptr) {
+        auto* action = new QAction(child);
+        action->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(action, &QAction::triggered, [count] { ++*count; });
+        child->addAction(action);
+    }
+    frame.MdiArea().addSubWindow(child);
+    if (!frame.isVisible()) {
+        frame.show();
+        child->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        frame.activateWindow();
+    } else {
+        child->show();
+        frame.MdiArea().setActiveSubWindow(child);
+    }
+    field->setFocus();
+    QApplication::processEvents();
+    return field;
+}
+
 TEST(MainFrame, AKeyOfTheWindowWithTheKeyboardComesBeforeTheFrames)
 {
     CMainFrame frame;
@@ -160,39 +189,41 @@ TEST(MainFrame, AKeyOfTheWindowWithTheKeyboardComesBeforeTheFrames)
     frame.Router().Add(32876, [&opened] { ++opened; });
     // The frame's Open Font on Ctrl+O, and a window with its own Ctrl+O.
     frame.Router().Action(32876)->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    auto* child = new QMdiSubWindow;
-    auto* field = new QLineEdit;
-    child->setWidget(field);
     int32_t ownKey = 0;
-    auto* key = new QAction(child);
-    key->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    key->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(key, &QAction::triggered, [&ownKey] { ++ownKey; });
-    child->addAction(key);
-    frame.MdiArea().addSubWindow(child);
-    frame.show();
-    child->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    frame.activateWindow();
-
-    field->setFocus();
-    QApplication::processEvents();
+    QLineEdit* field = AddWindowWithKey(frame, "Ctrl+O", &ownKey);
     QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(ownKey, 1);
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(frame.Router().Action(32876)->shortcuts().isEmpty());
     // In a window without the key the frame's key opens a font again.
-    auto* other = new QMdiSubWindow;
-    auto* otherField = new QLineEdit;
-    other->setWidget(otherField);
-    frame.MdiArea().addSubWindow(other);
-    other->show();
-    frame.MdiArea().setActiveSubWindow(other);
-    otherField->setFocus();
-    QApplication::processEvents();
+    QLineEdit* otherField = AddWindowWithKey(frame, nullptr, nullptr);
     EXPECT_EQ(frame.Router().Action(32876)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     QTest::keyClick(otherField, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(ownKey, 1);
+}
+
+TEST(MainFrame, AKeyOfTheWindowWithTheKeyboardComesBeforeAMenusAccessKey)
+{
+    CMainFrame frame;
+    frame.FinishStartup();
+    // The glyph window's menus, with "&Actions", and a window that selects
+    // all nodes on Alt+A.
+    frame.SetActiveWindowKind(KIND_GLYPH);
+    auto title = [&frame](const QString& name) {
+        for (QAction* a : frame.menuBar()->actions())
+            if (QString(a->text()).remove(u'&') == name) return a->text();
+        return QString();
+    };
+    ASSERT_EQ(title(QStringLiteral("Actions")), QStringLiteral("&Actions"));
+    int32_t selected = 0;
+    QLineEdit* field = AddWindowWithKey(frame, "Alt+A", &selected);
+    QTest::keyClick(field, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(title(QStringLiteral("Actions")), QStringLiteral("Actions"));
+    EXPECT_EQ(title(QStringLiteral("Edit")), QStringLiteral("&Edit"));
+    // A window without the key leaves the menu its access key.
+    AddWindowWithKey(frame, nullptr, nullptr);
+    EXPECT_EQ(title(QStringLiteral("Actions")), QStringLiteral("&Actions"));
 }
 
 TEST(MainFrame, AChildSetsThePanesOfItsKind)

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QTest>
 
+#include "editor/tools/contourtool.h"
 #include "editor/tools/rubberband.h"
 #include "editor/window/zoombar.h"
 #include "geometry/bounds.h"
@@ -387,6 +388,37 @@ TEST_F(GlyphWindow, ViewWordDefaultsTogglesAndIsStoredWithoutTheTransientBit)
 
 // A right click on the canvas opens the window's context menu; its items run
 // the window's commands under the same rules.
+// A Bezier path still open when the next glyph comes is dropped: the right
+// click that would finish it draws nothing into that glyph.
+TEST_F(GlyphWindow, ABezierPathOpenWhenTheGlyphChangesIsDropped)
+{
+    Open(65);
+    Key(Qt::Key_3, Qt::AltModifier);
+    auto* tool = dynamic_cast<CContourTool*>(Canvas().Tool());
+    ASSERT_NE(tool, nullptr);
+    tool->OnPanelCommand(ID_PEN_BEZIER);
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, QPoint(120, 60));
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, QPoint(80, 120));
+    ASSERT_TRUE(tool->IsDragging());
+    Key(Qt::Key_Period);
+    ASSERT_EQ(view->GlyphIndex(), IndexOf(66));
+    ASSERT_EQ(Canvas().Tool(), tool);
+    EXPECT_FALSE(tool->IsDragging());
+    EXPECT_FALSE(tool->Pen()->IsDrawing());
+    CScriptedModalUi ui;
+    QTest::mouseClick(&Canvas(), Qt::RightButton, {}, QPoint(200, 150));
+    EXPECT_EQ(ui.popupsRun, 1);  // the pen menu, not the end of a path
+    for (int32_t slot : {65, 66}) EXPECT_EQ(font->GlyphAt(IndexOf(slot))->NodeCount(), 4) << slot;
+    EXPECT_TRUE(hub.tags.empty());
+    // The pen draws on the new glyph as on any other.
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, QPoint(120, 60));
+    QTest::mouseClick(&Canvas(), Qt::LeftButton, {}, QPoint(80, 120));
+    QTest::mouseClick(&Canvas(), Qt::RightButton, {}, QPoint(200, 150));
+    EXPECT_EQ(view->Glyph()->NodeCount(), 7);
+}
+
 TEST_F(GlyphWindow, ContextMenuOfTheCanvasRunsTheWindowsCommands)
 {
     Open(65);

@@ -160,6 +160,18 @@ void CContourTool::SetPenKind(int32_t kind)
     SyncDrawing();
 }
 
+void CContourTool::OnGlyphLeaving(int32_t glyphIndex)
+{
+    if (m_pen && m_pen->IsDrawing()) {
+        // A fresh pen of the same kind, as when the pen is replaced: the
+        // next glyph (or the state Undo brings) starts with no drawing.
+        m_pen.reset();
+        SetPenKind(m_settings.penKind);
+        Canvas()->InvalidateAll();
+    }
+    CGlyphTool::OnGlyphLeaving(glyphIndex);
+}
+
 void CContourTool::ApplySettingsToPen()
 {
     if (!m_pen) return;

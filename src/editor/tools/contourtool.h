@@ -102,6 +102,8 @@ public:
     void OnRButtonDblClk(uint32_t flags, IntPoint point) override;
     void OnKeyDown(uint32_t virtualKey, uint32_t repeatCount, uint32_t flags) override;
     bool WantsRightButton(uint32_t flags, IntPoint point) override;
+    // A drawing in progress is dropped: it was placed over the glyph left.
+    void OnGlyphLeaving(int32_t glyphIndex) override;
     void NotifyPanel(bool show) override;
     void DrawFeedback(CDrawContext& dc) override;
     void ApplyCursor() override;
