@@ -183,14 +183,23 @@ TEST(GlyphClipboard, CopyGlyphOfACompositePutsPlainOutlineAndPasteGlyphReplacesT
     EXPECT_EQ(onClipboard->NodeCount(), 8);
     EXPECT_EQ(Pos(*onClipboard, 0), ShortPoint(1100, 100));
 
+    // Into a font without an "Oslash" the glyph comes with its name.
+    Fixture other(1);
+    ASSERT_TRUE(PasteGlyphCommand(other.Target()));
+    EXPECT_STREQ(other.Glyph()->Name(), "Oslash");
+    EXPECT_EQ(Pos(*other.Glyph(), 0), ShortPoint(1100, 100));
+
     const std::vector<NodeValue> old = Nodes(*f.Glyph());
     ASSERT_TRUE(PasteGlyphCommand(f.Target()));
     EXPECT_EQ(f.host.events, (std::vector<std::string>{"changing", "replaced"}));
     EXPECT_EQ(f.host.tags, std::vector<int32_t>{GLYPH_TAG_PASTE});
-    EXPECT_STREQ(f.Glyph()->Name(), "Oslash");
     EXPECT_EQ(Pos(*f.Glyph(), 0), ShortPoint(1100, 100));
+    // "Oslash" is still a glyph of this font: the pasted glyph keeps the
+    // name O, so that no two glyphs share a name.
+    EXPECT_STREQ(f.Glyph()->Name(), "O");
     int32_t found = -1;
     EXPECT_TRUE(f.font.FindGlyphIndex("Oslash", found));
+    EXPECT_EQ(found, compositeIndex);
     ASSERT_NE(f.host.undoState, nullptr);
     EXPECT_STREQ(f.host.undoState->Name(), "O");
     EXPECT_EQ(Nodes(*f.host.undoState), old);
@@ -205,6 +214,12 @@ TEST(GlyphClipboard, PasteGlyphFillsAnEmptyEntry)
     ASSERT_TRUE(PasteGlyphCommand(target));
     ASSERT_NE(f.font.GlyphAt(empty), nullptr);
     EXPECT_EQ(Nodes(*f.font.GlyphAt(empty)), Nodes(*f.Glyph()));
+    // O stays the name of the glyph copied; the copy takes a name of its own.
+    ASSERT_NE(f.font.GlyphAt(empty)->Name(), nullptr);
+    EXPECT_STRNE(f.font.GlyphAt(empty)->Name(), "O");
+    int32_t found = -1;
+    EXPECT_TRUE(f.font.FindGlyphIndex(f.font.GlyphAt(empty)->Name(), found));
+    EXPECT_EQ(found, empty);
 }
 
 TEST(GlyphClipboard, GlyphRecordsOfAnotherMasterCountOrNotEndingCleanlyAreRefused)

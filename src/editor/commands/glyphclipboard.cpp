@@ -169,6 +169,20 @@ bool PasteGlyphCommand(const GlyphCommandTarget& target)
     std::unique_ptr<CGlyph> pasted = ReadGlyphRecord(*bytes, target.font->MasterCount());
     if (!pasted) return false;
     pasted->DeleteTrueTypeData();
+    // A name another glyph of the font carries stays with that glyph: two
+    // glyphs of one name are one glyph in a saved font. The edited glyph
+    // keeps its own name then, an empty entry takes a generated one.
+    int32_t holder = -1;
+    if (pasted->Name() != nullptr && target.font->FindGlyphIndex(pasted->Name(), holder) != 0 &&
+        holder != target.glyphIndex) {
+        if (target.glyph != nullptr && target.glyph->Name() != nullptr) {
+            pasted->SetName(target.glyph->Name());
+        } else {
+            char generated[kGeneratedNameSize];
+            target.font->MakeUniqueGlyphName(target.glyphIndex, generated);
+            pasted->SetName(generated);
+        }
+    }
     if (target.host) target.host->GlyphChanging(GLYPH_TAG_PASTE);
     if (target.glyph) {
         // The glyph object stays where the window and the font hold it.
