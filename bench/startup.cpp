@@ -187,7 +187,9 @@ std::vector<std::string> Environment()
 
 // A virtual X server of its own: Xvfb takes the first free display and
 // tells its number (-displayfd). Servers are started one at a time (the
-// lock the end-to-end runs take), so two never try the same display.
+// lock the end-to-end runs take), so two never try the same display; it
+// does not reset when its last client leaves (-noreset), which would refuse
+// a program connecting meanwhile.
 class VirtualScreen {
 public:
     ~VirtualScreen()
@@ -218,7 +220,7 @@ public:
             close(fds[1]);
             fds[1] = high;
             const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-            if (server_.Start({xvfb, "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"},
+            if (server_.Start({xvfb, "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-noreset"},
                               Environment(), (folder / "xvfb.log").string(), fds[1])) {
                 close(fds[1]);
                 fds[1] = -1;

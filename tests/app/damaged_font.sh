@@ -65,10 +65,8 @@ session() {  # session NAME: the program started on fonts/NAME
   echo "message $(xdotool getwindowgeometry "$message" | awk '/Geometry/ { print $2 }') over the main window"
   grep -qi 'AddressSanitizer\|runtime error' "$out/program.log" && fail "the sanitizers reported on $name"
 
-  # Return closes the message; the program goes on. The message may be gone
-  # before the key's release reaches it, which xdotool reports as an error.
-  xdotool windowfocus --sync "$message" 2>/dev/null || true
-  xdotool key --window "$message" Return 2>/dev/null || true
+  # Return closes the message; the program goes on.
+  press "$message" Return
   for _ in $(seq 1 50); do
     [ -z "$(message_window)" ] && break
     sleep 0.1
@@ -93,7 +91,7 @@ session() {  # session NAME: the program started on fonts/NAME
   # The name's completion list, when it shows, takes the first Return.
   for _ in 1 2 3 4 5; do
     [ -n "$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null || true)" ] || break
-    xdotool key --window "$dialog" Return 2>/dev/null || true
+    press "$dialog" Return
     sleep 1
   done
   wait_for_chart

@@ -126,7 +126,7 @@ print_to_pdf() {
   # Return presses Print.
   for _ in 1 2 3 4 5; do
     [ -n "$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null || true)" ] || break
-    xdotool key --window "$printdialog" Return 2>/dev/null || true
+    press "$printdialog" Return
     sleep 1
   done
   [ -z "$(xdotool search --onlyvisible --name '^Print$' 2>/dev/null || true)" ] || { shot "$1-not-printed"; fail "the print dialog did not print"; }

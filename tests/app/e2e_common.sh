@@ -55,6 +55,16 @@ shot() {
   screen png "$out/$1.xwd" "$out/$1.png"
 }
 fail() { echo "$*"; cat "$out/program.log" 2>/dev/null || true; exit 1; }
+# press WINDOW KEY...: the window takes the keyboard, then the keys are typed
+# (keys sent to a window by id can go astray once the server has handed the
+# same id to a window of an earlier run of the program); nothing when the
+# window is gone. The window may close before a key's release reaches it,
+# which xdotool reports as an error: callers check what the key did.
+press() {
+  local target=$1
+  shift
+  xdotool windowfocus --sync "$target" 2>/dev/null && xdotool key "$@" 2>/dev/null || true
+}
 wait_for_view() {
   local base=$1 name=$2 part=$3 want=${4:-differ}
   for _ in $(seq 1 60); do
@@ -170,7 +180,7 @@ save_font_as() {
   for _ in $(seq 1 100); do
     [ -s "$saved" ] && break
     sleep 0.3
-    for id in $(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true); do xdotool key --window "$id" Return 2>/dev/null || true; done
+    for id in $(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true); do press "$id" Return; done
   done
   [ -s "$saved" ] || { shot not-saved; fail "the font was not saved"; }
   sleep 1

@@ -103,11 +103,8 @@ done
 if [ "$folder" -eq 1 ]; then
   [ "$shown" -eq 1 ] || { echo "no message about the folder appeared"; cat "$out/program.log"; exit 1; }
   kill -0 "$pid" 2>/dev/null || { echo "the program ended on the folder"; cat "$out/program.log"; exit 1; }
-  # Return on the message closes it; the program goes on. The message may
-  # be gone before the key's release reaches it, which xdotool reports as
-  # an error: whether it closed is checked below.
-  xdotool windowfocus --sync "$message" 2>/dev/null || true
-  xdotool key --window "$message" Return 2>/dev/null || true
+  # Return on the message closes it; the program goes on.
+  press "$message" Return
   for _ in $(seq 1 50); do
     [ "$(smallest_window)" != "$message" ] && break
     sleep 0.1
@@ -120,8 +117,8 @@ else
 fi
 
 # File > Exit; the font is not modified, so nothing is asked.
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-xdotool key --window "$window" alt+f
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+press "$window" alt+f
 sleep 0.5
 xdotool key x
 for _ in $(seq 1 100); do

@@ -1,44 +1,48 @@
 #!/usr/bin/env bash
 # Runs a command under a virtual X server of its own (1280 x 900, 24 bits).
-# Each server is given a display number nobody holds (no lock file, no
-# socket) and takes that display's lock file: a server left to find a free
-# display itself (-displayfd) takes no lock and, on a busy machine, can take
-# over the socket of a display another run still uses, whose program then
-# cannot connect. Servers of these runs start one at a time (a lock), so
-# that two of them never choose the same number. A command that fails after
-# its server stopped taking clients runs once more on a new server: the
-# failure was the server's.
+# The server takes the first free display itself and tells its number
+# (-displayfd): runs started at the same moment never pick the same display,
+# as two guesses of a free number from the lock files can. A server that
+# takes no client (another one started on the same machine can disturb it)
+# is replaced before the command runs. Servers of these runs start one at a
+# time (a lock), so that two of them never try the same free display at
+# once. A command that fails after its server stopped taking clients runs
+# once more on a new server: the failure was the server's.
 #   xvfb.sh COMMAND [ARGUMENTS...]
 set -euo pipefail
-server_log=$(mktemp)
+numbers=$(mktemp)
 server=""
 stop() {
   [ -n "$server" ] && { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
   server=""
 }
-trap 'stop; rm -f "$server_log"' EXIT
+trap 'stop; rm -f "$numbers" "$numbers.log"' EXIT
 # start_server: a server that takes clients, its display in $DISPLAY.
 start_server() {
-  local display="" number tries=0
+  local display=""
   exec 4>"${TMPDIR:-/tmp}/morvane-xvfb.lock"
   flock -w 120 4 || true
-  number=$((20 + $$ % 400))
-  while [ -z "$display" ] && [ "$tries" -lt 20 ]; do
-    number=$((number + 1))
-    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-    tries=$((tries + 1))
-    Xvfb ":$number" -screen 0 1280x900x24 -nolisten tcp 2>"$server_log" 4>&- &
+  for _ in 1 2 3; do
+    : >"$numbers"
+    # -noreset: a server resets when its last client leaves (the check
+    # below, a program that ends before the next one starts), and a client
+    # that connects during the reset is refused.
+    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$numbers" 2>"$numbers.log" 4>&- &
     server=$!
-    for _ in $(seq 1 150); do
-      if DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then display=$number; break; fi
+    display=""
+    for _ in $(seq 1 300); do
+      # The number is whole once its line has ended.
+      if [ "$(wc -l <"$numbers")" -ge 1 ]; then display=$(head -n 1 "$numbers"); break; fi
       kill -0 "$server" 2>/dev/null || break
       sleep 0.1
     done
-    [ -n "$display" ] || stop
+    if [ -n "$display" ] && DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then break; fi
+    display=""
+    stop
   done
   flock -u 4
   exec 4>&-
-  [ -n "$display" ] || { echo "no virtual X server would start"; cat "$server_log"; exit 1; }
+  [ -n "$display" ] || { echo "no virtual X server would start"; cat "$numbers.log"; exit 1; }
   export DISPLAY=":$display"
 }
 unset XAUTHORITY
@@ -47,7 +51,7 @@ status=0
 "$@" || status=$?
 if [ "$status" -ne 0 ] && ! { kill -0 "$server" 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1; }; then
   echo "the virtual X server on $DISPLAY stopped taking clients during the run; once more on a new one"
-  cat "$server_log"
+  cat "$numbers.log"
   stop
   start_server
   status=0
