@@ -29,9 +29,26 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 
 }  // namespace
 
-bool CodesAreWindowsAnsi(int32_t windowsCharSet, int32_t encodingKind)
+bool CodesAreWindowsAnsi(int32_t windowsCharSet, const CEncodingVector& fontCodes)
 {
-    return windowsCharSet == 0 && (encodingKind == 1 || encodingKind == 2);
+    if (windowsCharSet != 0) return false;
+    int32_t letters = 0;
+    for (int32_t c = 0; c < 26; ++c) {
+        const char upper[2] = {static_cast<char>('A' + c), 0};
+        const char lower[2] = {static_cast<char>('a' + c), 0};
+        const char* u = fontCodes.NameAt('A' + c);
+        const char* l = fontCodes.NameAt('a' + c);
+        letters += (u && std::strcmp(u, upper) == 0) + (l && std::strcmp(l, lower) == 0);
+    }
+    return letters >= 26;
+}
+
+const char* AnsiStandIn(const char* name)
+{
+    if (!name) return nullptr;
+    if (std::strcmp(name, "uni00A0") == 0) return "space";
+    if (std::strcmp(name, "uni00AD") == 0) return "hyphen";
+    return nullptr;
 }
 
 bool LoadMetricsFileCodes(int32_t encodingKind, const CEncodingVector* own, CEncodingVector& out)

@@ -158,7 +158,7 @@ int ImportMetricsFiles(CFontObject& font, const char* path, int32_t master, IoSt
         r = ReadAfm(info, found.c_str());
     } else {
         // The PFM names codes of the font's encoding, or Windows ANSI codes
-        // when it gives the ANSI set for a standard-encoded font.
+        // when it gives the ANSI set for a text font.
         if (font.encoding) {
             info.encoding.CopyFrom(font.encoding.get());
             info.encodingKind = font.encodingKind;
@@ -167,10 +167,12 @@ int ImportMetricsFiles(CFontObject& font, const char* path, int32_t master, IoSt
     }
     if (skipped)
         for (const IoStatus& s : info.skipped) skipped->push_back(IoStatus(s).At(found.string()));
-    if (r == 0)
+    if (r == 0) {
+        TakeAnsiStandIns(info, font);
         ApplyMetrics(font, &info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, master);
-    else
+    } else {
         Report(status, IoStatus(info.status).At(found.string()));
+    }
     return r;
 }
 

@@ -294,12 +294,12 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
                                  static_cast<int64_t>(at)};
         }
 
-        // The codes of an ANSI file of a standard-encoded font are Windows
-        // ANSI codes; any other file uses the codes of the snapshot's
-        // encoding (the font's, as the caller gave it).
-        if (CodesAreWindowsAnsi(h.charSet, info.encodingKind)) {
+        // The codes of an ANSI file of a text font are Windows ANSI codes;
+        // any other file uses the codes of the snapshot's encoding (the
+        // font's, as the caller gave it).
+        if (CodesAreWindowsAnsi(h.charSet, info.encoding)) {
             CEncodingVector ansi;
-            if (!LoadMetricsFileCodes(info.encodingKind, nullptr, ansi))
+            if (!LoadMetricsFileCodes(kWindowsAnsiEncoding, nullptr, ansi))
                 throw PfmFailure{IoOutcome::Missing, 4,
                                  "the Windows ANSI encoding file that names the codes is missing", 85};
             info.encoding.CopyFrom(&ansi);
@@ -401,8 +401,8 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
     fi.weightIndex = WeightIndexFromName(fi.weightWord.Get());
 
     // The encoding that gives the codes: the snapshot's own for the symbol
-    // and special sets and for its own encoding, else the encoding file of
-    // its kind.
+    // and special sets and for a symbol font, Windows ANSI for the ANSI set
+    // of a text font, else the encoding file of its kind.
     CEncodingVector chosen;
     uint8_t charSet = fi.charsetKind < 6 ? kCharSetOfKind[fi.charsetKind] : 0;
     bool standard = false;
@@ -410,8 +410,15 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
         LoadEncodingForKind(2, &chosen, nullptr);
         charSet = 0;
         standard = true;
-    } else if (fi.charsetKind == 1 || fi.charsetKind == 2 || fi.charsetKind == 4 || fi.charsetKind == 5) {
+    } else if (fi.charsetKind == 1 || fi.charsetKind == 2 || fi.charsetKind == 4 || fi.charsetKind == 5 ||
+               (fi.charsetKind == 0 && !CodesAreWindowsAnsi(0, info.encoding))) {
         chosen.CopyFrom(&info.encoding);
+    } else if (fi.charsetKind == 0) {
+        if (!LoadMetricsFileCodes(kWindowsAnsiEncoding, nullptr, chosen)) {
+            info.status = IoStatus::Failure(IoOutcome::Missing, "the Windows ANSI encoding file is missing", -1, -2);
+            return -2;
+        }
+        standard = true;
     } else {
         // The widths and pairs lie at the codes of the character set the
         // header declares: Windows ANSI for a standard-encoded font.
@@ -452,6 +459,15 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
         return -2;
     }
     const int32_t n = last - first + 1;
+    // Inside the table, a no-break space or soft hyphen the font does not
+    // have is its space or hyphen; their pairs stay at the glyph's own code.
+    for (int32_t c = first; c <= last; ++c) {
+        const char* standIn = AnsiStandIn(chosen.NameAt(c));
+        int32_t entry = -1;
+        if (standIn && entryOfCode[static_cast<size_t>(c)] < 0 && info.FindGlyphByName(standIn, entry) &&
+            codeOfEntry[static_cast<size_t>(entry)] >= 0)
+            entryOfCode[static_cast<size_t>(c)] = entry;
+    }
 
     const char* faceSource = fi.menuName ? fi.menuName.Get()
                              : fi.familyName ? fi.familyName.Get()
@@ -466,6 +482,7 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
         const int32_t e = entryOfCode[static_cast<size_t>(c)];
         if (e < 0) continue;
         const size_t start = pairs.size();
+        if (codeOfEntry[static_cast<size_t>(e)] != c) continue;
         const CGlyphMetrics& g = info.glyphs[static_cast<size_t>(e)];
         for (int32_t k = 0; k < g.kerning.Count(); ++k) {
             const MetricsKernPair& p = g.kerning.Get(k);

@@ -7,6 +7,7 @@
 #include "base/bytecursor.h"
 #include "base/safesave.h"
 #include "metrics/afm.h"
+#include "metrics/applymetrics.h"
 #include "metrics/metrics_test_helpers.h"
 #include "metrics/pfm.h"
 #include "model/font_helpers.h"
@@ -209,6 +210,116 @@ TEST_F(PfmFiles, ReadsBackWhatItWrote)
     EXPECT_EQ(back.params.capHeight, 690);
     EXPECT_EQ(back.params.xHeight, 470);
     EXPECT_EQ(back.carried & (METRICS_HAS_DESCENDER | METRICS_HAS_FORCE_BOLD), 0u);
+}
+
+// An ANSI PFM gives Windows ANSI codes for a text font whatever encoding
+// the font has (a font of its own encoding with quoteright at 39 has it at
+// 0x92 in the file); a symbol font, without the Latin letters at their
+// codes, keeps its own codes, as URW's Symbol and Dingbats PFMs have them.
+TEST_F(PfmFiles, AnsiCodesForATextFontOwnCodesForASymbolFont)
+{
+    CMetricsInfo text;
+    FillAscii(text);
+    text.encodingKind = 0;
+    text.encoding.CopyFrom(&ansi_);
+    text.encoding.SetNameAt(39, "quoteright");
+    text.glyphs[39 - 32].name = DupTrimmed("quoteright");
+    text.NamesChanged();
+    std::vector<uint8_t> b;
+    ASSERT_EQ(PfmBytes(text, 0, b), 0);
+    EXPECT_EQ(b[85], 0);
+    ASSERT_EQ(b[96], 0x92);
+    EXPECT_EQ(U16At(b, U32At(b, 123) + 2 * (0x92 - 32)), 200 + 39);
+    CMetricsInfo back;
+    back.glyphs.clear();
+    back.encoding.CopyFrom(&text.encoding);
+    back.encodingKind = 0;
+    ASSERT_EQ(ReadPfmBytes(back, b), 0) << back.status.Message();
+    EXPECT_STREQ(back.glyphs[0x92 - 32].name.Get(), "quoteright");
+    EXPECT_STREQ(back.glyphs[39 - 32].name.Get(), "quotesingle");
+
+    CMetricsInfo symbol;
+    symbol.encodingKind = 0;
+    ASSERT_EQ(g_EncodingFiles.LoadById(symbol.encoding, 7, false), 1);
+    for (int32_t c = 65; c <= 90; ++c) AddEntry(symbol, symbol.encoding.NameAt(c), static_cast<int16_t>(600 + c));
+    ASSERT_EQ(PfmBytes(symbol, 0, b), 0);
+    EXPECT_EQ(b[85], 0);
+    EXPECT_EQ(b[95], 65);
+    EXPECT_EQ(b[96], 90);
+    CMetricsInfo symbolBack;
+    symbolBack.glyphs.clear();
+    symbolBack.encoding.CopyFrom(&symbol.encoding);
+    symbolBack.encodingKind = 0;
+    ASSERT_EQ(ReadPfmBytes(symbolBack, b), 0) << symbolBack.status.Message();
+    ASSERT_EQ(symbolBack.Count(), 26);
+    EXPECT_STREQ(symbolBack.glyphs[0].name.Get(), "Alpha");
+    EXPECT_EQ(symbolBack.glyphs[0].width, 665);
+}
+
+// Windows ANSI names 0xA0 and 0xAD uni00A0 and uni00AD. A font without
+// those glyphs writes its space's and hyphen's widths there (inside the
+// table, pairs at the glyphs' own codes only), and a file read for such a
+// font puts the pairs at 0xAD on its hyphen.
+TEST_F(PfmFiles, NoBreakSpaceAndSoftHyphenStandForSpaceAndHyphen)
+{
+    CMetricsInfo info;
+    FillAscii(info);
+    AddEntry(info, "eacute", 480);  // 0xE9: the table reaches past 0xAD
+    AddPair(info, "hyphen", "T", -70);
+    AddPair(info, "T", "hyphen", -60);
+    std::vector<uint8_t> b;
+    ASSERT_EQ(PfmBytes(info, 0, b), 0);
+    ASSERT_EQ(b[95], 32);
+    ASSERT_EQ(b[96], 0xE9);
+    const uint32_t extent = U32At(b, 123);
+    EXPECT_EQ(U16At(b, extent + 2 * (0xA0 - 32)), 200 + ' ');
+    EXPECT_EQ(U16At(b, extent + 2 * (0xAD - 32)), 200 + '-');
+    EXPECT_EQ(U16At(b, extent + 2 * (0xA4 - 32)), 444);  // currency: none, the average
+    const uint32_t kern = U32At(b, 131);
+    ASSERT_EQ(U16At(b, kern), 2);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_NE(b[kern + 2 + 4 * k], 0xAD);
+        EXPECT_NE(b[kern + 3 + 4 * k], 0xAD);
+    }
+
+    // A font with a glyph of its own there writes that glyph's width.
+    AddEntry(info, "uni00A0", 250);
+    ASSERT_EQ(PfmBytes(info, 0, b), 0);
+    EXPECT_EQ(U16At(b, U32At(b, 123) + 2 * (0xA0 - 32)), 250);
+
+    // Pairs at the soft hyphen's code, as Windows PFMs of URW fonts have
+    // them, reach the hyphen of a font that has no soft hyphen; a pair the
+    // hyphen has at its own code stays.
+    CMetricsInfo soft;
+    FillAscii(soft);
+    AddEntry(soft, "uni00AD", 333);
+    AddEntry(soft, "eacute", 480);
+    AddPair(soft, "uni00AD", "T", -70);
+    AddPair(soft, "V", "uni00AD", -50);
+    AddPair(soft, "uni00AD", "uni00AD", 10);
+    AddPair(soft, "hyphen", "V", -40);
+    AddPair(soft, "uni00AD", "V", -45);
+    ASSERT_EQ(PfmBytes(soft, 0, b), 0);
+    CMetricsInfo back;
+    back.glyphs.clear();
+    ASSERT_EQ(ReadPfmBytes(back, b), 0) << back.status.Message();
+    auto font = std::make_unique<CFontObject>(0);
+    font->designSpace.masterCount = 1;
+    testing::Fill(*font, {"hyphen", "T", "V", "space"});
+    TakeAnsiStandIns(back, *font);
+    const auto pairs = NamedPairs(back);
+    EXPECT_EQ(pairs.at({"hyphen", "T"}), -70);
+    EXPECT_EQ(pairs.at({"V", "hyphen"}), -50);
+    EXPECT_EQ(pairs.at({"hyphen", "hyphen"}), 10);
+    EXPECT_EQ(pairs.at({"hyphen", "V"}), -40);
+    // A font with a soft hyphen keeps the pairs on it.
+    CMetricsInfo again;
+    again.glyphs.clear();
+    ASSERT_EQ(ReadPfmBytes(again, b), 0);
+    testing::Fill(*font, {"uni00AD"});
+    TakeAnsiStandIns(again, *font);
+    EXPECT_EQ(NamedPairs(again).count({"hyphen", "T"}), 0u);
+    EXPECT_EQ(NamedPairs(again).at({"uni00AD", "T"}), -70);
 }
 
 // --- Hostile files ---------------------------------------------------------------------------

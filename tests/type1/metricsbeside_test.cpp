@@ -184,5 +184,54 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
     EXPECT_EQ(testing::NamedPairs(back), pairs);
 }
 
+// Fonts with an Encoding array of their own and an ANSI PFM: the PFM's
+// codes are Windows ANSI all the same. Baskervald ADF has quoteright at 39
+// and no glyph at most of 0x80-0x9F; DejaVu Serif (cut to the glyphs its
+// Encoding and Windows ANSI reach) has nothing at 0x80-0x9F, where its PFM
+// kerns the quotes and dashes, and names 0xAD sfthyphen.
+TEST_F(AnsiPfm, PairsOfAFontWithItsOwnEncodingAreTheAfms)
+{
+    if (!testing::HaveAfmLib()) GTEST_SKIP() << "fontTools (afmLib) is not installed";
+    struct Case {
+        const char* font;
+        const char* pfm;
+        const char* afm;
+        size_t atLeast;                                     // pairs imported, all of them the AFM's
+        std::vector<std::pair<std::string, std::string>> present;  // pairs the font's own codes lost
+    };
+    const std::string data = MORVANE_TEST_DATA "/metrics/";
+    const Case cases[] = {
+        {"ybvr8a.pfb", "ybvr8a.pfm", "ybvr8a.afm", 350, {{"hyphen", "Aring"}, {"A", "quotedblright"}, {"K", "OE"}}},
+        {"dejavuserif_subset.pfb", "dejavuserif.pfm", "dejavuserif_subset.afm", 500,
+         {{"A", "quotedblright"}, {"hyphen", "Ydieresis"}, {"K", "OE"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        testing::TempFolder dir;
+        const std::string font = (dir.Path() / "font.pfb").string();
+        t1test::fs::copy_file(data + c.font, font);
+        t1test::fs::copy_file(data + c.pfm, dir.Path() / "font.pfm");
+        auto opened = Open(font);
+        ASSERT_EQ(opened->encodingKind, 0);
+        IoStatus st;
+        ASSERT_EQ(ImportMetricsFiles(*opened, font.c_str(), 0, &st), 0) << st.Message();
+        const std::string afm = data + c.afm;
+        const testing::OracleAfm o = testing::RunAfmOracle({afm}).at(afm);
+        ASSERT_TRUE(o.error.empty()) << o.error;
+        const auto pairs = FontPairs(*opened);
+        std::string wrong;
+        for (const auto& [names, value] : pairs) {
+            const auto it = o.kerning.find(names);
+            if (it == o.kerning.end() || it->second != value)
+                wrong += " " + names.first + "-" + names.second + " " + std::to_string(value) + " (AFM " +
+                         (it == o.kerning.end() ? std::string("none") : std::to_string(it->second)) + ")";
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.substr(0, 800);
+        EXPECT_GE(pairs.size(), c.atLeast);
+        for (const auto& names : c.present)
+            EXPECT_EQ(pairs.count(names), 1u) << names.first << " " << names.second;
+    }
+}
+
 }  // namespace
 }  // namespace morvane
