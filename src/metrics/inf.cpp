@@ -3,6 +3,7 @@
 
 #include "metrics/inf.h"
 
+#include <filesystem>
 #include <string>
 
 #include "base/safesave.h"
@@ -66,6 +67,22 @@ int WriteInf(CMetricsInfo& info, const char* path, int32_t flags)
     if (!s) s.code = 4;
     info.status = s;
     return s.code;
+}
+
+std::string InfPathBeside(const std::string& afmPath)
+{
+    return std::filesystem::path(SaveTargetPath(afmPath)).replace_extension(".inf").string();
+}
+
+IoStatus WriteAfmAndInf(const CMetricsInfo& info, const std::string& afmPath, int32_t flags)
+{
+    const std::string afm = AfmText(info, flags);
+    const std::string inf = InfText(info, flags);
+    auto bytes = [](const std::string& text) {
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    const SafeSaveFile files[] = {{afmPath, bytes(afm)}, {InfPathBeside(afmPath), bytes(inf)}};
+    return WriteFilesSafely(files);
 }
 
 }  // namespace morvane

@@ -102,12 +102,10 @@ int ExportMetricsFiles(CFontObject& font, const char* path, int32_t flags, int32
         if (r != 0) Report(status, IoStatus(info.status).At(file.string()));
     };
     if (flags & METRICS_EXPORT_AFM) {
-        const fs::path afm = Beside(f, ".afm");
-        record(WriteAfm(info, afm.c_str(), writerFlags), afm);
-        if (result == 0) {
-            const fs::path inf = Beside(f, ".inf");
-            record(WriteInf(info, inf.c_str(), writerFlags), inf);
-        }
+        // The AFM and its INF are saved as one, beside the file the AFM lands in.
+        const IoStatus s = WriteAfmAndInf(info, Beside(f, ".afm").string(), writerFlags);
+        result = s.Ok() ? 0 : 4;
+        if (!s.Ok()) Report(status, s);
     }
     if (flags & METRICS_EXPORT_PFM) {
         const fs::path pfm = Beside(f, ".pfm");

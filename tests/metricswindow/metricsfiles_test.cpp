@@ -91,9 +91,6 @@ TEST(MetricsFileTexts, ElapsedTimeAndLabel)
 
 TEST(MetricsFileTexts, SaveMetricsNames)
 {
-    EXPECT_EQ(InfPathFor("/f/name.afm"), "/f/name.inf");
-    EXPECT_EQ(InfPathFor("/f/name.v2.AFM"), "/f/name.v2.inf");
-    EXPECT_EQ(InfPathFor("/f/name"), "/f/name.inf");
     EXPECT_TRUE(IsPfmPath("/f/a.pfm"));
     EXPECT_TRUE(IsPfmPath("/f/a.PfM"));
     EXPECT_FALSE(IsPfmPath("/f/a.afm"));

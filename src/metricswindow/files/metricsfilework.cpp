@@ -81,14 +81,6 @@ IoStatus Failed(std::string_view verb, const std::string& path, const IoStatus& 
 
 bool IsPfmPath(std::string_view path) { return EqualIgnoringCase(Extension(path), "pfm"); }
 
-std::string InfPathFor(std::string_view afmPath)
-{
-    const size_t dot = afmPath.rfind('.');
-    if (dot == std::string_view::npos)
-        return std::string(afmPath) + ".inf";
-    return std::string(afmPath.substr(0, dot)) + ".inf";
-}
-
 std::string SaveMetricsPath(std::string_view chosen, int32_t filterIndex)
 {
     if (!Extension(chosen).empty())
@@ -181,10 +173,12 @@ IoStatus SaveMetricsFiles(const CFontObject& font, const WeightVector& weights, 
     ConstructFromFont(info, font, &weights, METRICS_INSTANCE_NAMES);
     if (IsPfmPath(path))
         return WriteOne(info, path, WritePfm);
-    IoStatus s = WriteOne(info, path, WriteAfm);
-    if (!s)
+    IoStatus s = WriteAfmAndInf(info, path, 0);
+    if (s)
         return s;
-    return WriteOne(info, InfPathFor(path), WriteInf);
+    const std::string failed = s.where.empty() ? path : s.where;
+    s.where.clear();
+    return Failed("cannot write", failed, s);
 }
 
 IoStatus WriteMetricsSnapshot(const CFontObject& font, const WeightVector& weights, const std::string& path)
