@@ -158,10 +158,9 @@ int ApplyMetrics(CFontObject& font, const CMetricsInfo* info, int32_t flags, dou
             g->SetAdvance(master, advance);
             const bool hasBox = e.box.xMin <= e.box.xMax && !(e.box.xMin == e.box.xMax && e.box.yMin == e.box.yMax);
             if (hasBox && g->HasContent(GLYPH_HAS_NODES | GLYPH_HAS_COMPONENTS)) {
-                CMasterContext context;
-                context.masterIndex = master;
+                // The outline's box, as a metrics file gives it.
                 ShortBox box;
-                ComputeBounds(*g, context, box, list);
+                GetMasterBounds(*g, master, box, list);
                 const int32_t dx = scaled(e.box.xMin) - box.xMin;
                 if (!box.IsEmpty() && dx != 0) ShiftMasters(*g, master, ShortPoint(Low16(dx), 0));
             }

@@ -4,7 +4,9 @@
 // PFM written with its widths at the codes of the character set it declares.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <sstream>
 
 #include "metrics/metrics_test_helpers.h"
 #include "metrics/metricsfiles.h"
@@ -182,6 +184,49 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
     back.glyphs.clear();
     ASSERT_EQ(ReadPfm(back, (dir.Path() / "utmr8a.pfm").string().c_str()), 0) << back.status.Message();
     EXPECT_EQ(testing::NamedPairs(back), pairs);
+}
+
+// The character boxes of a written AFM are the outlines' boxes with their
+// curve extremes, as FreeType measures them in the font written beside it.
+TEST(MetricsBesideRealFonts, AfmBoxesAreTheOutlinesBoxes)
+{
+    if (!t1test::fs::exists(t1test::kLmr10)) GTEST_SKIP() << "lmodern is not installed";
+    if (!testing::HaveAfmLib()) GTEST_SKIP() << "fontTools (afmLib) is not installed";
+    if (!t1test::HaveCommand("/usr/bin/python3 -c 'import freetype'")) GTEST_SKIP() << "python3-freetype is not installed";
+    testing::TempFolder dir;
+    auto font = Open(t1test::kLmr10);
+    const std::string saved = (dir.Path() / "lmr10.pfb").string();
+    CType1Writer writer(saved, false);
+    ASSERT_EQ(writer.WriteFont(*font, nullptr), 1) << writer.Failure().Message();
+    IoStatus st;
+    ASSERT_EQ(ExportMetricsFiles(*font, saved.c_str(), METRICS_EXPORT_AFM, 0, &st), 0) << st.Message();
+    const std::string afm = (dir.Path() / "lmr10.afm").string();
+    const testing::OracleAfm o = testing::RunAfmOracle({afm}).at(afm);
+    ASSERT_TRUE(o.error.empty()) << o.error;
+
+    bool ok = false;
+    const std::string boxes =
+        t1test::RunCommand("/usr/bin/python3 " MORVANE_TEST_DATA "/../type1/ftrender.py boxes '" + saved + "'", ok);
+    ASSERT_TRUE(ok);
+    std::istringstream lines(boxes);
+    std::string kind, name;
+    double xMin, yMin, xMax, yMax;
+    size_t compared = 0;
+    std::string far;
+    while (lines >> kind >> name >> xMin >> yMin >> xMax >> yMax) {
+        const auto it = o.chars.find(name);
+        if (it == o.chars.end()) continue;
+        const auto& [width, l, b, r, t] = it->second;
+        ++compared;
+        if (std::abs(l - xMin) > 1 || std::abs(b - yMin) > 1 || std::abs(r - xMax) > 1 || std::abs(t - yMax) > 1) {
+            std::ostringstream line;
+            line << " " << name << " " << l << " " << b << " " << r << " " << t << " (FreeType " << xMin << " "
+                 << yMin << " " << xMax << " " << yMax << ")";
+            far += line.str();
+        }
+    }
+    EXPECT_GT(compared, 700u);
+    EXPECT_TRUE(far.empty()) << far.substr(0, 800);
 }
 
 // Fonts with an Encoding array of their own and an ANSI PFM: the PFM's
