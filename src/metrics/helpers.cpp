@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/safesave.h"
 #include "model/encoding.h"
 #include "model/font.h"
 #include "model/rounding.h"
@@ -156,6 +157,24 @@ std::filesystem::path FindFileAnyCase(const std::filesystem::path& path)
         if (EqualNoCase(name, wanted)) return path.has_parent_path() ? it->path() : it->path().filename();
     }
     return {};
+}
+
+IoStatus ReadMetricsFileBytes(const char* path, std::vector<uint8_t>& out)
+{
+    const IoStatus s = ReadWholeFile(path ? path : "", out);
+    return s ? s : IoStatus::Failure(s.Outcome(), s.reason, s.offset, 4);
+}
+
+IoStatus WriteMetricsFileBytes(const char* path, std::span<const uint8_t> bytes)
+{
+    IoStatus s = WriteFileSafely(path ? path : "", bytes);
+    if (!s) s.code = 4;
+    return s;
+}
+
+IoStatus WriteMetricsFileText(const char* path, std::string_view text)
+{
+    return WriteMetricsFileBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 int FileExists(const char* path)

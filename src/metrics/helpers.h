@@ -5,7 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
 
 namespace morvane {
 
@@ -54,6 +59,14 @@ int32_t DoubleToFixed(double value);
 // path's name ignoring the case of ASCII letters (a companion ".AFM" beside a
 // font); empty when neither exists.
 std::filesystem::path FindFileAnyCase(const std::filesystem::path& path);
+
+// The whole file at path, or why it cannot be read (result code 4, as every
+// metrics reader gives for a file it cannot read).
+IoStatus ReadMetricsFileBytes(const char* path, std::vector<uint8_t>& out);
+// Writes the bytes to path through the safe save; a failure has result
+// code 4, as every metrics writer gives for a file it cannot write.
+IoStatus WriteMetricsFileBytes(const char* path, std::span<const uint8_t> bytes);
+IoStatus WriteMetricsFileText(const char* path, std::string_view text);
 
 // 1 when FindFileAnyCase finds a regular file, else 0.
 int FileExists(const char* path);

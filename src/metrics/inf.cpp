@@ -59,14 +59,9 @@ std::string InfText(const CMetricsInfo& info, int32_t flags)
     return out.Release();
 }
 
-int WriteInf(CMetricsInfo& info, const char* path, int32_t flags)
+IoStatus WriteInf(const CMetricsInfo& info, const char* path, int32_t flags)
 {
-    const std::string text = InfText(info, flags);
-    IoStatus s = WriteFileSafely(path ? path : "",
-                                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    if (!s) s.code = 4;
-    info.status = s;
-    return s.code;
+    return WriteMetricsFileText(path, InfText(info, flags));
 }
 
 std::string InfPathBeside(const std::string& afmPath)
@@ -82,7 +77,9 @@ IoStatus WriteAfmAndInf(const CMetricsInfo& info, const std::string& afmPath, in
         return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     };
     const SafeSaveFile files[] = {{afmPath, bytes(afm)}, {InfPathBeside(afmPath), bytes(inf)}};
-    return WriteFilesSafely(files);
+    IoStatus s = WriteFilesSafely(files);
+    if (!s) s.code = 4;
+    return s;
 }
 
 }  // namespace morvane

@@ -210,9 +210,8 @@ std::string NameAt(std::span<const uint8_t> bytes, uint32_t offset, const char* 
 
 // --- Reading -----------------------------------------------------------------------------
 
-int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
+IoStatus ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
 {
-    info.status = IoStatus::Success();
     info.carried = 0;
     try {
         LeCursor c(bytes);
@@ -374,29 +373,23 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
             info.glyphs[static_cast<size_t>(base + left)].SetKernValue(base + right, pairValues[i]);
         }
     } catch (const PfmFailure& f) {
-        info.status = IoStatus::Failure(f.outcome, f.reason, f.offset, f.code);
-        return f.code;
+        return IoStatus::Failure(f.outcome, f.reason, f.offset, f.code);
     }
-    return 0;
+    return IoStatus::Success();
 }
 
-int ReadPfm(CMetricsInfo& info, const char* path)
+IoStatus ReadPfm(CMetricsInfo& info, const char* path)
 {
     std::vector<uint8_t> bytes;
-    IoStatus s = ReadWholeFile(path ? path : "", bytes);
-    if (!s) {
-        info.status = IoStatus::Failure(s.Outcome(), s.reason, -1, 4);
-        return 4;
-    }
-    return ReadPfmBytes(info, bytes);
+    const IoStatus s = ReadMetricsFileBytes(path, bytes);
+    return s ? ReadPfmBytes(info, bytes) : s;
 }
 
 // --- Writing -----------------------------------------------------------------------------
 
-int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
+IoStatus PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
 {
     out.clear();
-    info.status = IoStatus::Success();
     CFontInfoData& fi = info.fontInfo;
     fi.weightIndex = WeightIndexFromName(fi.weightWord.Get());
 
@@ -414,18 +407,14 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
                (fi.charsetKind == 0 && !CodesAreWindowsAnsi(0, info.encoding))) {
         chosen.CopyFrom(&info.encoding);
     } else if (fi.charsetKind == 0) {
-        if (!LoadMetricsFileCodes(kWindowsAnsiEncoding, nullptr, chosen)) {
-            info.status = IoStatus::Failure(IoOutcome::Missing, "the Windows ANSI encoding file is missing", -1, -2);
-            return -2;
-        }
+        if (!LoadMetricsFileCodes(kWindowsAnsiEncoding, nullptr, chosen))
+            return IoStatus::Failure(IoOutcome::Missing, "the Windows ANSI encoding file is missing", -1, -2);
         standard = true;
     } else {
         // The widths and pairs lie at the codes of the character set the
         // header declares: Windows ANSI for a standard-encoded font.
-        if (!LoadMetricsFileCodes(info.encodingKind, &info.encoding, chosen) && info.encodingKind != 0) {
-            info.status = IoStatus::Failure(IoOutcome::Missing, "the encoding file that gives the codes is missing", -1, -2);
-            return -2;
-        }
+        if (!LoadMetricsFileCodes(info.encodingKind, &info.encoding, chosen) && info.encodingKind != 0)
+            return IoStatus::Failure(IoOutcome::Missing, "the encoding file that gives the codes is missing", -1, -2);
         standard = info.encodingKind != 0;
     }
 
@@ -454,10 +443,7 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
             last = c;
             break;
         }
-    if (last < first) {
-        info.status = IoStatus::Failure(IoOutcome::Missing, "no code of the encoding names a glyph", -1, -2);
-        return -2;
-    }
+    if (last < first) return IoStatus::Failure(IoOutcome::Missing, "no code of the encoding names a glyph", -1, -2);
     const int32_t n = last - first + 1;
     // Inside the table, a no-break space or soft hyphen the font does not
     // have is its space or hyphen; their pairs stay at the glyph's own code.
@@ -562,17 +548,14 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
     b.U16(U16Of(static_cast<int32_t>(pairs.size())));
     for (const auto& p : pairs) b.U8(static_cast<uint8_t>(p[0])).U8(static_cast<uint8_t>(p[1])).I16(Low16(p[2]));
     out = b.Release();
-    return 0;
+    return IoStatus::Success();
 }
 
-int WritePfm(CMetricsInfo& info, const char* path, int32_t flags)
+IoStatus WritePfm(CMetricsInfo& info, const char* path, int32_t flags)
 {
     std::vector<uint8_t> bytes;
-    const int r = PfmBytes(info, flags, bytes);
-    if (r != 0) return r;
-    info.status = WriteFileSafely(path ? path : "", bytes);
-    if (!info.status) info.status.code = 4;
-    return info.status.code;
+    const IoStatus s = PfmBytes(info, flags, bytes);
+    return s ? WriteMetricsFileBytes(path, bytes) : s;
 }
 
 }  // namespace morvane

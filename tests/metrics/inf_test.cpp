@@ -54,7 +54,7 @@ TEST(InfWrite, GoldenText)
     EXPECT_EQ(InfText(info, 0), expected);
     testing::TempFolder dir;
     const auto path = dir / "Granola.inf";
-    ASSERT_EQ(WriteInf(info, path.c_str(), 0), 0) << info.status.Message();
+    ASSERT_TRUE(testing::Succeeded(WriteInf(info, path.c_str(), 0)));
     EXPECT_EQ(testing::ReadText(path), expected);
 }
 

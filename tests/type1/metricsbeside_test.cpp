@@ -65,8 +65,7 @@ TEST(MetricsBesideRealFonts, KerningFromTheAfmWidthsFromTheFont)
         auto font = Open(present[i]);
         std::vector<int16_t> widths;
         for (int32_t g = 0; g < font->GlyphCount(); ++g) widths.push_back(font->GlyphAt(g)->Advance(0).x);
-        IoStatus st;
-        ASSERT_EQ(ImportMetricsFiles(*font, present[i].c_str(), 0, &st), 0) << present[i] << ": " << st.Message();
+        ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*font, present[i].c_str(), 0))) << present[i];
         for (int32_t g = 0; g < font->GlyphCount(); ++g)
             EXPECT_EQ(font->GlyphAt(g)->Advance(0).x, widths[static_cast<size_t>(g)]) << font->GlyphAt(g)->Name();
         const testing::OracleAfm& o = oracle.at(afms[i]);
@@ -100,21 +99,21 @@ TEST(MetricsBesideRealFonts, ForceBoldKeptThroughOpenImportAndSave)
 
     auto opened = Open(font);
     ASSERT_EQ(opened->masterParams.masters[0].forceBold, 1);
-    ASSERT_EQ(ImportMetricsFiles(*opened, font.c_str(), 0), 0);
+    ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*opened, font.c_str(), 0)));
     EXPECT_EQ(opened->masterParams.masters[0].forceBold, 1);
 
     t1test::fs::create_directories(dir.Path() / "saved");
     const std::string saved = (dir.Path() / "saved" / "Symbols.pfb").string();
     CType1Writer writer(saved, false);
     ASSERT_EQ(writer.WriteFont(*opened, nullptr), 1) << writer.Failure().Message();
-    ASSERT_EQ(ExportMetricsFiles(*opened, saved.c_str(), METRICS_EXPORT_AFM, 0), 0);
+    ASSERT_TRUE(testing::Succeeded(ExportMetricsFiles(*opened, saved.c_str(), METRICS_EXPORT_AFM, 0)));
     EXPECT_TRUE(t1test::fs::exists(dir.Path() / "saved" / "Symbols.afm"));
     EXPECT_TRUE(t1test::fs::exists(dir.Path() / "saved" / "Symbols.inf"));
     const std::string text = t1test::RunCommand("t1disasm '" + saved + "'", ok);
     ASSERT_TRUE(ok);
     EXPECT_NE(text.find("/ForceBold true"), std::string::npos);
     auto reopened = Open(saved);
-    ASSERT_EQ(ImportMetricsFiles(*reopened, saved.c_str(), 0), 0);
+    ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*reopened, saved.c_str(), 0)));
     EXPECT_EQ(reopened->masterParams.masters[0].forceBold, 1);
 }
 
@@ -137,8 +136,7 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
 
     auto opened = Open(font);
     ASSERT_EQ(opened->encodingKind, 1);
-    IoStatus st;
-    ASSERT_EQ(ImportMetricsFiles(*opened, font.c_str(), 0, &st), 0) << st.Message();
+    ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*opened, font.c_str(), 0)));
     const testing::OracleAfm o = testing::RunAfmOracle({kTimesAfm}).at(kTimesAfm);
     ASSERT_TRUE(o.error.empty()) << o.error;
     const auto pairs = FontPairs(*opened);
@@ -157,7 +155,7 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
 
     // Written again, the PFM declares the ANSI set and puts each width at
     // the glyph's Windows ANSI code.
-    ASSERT_EQ(ExportMetricsFiles(*opened, font.c_str(), METRICS_EXPORT_PFM, 0, &st), 0) << st.Message();
+    ASSERT_TRUE(testing::Succeeded(ExportMetricsFiles(*opened, font.c_str(), METRICS_EXPORT_PFM, 0)));
     const std::vector<uint8_t> pfm = t1test::ReadFileBytes((dir.Path() / "utmr8a.pfm").string());
     ASSERT_GT(pfm.size(), 200u);
     auto u16 = [&](size_t at) { return static_cast<int>(pfm[at] | pfm[at + 1] << 8); };
@@ -182,7 +180,7 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
     // Read back, the written pairs are the imported ones.
     CMetricsInfo back;
     back.glyphs.clear();
-    ASSERT_EQ(ReadPfm(back, (dir.Path() / "utmr8a.pfm").string().c_str()), 0) << back.status.Message();
+    ASSERT_TRUE(testing::Succeeded(ReadPfm(back, (dir.Path() / "utmr8a.pfm").string().c_str())));
     EXPECT_EQ(testing::NamedPairs(back), pairs);
 }
 
@@ -198,8 +196,7 @@ TEST(MetricsBesideRealFonts, AfmBoxesAreTheOutlinesBoxes)
     const std::string saved = (dir.Path() / "lmr10.pfb").string();
     CType1Writer writer(saved, false);
     ASSERT_EQ(writer.WriteFont(*font, nullptr), 1) << writer.Failure().Message();
-    IoStatus st;
-    ASSERT_EQ(ExportMetricsFiles(*font, saved.c_str(), METRICS_EXPORT_AFM, 0, &st), 0) << st.Message();
+    ASSERT_TRUE(testing::Succeeded(ExportMetricsFiles(*font, saved.c_str(), METRICS_EXPORT_AFM, 0)));
     const std::string afm = (dir.Path() / "lmr10.afm").string();
     const testing::OracleAfm o = testing::RunAfmOracle({afm}).at(afm);
     ASSERT_TRUE(o.error.empty()) << o.error;
@@ -258,8 +255,7 @@ TEST_F(AnsiPfm, PairsOfAFontWithItsOwnEncodingAreTheAfms)
         t1test::fs::copy_file(data + c.pfm, dir.Path() / "font.pfm");
         auto opened = Open(font);
         ASSERT_EQ(opened->encodingKind, 0);
-        IoStatus st;
-        ASSERT_EQ(ImportMetricsFiles(*opened, font.c_str(), 0, &st), 0) << st.Message();
+        ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*opened, font.c_str(), 0)));
         const std::string afm = data + c.afm;
         const testing::OracleAfm o = testing::RunAfmOracle({afm}).at(afm);
         ASSERT_TRUE(o.error.empty()) << o.error;
