@@ -53,7 +53,7 @@ void BM_ReadAfm(benchmark::State& state)
     size_t pairs = 0;
     for (auto _ : state) {
         CMetricsInfo info;
-        if (ReadAfmText(info, bytes) != 0) return state.SkipWithError("the AFM does not read");
+        if (!ReadAfmText(info, bytes)) return state.SkipWithError("the AFM does not read");
         pairs = 0;
         for (const CGlyphMetrics& e : info.glyphs) pairs += static_cast<size_t>(e.kerning.Count());
         benchmark::DoNotOptimize(info.glyphs.data());
@@ -95,7 +95,7 @@ void BM_ApplyAndCompareRealAfm(benchmark::State& state)
 {
     const std::string& path = LargestAfm();
     CMetricsInfo info;
-    if (path.empty() || ReadAfm(info, path.c_str()) != 0) return state.SkipWithError("no AFM that reads");
+    if (path.empty() || !ReadAfm(info, path.c_str())) return state.SkipWithError("no AFM that reads");
     CFontObject font(0);
     for (const CGlyphMetrics& e : info.glyphs) {
         auto g = std::make_unique<CGlyph>();

@@ -21,16 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1 << 20)) return 0;
     CMetricsInfo first;
-    if (ReadAfmText(first, {data, size}) != 0) {
-        if (first.status.reason.empty()) std::abort();
+    if (const IoStatus s = ReadAfmText(first, {data, size}); !s) {
+        if (s.reason.empty()) std::abort();
         return 0;
     }
     const std::string text1 = AfmText(first, 0);
     CMetricsInfo second;
-    if (ReadAfmText(second, Bytes(text1)) != 0) std::abort();
+    if (!ReadAfmText(second, Bytes(text1))) std::abort();
     const std::string text2 = AfmText(second, 0);
     CMetricsInfo third;
-    if (ReadAfmText(third, Bytes(text2)) != 0) std::abort();
+    if (!ReadAfmText(third, Bytes(text2))) std::abort();
     if (AfmText(third, 0) != text2) std::abort();
     return 0;
 }

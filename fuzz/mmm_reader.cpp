@@ -53,16 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1 << 20)) return 0;
     auto font = MakeFont();
-    IoStatus st;
-    const int r = ReadMmmBytes(*font, {data, size}, MMM_READ_NAMES | MMM_READ_KERNING, &st);
-    if (r != 0) {
+    if (const IoStatus st = ReadMmmBytes(*font, {data, size}, MMM_READ_NAMES | MMM_READ_KERNING); !st) {
         if (st.reason.empty()) std::abort();
         return 0;
     }
     std::vector<uint8_t> written;
-    if (MmmBytes(*font, "seed.mmm", 0, written) != 0) std::abort();
+    if (!MmmBytes(*font, "seed.mmm", 0, written)) std::abort();
     auto back = MakeFont();
-    if (ReadMmmBytes(*back, written, MMM_READ_NAMES | MMM_READ_KERNING) != 0) std::abort();
+    if (!ReadMmmBytes(*back, written, MMM_READ_NAMES | MMM_READ_KERNING)) std::abort();
     // Pairs in the written file name only glyphs the font has.
     if (PairCount(*back) > PairCount(*font)) std::abort();
     return 0;

@@ -21,8 +21,8 @@ void Prepare(CMetricsInfo& info)
     info.glyphs.clear();
 }
 
-// 0 and the bytes written, or the writer's code.
-int Write(CMetricsInfo& info, std::vector<uint8_t>& out)
+// The bytes written, or the writer's failure.
+IoStatus Write(CMetricsInfo& info, std::vector<uint8_t>& out)
 {
     info.encodingKind = 0;
     return PfmBytes(info, 0, out);
@@ -35,19 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1 << 20)) return 0;
     CMetricsInfo first;
     Prepare(first);
-    const int r = ReadPfmBytes(first, {data, size});
-    if (r != 0) {
-        if (first.status.reason.empty()) std::abort();
+    if (const IoStatus r = ReadPfmBytes(first, {data, size}); !r) {
+        if (r.reason.empty()) std::abort();
         return 0;
     }
     std::vector<uint8_t> w1, w2, w3;
-    if (Write(first, w1) != 0) return 0;
+    if (!Write(first, w1)) return 0;
     CMetricsInfo second;
     Prepare(second);
-    if (ReadPfmBytes(second, w1) != 0 || Write(second, w2) != 0) std::abort();
+    if (!ReadPfmBytes(second, w1) || !Write(second, w2)) std::abort();
     CMetricsInfo third;
     Prepare(third);
-    if (ReadPfmBytes(third, w2) != 0 || Write(third, w3) != 0) std::abort();
+    if (!ReadPfmBytes(third, w2) || !Write(third, w3)) std::abort();
     if (w3 != w2) std::abort();
     return 0;
 }

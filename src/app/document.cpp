@@ -274,14 +274,13 @@ std::unique_ptr<CDocumentFont> CFontDocument::ReadFont(const std::string& path, 
             font->CreateInstance(instance, font->fontInfo.defaultWeights, 1);
             font.reset(static_cast<CDocumentFont*>(instance.release()));
         }
-        IoStatus metrics;
         std::vector<IoStatus> skipped;
-        int32_t result = ImportMetricsFiles(*font, path.c_str(), 0, &metrics, &skipped);
+        const IoStatus metrics = ImportMetricsFiles(*font, path.c_str(), 0, &skipped);
         for (const IoStatus& s : skipped)
             m_openNotes.push_back(s.Message());
-        if (result > 0)
-            m_metricsFailure =
-                metrics.Ok() ? IoStatus::Failure(IoOutcome::BadValue, "the file could not be read") : metrics;
+        // A file that is not there (-1) is no failure.
+        if (!metrics.Ok() && metrics.code > 0)
+            m_metricsFailure = metrics;
         DeriveTrueTypeVerticalMetrics(*font);
         return font;
     }
@@ -395,10 +394,9 @@ bool CFontDocument::WriteFont(const std::string& path, FontFileType type, IoStat
             notes.push_back(writer.WrittenEmptyWarning());
         if (!MayReplaceCompanions(path))
             return true;
-        IoStatus metrics;
-        int32_t result = ExportMetricsFiles(font, path.c_str(), METRICS_EXPORT_AFM, 0, &metrics);
-        if (result != 0 && result != -1)
-            companion = metrics.Ok() ? std::string("the file could not be written") : metrics.Message();
+        const IoStatus metrics = ExportMetricsFiles(font, path.c_str(), METRICS_EXPORT_AFM, 0);
+        if (!metrics.Ok() && metrics.code != -1)
+            companion = metrics.Message();
         return true;
     }
     case FontFileType::TrueType: {

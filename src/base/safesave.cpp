@@ -1,12 +1,15 @@
 #include "base/safesave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <new>
+#include <memory>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,9 +152,12 @@ bool CSafeFile::Write(const void* data, size_t n)
     return true;
 }
 
-IoStatus CSafeFile::Commit()
+IoStatus CSafeFile::Finish()
 {
-    if (!file_) return status_.Ok() ? IoStatus::Failure(IoOutcome::CannotWrite, "the file was not opened") : status_;
+    if (!file_) {
+        if (temp_.empty() && status_.Ok()) return IoStatus::Failure(IoOutcome::CannotWrite, "the file was not opened");
+        return status_;
+    }
     if (status_.Ok()) {
         if (std::fflush(file_) != 0 || std::ferror(file_))
             status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot write: " + ErrnoText(errno));
@@ -162,9 +168,18 @@ IoStatus CSafeFile::Commit()
     file_ = nullptr;
     if (closed != 0 && status_.Ok())
         status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot write: " + ErrnoText(errno));
-    if (status_.Ok() && std::rename(temp_.c_str(), target_.c_str()) != 0)
-        status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot replace the file: " + ErrnoText(errno));
     if (!status_.Ok()) {
+        std::remove(temp_.c_str());
+        temp_.clear();
+    }
+    return status_;
+}
+
+IoStatus CSafeFile::Commit()
+{
+    if (!Finish().Ok()) return status_;
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        status_ = IoStatus::Failure(IoOutcome::CannotWrite, "cannot replace the file: " + ErrnoText(errno));
         std::remove(temp_.c_str());
     }
     temp_.clear();
@@ -190,6 +205,105 @@ IoStatus WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes
     if (!s.Ok()) return s;
     file.Write(bytes);
     return file.Commit();
+}
+
+std::string SaveTargetPath(const std::string& path) { return ResolveTarget(path); }
+
+namespace {
+
+// Holds an exclusive lock on each of the folders while it lives, taken in
+// the order of their names so that two groups never wait for each other.
+class FolderLocks {
+public:
+    explicit FolderLocks(std::vector<std::string> folders)
+    {
+        std::sort(folders.begin(), folders.end());
+        folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+        for (const std::string& folder : folders) {
+            const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) continue;  // the renames then report what is wrong with it
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            fds_.push_back(fd);
+        }
+    }
+    ~FolderLocks()
+    {
+        for (int fd : fds_) close(fd);  // closing the folder releases its lock
+    }
+    FolderLocks(const FolderLocks&) = delete;
+    FolderLocks& operator=(const FolderLocks&) = delete;
+
+private:
+    std::vector<int> fds_;
+};
+
+// A second name for an existing target, in its folder, under which its old
+// contents stay until the group is in place; empty when the target is new
+// or its file system has no hard links.
+std::string KeepOldContents(const std::string& target)
+{
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0) return {};
+    const fs::path t(target);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string name =
+            (t.parent_path() / ("." + TempStem(t.filename().string()) + kSafeSaveMarker + std::to_string(getpid()) +
+                                "-XXXXXX"))
+                .string();
+        const int fd = mkstemp(name.data());
+        if (fd < 0) return {};
+        close(fd);
+        std::remove(name.c_str());
+        if (link(target.c_str(), name.c_str()) == 0) return name;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+IoStatus WriteFilesSafely(std::span<const SafeSaveFile> files)
+{
+    std::vector<std::unique_ptr<CSafeFile>> written;
+    std::vector<std::string> folders;
+    for (const SafeSaveFile& f : files) {
+        auto file = std::make_unique<CSafeFile>();
+        IoStatus s = file->Open(f.path);
+        if (s.Ok()) {
+            file->Write(f.bytes);
+            s = file->Finish();
+        }
+        if (!s.Ok()) return s.At(f.path);
+        folders.push_back(fs::path(file->TargetPath()).parent_path().string());
+        written.push_back(std::move(file));
+    }
+
+    const FolderLocks locks(folders);
+    std::vector<std::string> old(written.size());
+    for (size_t i = 0; i < written.size(); ++i) old[i] = KeepOldContents(written[i]->TargetPath());
+    IoStatus result = IoStatus::Success();
+    size_t placed = 0;
+    for (; placed < written.size(); ++placed) {
+        result = written[placed]->Commit();
+        if (!result.Ok()) {
+            result.At(files[placed].path);
+            break;
+        }
+    }
+    for (size_t i = 0; i < written.size(); ++i) {
+        const std::string& target = written[i]->TargetPath();
+        if (!result.Ok() && i < placed) {
+            // Put back what was there: the old contents, or no file.
+            if (!old[i].empty()) {
+                std::rename(old[i].c_str(), target.c_str());
+                continue;
+            }
+            std::remove(target.c_str());
+        }
+        if (!old[i].empty()) std::remove(old[i].c_str());
+    }
+    return result;
 }
 
 namespace {

@@ -30,7 +30,11 @@ public:
     // reason is kept in Status().
     bool Write(const void* data, size_t n);
     bool Write(std::span<const uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
-    // Puts the file in place; on failure the target is untouched.
+    // Flushes the temporary file to the disk and closes it, ready to be put
+    // in place; on failure the temporary file goes.
+    IoStatus Finish();
+    // Puts the file in place (finishing it first when that is still to do);
+    // on failure the target is untouched.
     IoStatus Commit();
     // Drops the temporary file; the target is untouched.
     void Abort();
@@ -50,6 +54,25 @@ private:
 
 // Writes bytes to path through CSafeFile.
 IoStatus WriteFileSafely(const std::string& path, std::span<const uint8_t> bytes);
+
+// One file of a group that is saved as one.
+struct SafeSaveFile {
+    std::string path;
+    std::span<const uint8_t> bytes;
+};
+
+// Saves the files as one: every file is written to its temporary file
+// first, and only when all were written are they put in place, while no
+// other group save into the same folders is putting its files in place
+// (two saves at once give one save's files, never a mix). When a file
+// cannot be put in place, those already replaced get their old contents
+// back and new ones go. So afterwards the targets hold all the new files or
+// all the old ones. A failure names the file in the status's where.
+IoStatus WriteFilesSafely(std::span<const SafeSaveFile> files);
+
+// The path a save of path writes: the file a symbolic link points to (the
+// path itself for anything else).
+std::string SaveTargetPath(const std::string& path);
 
 // The name pattern of the temporary files: a leading dot, the target's
 // name, then this marker, the writing process id and a unique tail.

@@ -110,6 +110,16 @@ void GetMasterBounds(const CGlyph& glyph, int32_t master, ShortBox& box, const G
     }
 }
 
+void GetInstanceBounds(const CGlyph& glyph, const WeightVector& weights, ShortBox& box, const GlyphList& glyphs)
+{
+    if (glyph.MasterCount() <= 1) {
+        GetMasterBounds(glyph, 0, box, glyphs);
+        return;
+    }
+    const std::unique_ptr<CGlyph> instance = CGlyph::ConstructInstance(&glyph, -1, &weights);
+    GetMasterBounds(*instance, 0, box, glyphs);
+}
+
 void ComputeContextBounds(const CGlyph& glyph, CMasterContext& context, ShortBox& box, const GlyphList& glyphs)
 {
     context.ResetBounds();

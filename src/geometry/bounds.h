@@ -17,6 +17,12 @@ void GetSelectionBounds(const CGlyph& glyph, CMasterContext& context, ShortBox& 
 // The exact box of one master in font units, one level of components with a list.
 void GetMasterBounds(const CGlyph& glyph, int32_t master, ShortBox& box, const GlyphList& glyphs = GlyphList());
 
+// The exact box of the glyph's instance at the weights (the glyph's own
+// master for a one-master glyph), in font units, one level of components
+// with a list: the box a written Type 1 font's outline has.
+void GetInstanceBounds(const CGlyph& glyph, const WeightVector& weights, ShortBox& box,
+                       const GlyphList& glyphs = GlyphList());
+
 // Every point in the context's coordinates (through its bounds).
 void ComputeContextBounds(const CGlyph& glyph, CMasterContext& context, ShortBox& box,
                           const GlyphList& glyphs = GlyphList());

@@ -90,9 +90,6 @@ void FillFromFont(CMetricsInfo& info, const CFontObject& font, const WeightVecto
     info.NamesChanged();
     info.glyphs.reserve(static_cast<size_t>(count));
     info.params.fontBBox.SetEmpty();
-    CMasterContext context;
-    context.masterIndex = -1;
-    context.weights = &w;
     for (int32_t i = 0; i < count; ++i) {
         const CGlyph* g = font.GlyphAt(i);
         if (!g) continue;
@@ -101,8 +98,9 @@ void FillFromFont(CMetricsInfo& info, const CFontObject& font, const WeightVecto
         e.name = DupTrimmed(g->Name());
         e.width = scale.Short(BlendedAdvance(*g, w));
         if (g->HasContent(GLYPH_HAS_NODES | GLYPH_HAS_COMPONENTS)) {
+            // The outline's box, curve extremes and not control points.
             ShortBox b;
-            ComputeBounds(*g, context, b, list);
+            GetInstanceBounds(*g, w, b, list);
             if (!b.IsEmpty()) e.box = {scale.Short(b.xMin), scale.Short(b.yMin), scale.Short(b.xMax), scale.Short(b.yMax)};
         }
         info.params.fontBBox.Union(e.box);

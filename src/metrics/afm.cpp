@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/safesave.h"
+#include "metrics/helpers.h"
 #include "metrics/textnumbers.h"
 #include "model/metricsinfo.h"
 
@@ -232,17 +232,9 @@ public:
                 break;
             }
             case kCapHeight:
-                Optional("CapHeight", INT32_MIN, INT32_MAX, info_.params.capHeight, METRICS_HAS_CAP_HEIGHT);
-                break;
             case kXHeight:
-                Optional("XHeight", INT32_MIN, INT32_MAX, info_.params.xHeight, METRICS_HAS_X_HEIGHT);
-                break;
             case kDescender:
-                Optional("Descender", INT32_MIN, INT32_MAX, info_.params.descender, METRICS_HAS_DESCENDER);
-                break;
-            case kAscender:
-                Optional("Ascender", INT32_MIN, INT32_MAX, info_.params.ascender, METRICS_HAS_ASCENDER);
-                break;
+            case kAscender: VerticalValue(kw); break;
             case kStartCharMetrics:
                 scan_.SkipLine();
                 CharSection();
@@ -283,6 +275,22 @@ private:
                                                   Quoted(token) + " is not a valid " + what + " value, passed over",
                                                   static_cast<int64_t>(scan_.Offset() - token.size())));
     }
+    // CapHeight, XHeight, Descender or Ascender: a 32-bit master value.
+    void VerticalValue(int kw)
+    {
+        MasterParams& p = info_.params;
+        const struct {
+            int keyword;
+            int32_t& value;
+            uint32_t carried;
+        } values[] = {{kCapHeight, p.capHeight, METRICS_HAS_CAP_HEIGHT},
+                      {kXHeight, p.xHeight, METRICS_HAS_X_HEIGHT},
+                      {kDescender, p.descender, METRICS_HAS_DESCENDER},
+                      {kAscender, p.ascender, METRICS_HAS_ASCENDER}};
+        for (const auto& v : values)
+            if (v.keyword == kw) Optional(g_AfmKeywords[kw], INT32_MIN, INT32_MAX, v.value, v.carried);
+    }
+
     bool Optional(const char* what, int64_t lo, int64_t hi, int32_t& out, uint32_t carried = 0)
     {
         std::string_view t;
@@ -412,32 +420,26 @@ int AfmKeywordIndex(std::string_view word)
 
 // --- Reading -----------------------------------------------------------------------------
 
-int ReadAfmText(CMetricsInfo& info, std::span<const uint8_t> text)
+IoStatus ReadAfmText(CMetricsInfo& info, std::span<const uint8_t> text)
 {
     info.fontInfo.panose[0] = 2;
     info.carried = 0;
-    info.status = IoStatus::Success();
     info.skipped.clear();
     try {
         AfmReader reader(info, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
         reader.Run();
     } catch (const AfmError& e) {
-        info.status = IoStatus::Failure(e.outcome, e.reason, static_cast<int64_t>(e.offset), 4);
-        return 4;
+        return IoStatus::Failure(e.outcome, e.reason, static_cast<int64_t>(e.offset), 4);
     }
-    return 0;
+    return IoStatus::Success();
 }
 
-int ReadAfm(CMetricsInfo& info, const char* path)
+IoStatus ReadAfm(CMetricsInfo& info, const char* path)
 {
     info.fontInfo.panose[0] = 2;
     std::vector<uint8_t> bytes;
-    IoStatus s = ReadWholeFile(path ? path : "", bytes);
-    if (!s) {
-        info.status = IoStatus::Failure(s.Outcome(), s.reason, -1, 4);
-        return 4;
-    }
-    return ReadAfmText(info, bytes);
+    const IoStatus s = ReadMetricsFileBytes(path, bytes);
+    return s ? ReadAfmText(info, bytes) : s;
 }
 
 // --- Writing -----------------------------------------------------------------------------
@@ -538,13 +540,9 @@ std::string AfmText(const CMetricsInfo& info, int32_t flags)
     return out.Release();
 }
 
-int WriteAfm(CMetricsInfo& info, const char* path, int32_t flags)
+IoStatus WriteAfm(const CMetricsInfo& info, const char* path, int32_t flags)
 {
-    const std::string text = AfmText(info, flags);
-    info.status = WriteFileSafely(path ? path : "",
-                             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    if (!info.status) info.status.code = 4;
-    return info.status.code;
+    return WriteMetricsFileText(path, AfmText(info, flags));
 }
 
 }  // namespace morvane

@@ -1,14 +1,16 @@
 #pragma once
 // Adobe Font Metrics files: the keyword vocabulary, and reading and writing
-// a metrics snapshot. Readers return 0 on success, else a non-zero code with
-// the reason in the snapshot's status. Writers go through a safe save: a
-// failed write leaves the old file as it was. Flags bits 0-1 of the AFM and
-// INF writers choose the encoding words (see AfmEncodingIsStandard).
+// a metrics snapshot. Readers and writers return a status. Writers go
+// through a safe save: a failed write leaves the old file as it was. Flags
+// bits 0-1 of the AFM and INF writers choose the encoding words (see
+// AfmEncodingIsStandard).
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "base/status.h"
 
 #include "model/metricsinfo.h"
 
@@ -23,9 +25,12 @@ int AfmKeywordIndex(std::string_view word);
 // The longest glyph name.
 constexpr size_t kAfmMaxName = 255;
 
-int ReadAfm(CMetricsInfo& info, const char* path);
-int ReadAfmText(CMetricsInfo& info, std::span<const uint8_t> text);
-int WriteAfm(CMetricsInfo& info, const char* path, int32_t flags);
+// Result code 4 on failure: a file that cannot be read, or a value that
+// does not read (the status names its line).
+IoStatus ReadAfm(CMetricsInfo& info, const char* path);
+IoStatus ReadAfmText(CMetricsInfo& info, std::span<const uint8_t> text);
+// Result code 4 when the file cannot be written.
+IoStatus WriteAfm(const CMetricsInfo& info, const char* path, int32_t flags);
 std::string AfmText(const CMetricsInfo& info, int32_t flags);
 // True when the AFM and INF writers name the standard encoding: flags
 // bits 0-1 equal to 1, or 2 with encoding kind 1 or 2, or 0 with encoding

@@ -13,12 +13,41 @@
 
 #include "geometry/bounds.h"
 #include "geometry/transform.h"
+#include "metrics/helpers.h"
 #include "model/font.h"
 #include "model/mastercontext.h"
 #include "model/metricsinfo.h"
 #include "model/rounding.h"
 
 namespace morvane {
+
+void TakeAnsiStandIns(CMetricsInfo& info, const CFontObject& font)
+{
+    for (const char* name : {"uni00A0", "uni00AD"}) {
+        const char* standIn = AnsiStandIn(name);
+        int32_t from = -1, to = -1;
+        if (font.FindGlyph(name) || !font.FindGlyph(standIn) || !info.FindGlyphByName(name, from)) continue;
+        if (!info.FindGlyphByName(standIn, to)) {
+            AssignString(info.glyphs[static_cast<size_t>(from)].name, standIn);
+            info.NamesChanged();
+            continue;
+        }
+        // Pairs from the stand-in, then pairs to it; the pairs of its own
+        // entry stay as they are.
+        CGlyphMetrics& target = info.glyphs[static_cast<size_t>(to)];
+        const CGlyphMetrics& source = info.glyphs[static_cast<size_t>(from)];
+        std::unordered_set<int32_t> own;
+        for (int32_t k = 0; k < target.kerning.Count(); ++k) own.insert(target.kerning.Get(k).rightKey);
+        for (int32_t k = 0; k < source.kerning.Count(); ++k) {
+            const MetricsKernPair p = source.kerning.Get(k);
+            if (own.insert(p.rightKey).second) target.SetKernValue(p.rightKey, p.value);
+        }
+        for (CGlyphMetrics& e : info.glyphs) {
+            const int32_t k = e.FindKernIndex(from);
+            if (k >= 0 && e.FindKernIndex(to) < 0) e.SetKernValue(to, e.kerning.Get(k).value);
+        }
+    }
+}
 
 void CompareWithFont(const CMetricsInfo& info, const CFontObject& font, int32_t master, MetricsComparison& out)
 {
@@ -129,10 +158,9 @@ int ApplyMetrics(CFontObject& font, const CMetricsInfo* info, int32_t flags, dou
             g->SetAdvance(master, advance);
             const bool hasBox = e.box.xMin <= e.box.xMax && !(e.box.xMin == e.box.xMax && e.box.yMin == e.box.yMax);
             if (hasBox && g->HasContent(GLYPH_HAS_NODES | GLYPH_HAS_COMPONENTS)) {
-                CMasterContext context;
-                context.masterIndex = master;
+                // The outline's box, as a metrics file gives it.
                 ShortBox box;
-                ComputeBounds(*g, context, box, list);
+                GetMasterBounds(*g, master, box, list);
                 const int32_t dx = scaled(e.box.xMin) - box.xMin;
                 if (!box.IsEmpty() && dx != 0) ShiftMasters(*g, master, ShortPoint(Low16(dx), 0));
             }

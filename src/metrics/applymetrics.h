@@ -25,6 +25,13 @@ enum : int32_t {
 // The kerning value that automatic kerning later replaces by a computed one.
 constexpr int32_t KERN_VALUE_AUTOKERN = 32767;
 
+// A metrics file of the Windows ANSI set names its codes 0xA0 and 0xAD
+// uni00A0 and uni00AD; in a font without such a glyph they are the space
+// and the hyphen. Their pairs become the pairs of the space and hyphen
+// entries (where those have no pair of their own with the same glyph), so
+// that the comparison and ApplyMetrics find them.
+void TakeAnsiStandIns(CMetricsInfo& info, const CFontObject& font);
+
 // Fills the record (cleared by the caller) with how the snapshot fits the
 // font's master: matched glyphs, width differences, pairs.
 void CompareWithFont(const CMetricsInfo& info, const CFontObject& font, int32_t master, MetricsComparison& out);

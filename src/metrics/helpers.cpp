@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/safesave.h"
 #include "model/encoding.h"
 #include "model/font.h"
 #include "model/rounding.h"
@@ -29,9 +30,26 @@ bool EqualNoCase(const std::string& a, const std::string& b)
 
 }  // namespace
 
-bool CodesAreWindowsAnsi(int32_t windowsCharSet, int32_t encodingKind)
+bool CodesAreWindowsAnsi(int32_t windowsCharSet, const CEncodingVector& fontCodes)
 {
-    return windowsCharSet == 0 && (encodingKind == 1 || encodingKind == 2);
+    if (windowsCharSet != 0) return false;
+    int32_t letters = 0;
+    for (int32_t c = 0; c < 26; ++c) {
+        const char upper[2] = {static_cast<char>('A' + c), 0};
+        const char lower[2] = {static_cast<char>('a' + c), 0};
+        const char* u = fontCodes.NameAt('A' + c);
+        const char* l = fontCodes.NameAt('a' + c);
+        letters += (u && std::strcmp(u, upper) == 0) + (l && std::strcmp(l, lower) == 0);
+    }
+    return letters >= 26;
+}
+
+const char* AnsiStandIn(const char* name)
+{
+    if (!name) return nullptr;
+    if (std::strcmp(name, "uni00A0") == 0) return "space";
+    if (std::strcmp(name, "uni00AD") == 0) return "hyphen";
+    return nullptr;
 }
 
 bool LoadMetricsFileCodes(int32_t encodingKind, const CEncodingVector* own, CEncodingVector& out)
@@ -139,6 +157,24 @@ std::filesystem::path FindFileAnyCase(const std::filesystem::path& path)
         if (EqualNoCase(name, wanted)) return path.has_parent_path() ? it->path() : it->path().filename();
     }
     return {};
+}
+
+IoStatus ReadMetricsFileBytes(const char* path, std::vector<uint8_t>& out)
+{
+    const IoStatus s = ReadWholeFile(path ? path : "", out);
+    return s ? s : IoStatus::Failure(s.Outcome(), s.reason, s.offset, 4);
+}
+
+IoStatus WriteMetricsFileBytes(const char* path, std::span<const uint8_t> bytes)
+{
+    IoStatus s = WriteFileSafely(path ? path : "", bytes);
+    if (!s) s.code = 4;
+    return s;
+}
+
+IoStatus WriteMetricsFileText(const char* path, std::string_view text)
+{
+    return WriteMetricsFileBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 int FileExists(const char* path)

@@ -5,27 +5,39 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
 
 namespace morvane {
 
 class CEncodingVector;
 
-// The encoding file of Windows ANSI. A metrics file of a font with the
-// standard encoding gives its codes in Windows ANSI, as Windows re-encodes
-// such a font; a font with an encoding of its own keeps its codes.
+// The encoding file of Windows ANSI. A metrics file of the ANSI character
+// set gives its codes in Windows ANSI, as Windows re-encodes a text font to
+// that set, whatever encoding the font has.
 constexpr int32_t kWindowsAnsiEncoding = 8;
 
 // True when a metrics file with that Windows character set (0 ANSI) names
-// the codes of a font of that encoding kind (1 and 2 standard) in Windows
-// ANSI.
-bool CodesAreWindowsAnsi(int32_t windowsCharSet, int32_t encodingKind);
+// the codes of a font of that encoding in Windows ANSI: an ANSI file of a
+// text font, one whose encoding has at least half of the Latin letters at
+// their ASCII codes. A symbol font (Symbol, Dingbats) keeps its own codes
+// even where its file declares the ANSI set.
+bool CodesAreWindowsAnsi(int32_t windowsCharSet, const CEncodingVector& fontCodes);
 
 // The codes that a metrics file of a font of that encoding kind uses: Windows
 // ANSI for kinds 1 and 2, the font's own vector for kind 0, else the
 // encoding file of that id. False when the encoding file is not there (the
 // vector then holds placeholder names, or the own vector for kind 0).
 bool LoadMetricsFileCodes(int32_t encodingKind, const CEncodingVector* own, CEncodingVector& out);
+
+// The glyph a Windows ANSI code stands for in a font without the glyph the
+// encoding file names there: the no-break space (uni00A0) is the space and
+// the soft hyphen (uni00AD) the hyphen. Null for any other name.
+const char* AnsiStandIn(const char* name);
 
 // A name of at most maximum characters (maximum >= 3) such as "GranSBI" from
 // "Granola Sans Bold Italic": a name that fits stays as it is; else blanks
@@ -47,6 +59,14 @@ int32_t DoubleToFixed(double value);
 // path's name ignoring the case of ASCII letters (a companion ".AFM" beside a
 // font); empty when neither exists.
 std::filesystem::path FindFileAnyCase(const std::filesystem::path& path);
+
+// The whole file at path, or why it cannot be read (result code 4, as every
+// metrics reader gives for a file it cannot read).
+IoStatus ReadMetricsFileBytes(const char* path, std::vector<uint8_t>& out);
+// Writes the bytes to path through the safe save; a failure has result
+// code 4, as every metrics writer gives for a file it cannot write.
+IoStatus WriteMetricsFileBytes(const char* path, std::span<const uint8_t> bytes);
+IoStatus WriteMetricsFileText(const char* path, std::string_view text);
 
 // 1 when FindFileAnyCase finds a regular file, else 0.
 int FileExists(const char* path);

@@ -3,6 +3,7 @@
 
 #include "metrics/inf.h"
 
+#include <filesystem>
 #include <string>
 
 #include "base/safesave.h"
@@ -58,14 +59,27 @@ std::string InfText(const CMetricsInfo& info, int32_t flags)
     return out.Release();
 }
 
-int WriteInf(CMetricsInfo& info, const char* path, int32_t flags)
+IoStatus WriteInf(const CMetricsInfo& info, const char* path, int32_t flags)
 {
-    const std::string text = InfText(info, flags);
-    IoStatus s = WriteFileSafely(path ? path : "",
-                                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return WriteMetricsFileText(path, InfText(info, flags));
+}
+
+std::string InfPathBeside(const std::string& afmPath)
+{
+    return std::filesystem::path(SaveTargetPath(afmPath)).replace_extension(".inf").string();
+}
+
+IoStatus WriteAfmAndInf(const CMetricsInfo& info, const std::string& afmPath, int32_t flags)
+{
+    const std::string afm = AfmText(info, flags);
+    const std::string inf = InfText(info, flags);
+    auto bytes = [](const std::string& text) {
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    const SafeSaveFile files[] = {{afmPath, bytes(afm)}, {InfPathBeside(afmPath), bytes(inf)}};
+    IoStatus s = WriteFilesSafely(files);
     if (!s) s.code = 4;
-    info.status = s;
-    return s.code;
+    return s;
 }
 
 }  // namespace morvane

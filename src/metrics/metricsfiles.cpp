@@ -54,28 +54,18 @@ fs::path FindCompanion(const FontPath& f, const char* extension, bool inPfmFolde
     return FindFileAnyCase(sub / (f.base + extension));
 }
 
-void Report(IoStatus* status, const IoStatus& s)
-{
-    if (status) *status = s;
-}
-
 }  // namespace
 
-int ExportMetricsFiles(CFontObject& font, const char* path, int32_t flags, int32_t master, IoStatus* status)
+IoStatus ExportMetricsFiles(CFontObject& font, const char* path, int32_t flags, int32_t master)
 {
-    Report(status, IoStatus::Success());
     FontPath f;
-    if ((flags & static_cast<int32_t>(0xFFFF0000u)) == 0 || !SplitFontPath(path, font.documentPath, f)) {
-        Report(status, IoStatus::Failure(IoOutcome::Missing, "no metrics file chosen or no path", -1, -1));
-        return -1;
-    }
+    if ((flags & static_cast<int32_t>(0xFFFF0000u)) == 0 || !SplitFontPath(path, font.documentPath, f))
+        return IoStatus::Failure(IoOutcome::Missing, "no metrics file chosen or no path", -1, -1);
     const int32_t writerFlags = flags & 0xFFFF;
     if (!(flags & METRICS_EXPORT_NO_MMM) && font.MasterCount() > 1) {
         const fs::path mmm = Beside(f, ".mmm");
-        IoStatus s;
-        const int r = WriteMmmFile(font, mmm.c_str(), writerFlags, &s);
-        Report(status, s.At(mmm.string()));
-        return r;
+        IoStatus s = WriteMmmFile(font, mmm.c_str(), writerFlags);
+        return s ? s : s.At(mmm.string());
     }
 
     const CFontInfoData& fi = font.fontInfo;
@@ -96,43 +86,36 @@ int ExportMetricsFiles(CFontObject& font, const char* path, int32_t flags, int32
     AssignString(info.fontInfo.menuName, nameA.c_str());
     AssignString(info.fontInfo.fontName, nameB.c_str());
 
-    int result = -1;
-    auto record = [&](int r, const fs::path& file) {
-        result = r;
-        if (r != 0) Report(status, IoStatus(info.status).At(file.string()));
+    // The last file's result; a failure stays reported after a later success.
+    IoStatus result = IoStatus::Failure(IoOutcome::Missing, "no metrics file chosen", -1, -1);
+    IoStatus failure = IoStatus::Success();
+    auto record = [&](IoStatus s, const fs::path& file) {
+        if (!s && s.where.empty()) s.At(file.string());
+        if (!s) failure = s;
+        result = s;
     };
     if (flags & METRICS_EXPORT_AFM) {
+        // The AFM and its INF are saved as one, beside the file the AFM lands in.
         const fs::path afm = Beside(f, ".afm");
-        record(WriteAfm(info, afm.c_str(), writerFlags), afm);
-        if (result == 0) {
-            const fs::path inf = Beside(f, ".inf");
-            record(WriteInf(info, inf.c_str(), writerFlags), inf);
-        }
+        record(WriteAfmAndInf(info, afm.string(), writerFlags), afm);
     }
     if (flags & METRICS_EXPORT_PFM) {
         const fs::path pfm = Beside(f, ".pfm");
         record(WritePfm(info, pfm.c_str(), writerFlags), pfm);
     }
-    return result;
+    return result.Ok() && !failure.Ok() ? failure : result;
 }
 
-int ImportMetricsFiles(CFontObject& font, const char* path, int32_t master, IoStatus* status,
-                       std::vector<IoStatus>* skipped)
+IoStatus ImportMetricsFiles(CFontObject& font, const char* path, int32_t master, std::vector<IoStatus>* skipped)
 {
-    Report(status, IoStatus::Success());
     FontPath f;
-    if (!SplitFontPath(path, font.documentPath, f)) {
-        Report(status, IoStatus::Failure(IoOutcome::Missing, "no path", -1, -1));
-        return -1;
-    }
+    if (!SplitFontPath(path, font.documentPath, f)) return IoStatus::Failure(IoOutcome::Missing, "no path", -1, -1);
     if (font.MasterCount() > 1 && master < 0) {
         for (bool sub : {false, true}) {
             const fs::path mmm = FindCompanion(f, ".mmm", sub);
             if (mmm.empty()) continue;
-            IoStatus s;
-            const int r = ReadMmmFile(font, mmm.c_str(), MMM_READ_NAMES | MMM_READ_KERNING, &s);
-            Report(status, s.At(mmm.string()));
-            return r;
+            IoStatus s = ReadMmmFile(font, mmm.c_str(), MMM_READ_NAMES | MMM_READ_KERNING);
+            return s ? s : s.At(mmm.string());
         }
         master = 0;
     }
@@ -148,30 +131,26 @@ int ImportMetricsFiles(CFontObject& font, const char* path, int32_t master, IoSt
             break;
         }
     }
-    if (found.empty()) {
-        Report(status, IoStatus::Failure(IoOutcome::Missing, "no metrics file beside the font", -1, -1));
-        return -1;
-    }
+    if (found.empty()) return IoStatus::Failure(IoOutcome::Missing, "no metrics file beside the font", -1, -1);
     CMetricsInfo info;
-    int r;
+    IoStatus s;
     if (isAfm) {
-        r = ReadAfm(info, found.c_str());
+        s = ReadAfm(info, found.c_str());
     } else {
         // The PFM names codes of the font's encoding, or Windows ANSI codes
-        // when it gives the ANSI set for a standard-encoded font.
+        // when it gives the ANSI set for a text font.
         if (font.encoding) {
             info.encoding.CopyFrom(font.encoding.get());
             info.encodingKind = font.encodingKind;
         }
-        r = ReadPfm(info, found.c_str());
+        s = ReadPfm(info, found.c_str());
     }
     if (skipped)
-        for (const IoStatus& s : info.skipped) skipped->push_back(IoStatus(s).At(found.string()));
-    if (r == 0)
-        ApplyMetrics(font, &info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, master);
-    else
-        Report(status, IoStatus(info.status).At(found.string()));
-    return r;
+        for (const IoStatus& k : info.skipped) skipped->push_back(IoStatus(k).At(found.string()));
+    if (!s) return s.At(found.string());
+    TakeAnsiStandIns(info, font);
+    ApplyMetrics(font, &info, APPLY_OTHER_VALUES | APPLY_KERNING_REPLACE, 0.1, master);
+    return s;
 }
 
 }  // namespace morvane

@@ -19,18 +19,18 @@ enum : int32_t {
 };
 
 // Writes the metrics files beside the font file at path (the document
-// path for null): the AFM and INF and/or the PFM of one master (negative:
-// the default instance), or only the MMM of a font of two or more
-// masters. -1 when nothing was to be written; else the last writer's
-// result (0 success), its reason in status.
-int ExportMetricsFiles(CFontObject& font, const char* path, int32_t flags, int32_t master,
-                       IoStatus* status = nullptr);
+// path for null): the AFM and INF (as one save) and/or the PFM of one
+// master (negative: the default instance), or only the MMM of a font of
+// two or more masters. Result code -1 when nothing was to be written; else
+// the last writer's status, or the failure of an earlier one.
+IoStatus ExportMetricsFiles(CFontObject& font, const char* path, int32_t flags, int32_t master);
 // Finds the AFM or PFM beside the font file (or in its "pfm" folder),
 // whatever the case of the names, and applies its kerning and font-wide
 // values to master; a negative master of a Multiple Master font asks
-// for the MMM file. -1 when no file was found; else the reader's result
-// (0 success; the font is changed only then).
-int ImportMetricsFiles(CFontObject& font, const char* path, int32_t master, IoStatus* status = nullptr,
-                       std::vector<IoStatus>* skipped = nullptr);
+// for the MMM file. Result code -1 when no file was found; else the
+// reader's status (the font is changed only on success). Values the
+// reader passed over are appended to skipped.
+IoStatus ImportMetricsFiles(CFontObject& font, const char* path, int32_t master,
+                            std::vector<IoStatus>* skipped = nullptr);
 
 }  // namespace morvane

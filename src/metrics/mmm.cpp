@@ -266,28 +266,17 @@ struct MmmPair {
 
 // --- Writing -------------------------------------------------------------------------------
 
-int WriteMmmFile(CFontObject& font, const char* path, int32_t flags, IoStatus* status)
+IoStatus WriteMmmFile(CFontObject& font, const char* path, int32_t flags)
 {
-    IoStatus local;
-    IoStatus& st = status ? *status : local;
     std::vector<uint8_t> bytes;
-    const int r = MmmBytes(font, path, flags, bytes, &st);
-    if (r != 0) return r;
-    st = WriteFileSafely(path ? path : "", bytes);
-    if (!st) st.code = 4;
-    return st.code;
+    const IoStatus s = MmmBytes(font, path, flags, bytes);
+    return s ? WriteMetricsFileBytes(path, bytes) : s;
 }
 
-int MmmBytes(CFontObject& font, const char* path, int32_t, std::vector<uint8_t>& out, IoStatus* status)
+IoStatus MmmBytes(CFontObject& font, const char* path, int32_t, std::vector<uint8_t>& out)
 {
-    IoStatus local;
-    IoStatus& st = status ? *status : local;
-    st = IoStatus::Success();
     out.clear();
-    if (!font.encoding) {
-        st = IoStatus::Failure(IoOutcome::Missing, "the font has no encoding", -1, -2);
-        return -2;
-    }
+    if (!font.encoding) return IoStatus::Failure(IoOutcome::Missing, "the font has no encoding", -1, -2);
     const int32_t masters = std::clamp(font.MasterCount(), 1, static_cast<int32_t>(kMaxMasters));
     const int32_t axes = std::clamp(font.designSpace.axisCount, 0, static_cast<int32_t>(kMaxAxes));
     const CFontInfoData& fi = font.fontInfo;
@@ -536,32 +525,26 @@ int MmmBytes(CFontObject& font, const char* path, int32_t, std::vector<uint8_t>&
     }
 
     out = b.Release();
-    return 0;
+    return IoStatus::Success();
 }
 
 // --- Reading -------------------------------------------------------------------------------
 
-int ReadMmmFile(CFontObject& font, const char* path, int32_t flags, IoStatus* status)
+IoStatus ReadMmmFile(CFontObject& font, const char* path, int32_t flags)
 {
     std::vector<uint8_t> bytes;
-    IoStatus s = ReadWholeFile(path ? path : "", bytes);
-    if (!s || bytes.empty()) {
-        if (status)
-            *status = s ? IoStatus::Failure(IoOutcome::Truncated, "the file is empty", -1, -1)
-                        : IoStatus::Failure(s.Outcome(), s.reason, -1, -1);
-        return -1;
-    }
-    return ReadMmmBytes(font, bytes, flags, status);
+    const IoStatus s = ReadWholeFile(path ? path : "", bytes);
+    if (!s) return IoStatus::Failure(s.Outcome(), s.reason, -1, -1);
+    if (bytes.empty()) return IoStatus::Failure(IoOutcome::Truncated, "the file is empty", -1, -1);
+    return ReadMmmBytes(font, bytes, flags);
 }
 
-int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flags, IoStatus* status)
+IoStatus ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flags)
 {
-    IoStatus local;
-    IoStatus& st = status ? *status : local;
-    st = IoStatus::Success();
+    IoStatus st;
     auto fail = [&st](IoOutcome outcome, int code, std::string why, int64_t at) {
         st = IoStatus::Failure(outcome, std::move(why), at, code);
-        return code;
+        return st;
     };
     LeCursor c(bytes);
     MmmHeader h;
@@ -641,7 +624,7 @@ int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flag
                 return true;
             };
             if (!readValues(rec.kpValuesOffset, kp, "pair") || !readValues(rec.kiValuesOffset, ki, "unencoded pair"))
-                return st.code;
+                return st;
         }
     }
     const uint32_t instanceCount = std::min<uint32_t>(h.instanceNameCount, kMaxPredefinedInstances);
@@ -734,7 +717,7 @@ int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flag
             if (res.ec == std::errc()) coords[a] = v;
         }
     }
-    return 0;
+    return IoStatus::Success();
 }
 
 }  // namespace morvane

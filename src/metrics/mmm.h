@@ -18,16 +18,15 @@ enum : int32_t {
 };
 
 // Updates every master's font box and average width first, then writes the
-// file. 0; -2 without a current encoding vector; 4 when the file could not
-// be written (the old file stays).
-int WriteMmmFile(CFontObject& font, const char* path, int32_t flags, IoStatus* status = nullptr);
+// file. Result code -2 without a current encoding vector, 4 when the file
+// could not be written (the old file stays).
+IoStatus WriteMmmFile(CFontObject& font, const char* path, int32_t flags);
 // The bytes WriteMmmFile writes (path gives the base name they hold).
-int MmmBytes(CFontObject& font, const char* path, int32_t flags, std::vector<uint8_t>& out,
-             IoStatus* status = nullptr);
-// MMM_READ_... flags. 0; -1 when the file cannot be read, is empty or
-// holds another master count (the names are taken then); 4 for a table
-// or count outside the file (nothing changes).
-int ReadMmmFile(CFontObject& font, const char* path, int32_t flags, IoStatus* status = nullptr);
-int ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flags, IoStatus* status = nullptr);
+IoStatus MmmBytes(CFontObject& font, const char* path, int32_t flags, std::vector<uint8_t>& out);
+// MMM_READ_... flags. Result code -1 when the file cannot be read, is
+// empty or holds another master count (the names are taken then); 4 for a
+// table or count outside the file (nothing changes).
+IoStatus ReadMmmFile(CFontObject& font, const char* path, int32_t flags);
+IoStatus ReadMmmBytes(CFontObject& font, std::span<const uint8_t> bytes, int32_t flags);
 
 }  // namespace morvane

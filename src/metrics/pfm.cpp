@@ -210,9 +210,8 @@ std::string NameAt(std::span<const uint8_t> bytes, uint32_t offset, const char* 
 
 // --- Reading -----------------------------------------------------------------------------
 
-int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
+IoStatus ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
 {
-    info.status = IoStatus::Success();
     info.carried = 0;
     try {
         LeCursor c(bytes);
@@ -294,12 +293,12 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
                                  static_cast<int64_t>(at)};
         }
 
-        // The codes of an ANSI file of a standard-encoded font are Windows
-        // ANSI codes; any other file uses the codes of the snapshot's
-        // encoding (the font's, as the caller gave it).
-        if (CodesAreWindowsAnsi(h.charSet, info.encodingKind)) {
+        // The codes of an ANSI file of a text font are Windows ANSI codes;
+        // any other file uses the codes of the snapshot's encoding (the
+        // font's, as the caller gave it).
+        if (CodesAreWindowsAnsi(h.charSet, info.encoding)) {
             CEncodingVector ansi;
-            if (!LoadMetricsFileCodes(info.encodingKind, nullptr, ansi))
+            if (!LoadMetricsFileCodes(kWindowsAnsiEncoding, nullptr, ansi))
                 throw PfmFailure{IoOutcome::Missing, 4,
                                  "the Windows ANSI encoding file that names the codes is missing", 85};
             info.encoding.CopyFrom(&ansi);
@@ -374,35 +373,29 @@ int ReadPfmBytes(CMetricsInfo& info, std::span<const uint8_t> bytes)
             info.glyphs[static_cast<size_t>(base + left)].SetKernValue(base + right, pairValues[i]);
         }
     } catch (const PfmFailure& f) {
-        info.status = IoStatus::Failure(f.outcome, f.reason, f.offset, f.code);
-        return f.code;
+        return IoStatus::Failure(f.outcome, f.reason, f.offset, f.code);
     }
-    return 0;
+    return IoStatus::Success();
 }
 
-int ReadPfm(CMetricsInfo& info, const char* path)
+IoStatus ReadPfm(CMetricsInfo& info, const char* path)
 {
     std::vector<uint8_t> bytes;
-    IoStatus s = ReadWholeFile(path ? path : "", bytes);
-    if (!s) {
-        info.status = IoStatus::Failure(s.Outcome(), s.reason, -1, 4);
-        return 4;
-    }
-    return ReadPfmBytes(info, bytes);
+    const IoStatus s = ReadMetricsFileBytes(path, bytes);
+    return s ? ReadPfmBytes(info, bytes) : s;
 }
 
 // --- Writing -----------------------------------------------------------------------------
 
-int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
+IoStatus PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
 {
     out.clear();
-    info.status = IoStatus::Success();
     CFontInfoData& fi = info.fontInfo;
     fi.weightIndex = WeightIndexFromName(fi.weightWord.Get());
 
     // The encoding that gives the codes: the snapshot's own for the symbol
-    // and special sets and for its own encoding, else the encoding file of
-    // its kind.
+    // and special sets and for a symbol font, Windows ANSI for the ANSI set
+    // of a text font, else the encoding file of its kind.
     CEncodingVector chosen;
     uint8_t charSet = fi.charsetKind < 6 ? kCharSetOfKind[fi.charsetKind] : 0;
     bool standard = false;
@@ -410,15 +403,18 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
         LoadEncodingForKind(2, &chosen, nullptr);
         charSet = 0;
         standard = true;
-    } else if (fi.charsetKind == 1 || fi.charsetKind == 2 || fi.charsetKind == 4 || fi.charsetKind == 5) {
+    } else if (fi.charsetKind == 1 || fi.charsetKind == 2 || fi.charsetKind == 4 || fi.charsetKind == 5 ||
+               (fi.charsetKind == 0 && !CodesAreWindowsAnsi(0, info.encoding))) {
         chosen.CopyFrom(&info.encoding);
+    } else if (fi.charsetKind == 0) {
+        if (!LoadMetricsFileCodes(kWindowsAnsiEncoding, nullptr, chosen))
+            return IoStatus::Failure(IoOutcome::Missing, "the Windows ANSI encoding file is missing", -1, -2);
+        standard = true;
     } else {
         // The widths and pairs lie at the codes of the character set the
         // header declares: Windows ANSI for a standard-encoded font.
-        if (!LoadMetricsFileCodes(info.encodingKind, &info.encoding, chosen) && info.encodingKind != 0) {
-            info.status = IoStatus::Failure(IoOutcome::Missing, "the encoding file that gives the codes is missing", -1, -2);
-            return -2;
-        }
+        if (!LoadMetricsFileCodes(info.encodingKind, &info.encoding, chosen) && info.encodingKind != 0)
+            return IoStatus::Failure(IoOutcome::Missing, "the encoding file that gives the codes is missing", -1, -2);
         standard = info.encodingKind != 0;
     }
 
@@ -447,11 +443,17 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
             last = c;
             break;
         }
-    if (last < first) {
-        info.status = IoStatus::Failure(IoOutcome::Missing, "no code of the encoding names a glyph", -1, -2);
-        return -2;
-    }
+    if (last < first) return IoStatus::Failure(IoOutcome::Missing, "no code of the encoding names a glyph", -1, -2);
     const int32_t n = last - first + 1;
+    // Inside the table, a no-break space or soft hyphen the font does not
+    // have is its space or hyphen; their pairs stay at the glyph's own code.
+    for (int32_t c = first; c <= last; ++c) {
+        const char* standIn = AnsiStandIn(chosen.NameAt(c));
+        int32_t entry = -1;
+        if (standIn && entryOfCode[static_cast<size_t>(c)] < 0 && info.FindGlyphByName(standIn, entry) &&
+            codeOfEntry[static_cast<size_t>(entry)] >= 0)
+            entryOfCode[static_cast<size_t>(c)] = entry;
+    }
 
     const char* faceSource = fi.menuName ? fi.menuName.Get()
                              : fi.familyName ? fi.familyName.Get()
@@ -466,6 +468,7 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
         const int32_t e = entryOfCode[static_cast<size_t>(c)];
         if (e < 0) continue;
         const size_t start = pairs.size();
+        if (codeOfEntry[static_cast<size_t>(e)] != c) continue;
         const CGlyphMetrics& g = info.glyphs[static_cast<size_t>(e)];
         for (int32_t k = 0; k < g.kerning.Count(); ++k) {
             const MetricsKernPair& p = g.kerning.Get(k);
@@ -545,17 +548,14 @@ int PfmBytes(CMetricsInfo& info, int32_t flags, std::vector<uint8_t>& out)
     b.U16(U16Of(static_cast<int32_t>(pairs.size())));
     for (const auto& p : pairs) b.U8(static_cast<uint8_t>(p[0])).U8(static_cast<uint8_t>(p[1])).I16(Low16(p[2]));
     out = b.Release();
-    return 0;
+    return IoStatus::Success();
 }
 
-int WritePfm(CMetricsInfo& info, const char* path, int32_t flags)
+IoStatus WritePfm(CMetricsInfo& info, const char* path, int32_t flags)
 {
     std::vector<uint8_t> bytes;
-    const int r = PfmBytes(info, flags, bytes);
-    if (r != 0) return r;
-    info.status = WriteFileSafely(path ? path : "", bytes);
-    if (!info.status) info.status.code = 4;
-    return info.status.code;
+    const IoStatus s = PfmBytes(info, flags, bytes);
+    return s ? WriteMetricsFileBytes(path, bytes) : s;
 }
 
 }  // namespace morvane

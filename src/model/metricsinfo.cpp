@@ -77,7 +77,6 @@ void CMetricsInfo::Reset()
     encodingKind = 1;
     slotCount = kEncodedSlots;
     carried = METRICS_HAS_ALL;
-    status = IoStatus::Success();
     NamesChanged();
 }
 

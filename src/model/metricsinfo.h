@@ -134,8 +134,6 @@ public:
     int32_t slotCount = 256;
     // METRICS_HAS_... bits: the font-wide values the snapshot holds for real.
     uint32_t carried = METRICS_HAS_ALL;
-    // Why the last metrics-file read or write failed.
-    IoStatus status;
     // Values the last read passed over because they did not read, each with
     // its reason and offset; the read still succeeded.
     std::vector<IoStatus> skipped;

@@ -172,11 +172,15 @@ std::vector<uint8_t> CharStringEncoder::TakeEncrypted()
 }
 
 // Three stems whose middle stem is centred between two outer stems of the
-// same width (for horizontal stems the same magnitude); sorts them.
+// same width (for horizontal stems the same magnitude); sorts them, by
+// position and then width, so that stems read back from a written hstem3
+// or vstem3 in any order come out in the same order.
 bool CharStringEncoder::IsStem3(std::vector<HintPair>& s, bool vertical)
 {
     if (s.size() != 3) return false;
-    std::sort(s.begin(), s.end(), [](const HintPair& a, const HintPair& b) { return a.position < b.position; });
+    std::sort(s.begin(), s.end(), [](const HintPair& a, const HintPair& b) {
+        return a.position != b.position ? a.position < b.position : a.width < b.width;
+    });
     const int32_t p0 = s[0].position, w0 = s[0].width, p1 = s[1].position, w1 = s[1].width, p2 = s[2].position, w2 = s[2].width;
     if (vertical ? w0 != w2 : std::abs(w0) != std::abs(w2)) return false;
     return 2 * (2 * p1 + w1 - p0 - p2) - w0 == w2;
@@ -284,8 +288,9 @@ void CType1Writer::WriteFontDictionary(CFontObject& font, std::string& out)
         fontName = font.designSpace.InstanceName(fontName.c_str(), weights_, "_");
         fullName = font.designSpace.InstanceName(fullName.c_str(), weights_, " ");
     }
-    const char* version = NonEmpty(info.versionText);
-    out += "%!PS-AdobeFont-1.0: " + fontName + " " + (version ? version : "") + kCR;
+    // The header line names the version the FontInfo gives.
+    const char* version = NonEmpty(info.versionText) ? info.versionText.Get() : "001.001";
+    out += "%!PS-AdobeFont-1.0: " + fontName + " " + version + kCR;
     out += "%%CreationDate: " + creationDate_ + kCR;
     out += "%%VMusage: 120000 150000";
     out += kCR;
@@ -293,7 +298,7 @@ void CType1Writer::WriteFontDictionary(CFontObject& font, std::string& out)
     out += kCR;
     out += "/FontInfo 14 dict dup begin";
     out += kCR;
-    AppendReadonlyString(out, "/version", version ? version : "001.001");
+    AppendReadonlyString(out, "/version", version);
     // The Font Info Notice is the /Copyright entry and its Copyright the
     // /Notice entry.
     if (NonEmpty(info.notice)) AppendReadonlyString(out, "/Copyright", info.notice.Get());

@@ -196,21 +196,18 @@ TEST_F(IoOutcomes, AFileCutShortReadsTruncatedInEveryReader)
         {"AFM",
          [&] {
              CMetricsInfo info;
-             ReadAfmText(info, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(afm.data()), afm.size()));
-             return info.status;
+             return ReadAfmText(info,
+                                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(afm.data()), afm.size()));
          }},
         {"PFM",
          [&] {
              CMetricsInfo info;
-             ReadPfmBytes(info, pfm);
-             return info.status;
+             return ReadPfmBytes(info, pfm);
          }},
         {"MMM",
          [&] {
-             IoStatus status;
              CDocumentFont target(1);
-             ReadMmmBytes(target, mmm, 0, &status);
-             return status;
+             return ReadMmmBytes(target, mmm, 0);
          }},
         {"EPS",
          [&] {

@@ -124,6 +124,29 @@ TEST_F(SafeSave, AReadOnlyFileIsRefusedAndUntouched)
     EXPECT_FALSE(Save(dir_.string(), "x").Ok());  // a folder
 }
 
+// Files saved as one: all new, or, when one is refused, all as they were
+// and nothing else left in the folder.
+TEST_F(SafeSave, AGroupIsSavedWholeOrNotAtAll)
+{
+    const std::string a = PathOf("font.afm"), b = PathOf("font.inf"), c = PathOf("font.pfm");
+    Spit(a, "old a");
+    Spit(b, "old b");
+    const std::string newA = "new a", newB = "new b", newC = "new c";
+    auto bytes = [](const std::string& text) {
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    };
+    ASSERT_TRUE(WriteFilesSafely(std::vector<SafeSaveFile>{{a, bytes(newA)}, {b, bytes(newB)}, {c, bytes(newC)}}).Ok());
+    EXPECT_EQ(Slurp(a) + Slurp(b) + Slurp(c), "new anew bnew c");
+
+    ::chmod(c.c_str(), 0444);
+    const IoStatus refused =
+        WriteFilesSafely(std::vector<SafeSaveFile>{{a, bytes(newB)}, {b, bytes(newC)}, {c, bytes(newA)}});
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.where, c);
+    EXPECT_EQ(Slurp(a) + Slurp(b) + Slurp(c), "new anew bnew c");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"font.afm", "font.inf", "font.pfm"}));
+}
+
 TEST_F(SafeSave, AFileSizeLimitIsAnOrdinaryWriteError)
 {
     const std::string path = PathOf("font.gsd");

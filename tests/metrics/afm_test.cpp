@@ -24,7 +24,7 @@ const char* NameOf(const CMetricsInfo& info, int32_t i)
     return e && e->name ? e->name.Get() : "";
 }
 
-int Read(CMetricsInfo& info, const std::string& text) { return ReadAfmText(info, Bytes(text)); }
+IoStatus Read(CMetricsInfo& info, const std::string& text) { return ReadAfmText(info, Bytes(text)); }
 
 TEST(AfmKeywords, LookupIgnoresCase)
 {
@@ -57,7 +57,7 @@ TEST(AfmRead, TopLevelValues)
         "CapHeight 662\r\nXHeight 450\r\nAscender 683\r\nDescender -217\r\n"
         "EncodingScheme FontSpecific\r\n"
         "EndFontMetrics\r\n";
-    ASSERT_EQ(Read(info, text), 0) << info.status.Message();
+    ASSERT_TRUE(testing::Succeeded(Read(info, text)));
     const CFontInfoData& fi = info.fontInfo;
     EXPECT_STREQ(fi.notice.Get(), "\xA9 1999 Granola Type");
     EXPECT_EQ(fi.uniqueId, 5012345);
@@ -91,11 +91,11 @@ TEST(AfmRead, TopLevelValues)
 TEST(AfmRead, CommentAloneTakesTheNextLinesFirstWord)
 {
     CMetricsInfo info;
-    ASSERT_EQ(Read(info, "Comment\nUniqueID 77\nFontName After\n"), 0);
+    ASSERT_TRUE(testing::Succeeded(Read(info, "Comment\nUniqueID 77\nFontName After\n")));
     EXPECT_EQ(info.fontInfo.uniqueId, 77);
     EXPECT_STREQ(info.fontInfo.fontName.Get(), "After");
     CMetricsInfo other;
-    ASSERT_EQ(Read(other, "Comment\nFontName Skipped\nFamilyName Kept\n"), 0);
+    ASSERT_TRUE(testing::Succeeded(Read(other, "Comment\nFontName Skipped\nFamilyName Kept\n")));
     EXPECT_TRUE(other.fontInfo.fontName.IsNull());
     EXPECT_STREQ(other.fontInfo.familyName.Get(), "Kept");
 }
@@ -123,7 +123,7 @@ TEST(AfmRead, CharactersAndPairs)
         "KPX V A2 -5\n"
         "EndKernPairs\nEndKernData\n"
         "EndFontMetrics\n";
-    ASSERT_EQ(Read(info, text), 0) << info.status.Message();
+    ASSERT_TRUE(testing::Succeeded(Read(info, text)));
     ASSERT_EQ(info.Count(), 5);
     EXPECT_STREQ(NameOf(info, 0), "A");
     EXPECT_EQ(info.glyphs[0].width, 722);
@@ -144,9 +144,8 @@ TEST(AfmRead, CharactersAndPairs)
 TEST(AfmRead, AStrayLineEndsThePairSection)
 {
     CMetricsInfo info;
-    ASSERT_EQ(Read(info, "StartCharMetrics 2\nC 1 ; WX 1 ; N a ;\nC 2 ; WX 1 ; N b ;\nEndCharMetrics\n"
-                         "StartKernPairs 2\nKPX a b 5\nEndKernPairs\nKPX b a 6\n"),
-              0);
+    ASSERT_TRUE(testing::Succeeded(Read(info, "StartCharMetrics 2\nC 1 ; WX 1 ; N a ;\nC 2 ; WX 1 ; N b ;\nEndCharMetrics\n"
+                                              "StartKernPairs 2\nKPX a b 5\nEndKernPairs\nKPX b a 6\n")));
     EXPECT_EQ(NamedPairs(info).size(), 1u);
 }
 
@@ -185,11 +184,11 @@ TEST(AfmRead, ValuesThatDoNotRead)
     for (const Case& c : cases) {
         CMetricsInfo info;
         info.encoding.Clear();
-        const int r = Read(info, c.text);
-        EXPECT_EQ(r, c.result) << c.what << ": " << info.status.Message();
-        if (r != 0) {
-            EXPECT_NE(info.status.reason.find(c.reason), std::string::npos) << c.what << ": " << info.status.Message();
-            EXPECT_GE(info.status.offset, 0) << c.what;
+        const IoStatus r = Read(info, c.text);
+        EXPECT_EQ(r.code, c.result) << c.what << ": " << r.Message();
+        if (!r.Ok()) {
+            EXPECT_NE(r.reason.find(c.reason), std::string::npos) << c.what << ": " << r.Message();
+            EXPECT_GE(r.offset, 0) << c.what;
             continue;
         }
         if (*c.reason) {
@@ -211,14 +210,14 @@ TEST(AfmRead, ValuesThatDoNotRead)
     }
     // The value after a bad one still counts.
     CMetricsInfo info;
-    ASSERT_EQ(Read(info, "UnderlinePosition -41,5\nUnderlineThickness 50\nCapHeight 1,2\nXHeight 480\n"), 0);
+    ASSERT_TRUE(testing::Succeeded(Read(info, "UnderlinePosition -41,5\nUnderlineThickness 50\nCapHeight 1,2\nXHeight 480\n")));
     EXPECT_EQ(info.fontInfo.underlineThickness, 50);
     EXPECT_EQ(info.params.xHeight, 480);
     EXPECT_EQ(info.carried & METRICS_HAS_CAP_HEIGHT, 0u);
     EXPECT_EQ(info.skipped.size(), 2u);
     // A long notice is read whole.
     CMetricsInfo notice;
-    ASSERT_EQ(Read(notice, "Notice " + std::string(5000, 'n') + "\nFontName X\n"), 0);
+    ASSERT_TRUE(testing::Succeeded(Read(notice, "Notice " + std::string(5000, 'n') + "\nFontName X\n")));
     EXPECT_EQ(std::string(notice.fontInfo.copyright.Get()), std::string(5000, 'n'));
     EXPECT_STREQ(notice.fontInfo.fontName.Get(), "X");
 }
@@ -226,8 +225,9 @@ TEST(AfmRead, ValuesThatDoNotRead)
 TEST(AfmRead, MissingFileFails)
 {
     CMetricsInfo info;
-    EXPECT_EQ(ReadAfm(info, "/nonexistent/folder/x.afm"), 4);
-    EXPECT_FALSE(info.status.reason.empty());
+    const IoStatus r = ReadAfm(info, "/nonexistent/folder/x.afm");
+    EXPECT_EQ(r.code, 4);
+    EXPECT_FALSE(r.reason.empty());
     EXPECT_EQ(info.fontInfo.panose[0], 2);
 }
 
@@ -336,10 +336,10 @@ TEST_F(AfmWrite, ReadsBackTheSameValues)
     AddPair(info, "A", "V", -80);
     TempFolder dir;
     const std::string path = (dir / "Granola.afm").string();
-    ASSERT_EQ(WriteAfm(info, path.c_str(), 0), 0) << info.status.Message();
+    ASSERT_TRUE(testing::Succeeded(WriteAfm(info, path.c_str(), 0)));
 
     CMetricsInfo back;
-    ASSERT_EQ(ReadAfm(back, path.c_str()), 0) << back.status.Message();
+    ASSERT_TRUE(testing::Succeeded(ReadAfm(back, path.c_str())));
     for (auto field : {&CFontInfoData::fontName, &CFontInfoData::fullName, &CFontInfoData::familyName,
                        &CFontInfoData::versionText, &CFontInfoData::copyright, &CFontInfoData::notice,
                        &CFontInfoData::weightWord})
@@ -367,8 +367,9 @@ TEST_F(AfmWrite, AFailedWriteKeepsTheOldFile)
 {
     CMetricsInfo info;
     Fill(info);
-    EXPECT_EQ(WriteAfm(info, "/nonexistent/folder/x.afm", 0), 4);
-    EXPECT_FALSE(info.status.reason.empty());
+    const IoStatus w = WriteAfm(info, "/nonexistent/folder/x.afm", 0);
+    EXPECT_EQ(w.code, 4);
+    EXPECT_FALSE(w.reason.empty());
 }
 
 // --- Real files ------------------------------------------------------------------------------
@@ -451,7 +452,7 @@ TEST(AfmRealFiles, ReadAsAfmLibReadsThem)
     size_t pairs = 0;
     for (const std::string& f : files) {
         CMetricsInfo info;
-        ASSERT_EQ(ReadAfm(info, f.c_str()), 0) << f << ": " << info.status.Message();
+        ASSERT_TRUE(testing::Succeeded(ReadAfm(info, f.c_str()))) << f;
         const testing::OracleAfm& o = oracle.at(f);
         if (!o.error.empty()) {
             ++refusedByAfmLib;
@@ -476,9 +477,9 @@ TEST(AfmRealFiles, WrittenFilesParseInAfmLib)
     std::vector<std::unique_ptr<CMetricsInfo>> infos;
     for (const std::string& f : files) {
         auto info = std::make_unique<CMetricsInfo>();
-        ASSERT_EQ(ReadAfm(*info, f.c_str()), 0) << f;
+        ASSERT_TRUE(testing::Succeeded(ReadAfm(*info, f.c_str()))) << f;
         const std::string out = (dir / std::filesystem::path(f).filename().string()).string();
-        ASSERT_EQ(WriteAfm(*info, out.c_str(), 0), 0) << info->status.Message();
+        ASSERT_TRUE(testing::Succeeded(WriteAfm(*info, out.c_str(), 0)));
         written.push_back(out);
         infos.push_back(std::move(info));
     }
@@ -497,9 +498,9 @@ TEST(AfmRealFiles, TruncatedAnywhereReadsWithoutHarm)
     const std::string text = ReadText(files.front());
     for (size_t cut = 0; cut < text.size(); cut += 1 + text.size() / 97) {
         CMetricsInfo info;
-        const int r = ReadAfmText(info, Bytes(text.substr(0, cut)));
-        EXPECT_TRUE(r == 0 || r == 4);
-        EXPECT_EQ(r != 0, !info.status.reason.empty());
+        const IoStatus r = ReadAfmText(info, Bytes(text.substr(0, cut)));
+        EXPECT_TRUE(r.code == 0 || r.code == 4);
+        EXPECT_EQ(r.code != 0, !r.reason.empty());
     }
 }
 

@@ -2,10 +2,12 @@
 // bearings, kerning and font-wide values to one master.
 #include <gtest/gtest.h>
 
+#include "geometry/metricsinfo_font.h"
 #include "metrics/applymetrics.h"
 #include "metrics/metrics_test_helpers.h"
 #include "model/font.h"
 #include "model/glyph_helpers.h"
+#include "model/outline_helpers.h"
 
 namespace morvane {
 namespace {
@@ -59,6 +61,32 @@ TEST(ApplyMetrics, NothingWithoutSnapshotOrChoice)
     EXPECT_EQ(ApplyMetrics(*font, &info, 0x10000, 0, 0), 0);
     EXPECT_EQ(ApplyMetrics(*font, &info, APPLY_WIDTHS_ALL, 0, 3), 0);
     EXPECT_EQ(Width(*font, "A"), 600);
+}
+
+// A snapshot's boxes are the outlines' boxes with their curve extremes, not
+// the control points'; applied back with its widths, it leaves the glyph
+// where it was.
+TEST(ApplyMetrics, OutlineBoxesWithCurveExtremes)
+{
+    auto font = MakeFont({});
+    auto g = std::make_unique<CGlyph>(1);
+    g->SetName("D");
+    testing::AddNode(*g, NODE_MOVE, {{100, 0}});
+    testing::AddNode(*g, NODE_CURVE, {{100, 400}, {-100, 0}, {-100, 400}});
+    testing::AddNode(*g, NODE_LINE, {{100, 0}});
+    g->SetAdvance(0, ShortPoint(500, 0));
+    font->glyphs.Append(std::move(g));
+    CMetricsInfo info;
+    ConstructFromFont(info, *font, nullptr, 0);
+    const ShortBox& box = info.glyphs.at(0).box;
+    EXPECT_EQ(box.xMin, -50);
+    EXPECT_EQ(box.xMax, 100);
+    EXPECT_EQ(box.yMin, 0);
+    EXPECT_EQ(box.yMax, 400);
+    info.glyphs.at(0).width = 520;
+    ASSERT_EQ(ApplyMetrics(*font, &info, APPLY_WIDTHS_ALL, 0, 0), 1);
+    EXPECT_EQ(Width(*font, "D"), 520);
+    EXPECT_EQ(LeftEdge(*font, "D"), 100);
 }
 
 TEST(ApplyMetrics, ScalesFrom1000To2048Units)

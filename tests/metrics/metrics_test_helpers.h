@@ -12,10 +12,18 @@
 #include <tuple>
 #include <vector>
 
+#include "base/status.h"
 #include "model/font.h"
 #include "model/metricsinfo.h"
 
 namespace morvane::testing {
+
+// Success, or a failure that shows the status's message.
+inline ::testing::AssertionResult Succeeded(const IoStatus& s)
+{
+    if (s.Ok()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "code " << s.code << ": " << s.Message();
+}
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempFolder {

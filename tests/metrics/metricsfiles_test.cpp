@@ -64,8 +64,7 @@ TEST_F(MetricsBeside, ExportChoosesTheFiles)
         TempFolder dir;
         auto font = MakeFont(c.masters);
         testing::WriteText(dir / "Alpha.pfb", "font");
-        IoStatus st;
-        EXPECT_EQ(ExportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), c.flags, c.master, &st), 0) << st.Message();
+        EXPECT_TRUE(testing::Succeeded(ExportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), c.flags, c.master)));
         EXPECT_EQ(Files(dir.Path()), c.files) << c.masters << " " << c.flags;
     }
 }
@@ -75,7 +74,7 @@ TEST_F(MetricsBeside, ExportNamesAndFailures)
     auto font = MakeFont(3);
     TempFolder dir;
     font->documentPath = DupTrimmed((dir / "Alpha.pfb").c_str());
-    ASSERT_EQ(ExportMetricsFiles(*font, nullptr, METRICS_EXPORT_AFM | METRICS_EXPORT_NO_MMM, -1), 0);
+    ASSERT_TRUE(testing::Succeeded(ExportMetricsFiles(*font, nullptr, METRICS_EXPORT_AFM | METRICS_EXPORT_NO_MMM, -1)));
     const std::string afm = testing::ReadText(dir / "Alpha.afm");
     EXPECT_NE(afm.find("FontName Alpha-Regular_200_wt\r\n"), std::string::npos) << afm;
     const std::string inf = testing::ReadText(dir / "Alpha.inf");
@@ -84,16 +83,16 @@ TEST_F(MetricsBeside, ExportNamesAndFailures)
     auto unnamed = MakeFont();
     FreeString(unnamed->fontInfo.fontName);
     FreeString(unnamed->fontInfo.familyName);
-    ASSERT_EQ(ExportMetricsFiles(*unnamed, (dir / "Beta.pfb").c_str(), METRICS_EXPORT_AFM, 0), 0);
+    ASSERT_TRUE(testing::Succeeded(ExportMetricsFiles(*unnamed, (dir / "Beta.pfb").c_str(), METRICS_EXPORT_AFM, 0)));
     EXPECT_NE(testing::ReadText(dir / "Beta.afm").find("FontName Untitled\r\n"), std::string::npos);
     EXPECT_NE(testing::ReadText(dir / "Beta.inf").find("MSMenuName (Untitled)\r\n"), std::string::npos);
 
-    EXPECT_EQ(ExportMetricsFiles(*unnamed, (dir / "Beta.pfb").c_str(), 0xFFFF, 0), -1);
+    EXPECT_EQ(ExportMetricsFiles(*unnamed, (dir / "Beta.pfb").c_str(), 0xFFFF, 0).code, -1);
     unnamed->documentPath = OwnedString();
-    EXPECT_EQ(ExportMetricsFiles(*unnamed, nullptr, METRICS_EXPORT_AFM, 0), -1);
+    EXPECT_EQ(ExportMetricsFiles(*unnamed, nullptr, METRICS_EXPORT_AFM, 0).code, -1);
     // A write that fails is reported with its reason; nothing else is left.
-    IoStatus st;
-    EXPECT_EQ(ExportMetricsFiles(*unnamed, (dir / "no" / "such" / "Gamma.pfb").c_str(), METRICS_EXPORT_AFM, 0, &st), 4);
+    const IoStatus st = ExportMetricsFiles(*unnamed, (dir / "no" / "such" / "Gamma.pfb").c_str(), METRICS_EXPORT_AFM, 0);
+    EXPECT_EQ(st.code, 4);
     EXPECT_FALSE(st.reason.empty());
     EXPECT_NE(st.where.find("Gamma.afm"), std::string::npos);
 }
@@ -129,13 +128,13 @@ TEST_F(MetricsBeside, ImportFindsTheCompanion)
             fs::create_directories(p.parent_path());
             std::string ext = p.extension().string();
             for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (ext == ".afm") ASSERT_EQ(WriteAfm(afmInfo, p.c_str(), 0), 0);
-            else if (ext == ".pfm") ASSERT_EQ(WritePfm(pfmInfo, p.c_str(), 0), 0);
+            if (ext == ".afm") ASSERT_TRUE(testing::Succeeded(WriteAfm(afmInfo, p.c_str(), 0)));
+            else if (ext == ".pfm") ASSERT_TRUE(testing::Succeeded(WritePfm(pfmInfo, p.c_str(), 0)));
             else testing::WriteText(p, "x");
         }
         auto font = MakeFont();
         font->GlyphAt(0)->SetAdvance(0, ShortPoint(612, 0));
-        EXPECT_EQ(ImportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), 0), c.expectedResult) << c.present.size();
+        EXPECT_EQ(ImportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), 0).code, c.expectedResult) << c.present.size();
         EXPECT_EQ(KernAV(*font), c.expectedKern) << (c.present.empty() ? "none" : c.present[0]);
         // Importing never changes an advance width.
         EXPECT_EQ(font->GlyphAt(0)->Advance(0).x, 612);
@@ -151,14 +150,14 @@ TEST_F(MetricsBeside, ImportKeepsForceBoldAndReportsBadFiles)
     font->masterParams.masters[0].descender = -222;
     CMetricsInfo info;
     ConstructFromFont(info, *font, nullptr, 0);
-    ASSERT_EQ(WritePfm(info, (dir / "Alpha.pfm").c_str(), 0), 0);
-    ASSERT_EQ(ImportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), 0), 0);
+    ASSERT_TRUE(testing::Succeeded(WritePfm(info, (dir / "Alpha.pfm").c_str(), 0)));
+    ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), 0)));
     EXPECT_EQ(font->masterParams.masters[0].forceBold, 1);
     EXPECT_EQ(font->masterParams.masters[0].descender, -222);
 
     testing::WriteText(dir / "Alpha.afm", "StartFontMetrics 2.0\nStartCharMetrics 1\nC 65 ; WX x ; N A ;\n");
-    IoStatus st;
-    EXPECT_EQ(ImportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), 0, &st), 4);
+    const IoStatus st = ImportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), 0);
+    EXPECT_EQ(st.code, 4);
     EXPECT_NE(st.where.find("Alpha.afm"), std::string::npos);
     EXPECT_EQ(KernAV(*font), -80);
 }
@@ -167,18 +166,18 @@ TEST_F(MetricsBeside, MultipleMasterImportReadsTheMmm)
 {
     TempFolder dir;
     auto font = MakeFont(2);
-    ASSERT_EQ(ExportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), METRICS_EXPORT_AFM, 0), 0);
+    ASSERT_TRUE(testing::Succeeded(ExportMetricsFiles(*font, (dir / "Alpha.pfb").c_str(), METRICS_EXPORT_AFM, 0)));
     fs::create_directories(dir / "pfm");
     fs::rename(dir / "Alpha.mmm", dir / "pfm" / "ALPHA.MMM");
     auto back = MakeFont(2);
     back->GlyphAt(0)->ClearKerning();
     back->predefinedInstanceCount = 0;
-    ASSERT_EQ(ImportMetricsFiles(*back, (dir / "Alpha.pfb").c_str(), -1), 0);
+    ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*back, (dir / "Alpha.pfb").c_str(), -1)));
     EXPECT_EQ(KernAV(*back), -80);
     EXPECT_EQ(back->predefinedInstanceCount, 1);
     // Without an MMM the AFM search runs for master 0.
     fs::remove(dir / "pfm" / "ALPHA.MMM");
-    EXPECT_EQ(ImportMetricsFiles(*back, (dir / "Alpha.pfb").c_str(), -1), -1);
+    EXPECT_EQ(ImportMetricsFiles(*back, (dir / "Alpha.pfb").c_str(), -1).code, -1);
 }
 
 }  // namespace

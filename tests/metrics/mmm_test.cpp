@@ -69,8 +69,7 @@ TEST_F(MmmFiles, DocumentedExample)
     font->GlyphAt(0)->AppendKernPair(1, ab);
     TempFolder dir;
     const auto path = dir / "GranolaMM.mmm";
-    IoStatus st;
-    ASSERT_EQ(WriteMmmFile(*font, path.c_str(), 0, &st), 0) << st.Message();
+    ASSERT_TRUE(testing::Succeeded(WriteMmmFile(*font, path.c_str(), 0)));
     std::vector<uint8_t> b;
     ASSERT_TRUE(ReadWholeFile(path.string(), b).Ok());
     EXPECT_EQ(U16At(b, 0), 263);
@@ -135,14 +134,13 @@ TEST_F(MmmFiles, WriteThenReadRestoresMetricsKerningAndInstances)
     auto font = MakeFont();
     TempFolder dir;
     const auto path = dir / "g.mmm";
-    ASSERT_EQ(WriteMmmFile(*font, path.c_str(), 0), 0);
+    ASSERT_TRUE(testing::Succeeded(WriteMmmFile(*font, path.c_str(), 0)));
 
     auto back = MakeFont();
     for (int32_t i = 0; i < back->GlyphCount(); ++i) back->GlyphAt(i)->ClearKerning();
     for (int32_t m = 0; m < 2; ++m) back->masterParams.masters[m] = MasterParams();
     back->predefinedInstanceCount = 0;
-    IoStatus st;
-    ASSERT_EQ(ReadMmmFile(*back, path.c_str(), MMM_READ_NAMES | MMM_READ_KERNING, &st), 0) << st.Message();
+    ASSERT_TRUE(testing::Succeeded(ReadMmmFile(*back, path.c_str(), MMM_READ_NAMES | MMM_READ_KERNING)));
     for (int32_t m = 0; m < 2; ++m) {
         const MasterParams& p = back->masterParams.masters[m];
         EXPECT_EQ(p.ascender, 700 + m);
@@ -177,18 +175,18 @@ TEST_F(MmmFiles, AnotherMasterCountChangesOnlyTheNames)
     font->fontInfo.charsetKind = 3;
     TempFolder dir;
     const auto path = dir / "g.mmm";
-    ASSERT_EQ(WriteMmmFile(*font, path.c_str(), 0), 0);
+    ASSERT_TRUE(testing::Succeeded(WriteMmmFile(*font, path.c_str(), 0)));
     auto three = MakeFont(3);
     three->fontInfo.windowsFamily = 0;
-    EXPECT_EQ(ReadMmmFile(*three, path.c_str(), MMM_READ_NAMES | MMM_READ_KERNING), -1);
+    EXPECT_EQ(ReadMmmFile(*three, path.c_str(), MMM_READ_NAMES | MMM_READ_KERNING).code, -1);
     EXPECT_STREQ(three->fontInfo.menuName.Get(), "GranoMM");
     EXPECT_EQ(three->fontInfo.charsetKind, 3);
     EXPECT_EQ(three->fontInfo.windowsFamily, 2);
     EXPECT_EQ(three->GlyphAt(0)->KernPairCount(), 2);  // kerning untouched
     EXPECT_EQ(three->masterParams.masters[0].ascender, 700);
-    EXPECT_EQ(ReadMmmFile(*three, (dir / "missing.mmm").c_str(), 9), -1);
+    EXPECT_EQ(ReadMmmFile(*three, (dir / "missing.mmm").c_str(), 9).code, -1);
     testing::WriteText(dir / "empty.mmm", "");
-    EXPECT_EQ(ReadMmmFile(*three, (dir / "empty.mmm").c_str(), 9), -1);
+    EXPECT_EQ(ReadMmmFile(*three, (dir / "empty.mmm").c_str(), 9).code, -1);
 }
 
 TEST_F(MmmFiles, NoEncodingVector)
@@ -196,7 +194,7 @@ TEST_F(MmmFiles, NoEncodingVector)
     auto font = MakeFont();
     font->encoding.reset();
     TempFolder dir;
-    EXPECT_EQ(WriteMmmFile(*font, (dir / "x.mmm").c_str(), 0), -2);
+    EXPECT_EQ(WriteMmmFile(*font, (dir / "x.mmm").c_str(), 0).code, -2);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.mmm"));
 }
 
@@ -205,13 +203,13 @@ TEST_F(MmmFiles, TruncatedOrDamagedFilesAreRefused)
     auto font = MakeFont();
     TempFolder dir;
     const auto path = dir / "g.mmm";
-    ASSERT_EQ(WriteMmmFile(*font, path.c_str(), 0), 0);
+    ASSERT_TRUE(testing::Succeeded(WriteMmmFile(*font, path.c_str(), 0)));
     std::vector<uint8_t> good;
     ASSERT_TRUE(ReadWholeFile(path.string(), good).Ok());
     for (size_t n = 0; n < good.size(); n += 3) {
         auto target = MakeFont();
-        IoStatus st;
-        EXPECT_NE(ReadMmmBytes(*target, std::span<const uint8_t>(good.data(), n), 9, &st), 0) << n;
+        const IoStatus st = ReadMmmBytes(*target, std::span<const uint8_t>(good.data(), n), 9);
+        EXPECT_NE(st.code, 0) << n;
         EXPECT_FALSE(st.reason.empty());
         EXPECT_EQ(target->GlyphAt(0)->KernPairCount(), 2) << n;  // nothing changed
     }
@@ -220,15 +218,15 @@ TEST_F(MmmFiles, TruncatedOrDamagedFilesAreRefused)
         std::vector<uint8_t> bad = good;
         bad[field + 3] = 0x7F;
         auto target = MakeFont();
-        IoStatus st;
         if (U32At(good, field) == 0 && field != 344 && field != 348) continue;
-        EXPECT_EQ(ReadMmmBytes(*target, bad, 9, &st), 4) << field;
+        const IoStatus st = ReadMmmBytes(*target, bad, 9);
+        EXPECT_EQ(st.code, 4) << field;
         EXPECT_EQ(target->GlyphAt(0)->KernPairCount(), 2);
     }
     std::vector<uint8_t> bad = good;
     bad[178] = 0xFF;  // KP count
     auto target = MakeFont();
-    EXPECT_EQ(ReadMmmBytes(*target, bad, 9), 4);
+    EXPECT_EQ(ReadMmmBytes(*target, bad, 9).code, 4);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/bytecursor.h"
 #include "base/safesave.h"
 #include "metrics/afm.h"
+#include "metrics/applymetrics.h"
 #include "metrics/metrics_test_helpers.h"
 #include "metrics/pfm.h"
 #include "model/font_helpers.h"
@@ -64,7 +65,7 @@ TEST_F(PfmFiles, HeaderOffsetsAndTables)
     AddPair(info, "A", "uncoded", -10);
 
     std::vector<uint8_t> b;
-    ASSERT_EQ(PfmBytes(info, 0, b), 0) << info.status.Message();
+    ASSERT_TRUE(testing::Succeeded(PfmBytes(info, 0, b)));
     EXPECT_EQ(U16At(b, 0), 0x0100);
     EXPECT_EQ(U32At(b, 2), b.size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[6])), "Copyright 2001 Granola Type Foundry, a long text that needs");
@@ -129,7 +130,7 @@ TEST_F(PfmFiles, WeightsLeadingDefaultCharAndGaps)
         FillAscii(info);
         AssignString(info.fontInfo.weightWord, c.weight);
         std::vector<uint8_t> b;
-        ASSERT_EQ(PfmBytes(info, 0, b), 0);
+        ASSERT_TRUE(testing::Succeeded(PfmBytes(info, 0, b)));
         EXPECT_EQ(U16At(b, 83), c.expected) << c.weight;
     }
     CMetricsInfo info;
@@ -139,7 +140,7 @@ TEST_F(PfmFiles, WeightsLeadingDefaultCharAndGaps)
     info.NamesChanged();
     AddEntry(info, "bullet", 350);  // Windows ANSI 149
     std::vector<uint8_t> b;
-    ASSERT_EQ(PfmBytes(info, 0, b), 0);
+    ASSERT_TRUE(testing::Succeeded(PfmBytes(info, 0, b)));
     EXPECT_EQ(U16At(b, 76), 0);
     EXPECT_EQ(b[96], 149);
     EXPECT_EQ(b[97], 0x75);
@@ -157,7 +158,7 @@ TEST_F(PfmFiles, NothingEncodedWritesNothing)
     TempFolder dir;
     const auto path = dir / "x.pfm";
     testing::WriteText(path, "old");
-    EXPECT_EQ(WritePfm(info, path.c_str(), 0), -2);
+    EXPECT_EQ(WritePfm(info, path.c_str(), 0).code, -2);
     EXPECT_EQ(testing::ReadText(path), "old");
 }
 
@@ -179,11 +180,11 @@ TEST_F(PfmFiles, ReadsBackWhatItWrote)
     AddPair(info, "L", "quotesingle", -100);
     TempFolder dir;
     const std::string path = (dir / "g.pfm").string();
-    ASSERT_EQ(WritePfm(info, path.c_str(), 0), 0) << info.status.Message();
+    ASSERT_TRUE(testing::Succeeded(WritePfm(info, path.c_str(), 0)));
 
     CMetricsInfo back;
     back.glyphs.clear();
-    ASSERT_EQ(ReadPfm(back, path.c_str()), 0) << back.status.Message();
+    ASSERT_TRUE(testing::Succeeded(ReadPfm(back, path.c_str())));
     ASSERT_EQ(back.Count(), 95);
     for (int32_t i = 0; i < 95; ++i) {
         EXPECT_STREQ(back.glyphs[static_cast<size_t>(i)].name.Get(), info.glyphs[static_cast<size_t>(i)].name.Get());
@@ -211,6 +212,116 @@ TEST_F(PfmFiles, ReadsBackWhatItWrote)
     EXPECT_EQ(back.carried & (METRICS_HAS_DESCENDER | METRICS_HAS_FORCE_BOLD), 0u);
 }
 
+// An ANSI PFM gives Windows ANSI codes for a text font whatever encoding
+// the font has (a font of its own encoding with quoteright at 39 has it at
+// 0x92 in the file); a symbol font, without the Latin letters at their
+// codes, keeps its own codes, as URW's Symbol and Dingbats PFMs have them.
+TEST_F(PfmFiles, AnsiCodesForATextFontOwnCodesForASymbolFont)
+{
+    CMetricsInfo text;
+    FillAscii(text);
+    text.encodingKind = 0;
+    text.encoding.CopyFrom(&ansi_);
+    text.encoding.SetNameAt(39, "quoteright");
+    text.glyphs[39 - 32].name = DupTrimmed("quoteright");
+    text.NamesChanged();
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(testing::Succeeded(PfmBytes(text, 0, b)));
+    EXPECT_EQ(b[85], 0);
+    ASSERT_EQ(b[96], 0x92);
+    EXPECT_EQ(U16At(b, U32At(b, 123) + 2 * (0x92 - 32)), 200 + 39);
+    CMetricsInfo back;
+    back.glyphs.clear();
+    back.encoding.CopyFrom(&text.encoding);
+    back.encodingKind = 0;
+    ASSERT_TRUE(testing::Succeeded(ReadPfmBytes(back, b)));
+    EXPECT_STREQ(back.glyphs[0x92 - 32].name.Get(), "quoteright");
+    EXPECT_STREQ(back.glyphs[39 - 32].name.Get(), "quotesingle");
+
+    CMetricsInfo symbol;
+    symbol.encodingKind = 0;
+    ASSERT_EQ(g_EncodingFiles.LoadById(symbol.encoding, 7, false), 1);
+    for (int32_t c = 65; c <= 90; ++c) AddEntry(symbol, symbol.encoding.NameAt(c), static_cast<int16_t>(600 + c));
+    ASSERT_TRUE(testing::Succeeded(PfmBytes(symbol, 0, b)));
+    EXPECT_EQ(b[85], 0);
+    EXPECT_EQ(b[95], 65);
+    EXPECT_EQ(b[96], 90);
+    CMetricsInfo symbolBack;
+    symbolBack.glyphs.clear();
+    symbolBack.encoding.CopyFrom(&symbol.encoding);
+    symbolBack.encodingKind = 0;
+    ASSERT_TRUE(testing::Succeeded(ReadPfmBytes(symbolBack, b)));
+    ASSERT_EQ(symbolBack.Count(), 26);
+    EXPECT_STREQ(symbolBack.glyphs[0].name.Get(), "Alpha");
+    EXPECT_EQ(symbolBack.glyphs[0].width, 665);
+}
+
+// Windows ANSI names 0xA0 and 0xAD uni00A0 and uni00AD. A font without
+// those glyphs writes its space's and hyphen's widths there (inside the
+// table, pairs at the glyphs' own codes only), and a file read for such a
+// font puts the pairs at 0xAD on its hyphen.
+TEST_F(PfmFiles, NoBreakSpaceAndSoftHyphenStandForSpaceAndHyphen)
+{
+    CMetricsInfo info;
+    FillAscii(info);
+    AddEntry(info, "eacute", 480);  // 0xE9: the table reaches past 0xAD
+    AddPair(info, "hyphen", "T", -70);
+    AddPair(info, "T", "hyphen", -60);
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(testing::Succeeded(PfmBytes(info, 0, b)));
+    ASSERT_EQ(b[95], 32);
+    ASSERT_EQ(b[96], 0xE9);
+    const uint32_t extent = U32At(b, 123);
+    EXPECT_EQ(U16At(b, extent + 2 * (0xA0 - 32)), 200 + ' ');
+    EXPECT_EQ(U16At(b, extent + 2 * (0xAD - 32)), 200 + '-');
+    EXPECT_EQ(U16At(b, extent + 2 * (0xA4 - 32)), 444);  // currency: none, the average
+    const uint32_t kern = U32At(b, 131);
+    ASSERT_EQ(U16At(b, kern), 2);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_NE(b[kern + 2 + 4 * k], 0xAD);
+        EXPECT_NE(b[kern + 3 + 4 * k], 0xAD);
+    }
+
+    // A font with a glyph of its own there writes that glyph's width.
+    AddEntry(info, "uni00A0", 250);
+    ASSERT_TRUE(testing::Succeeded(PfmBytes(info, 0, b)));
+    EXPECT_EQ(U16At(b, U32At(b, 123) + 2 * (0xA0 - 32)), 250);
+
+    // Pairs at the soft hyphen's code, as Windows PFMs of URW fonts have
+    // them, reach the hyphen of a font that has no soft hyphen; a pair the
+    // hyphen has at its own code stays.
+    CMetricsInfo soft;
+    FillAscii(soft);
+    AddEntry(soft, "uni00AD", 333);
+    AddEntry(soft, "eacute", 480);
+    AddPair(soft, "uni00AD", "T", -70);
+    AddPair(soft, "V", "uni00AD", -50);
+    AddPair(soft, "uni00AD", "uni00AD", 10);
+    AddPair(soft, "hyphen", "V", -40);
+    AddPair(soft, "uni00AD", "V", -45);
+    ASSERT_TRUE(testing::Succeeded(PfmBytes(soft, 0, b)));
+    CMetricsInfo back;
+    back.glyphs.clear();
+    ASSERT_TRUE(testing::Succeeded(ReadPfmBytes(back, b)));
+    auto font = std::make_unique<CFontObject>(0);
+    font->designSpace.masterCount = 1;
+    testing::Fill(*font, {"hyphen", "T", "V", "space"});
+    TakeAnsiStandIns(back, *font);
+    const auto pairs = NamedPairs(back);
+    EXPECT_EQ(pairs.at({"hyphen", "T"}), -70);
+    EXPECT_EQ(pairs.at({"V", "hyphen"}), -50);
+    EXPECT_EQ(pairs.at({"hyphen", "hyphen"}), 10);
+    EXPECT_EQ(pairs.at({"hyphen", "V"}), -40);
+    // A font with a soft hyphen keeps the pairs on it.
+    CMetricsInfo again;
+    again.glyphs.clear();
+    ASSERT_TRUE(testing::Succeeded(ReadPfmBytes(again, b)));
+    testing::Fill(*font, {"uni00AD"});
+    TakeAnsiStandIns(again, *font);
+    EXPECT_EQ(NamedPairs(again).count({"hyphen", "T"}), 0u);
+    EXPECT_EQ(NamedPairs(again).at({"uni00AD", "T"}), -70);
+}
+
 // --- Hostile files ---------------------------------------------------------------------------
 
 class PfmHostile : public PfmFiles {
@@ -221,7 +332,7 @@ protected:
         FillAscii(info);
         AddPair(info, "A", "V", -80);
         std::vector<uint8_t> b;
-        EXPECT_EQ(PfmBytes(info, 0, b), 0);
+        EXPECT_TRUE(testing::Succeeded(PfmBytes(info, 0, b)));
         return b;
     }
     static void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
@@ -235,10 +346,10 @@ TEST_F(PfmHostile, TruncatedAnywhere)
     const std::vector<uint8_t> full = Written();
     for (size_t n = 0; n < full.size(); ++n) {
         CMetricsInfo info;
-        const int r = ReadPfmBytes(info, std::span<const uint8_t>(full.data(), n));
+        const IoStatus r = ReadPfmBytes(info, std::span<const uint8_t>(full.data(), n));
         // Only a cut inside the last names can pass; the tables after them do not.
-        EXPECT_EQ(r, 4) << n;
-        EXPECT_FALSE(info.status.reason.empty());
+        EXPECT_EQ(r.code, 4) << n;
+        EXPECT_FALSE(r.reason.empty());
     }
 }
 
@@ -262,8 +373,9 @@ TEST_F(PfmHostile, BadOffsetsAndCodes)
         else
             b[c.at] = static_cast<uint8_t>(c.value);
         CMetricsInfo info;
-        EXPECT_NE(ReadPfmBytes(info, b), 0) << c.reason;
-        EXPECT_NE(info.status.reason.find(c.reason), std::string::npos) << info.status.Message();
+        const IoStatus r = ReadPfmBytes(info, b);
+        EXPECT_NE(r.code, 0) << c.reason;
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.Message();
     }
     // A kerning count that runs past the end of the file.
     std::vector<uint8_t> b = Written();
@@ -271,7 +383,7 @@ TEST_F(PfmHostile, BadOffsetsAndCodes)
     b[kern] = 0xFF;
     b[kern + 1] = 0x7F;
     CMetricsInfo info;
-    EXPECT_EQ(ReadPfmBytes(info, b), 4);
+    EXPECT_EQ(ReadPfmBytes(info, b).code, 4);
     EXPECT_EQ(info.Count(), 0);  // nothing taken from a file that fails
 }
 
@@ -280,7 +392,7 @@ TEST_F(PfmHostile, CopyrightOfSixtyCharactersWithoutTerminator)
     std::vector<uint8_t> b = Written();
     for (size_t i = 0; i < 60; ++i) b[6 + i] = static_cast<uint8_t>('a' + i % 26);
     CMetricsInfo info;
-    ASSERT_EQ(ReadPfmBytes(info, b), 0);
+    ASSERT_TRUE(testing::Succeeded(ReadPfmBytes(info, b)));
     EXPECT_EQ(std::strlen(info.fontInfo.copyright.Get()), 60u);
 }
 
@@ -289,7 +401,7 @@ TEST_F(PfmHostile, OtherTypesReadNoTables)
     std::vector<uint8_t> b = Written();
     b[66] = 0x7F;
     CMetricsInfo info;
-    ASSERT_EQ(ReadPfmBytes(info, b), 0);
+    ASSERT_TRUE(testing::Succeeded(ReadPfmBytes(info, b)));
     ASSERT_EQ(info.Count(), 95);
     EXPECT_EQ(info.glyphs[0].width, 0);
     EXPECT_TRUE(NamedPairs(info).empty());
@@ -306,7 +418,7 @@ void CheckAgainstAfm(const std::string& pfm, const std::string& afm, size_t& pai
 {
     CMetricsInfo fromAfm;
     fromAfm.encoding.Clear();
-    ASSERT_EQ(ReadAfm(fromAfm, afm.c_str()), 0) << afm << ": " << fromAfm.status.Message();
+    ASSERT_TRUE(testing::Succeeded(ReadAfm(fromAfm, afm.c_str()))) << afm;
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(pfm, bytes).Ok());
     ASSERT_GT(bytes.size(), 85u);
@@ -315,7 +427,7 @@ void CheckAgainstAfm(const std::string& pfm, const std::string& afm, size_t& pai
     info.encoding.CopyFrom(&fromAfm.encoding);
     info.encodingKind = fromAfm.encodingKind;
     info.glyphs.clear();
-    ASSERT_EQ(ReadPfm(info, pfm.c_str()), 0) << pfm << ": " << info.status.Message();
+    ASSERT_TRUE(testing::Succeeded(ReadPfm(info, pfm.c_str()))) << pfm;
 
     // Some PFMs were made from an older version of the font than its AFM
     // (utmr8a.pfm gives 350 for Euro, Zcaron, zcaron, macron and
@@ -385,14 +497,14 @@ TEST_F(PfmFiles, RealFilesEqualTheirAfms)
 TEST_F(PfmFiles, RealFileWrittenAgainReadsTheSame)
 {
     CMetricsInfo fromAfm;
-    ASSERT_EQ(ReadAfm(fromAfm, MORVANE_TEST_DATA "/metrics/utmr8a.afm"), 0);
+    ASSERT_TRUE(testing::Succeeded(ReadAfm(fromAfm, MORVANE_TEST_DATA "/metrics/utmr8a.afm")));
     ASSERT_EQ(fromAfm.encodingKind, 1);
     TempFolder dir;
     const std::string path = (dir / "utmr8a.pfm").string();
-    ASSERT_EQ(WritePfm(fromAfm, path.c_str(), 0), 0) << fromAfm.status.Message();
+    ASSERT_TRUE(testing::Succeeded(WritePfm(fromAfm, path.c_str(), 0)));
     CMetricsInfo back;  // the standard encoding, as the writer used
     back.glyphs.clear();
-    ASSERT_EQ(ReadPfm(back, path.c_str()), 0) << back.status.Message();
+    ASSERT_TRUE(testing::Succeeded(ReadPfm(back, path.c_str())));
     std::set<std::string> names;
     for (const CGlyphMetrics& e : back.glyphs) {
         int32_t i = -1;

@@ -91,9 +91,6 @@ TEST(MetricsFileTexts, ElapsedTimeAndLabel)
 
 TEST(MetricsFileTexts, SaveMetricsNames)
 {
-    EXPECT_EQ(InfPathFor("/f/name.afm"), "/f/name.inf");
-    EXPECT_EQ(InfPathFor("/f/name.v2.AFM"), "/f/name.v2.inf");
-    EXPECT_EQ(InfPathFor("/f/name"), "/f/name.inf");
     EXPECT_TRUE(IsPfmPath("/f/a.pfm"));
     EXPECT_TRUE(IsPfmPath("/f/a.PfM"));
     EXPECT_FALSE(IsPfmPath("/f/a.afm"));
@@ -131,6 +128,20 @@ TEST_F(MetricsFileWork, SaveWritesAfmWithInfOrOnlyPfmAndNamesAFailedFile)
     for (const auto& e : fs::directory_iterator(dir.Path()))
         names.insert(e.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"name.afm", "name.inf", "other.PFM"}));
+
+    // A read-only INF refuses the pair: the AFM stays as it was, and the
+    // message names the INF.
+    const std::string afmBefore = testing::ReadText(dir / "name.afm");
+    fs::permissions(dir / "name.inf", fs::perms::owner_read);
+    CGlyph* a = font->FindGlyph("A");
+    ASSERT_TRUE(a);
+    a->SetAdvance(0, ShortPoint(static_cast<int16_t>(a->Advance(0).x + 7), 0));
+    const IoStatus readOnly = SaveMetricsFiles(*font, w, (dir / "name.afm").string());
+    EXPECT_FALSE(readOnly);
+    EXPECT_NE(readOnly.reason.find("cannot write " + (dir / "name.inf").string() + ": "), std::string::npos)
+        << readOnly.reason;
+    EXPECT_EQ(testing::ReadText(dir / "name.afm"), afmBefore);
+    fs::permissions(dir / "name.inf", fs::perms::owner_read | fs::perms::owner_write);
 
     const std::string missing = (dir / "no-such-folder" / "x.afm").string();
     IoStatus failed = SaveMetricsFiles(*font, w, missing);

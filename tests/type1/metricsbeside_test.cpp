@@ -4,7 +4,9 @@
 // PFM written with its widths at the codes of the character set it declares.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <sstream>
 
 #include "metrics/metrics_test_helpers.h"
 #include "metrics/metricsfiles.h"
@@ -63,8 +65,7 @@ TEST(MetricsBesideRealFonts, KerningFromTheAfmWidthsFromTheFont)
         auto font = Open(present[i]);
         std::vector<int16_t> widths;
         for (int32_t g = 0; g < font->GlyphCount(); ++g) widths.push_back(font->GlyphAt(g)->Advance(0).x);
-        IoStatus st;
-        ASSERT_EQ(ImportMetricsFiles(*font, present[i].c_str(), 0, &st), 0) << present[i] << ": " << st.Message();
+        ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*font, present[i].c_str(), 0))) << present[i];
         for (int32_t g = 0; g < font->GlyphCount(); ++g)
             EXPECT_EQ(font->GlyphAt(g)->Advance(0).x, widths[static_cast<size_t>(g)]) << font->GlyphAt(g)->Name();
         const testing::OracleAfm& o = oracle.at(afms[i]);
@@ -98,21 +99,21 @@ TEST(MetricsBesideRealFonts, ForceBoldKeptThroughOpenImportAndSave)
 
     auto opened = Open(font);
     ASSERT_EQ(opened->masterParams.masters[0].forceBold, 1);
-    ASSERT_EQ(ImportMetricsFiles(*opened, font.c_str(), 0), 0);
+    ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*opened, font.c_str(), 0)));
     EXPECT_EQ(opened->masterParams.masters[0].forceBold, 1);
 
     t1test::fs::create_directories(dir.Path() / "saved");
     const std::string saved = (dir.Path() / "saved" / "Symbols.pfb").string();
     CType1Writer writer(saved, false);
     ASSERT_EQ(writer.WriteFont(*opened, nullptr), 1) << writer.Failure().Message();
-    ASSERT_EQ(ExportMetricsFiles(*opened, saved.c_str(), METRICS_EXPORT_AFM, 0), 0);
+    ASSERT_TRUE(testing::Succeeded(ExportMetricsFiles(*opened, saved.c_str(), METRICS_EXPORT_AFM, 0)));
     EXPECT_TRUE(t1test::fs::exists(dir.Path() / "saved" / "Symbols.afm"));
     EXPECT_TRUE(t1test::fs::exists(dir.Path() / "saved" / "Symbols.inf"));
     const std::string text = t1test::RunCommand("t1disasm '" + saved + "'", ok);
     ASSERT_TRUE(ok);
     EXPECT_NE(text.find("/ForceBold true"), std::string::npos);
     auto reopened = Open(saved);
-    ASSERT_EQ(ImportMetricsFiles(*reopened, saved.c_str(), 0), 0);
+    ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*reopened, saved.c_str(), 0)));
     EXPECT_EQ(reopened->masterParams.masters[0].forceBold, 1);
 }
 
@@ -135,8 +136,7 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
 
     auto opened = Open(font);
     ASSERT_EQ(opened->encodingKind, 1);
-    IoStatus st;
-    ASSERT_EQ(ImportMetricsFiles(*opened, font.c_str(), 0, &st), 0) << st.Message();
+    ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*opened, font.c_str(), 0)));
     const testing::OracleAfm o = testing::RunAfmOracle({kTimesAfm}).at(kTimesAfm);
     ASSERT_TRUE(o.error.empty()) << o.error;
     const auto pairs = FontPairs(*opened);
@@ -155,7 +155,7 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
 
     // Written again, the PFM declares the ANSI set and puts each width at
     // the glyph's Windows ANSI code.
-    ASSERT_EQ(ExportMetricsFiles(*opened, font.c_str(), METRICS_EXPORT_PFM, 0, &st), 0) << st.Message();
+    ASSERT_TRUE(testing::Succeeded(ExportMetricsFiles(*opened, font.c_str(), METRICS_EXPORT_PFM, 0)));
     const std::vector<uint8_t> pfm = t1test::ReadFileBytes((dir.Path() / "utmr8a.pfm").string());
     ASSERT_GT(pfm.size(), 200u);
     auto u16 = [&](size_t at) { return static_cast<int>(pfm[at] | pfm[at + 1] << 8); };
@@ -180,8 +180,98 @@ TEST_F(AnsiPfm, PairsOfAStandardEncodedFontAreTheAfmsAndAWrittenPfmIsInAnsiOrder
     // Read back, the written pairs are the imported ones.
     CMetricsInfo back;
     back.glyphs.clear();
-    ASSERT_EQ(ReadPfm(back, (dir.Path() / "utmr8a.pfm").string().c_str()), 0) << back.status.Message();
+    ASSERT_TRUE(testing::Succeeded(ReadPfm(back, (dir.Path() / "utmr8a.pfm").string().c_str())));
     EXPECT_EQ(testing::NamedPairs(back), pairs);
+}
+
+// The character boxes of a written AFM are the outlines' boxes with their
+// curve extremes, as FreeType measures them in the font written beside it.
+TEST(MetricsBesideRealFonts, AfmBoxesAreTheOutlinesBoxes)
+{
+    if (!t1test::fs::exists(t1test::kLmr10)) GTEST_SKIP() << "lmodern is not installed";
+    if (!testing::HaveAfmLib()) GTEST_SKIP() << "fontTools (afmLib) is not installed";
+    if (!t1test::HaveCommand("/usr/bin/python3 -c 'import freetype'")) GTEST_SKIP() << "python3-freetype is not installed";
+    testing::TempFolder dir;
+    auto font = Open(t1test::kLmr10);
+    const std::string saved = (dir.Path() / "lmr10.pfb").string();
+    CType1Writer writer(saved, false);
+    ASSERT_EQ(writer.WriteFont(*font, nullptr), 1) << writer.Failure().Message();
+    ASSERT_TRUE(testing::Succeeded(ExportMetricsFiles(*font, saved.c_str(), METRICS_EXPORT_AFM, 0)));
+    const std::string afm = (dir.Path() / "lmr10.afm").string();
+    const testing::OracleAfm o = testing::RunAfmOracle({afm}).at(afm);
+    ASSERT_TRUE(o.error.empty()) << o.error;
+
+    bool ok = false;
+    const std::string boxes =
+        t1test::RunCommand("/usr/bin/python3 " MORVANE_TEST_DATA "/../type1/ftrender.py boxes '" + saved + "'", ok);
+    ASSERT_TRUE(ok);
+    std::istringstream lines(boxes);
+    std::string kind, name;
+    double xMin, yMin, xMax, yMax;
+    size_t compared = 0;
+    std::string far;
+    while (lines >> kind >> name >> xMin >> yMin >> xMax >> yMax) {
+        const auto it = o.chars.find(name);
+        if (it == o.chars.end()) continue;
+        const auto& [width, l, b, r, t] = it->second;
+        ++compared;
+        if (std::abs(l - xMin) > 1 || std::abs(b - yMin) > 1 || std::abs(r - xMax) > 1 || std::abs(t - yMax) > 1) {
+            std::ostringstream line;
+            line << " " << name << " " << l << " " << b << " " << r << " " << t << " (FreeType " << xMin << " "
+                 << yMin << " " << xMax << " " << yMax << ")";
+            far += line.str();
+        }
+    }
+    EXPECT_GT(compared, 700u);
+    EXPECT_TRUE(far.empty()) << far.substr(0, 800);
+}
+
+// Fonts with an Encoding array of their own and an ANSI PFM: the PFM's
+// codes are Windows ANSI all the same. Baskervald ADF has quoteright at 39
+// and no glyph at most of 0x80-0x9F; DejaVu Serif (cut to the glyphs its
+// Encoding and Windows ANSI reach) has nothing at 0x80-0x9F, where its PFM
+// kerns the quotes and dashes, and names 0xAD sfthyphen.
+TEST_F(AnsiPfm, PairsOfAFontWithItsOwnEncodingAreTheAfms)
+{
+    if (!testing::HaveAfmLib()) GTEST_SKIP() << "fontTools (afmLib) is not installed";
+    struct Case {
+        const char* font;
+        const char* pfm;
+        const char* afm;
+        size_t atLeast;                                     // pairs imported, all of them the AFM's
+        std::vector<std::pair<std::string, std::string>> present;  // pairs the font's own codes lost
+    };
+    const std::string data = MORVANE_TEST_DATA "/metrics/";
+    const Case cases[] = {
+        {"ybvr8a.pfb", "ybvr8a.pfm", "ybvr8a.afm", 350, {{"hyphen", "Aring"}, {"A", "quotedblright"}, {"K", "OE"}}},
+        {"dejavuserif_subset.pfb", "dejavuserif.pfm", "dejavuserif_subset.afm", 500,
+         {{"A", "quotedblright"}, {"hyphen", "Ydieresis"}, {"K", "OE"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        testing::TempFolder dir;
+        const std::string font = (dir.Path() / "font.pfb").string();
+        t1test::fs::copy_file(data + c.font, font);
+        t1test::fs::copy_file(data + c.pfm, dir.Path() / "font.pfm");
+        auto opened = Open(font);
+        ASSERT_EQ(opened->encodingKind, 0);
+        ASSERT_TRUE(testing::Succeeded(ImportMetricsFiles(*opened, font.c_str(), 0)));
+        const std::string afm = data + c.afm;
+        const testing::OracleAfm o = testing::RunAfmOracle({afm}).at(afm);
+        ASSERT_TRUE(o.error.empty()) << o.error;
+        const auto pairs = FontPairs(*opened);
+        std::string wrong;
+        for (const auto& [names, value] : pairs) {
+            const auto it = o.kerning.find(names);
+            if (it == o.kerning.end() || it->second != value)
+                wrong += " " + names.first + "-" + names.second + " " + std::to_string(value) + " (AFM " +
+                         (it == o.kerning.end() ? std::string("none") : std::to_string(it->second)) + ")";
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.substr(0, 800);
+        EXPECT_GE(pairs.size(), c.atLeast);
+        for (const auto& names : c.present)
+            EXPECT_EQ(pairs.count(names), 1u) << names.first << " " << names.second;
+    }
 }
 
 }  // namespace

@@ -256,5 +256,40 @@ TEST(Type1Fidelity, GlyphsThatFailedToReadAreMarkedAndNamedOnSave)
     EXPECT_EQ(warning.find("'Aacute'"), std::string::npos) << warning;
 }
 
+// A font the program wrote, opened and saved again, gives the same bytes:
+// fonts without a /version (one with a /Version of its own, as Math
+// Design's have) and glyphs with hstem3 and vstem3 hints, two of whose
+// stems start at the same place (as Poltawski's Antykwa has them).
+TEST(Type1Fidelity, ASavedFontSavedAgainGivesTheSameBytes)
+{
+    if (!HaveT1Utils()) GTEST_SKIP() << "t1utils is not installed";
+    ScratchFolder dir;
+    const std::string box = "\n\t0 0 rmoveto\n\t100 0 rlineto\n\t0 100 rlineto\n\t-100 0 rlineto\n\tclosepath\n\tendchar";
+    const std::map<std::string, std::string> glyphs = {
+        {"E", "0 600 hsbw\n\t0 120 290 120 580 120 hstem3" + box},
+        {"equal", "0 600 hsbw\n\t0 32 -12 44 -12 32 hstem3\n\t40 30 260 30 150 30 vstem3" + box},
+        {"m", "0 700 hsbw\n\t0 40 300 40 600 40 vstem3\n\t0 20 hstem" + box},
+    };
+    const std::string text = FontText("/BlueValues [-10 0 500 510] def\n", glyphs);
+    const std::string noVersion = std::regex_replace(text, std::regex("/version \\(001.000\\) readonly def\n"), "");
+    const std::string ownKey = std::regex_replace(text, std::regex("/version \\(001.000\\)"), "/Version (2.0)");
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {{"a version", text}, {"no version", noVersion}, {"a /Version key", ownKey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = Assemble(dir, "again", c.text);
+        const std::string first = Save(*Open(source)->font, dir.File("first.pfb"));
+        const std::string second = Save(*Open(first)->font, dir.File("second.pfb"));
+        const std::vector<uint8_t> a = ReadFileBytes(first), b = ReadFileBytes(second);
+        ASSERT_GT(a.size(), 500u);
+        const std::string saved = Disassemble(first);
+        EXPECT_TRUE(a == b) << saved.substr(0, 300) << "\n---\n" << Disassemble(second).substr(0, 300);
+        EXPECT_NE(saved.find("hstem3"), std::string::npos);
+        EXPECT_NE(saved.find("vstem3"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace morvane

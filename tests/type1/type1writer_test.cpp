@@ -272,7 +272,10 @@ TEST(Type1Writer, FileLayout)
     EXPECT_EQ(segments[2].length, 8u * 65 + 12);
     EXPECT_EQ(segments[3].type, 3);
     const std::string clear(pfb.begin() + 6, pfb.begin() + 6 + static_cast<std::ptrdiff_t>(segments[0].length));
-    EXPECT_EQ(clear.rfind("%!PS-AdobeFont-1.0: Small \r", 0), 0u) << clear.substr(0, 40);
+    // The header line names the version the FontInfo has (the default one
+    // for a font without a version).
+    EXPECT_EQ(clear.rfind("%!PS-AdobeFont-1.0: Small 001.001\r", 0), 0u) << clear.substr(0, 40);
+    EXPECT_NE(clear.find("/version (001.001) readonly def\r"), std::string::npos);
     EXPECT_NE(clear.find("/FontMatrix [ 0.00100 0 0 0.00100 0 0 ] readonly def\r"), std::string::npos);
     EXPECT_NE(clear.find("/FullName (Small) readonly def\r"), std::string::npos);
     EXPECT_NE(clear.find("/Weight (Roman) readonly def\r"), std::string::npos);

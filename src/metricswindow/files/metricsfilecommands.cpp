@@ -108,6 +108,7 @@ void CMetricsFileCommands::OnOpenMetrics()
         ShowFailure(read.reason);
         return;
     }
+    TakeAnsiStandIns(info, *font);
     const int32_t master = m_host.master();
     MetricsComparison comparison;
     CompareWithFont(info, *font, master, comparison);

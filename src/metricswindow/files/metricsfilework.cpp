@@ -81,14 +81,6 @@ IoStatus Failed(std::string_view verb, const std::string& path, const IoStatus& 
 
 bool IsPfmPath(std::string_view path) { return EqualIgnoringCase(Extension(path), "pfm"); }
 
-std::string InfPathFor(std::string_view afmPath)
-{
-    const size_t dot = afmPath.rfind('.');
-    if (dot == std::string_view::npos)
-        return std::string(afmPath) + ".inf";
-    return std::string(afmPath.substr(0, dot)) + ".inf";
-}
-
 std::string SaveMetricsPath(std::string_view chosen, int32_t filterIndex)
 {
     if (!Extension(chosen).empty())
@@ -143,13 +135,8 @@ std::string FileFailureText(std::string_view verb, const std::string& path, cons
 IoStatus ReadMetricsFile(CMetricsInfo& info, const std::string& path)
 {
     info.Reset();
-    const int result = IsPfmPath(path) ? ReadPfm(info, path.c_str()) : ReadAfm(info, path.c_str());
-    if (result == 0)
-        return IoStatus::Success();
-    IoStatus why = info.status;
-    if (why.Ok())
-        why = IoStatus::Failure(IoOutcome::BadValue, "not a metrics file", -1, result);
-    return Failed("cannot read", path, why);
+    const IoStatus read = IsPfmPath(path) ? ReadPfm(info, path.c_str()) : ReadAfm(info, path.c_str());
+    return read ? read : Failed("cannot read", path, read);
 }
 
 WeightVector SingleMasterWeights(const CFontObject& font, int32_t master)
@@ -161,16 +148,10 @@ WeightVector SingleMasterWeights(const CFontObject& font, int32_t master)
 
 namespace {
 
-IoStatus WriteOne(CMetricsInfo& info, const std::string& path, int (*write)(CMetricsInfo&, const char*, int32_t))
+// The writer's status, its failure naming the file.
+IoStatus Written(const std::string& path, const IoStatus& written)
 {
-    info.status = IoStatus::Success();
-    const int result = write(info, path.c_str(), 0);
-    if (result == 0)
-        return IoStatus::Success();
-    IoStatus why = info.status;
-    if (why.Ok())
-        why = IoStatus::Failure(IoOutcome::CannotWrite, "the file could not be written", -1, result);
-    return Failed("cannot write", path, why);
+    return written ? written : Failed("cannot write", path, written);
 }
 
 }  // namespace
@@ -180,18 +161,20 @@ IoStatus SaveMetricsFiles(const CFontObject& font, const WeightVector& weights, 
     CMetricsInfo info;
     ConstructFromFont(info, font, &weights, METRICS_INSTANCE_NAMES);
     if (IsPfmPath(path))
-        return WriteOne(info, path, WritePfm);
-    IoStatus s = WriteOne(info, path, WriteAfm);
-    if (!s)
+        return Written(path, WritePfm(info, path.c_str(), 0));
+    IoStatus s = WriteAfmAndInf(info, path, 0);
+    if (s)
         return s;
-    return WriteOne(info, InfPathFor(path), WriteInf);
+    const std::string failed = s.where.empty() ? path : s.where;
+    s.where.clear();
+    return Written(failed, s);
 }
 
 IoStatus WriteMetricsSnapshot(const CFontObject& font, const WeightVector& weights, const std::string& path)
 {
     CMetricsInfo info;
     ConstructFromFont(info, font, &weights, METRICS_INSTANCE_NAMES);
-    return WriteOne(info, path, WriteAfm);
+    return Written(path, WriteAfm(info, path.c_str(), 0));
 }
 
 AutoKerningParams ImportKerningParams(const CFontObject& font, int32_t master)

@@ -34,9 +34,6 @@ std::string QuickOpenLabel(int64_t seconds);
 
 // True when the name's extension is "pfm", whatever its case.
 bool IsPfmPath(std::string_view path);
-// The INF written beside an AFM: everything from the last '.' of the
-// name replaced by ".inf", or ".inf" appended when the name has none.
-std::string InfPathFor(std::string_view afmPath);
 // The name Save Metrics writes: the chosen one, with ".pfm" (the second
 // filter chosen) or ".afm" added when it has no extension.
 std::string SaveMetricsPath(std::string_view chosen, int32_t filterIndex);
@@ -62,8 +59,9 @@ IoStatus ReadMetricsFile(CMetricsInfo& info, const std::string& path);
 WeightVector SingleMasterWeights(const CFontObject& font, int32_t master);
 
 // Writes the snapshot of the font at the weights (instance names) as AFM
-// with its INF, or as PFM for a ".pfm" name. The first failed write ends
-// it and is returned with the file's name.
+// with its INF (one save: both new or both as they were, the INF beside
+// the file the AFM lands in), or as PFM for a ".pfm" name. A failure is
+// returned with the name of the file that could not be written.
 IoStatus SaveMetricsFiles(const CFontObject& font, const WeightVector& weights, const std::string& path);
 // Writes the snapshot of the font at the weights as one AFM file.
 IoStatus WriteMetricsSnapshot(const CFontObject& font, const WeightVector& weights, const std::string& path);
