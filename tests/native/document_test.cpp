@@ -377,6 +377,36 @@ TEST(Document, ReaderFixUps)
     EXPECT_EQ(r.font->ttParams.vStems.Get(1), expected[1]);
 }
 
+TEST(Document, ComponentsThatLeadBackToTheirGlyphAreRefusedOnOpenNamingIt)
+{
+    for (size_t k = 0; k < testing::CraftedComposites().size(); ++k) {
+        const testing::CraftedComposite& kind = testing::CraftedComposites()[k];
+        SCOPED_TRACE(kind.what);
+        auto font = std::make_unique<CFontObject>(1);
+        font->glyphs.Append(PlainGlyph(1, ".notdef"));
+        for (int32_t i = 0; i < kind.glyphs; ++i) {
+            auto g = std::make_unique<CGlyph>(1);
+            g->SetName(("c" + std::to_string(i)).c_str());
+            font->glyphs.Append(std::move(g));
+        }
+        testing::BuildCraftedComposite(k, 1, [&](int32_t i) -> CGlyph& { return *font->GlyphAt(1 + i); });
+        const std::vector<uint8_t> bytes = DocumentBytes(*font);
+        CFontDocReader reader(bytes.data(), bytes.size());
+        auto read = std::make_unique<CFontObject>();
+        std::unique_ptr<CFontObject> second;
+        const int32_t result = reader.Read(*read, second, 0);
+        if (kind.contours > 0) {
+            EXPECT_EQ(result, 1) << reader.Status().Message();
+            EXPECT_EQ(read->GlyphAt(kind.glyphs)->ComponentCount(), font->GlyphAt(kind.glyphs)->ComponentCount());
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        const std::string message = reader.Status().Message();
+        EXPECT_NE(message.find("lead back to itself"), std::string::npos) << message;
+        EXPECT_NE(message.find("'c1'"), std::string::npos) << message;
+    }
+}
+
 TEST(Document, RecordsReadAsTheyCome)
 {
     const std::vector<uint8_t> one = EmptyFontDocument(1);
