@@ -181,9 +181,9 @@ struct CGlyphTTData {
     std::vector<TTPoint> points;
     std::vector<uint8_t> instructions;
     std::vector<uint8_t> deviceWidths;  // at most 255
-    // A composite's records, in order (kept in memory only, not in the
-    // document's file); with contourCount 0 or more, the composite was made
-    // simple.
+    // A composite's records, in order (the native document keeps them in a
+    // record of their own beside the glyph record); with contourCount 0 or
+    // more, the composite was made simple.
     std::vector<CKeptComponent> components;
 
     // Whether the glyph's components (master 0) are still those the kept

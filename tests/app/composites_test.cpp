@@ -1,11 +1,13 @@
 // Composites through every save: each component written (counted in the
 // saved file by t1disasm, fontTools and Ghostscript) or the save refused
-// naming the glyph with the old file kept; cycles refused on open.
+// naming the glyph with the old file kept; cycles refused on open; and a
+// TrueType font gives the same file straight or through the native document.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -26,6 +28,7 @@ using test::ScratchFolder;
 class Composites : public testing::ShippedEncodings {};
 
 constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kLiberationSerif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
 
 // What a command prints; empty when it fails.
 std::string CommandOutput(const std::string& command)
@@ -140,6 +143,44 @@ TEST_F(Composites, EveryComponentIsWrittenOrTheSaveIsRefusedNamingTheGlyphAndCyc
         EXPECT_NE(written.Message().find("lead back to glyph"), std::string::npos) << written.Message();
         for (const std::string& path : {pfb, ttf, eps}) EXPECT_EQ(test::ReadText(path), old) << path;
     }
+}
+
+// Compares two TrueType files glyph by glyph: "same" when the glyph order,
+// every glyf record and every hmtx entry are equal, else the differences.
+constexpr const char* kCompareGlyphs = R"(
+import sys
+from fontTools.ttLib import TTFont
+a, b = TTFont(sys.argv[1]), TTFont(sys.argv[2])
+if a.getGlyphOrder() != b.getGlyphOrder():
+    print('glyph order differs'); sys.exit(0)
+ga, gb = a['glyf'], b['glyf']
+diff = []
+for name in a.getGlyphOrder():
+    if ga[name].compile(ga) != gb[name].compile(gb): diff.append('glyf ' + name)
+    if a['hmtx'][name] != b['hmtx'][name]: diff.append('hmtx %s %s %s' % (name, a['hmtx'][name], b['hmtx'][name]))
+print('same' if not diff else '%d: %s' % (len(diff), ' '.join(diff[:20])))
+)";
+
+TEST_F(Composites, ATrueTypeFontGivesTheSameGlyphsAndMetricsStraightOrThroughTheNativeDocument)
+{
+    if (!std::filesystem::exists(kLiberationSerif)) GTEST_SKIP() << "needs fonts-liberation2";
+    if (!Have(std::string(kPython) + " -c 'import fontTools'")) GTEST_SKIP() << "needs python3-fonttools";
+    ScratchFolder scratch;
+    MessageRecorder ui;
+    CFontDocument document;
+    document.OnNewDocument();
+    ASSERT_TRUE(document.OnOpenDocument(kLiberationSerif)) << document.LastFailure();
+    const std::string direct = scratch.File("direct.ttf"), gsd = scratch.File("serif.gsd"), road = scratch.File("road.ttf");
+    ASSERT_TRUE(document.OnSaveDocument(direct)) << document.LastFailure();
+    ASSERT_TRUE(document.OnSaveDocument(gsd)) << document.LastFailure();
+    CFontDocument reopened;
+    reopened.OnNewDocument();
+    ASSERT_TRUE(reopened.OnOpenDocument(gsd)) << reopened.LastFailure();
+    ASSERT_TRUE(reopened.OnSaveDocument(road)) << reopened.LastFailure();
+    test::WriteText(scratch.File("compare.py"), kCompareGlyphs);
+    EXPECT_EQ(CommandOutput(std::string(kPython) + " " + Quote(scratch.File("compare.py")) + " " + Quote(direct) + " " +
+                            Quote(road)),
+              "same\n");
 }
 
 }  // namespace
