@@ -587,6 +587,16 @@ TEST(Document, WriteFuzzSeeds)
     sixteen.GlyphAt(0)->SetKernValue(2, -40, 3, 1);
     save("sixteen_masters", DocumentBytes(sixteen));
     save("rich_two_masters", DocumentBytes(*MakeRichFont()));
+    CFontObject composite(0);
+    composite.glyphs.Append(PlainGlyph(1, "a"));
+    composite.glyphs.Append(std::make_unique<CGlyph>(1));
+    CGlyph& agrave = *composite.GlyphAt(1);
+    agrave.SetName("agrave");
+    testing::AddComponent(agrave, 0, 20, 0);
+    agrave.EnsureTTData().contourCount = -1;
+    agrave.TTData()->components.push_back(
+        {0x0203, 20, 0, 0, 0x4000, 0, 0, 0x4000, 0, ShortPoint(20, 0), ScalePair{}, "a"});
+    save("kept_composite", DocumentBytes(composite));
 
     Records records = ParseRecords(DocumentBytes(empty), 1);
     LeBuilder nodes;
