@@ -87,9 +87,9 @@ constexpr int32_t kMaxGlyphCodes = 64;
 // enough that a file that reaches it is refused within a second.
 constexpr int64_t kFontNodeBudget = 4'000'000;
 
-// Why writing a font stops at glyph: decomposing its components would pass
-// kFontNodeBudget.
-std::string DecompositionRefusal(const CGlyph& glyph);
+// Why writing a font stops at glyph: its components cannot all be made
+// outline, for the reason why (CGlyph::DecomposeAll).
+std::string DecompositionRefusal(const CGlyph& glyph, const std::string& why);
 
 // The font's glyph array as the glyph operations read it: entry i is glyph i,
 // or null for an empty entry. A default list is "no list".
@@ -112,6 +112,13 @@ private:
     CGlyph* const* glyphs_ = nullptr;
     int32_t count_ = 0;
 };
+
+// The first glyph of the list whose components lead back to itself (through
+// any number of other glyphs), or -1 when there is none.
+int32_t FindComponentCycle(const GlyphList& glyphs);
+// Whether the components of glyph, standing at entry index of the list in
+// place of what is there, lead back to that entry.
+bool ComponentsLeadTo(const GlyphList& glyphs, const CGlyph& glyph, int32_t index);
 
 struct ScalePair {
     double x = 1.0;
@@ -174,9 +181,9 @@ struct CGlyphTTData {
     std::vector<TTPoint> points;
     std::vector<uint8_t> instructions;
     std::vector<uint8_t> deviceWidths;  // at most 255
-    // A composite's records, in order (kept in memory only, not in the
-    // document's file); with contourCount 0 or more, the composite was made
-    // simple.
+    // A composite's records, in order (the native document keeps them in a
+    // record of their own beside the glyph record); with contourCount 0 or
+    // more, the composite was made simple.
     std::vector<CKeptComponent> components;
 
     // Whether the glyph's components (master 0) are still those the kept
@@ -376,12 +383,15 @@ public:
     int32_t DecomposeComponent(int32_t component, const GlyphList& glyphs);
     // Replaces every component that can be resolved by its outline; the
     // others stay. Returns the number decomposed. A decomposition makes at
-    // most kFontNodeBudget nodes (every copy counted): one that would make
-    // more leaves the glyph as it was.
+    // most kFontNodeBudget nodes (every copy counted, and every component
+    // at least one): one that would make more leaves the glyph as it was.
     int32_t DecomposeAll(const GlyphList& glyphs);
-    // The same with the nodes made taken from nodesLeft; -1, with the glyph
-    // as it was and nodesLeft unchanged, when they would pass it.
-    int32_t DecomposeAll(const GlyphList& glyphs, int64_t& nodesLeft);
+    // Every component made outline, the nodes made taken from nodesLeft.
+    // -1, with the glyph as it was and nodesLeft unchanged, when they would
+    // pass it or when a component cannot be resolved: it names no glyph, a
+    // glyph of another master count, leads back to a glyph it is part of,
+    // or nests too deep. why then says which.
+    int32_t DecomposeAll(const GlyphList& glyphs, int64_t& nodesLeft, std::string* why = nullptr);
 
 private:
     void InitMembers(int32_t masters);

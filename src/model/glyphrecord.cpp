@@ -375,6 +375,7 @@ int32_t CGlyph::ReadRecord(CByteStream& stream)
                 int32_t n;
                 if (!GetCount(stream, n, 1 + 18 * static_cast<int64_t>(masters))) return 0;
                 auto components = std::make_unique<ComponentArray>(1, CGlyphComponent::kStoredSize);
+                components->Reserve(n);
                 for (int32_t i = 0; i < n; ++i) {
                     CGlyphComponent c;
                     if (!c.Read(masters, stream)) return 0;

@@ -140,6 +140,15 @@ int32_t CFontDocReader::ReadBody(CFontObject& font, std::unique_ptr<CFontObject>
     font.glyphs.DropTrailingEmpty();
     AssignString(font.documentPath, Path().empty() ? nullptr : Path().c_str());
     RemoveDanglingReferences(font.glyphs);
+    // A glyph made of itself has no outline any file can hold.
+    if (const int32_t cyclic = FindComponentCycle(font.glyphs.List()); cyclic >= 0) {
+        const CGlyph* glyph = font.GlyphAt(cyclic);
+        RefuseAt("the components of glyph " +
+                     (glyph && glyph->Name() ? "'" + std::string(glyph->Name()) + "'" : std::to_string(cyclic)) +
+                     " lead back to itself",
+                 -1);
+        return 0;
+    }
 
     const CFontInfoData& info = font.fontInfo;
     const MasterParams& master0 = font.masterParams.masters[0];

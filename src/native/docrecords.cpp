@@ -1,5 +1,6 @@
 #include "native/docrecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +10,30 @@
 #include "native/recordstream.h"
 
 namespace morvane {
+
+namespace {
+
+// The stored form of a kept component record (record 2012), field by field.
+template <typename Visitor>
+void VisitKeptComponent(Visitor& v, CKeptComponent& k)
+{
+    v.U16(k.flags);
+    for (int16_t* arg : {&k.arg1, &k.arg2, &k.scale, &k.xscale, &k.scale01, &k.scale10, &k.yscale}) v.I16(*arg);
+    v.I32(k.glyphIndex);
+    v.I16(k.offset.x);
+    v.I16(k.offset.y);
+    v.F64(k.scales.x);
+    v.F64(k.scales.y);
+    uint16_t nameLength = static_cast<uint16_t>(std::min<size_t>(k.glyphName.size(), 0xFFFF));
+    v.U16(nameLength);
+    if constexpr (Visitor::kReading) k.glyphName.assign(nameLength, '\0');
+    v.Bytes(k.glyphName.data(), nameLength);
+}
+
+// The smallest stored component record: every field, an empty name.
+constexpr uint32_t kKeptComponentMinSize = 2 + 7 * 2 + 4 + 2 * 2 + 2 * 8 + 2;
+
+}  // namespace
 
 // --- Writing ------------------------------------------------------------------
 
@@ -49,6 +74,13 @@ bool WriteGlyphExtras(CRecordOutStream& out, const CGlyph& glyph)
         LeBuilder bytes;
         for (int32_t i = 0; i < codes; ++i) bytes.U16(static_cast<uint16_t>(glyph.CodeAt(i)));
         if (!out.WriteRecord(DOC_GLYPH_CODES, bytes)) return false;
+    }
+    if (const CGlyphTTData* tt = glyph.TTData(); tt && !tt->components.empty()) {
+        LeBuilder bytes;
+        bytes.U32(static_cast<uint32_t>(tt->components.size()));
+        FieldWriter<ByteOrder::Little> w(bytes);
+        for (CKeptComponent k : tt->components) VisitKeptComponent(w, k);
+        if (!out.WriteRecord(DOC_GLYPH_TT_COMPONENTS, bytes)) return false;
     }
     return true;
 }
@@ -91,7 +123,7 @@ bool WriteKerning(CRecordOutStream& out, const GlyphList& glyphs, int32_t master
 
 bool CDocGlyphReader::Handles(int32_t tag)
 {
-    return (tag >= DOC_GLYPH && tag <= DOC_GLYPH_REFERENCE_ADVANCE) || tag == DOC_GLYPH_CODES;
+    return (tag >= DOC_GLYPH && tag <= DOC_GLYPH_TT_COMPONENTS) || tag == DOC_GLYPH_CODES;
 }
 
 bool CDocGlyphReader::Read(CRecordInStream& in, int32_t tag, uint32_t length)
@@ -146,6 +178,24 @@ bool CDocGlyphReader::ReadExtra(CRecordInStream& in, int32_t tag, uint32_t lengt
             if (!in.ExpectCount(length / 2, kDocCodesMaxLength / 2) || !in.ReadPayload(length)) return false;
             // A last odd byte belongs to no code.
             for (LeCursor& codes = in.Record(); codes.Remaining() >= 2;) glyph.AddCode(codes.U16());
+            return in.PayloadReadWhole();
+        }
+        case DOC_GLYPH_TT_COMPONENTS: {
+            // They belong to the kept TrueType data of the glyph record.
+            if (!glyph.TTData()) return in.Refuse("kept TrueType components for a glyph without kept TrueType data");
+            if (!in.ReadPayload(length)) return false;
+            LeCursor& c = in.Record();
+            const uint32_t count = c.U32();
+            if (!in.ExpectCount(count, length / kKeptComponentMinSize)) return false;
+            std::vector<CKeptComponent> components(count);
+            FieldReader<ByteOrder::Little> r(c);
+            for (CKeptComponent& k : components) {
+                // A name is taken only while the bytes before it were there.
+                if (!c.Ok()) break;
+                VisitKeptComponent(r, k);
+            }
+            if (!c.Ok() || !c.AtEnd()) return in.Refuse("the kept TrueType components cannot be read");
+            glyph.TTData()->components = std::move(components);
             return in.PayloadReadWhole();
         }
         default:

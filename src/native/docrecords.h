@@ -11,6 +11,13 @@
 //   2009  blob             reference weights, then the outline      when it has a reference outline
 //   2011  raw 4            the reference advance                    right after 2009
 //   1250  raw n x 2        the Unicode codes                        when it has codes
+//   2012  raw              the component records kept from a        when its kept TrueType data
+//                          TrueType composite (below)               has them
+// Record 2012 is a u32 count, then per component record: u16 flags, i16
+// arg1, arg2, scale, xscale, scale01, scale10, yscale, i32 glyph index, i16
+// offset x, offset y, f64 scale x, scale y, u16 name length and the name's
+// bytes. Readers that do not know it pass it over; the rest of the glyph's
+// kept TrueType data is in its glyph record.
 // Font guides: 1294, the guides blob (CGuideSet::Write).
 // Kerning section (272 ... 528): per pair a record 1410 whose length says 4
 // (the left glyph's index, i32) and which is followed, outside that length,
@@ -133,6 +140,7 @@ enum DocRecordTag : int32_t {
     DOC_GLYPH_STATUS = 2010,
     DOC_GLYPH_REFERENCE_ADVANCE = 2011,
     DOC_GLYPH_CODES = 1250,
+    DOC_GLYPH_TT_COMPONENTS = 2012,
     DOC_KERN_PAIR = 1410,
 
     // Older glyph sections
@@ -172,8 +180,8 @@ constexpr uint32_t kDocOldComponentSize = 324;
 // The glyph group of a glyph: 2001, then the extras. False for a null glyph
 // and at the first failed record.
 bool WriteGlyph(CRecordOutStream& out, const CGlyph* glyph);
-// The records 2008, 2007, 2010, 2009 with 2011, and 1250, each when the glyph
-// has what it carries.
+// The records 2008, 2007, 2010, 2009 with 2011, 1250 and 2012, each when the
+// glyph has what it carries.
 bool WriteGlyphExtras(CRecordOutStream& out, const CGlyph& glyph);
 // The records of a glyph array entry: 2006 for an empty entry, else WriteGlyph.
 bool WriteGlyphEntry(CRecordOutStream& out, const CGlyph* glyph);

@@ -93,6 +93,50 @@ int32_t CTrueTypeExporter::ExportToBytes(const CFontObject& font, ProgressCallba
     return error_;
 }
 
+namespace {
+
+// The glyph whose metrics a composite takes (its component with
+// USE_MY_METRICS), or -1.
+int32_t MetricsComponent(const TTGLYPH& g)
+{
+    if (g.kind != TT_GLYPH_COMPOSITE) return -1;
+    for (const TTComponent& c : g.components)
+        if (c.flags & USE_MY_METRICS) return c.glyphIndex;
+    return -1;
+}
+
+// Composites with USE_MY_METRICS take their component's advance.
+void TakeComponentAdvances(glyfTABLE& glyf)
+{
+    // A composite that takes the metrics of a component is as wide as that
+    // component's glyph is written, whose advance may have been edited
+    // since the font was read; so are composites that take theirs from it.
+    const int32_t n = glyf.GlyphCount();
+    enum : uint8_t { kNew, kOnChain, kDone };
+    std::vector<uint8_t> state(static_cast<size_t>(std::max(n, 0)), kNew);
+    std::vector<int32_t> chain;
+    for (int32_t i = 0; i < n; ++i) {
+        chain.clear();
+        int32_t g = i;
+        while (g >= 0 && g < n && state[static_cast<size_t>(g)] == kNew) {
+            state[static_cast<size_t>(g)] = kOnChain;
+            chain.push_back(g);
+            g = MetricsComponent(*glyf.Glyph(g));
+        }
+        // g ends the chain: outside the file, done (its advance final) or on
+        // the chain itself (a circle: the advances stay).
+        bool from = g >= 0 && g < n && state[static_cast<size_t>(g)] == kDone;
+        for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
+            if (from) glyf.Glyph(*k)->advanceWidth = glyf.Glyph(g)->advanceWidth;
+            state[static_cast<size_t>(*k)] = kDone;
+            from = true;
+            g = *k;
+        }
+    }
+}
+
+}  // namespace
+
 int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* progress, uint32_t flags,
                                  const uint16_t* codes, const std::vector<int32_t>* glyphList,
                                  std::vector<uint8_t>& out)
@@ -135,6 +179,7 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
     if (!ExportGlyphs(font, ttf, progress)) return error_;
 
     auto* glyf = ttf.GetTableAs<glyfTABLE>(TT_glyf);
+    TakeComponentAdvances(*glyf);
     for (int i = 0; i < glyf->GlyphCount(); ++i) {
         TTGLYPH* g = glyf->Glyph(i);
         // A new record's box and bearing start at 0, so its bearing becomes
@@ -150,6 +195,7 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
     }
     return error_;
 }
+
 
 // ---- glyph order ------------------------------------------------------------
 
@@ -298,28 +344,26 @@ bool CTrueTypeExporter::ComponentsWritable(const CFontObject& font, const CGlyph
 }
 
 std::unique_ptr<CGlyph> CTrueTypeExporter::WorkingCopy(const CFontObject& font, const CGlyph& glyph,
-                                                       int64_t& nodesLeft) const
+                                                       int64_t& nodesLeft, std::string& why) const
 {
-    std::unique_ptr<CGlyph> copy;
-    if (glyph.MasterCount() <= 1) {
-        copy = CGlyph::ConstructCopy(&glyph);
-    } else {
-        // Master 0 of a Multiple Master glyph, with what the export reads.
-        copy = CGlyph::ConstructInstance(&glyph, 0, nullptr);
-        copy->SetName(glyph.Name());
-        copy->CopyCodesFrom(&glyph);
-        copy->SetStatus(glyph.Status());
-        if (glyph.TTData()) copy->EnsureTTData().CopyFrom(*glyph.TTData());
-        if (const std::vector<uint8_t>* h = glyph.HintCommands())
-            copy->SetHintCommands(h->data(), static_cast<int32_t>(h->size()));
-    }
     // A glyph with both outline and components, or with a component the file
-    // cannot hold as one, becomes outline.
-    if (copy->ComponentCount() > 0 && (copy->NodeCount() > 0 || !ComponentsWritable(font, *copy))) {
-        if (copy->DecomposeAll(font.glyphs.List(), nodesLeft) < 0) return nullptr;
-        // What could not be resolved names no glyph: it goes.
-        if (copy->ComponentCount() > 0) copy->DeleteComponents();
+    // cannot hold as one, becomes outline: every component of it (in all
+    // masters, before master 0 is taken), or the glyph is refused.
+    std::unique_ptr<CGlyph> whole;
+    if (glyph.ComponentCount() > 0 && (glyph.NodeCount() > 0 || !ComponentsWritable(font, glyph))) {
+        whole = CGlyph::ConstructCopy(&glyph);
+        if (whole->DecomposeAll(font.glyphs.List(), nodesLeft, &why) < 0) return nullptr;
     }
+    const CGlyph& from = whole ? *whole : glyph;
+    if (from.MasterCount() <= 1) return whole ? std::move(whole) : CGlyph::ConstructCopy(&glyph);
+    // Master 0 of a Multiple Master glyph, with what the export reads.
+    std::unique_ptr<CGlyph> copy = CGlyph::ConstructInstance(&from, 0, nullptr);
+    copy->SetName(from.Name());
+    copy->CopyCodesFrom(&from);
+    copy->SetStatus(from.Status());
+    if (from.TTData()) copy->EnsureTTData().CopyFrom(*from.TTData());
+    if (const std::vector<uint8_t>* h = from.HintCommands())
+        copy->SetHintCommands(h->data(), static_cast<int32_t>(h->size()));
     return copy;
 }
 
@@ -333,8 +377,9 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
         const CGlyph* source = GlyphOfPosition(font, i);
         std::unique_ptr<CGlyph> copy;
         if (source) {
-            copy = WorkingCopy(font, *source, nodesLeft);
-            if (!copy) return Fail(IoOutcome::TooMany, TTE_NOT_WRITTEN, DecompositionRefusal(*source));
+            std::string why;
+            copy = WorkingCopy(font, *source, nodesLeft, why);
+            if (!copy) return Fail(IoOutcome::TooMany, TTE_NOT_WRITTEN, DecompositionRefusal(*source, why));
             if (!on_.keep) copy->DeleteTTData();
             const CGlyphTTData* tt = copy->TTData();
             // Kept points, and a composite made simple that goes back as its

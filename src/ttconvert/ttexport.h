@@ -126,9 +126,11 @@ private:
     bool ExportGlyphs(const CFontObject& font, TTF& ttf, ProgressCallback* progress);
     // A glyph's one-master working copy, decomposed where its components
     // cannot be written as components.
-    // Null when its components would make more nodes than nodesLeft, which
-    // the decomposition draws on.
-    std::unique_ptr<CGlyph> WorkingCopy(const CFontObject& font, const CGlyph& glyph, int64_t& nodesLeft) const;
+    // Null, with the reason in why, when its components would make more
+    // nodes than nodesLeft (which the decomposition draws on) or cannot all
+    // be resolved.
+    std::unique_ptr<CGlyph> WorkingCopy(const CFontObject& font, const CGlyph& glyph, int64_t& nodesLeft,
+                                        std::string& why) const;
     bool ComponentsWritable(const CFontObject& font, const CGlyph& glyph) const;
     // How deep the composite glyph of a font glyph index nests (1 for a
     // glyph written as outline), or kBadNesting for a cycle.

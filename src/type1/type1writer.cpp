@@ -477,9 +477,16 @@ std::vector<uint8_t> CType1Writer::EncodeGlyph(const CFontObject& font, int32_t 
     std::unique_ptr<CGlyph> copy = InstanceCopy(glyph);
     int32_t baseCode = -1, accentCode = -1;
     const bool seac = QualifiesForSeac(font, *copy, baseCode, accentCode);
-    if (!seac && copy->ComponentCount() > 0 && copy->DecomposeAll(font.glyphs.List(), decomposeNodesLeft_) < 0) {
-        failure_ = IoStatus::Failure(IoOutcome::TooMany, DecompositionRefusal(glyph));
-        return {};
+    if (!seac && copy->ComponentCount() > 0) {
+        // Every component becomes outline, in all masters before the
+        // instance is taken (the font's glyphs have all of them).
+        std::unique_ptr<CGlyph> whole = CGlyph::ConstructCopy(&glyph);
+        std::string why;
+        if (whole->DecomposeAll(font.glyphs.List(), decomposeNodesLeft_, &why) < 0) {
+            failure_ = IoStatus::Failure(IoOutcome::TooMany, DecompositionRefusal(glyph, why));
+            return {};
+        }
+        copy = masters_ <= 1 ? std::move(whole) : InstanceCopy(*whole);
     }
     if (copy->HasQuadraticNodes()) {
         ConvertToCubic(*copy);

@@ -20,6 +20,7 @@
 namespace morvane {
 namespace {
 
+using testing::AddComponent;
 using testing::AddNode;
 using testing::RecordingHost;
 using testing::AddSquare;
@@ -260,6 +261,62 @@ TEST(GlyphClipboard, GlyphRecordsOfAnotherMasterCountOrNotEndingCleanlyAreRefuse
     EXPECT_EQ(Nodes(*one.Glyph()), before);
     EXPECT_STREQ(one.Glyph()->Name(), "O");
     EXPECT_TRUE(one.host.events.empty());
+}
+
+TEST(GlyphClipboard, ARecordWhoseComponentsLeadBackToTheGlyphItReplacesIsRefusedWithAMessage)
+{
+    // The font: O (glyph index f.index), and "ring", made of O.
+    Fixture f(1);
+    auto ring = std::make_unique<CGlyph>(1);
+    ring->SetName("ring");
+    AddComponent(*ring, f.index, 0, 500);
+    const int32_t ringIndex = f.font.AddGlyph(std::move(ring), 0);
+    struct Case {
+        const char* what;
+        int32_t component;  // what the pasted record names
+        bool pasted;
+    };
+    const Case cases[] = {
+        {"itself", f.index, false},
+        {"a glyph made of it", ringIndex, false},
+        {"another glyph", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = std::make_unique<CGlyph>(1);
+        record->SetName("pasted");
+        AddSquare(*record, 0, 0);
+        if (c.component >= 0) AddComponent(*record, c.component, 300, 0);
+        CByteStream stream;
+        stream.SetGrowable(true);
+        ASSERT_TRUE(record->WriteRecord(stream));
+        PutPayload(GlyphClipboardFormat(), std::vector<uint8_t>(stream.Data(), stream.Data() + stream.Tell()));
+        const std::vector<NodeValue> before = Nodes(*f.Glyph());
+        f.host.events.clear();
+        f.host.messages.clear();
+        EXPECT_EQ(PasteGlyphCommand(f.Target()), c.pasted);
+        if (c.pasted) continue;
+        EXPECT_EQ(Nodes(*f.Glyph()), before);
+        EXPECT_STREQ(f.Glyph()->Name(), "O");
+        EXPECT_EQ(f.host.events, std::vector<std::string>{"message"});
+        ASSERT_EQ(f.host.messages.size(), 1u);
+        EXPECT_NE(f.host.messages[0].find("lead back"), std::string::npos) << f.host.messages[0];
+    }
+
+    // Copy Glyph of a glyph made of itself puts nothing on the clipboard
+    // and says why, naming it.
+    PutPayload(GlyphClipboardFormat(), {1, 2, 3});
+    AddComponent(*f.Glyph(), ringIndex);
+    f.host.events.clear();
+    f.host.messages.clear();
+    EXPECT_FALSE(CopyGlyphCommand(f.Target()));
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_NE(f.host.messages[0].find(std::string("glyph '") + f.Glyph()->Name() + "'"), std::string::npos)
+        << f.host.messages[0];
+    CClipboard clipboard;
+    ASSERT_TRUE(clipboard.OpenClipboard());
+    EXPECT_EQ(clipboard.GetClipboardData(GlyphClipboardFormat()), (std::vector<uint8_t>{1, 2, 3}));
+    clipboard.CloseClipboard();
 }
 
 TEST(GlyphClipboard, AGlyphLargerThanTheOldFixedBlockTravelsWhole)

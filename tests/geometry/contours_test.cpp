@@ -489,6 +489,75 @@ TEST(Decompose, AGlyphThatIsItsComponentTakesItsInstructions)
     }
 }
 
+TEST(Decompose, EveryComponentIsMadeOutlineOrTheGlyphIsRefusedWithTheReason)
+{
+    for (size_t k = 0; k < testing::CraftedComposites().size(); ++k) {
+        const testing::CraftedComposite& kind = testing::CraftedComposites()[k];
+        testing::TestFont font(kind.glyphs);
+        testing::BuildCraftedComposite(k, 0, [&](int32_t i) -> CGlyph& { return font[i]; });
+        CGlyph& top = font[kind.glyphs - 1];
+        const int32_t components = top.ComponentCount();
+        int64_t left = kFontNodeBudget;
+        std::string why;
+        std::unique_ptr<CGlyph> copy = CGlyph::ConstructCopy(&top);
+        if (kind.contours > 0) {
+            EXPECT_EQ(copy->DecomposeAll(font.List(), left, &why), components) << kind.what << ": " << why;
+            EXPECT_EQ(copy->ComponentCount(), 0) << kind.what;
+            EXPECT_EQ(ContourCount(*copy), kind.contours) << kind.what;
+            EXPECT_EQ(copy->NodeCount(), 4 * kind.contours) << kind.what;
+            // The interactive decomposition takes them all too.
+            EXPECT_EQ(top.DecomposeAll(font.List()), components) << kind.what;
+            EXPECT_EQ(top.NodeCount(), 4 * kind.contours) << kind.what;
+        } else {
+            EXPECT_EQ(copy->DecomposeAll(font.List(), left, &why), -1) << kind.what;
+            EXPECT_NE(why.find("lead back to glyph"), std::string::npos) << kind.what << ": " << why;
+            EXPECT_EQ(left, kFontNodeBudget) << kind.what;
+            EXPECT_EQ(copy->ComponentCount(), components) << kind.what;
+            EXPECT_EQ(copy->NodeCount(), 0) << kind.what;
+        }
+    }
+
+    // Too deep, or naming what is not there: refused with the reason.
+    testing::TestFont deep(70);
+    AddSquare(deep[0], 0, 0);
+    for (int32_t i = 1; i < 70; ++i) testing::AddComponent(deep[i], i - 1);
+    struct Case {
+        int32_t glyph;
+        const char* reason;
+    };
+    std::unique_ptr<CGlyph> missing = std::make_unique<CGlyph>();
+    testing::AddComponent(*missing, 0);
+    testing::AddComponent(*missing, 80);
+    for (auto [glyph, reason] : {std::pair{&deep[69], "nest more than 64 levels"},
+                                 std::pair{missing.get(), "names glyph 80, which does not exist"}}) {
+        int64_t left = kFontNodeBudget;
+        std::string why;
+        EXPECT_EQ(glyph->DecomposeAll(deep.List(), left, &why), -1) << reason;
+        EXPECT_NE(why.find(reason), std::string::npos) << why;
+        EXPECT_GT(glyph->ComponentCount(), 0);
+    }
+    int64_t left = kFontNodeBudget;
+    EXPECT_EQ(deep[60].DecomposeAll(deep.List(), left), 1);
+    EXPECT_EQ(deep[60].NodeCount(), 4);
+}
+
+TEST(Decompose, ComponentsOfEmptyGlyphsAreWorkWithinTheBudget)
+{
+    // Five levels of a hundred references each, down to an empty glyph:
+    // ten billion resolutions that make no node. Each counts against the
+    // budget, and what was made once is taken again.
+    testing::TestFont font(6);
+    for (int32_t level = 1; level < 6; ++level)
+        for (int32_t r = 0; r < 100; ++r) testing::AddComponent(font[level], level - 1);
+    int64_t left = kFontNodeBudget;
+    std::string why;
+    EXPECT_EQ(font[5].DecomposeAll(font.List(), left, &why), -1);
+    EXPECT_NE(why.find("nodes"), std::string::npos) << why;
+    left = kFontNodeBudget;
+    EXPECT_EQ(font[3].DecomposeAll(font.List(), left), 100);
+    EXPECT_EQ(font[3].NodeCount(), 0);
+}
+
 TEST(Contours, CopySelection)
 {
     CGlyph g;

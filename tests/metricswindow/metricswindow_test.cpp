@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 
 #include "metricswindow/metrics_helpers.h"
 #include "model/programfolder.h"
+#include "ttconvert/ttexport.h"
+#include "ttconvert/ttimport.h"
 
 namespace morvane::test {
 namespace {
@@ -65,6 +68,45 @@ TEST_F(MetricsWindowTest, ALeftSideBearingEditMovesTheOutlineAndWidensTheAdvance
     EXPECT_EQ(a.Advance(0).x, 540);
     EXPECT_EQ(FirstX(a), 60);
     EXPECT_EQ(frame.Count(WM_GLYPHCHANGING), 1);
+}
+
+TEST_F(MetricsWindowTest, CompositesThatTakeTheMetricsOfAGlyphWhoseSideBearingWasWidenedTakeItsNewAdvance)
+{
+    const char* serif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+    if (!std::filesystem::exists(serif)) GTEST_SKIP() << "needs fonts-liberation2";
+    if (std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") != 0) GTEST_SKIP() << "needs python3-fonttools";
+    // Liberation Serif as the document opens it.
+    CTrueTypeImporter importer(serif);
+    importer.SetFontFactory([] { return std::make_unique<CDocumentFont>(1); });
+    std::unique_ptr<CFontObject> built;
+    ASSERT_EQ(importer.Import(built, nullptr, TTIMPORT_DOCUMENT), TTIMPORT_OK) << importer.Status().Message();
+    window->SetFont(nullptr);
+    font.reset(static_cast<CDocumentFont*>(built.release()));
+    font->RebuildSlots();
+
+    Show("a", METRICS_MODE_METRICS);
+    window->Pane().SetCurrent(0);
+    ASSERT_EQ(window->Pane().RecordCount(), 1);
+    ASSERT_TRUE(window->Bar().LeftSideEdit()->isVisible());
+    const int32_t left = window->Bar().LeftSideEdit()->value();
+    const int16_t advance = Glyph("a").Advance(0).x;
+    TypeValue(window->Bar().LeftSideEdit(), QString::number(left + 15));
+    ASSERT_EQ(Glyph("a").Advance(0).x, advance + 15);
+
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("morvane-mymetrics-" + std::to_string(::getpid()) + ".ttf")).string();
+    CTrueTypeExporter exporter(path);
+    ASSERT_EQ(exporter.Export(*font, nullptr, TrueTypeExportFlags(g_Options)), TTE_OK) << exporter.Status().Message();
+    // Every composite whose USE_MY_METRICS component is a: a's advance.
+    const std::string check = std::string("/usr/bin/python3 -c \"import sys; from fontTools.ttLib import TTFont; ") +
+                              "f = TTFont(sys.argv[1]); g = f['glyf']; h = f['hmtx']; "
+                              "n = [k for k in f.getGlyphOrder() if g[k].isComposite() and any("
+                              "c.glyphName == 'a' and c.flags & 0x200 for c in g[k].components)]; "
+                              "bad = [k for k in n if h[k][0] != h['a'][0]]; "
+                              "sys.exit(0 if len(n) >= 20 and not bad and h['a'][0] != 909 else 1)\" " +
+                              path;
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    std::filesystem::remove(path);
 }
 
 TEST_F(MetricsWindowTest, ValueEditsAreHeldToTheDesignRangeAndNeverWrap)

@@ -198,4 +198,72 @@ inline std::unique_ptr<CGlyph> MakeRichGlyph()
     return g;
 }
 
+
+// A component placing glyph index at an offset (every master alike).
+inline void AddComponent(CGlyph& g, int32_t index, int16_t dx = 0, int16_t dy = 0)
+{
+    CGlyphComponent c;
+    c.glyphIndex = index;
+    for (ShortPoint& offset : c.offsets) offset = ShortPoint(dx, dy);
+    g.EnsureComponents().AppendValue(c);
+}
+
+// Crafted composites that decomposition must take whole or refuse. Glyph
+// first is a square; the glyphs after it are composites, the last one the
+// glyph to write. contours: the last glyph's contours made outline, 0 where
+// its components lead back to it.
+struct CraftedComposite {
+    const char* what;
+    int32_t glyphs;
+    int64_t contours;
+};
+inline const std::vector<CraftedComposite>& CraftedComposites()
+{
+    static const std::vector<CraftedComposite> kinds = {
+        {"8000 references to one glyph", 2, 8000},
+        {"a 120 x 120 two-level tree", 122, 14400},
+        {"a 20-level chain", 21, 21},
+        {"two glyphs that reference each other", 3, 0},
+        {"a glyph that references itself", 2, 0},
+    };
+    return kinds;
+}
+// Fills the glyphs of kind k: at(i) is glyph first + i, an empty glyph.
+template <typename At>
+void BuildCraftedComposite(size_t k, int32_t first, At at)
+{
+    AddSquare(at(0), 0, 0);
+    const int32_t last = CraftedComposites()[k].glyphs - 1;
+    switch (k) {
+        case 0:
+            at(1).EnsureComponents().Reserve(8000);
+            for (int32_t r = 0; r < 8000; ++r)
+                AddComponent(at(1), first, static_cast<int16_t>(r % 100 * 150), static_cast<int16_t>(r / 100 * 150));
+            break;
+        case 1:
+            for (int32_t m = 1; m < last; ++m)
+                for (int32_t r = 0; r < 120; ++r)
+                    AddComponent(at(m), first, static_cast<int16_t>(r % 12 * 150), static_cast<int16_t>(r / 12 * 150));
+            for (int32_t m = 1; m < last; ++m)
+                AddComponent(at(last), first + m, static_cast<int16_t>(m % 12 * 2000), static_cast<int16_t>(m / 12 * 1500));
+            break;
+        case 2:
+            // Level i: level i - 1 moved up, and the square.
+            for (int32_t i = 1; i <= last; ++i) {
+                AddComponent(at(i), first + i - 1, 0, 150);
+                AddComponent(at(i), first);
+            }
+            break;
+        case 3:
+            AddComponent(at(1), first);
+            AddComponent(at(1), first + 2, 200, 0);
+            AddComponent(at(2), first + 1, 0, 200);
+            break;
+        default:
+            AddComponent(at(1), first);
+            AddComponent(at(1), first + 1, 200, 0);
+            break;
+    }
+}
+
 }  // namespace morvane::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "model/font.h"
 #include "model/glyph_helpers.h"
@@ -93,6 +94,9 @@ TEST_F(DocRecordsTest, GlyphGroupLayout)
     flagged->SetStatus(0x12345678);
     auto hinted = SimpleGlyph(1, "f");
     hinted->EnsureHints();
+    auto composite = SimpleGlyph(1, "agrave");
+    composite->EnsureTTData().components.push_back(
+        {0x0203, 71, -5, 0, 0x4000, 0, 0, 0x4000, 2, ShortPoint(35, -2), ScalePair{}, "a"});
 
     struct Case {
         const char* what;
@@ -113,6 +117,10 @@ TEST_F(DocRecordsTest, GlyphGroupLayout)
         {"status", flagged.get(), {2001, 2010}, 2010, {0x78, 0x56, 0x34, 0x12}},
         {"empty hint set", hinted.get(), {2001, 2008}, 2008, {0x8B, 0x8B}},
         {"empty entry", nullptr, {2006}, 2006, {}},
+        {"kept TrueType components", composite.get(), {2001, 2012}, 2012,
+         {0x01, 0x00, 0x00, 0x00, 0x03, 0x02, 0x47, 0x00, 0xFB, 0xFF, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00,
+          0x00, 0x00, 0x00, 0x40, 0x02, 0x00, 0x00, 0x00, 0x23, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x00,
+          0x00, 0x00, 0xF0, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F, 0x01, 0x00, 0x61}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,6 +179,86 @@ TEST_F(DocRecordsTest, GroupsReadBackAndWriteAgainUnchanged)
     const auto r1 = ParseRecords(first, 2, 0), r2 = ParseRecords(second, 2, 0);
     ASSERT_EQ(Tags(r1), Tags(r2));
     for (size_t i = 0; i < r1.size(); ++i) EXPECT_EQ(r1[i].payload, r2[i].payload) << i << " tag " << r1[i].tag;
+}
+
+TEST_F(DocRecordsTest, KeptTrueTypeComponentsTravelBesideTheGlyphRecordAndOlderReadersPassThemOver)
+{
+    auto kept = [](const CKeptComponent& k) {
+        return std::tuple(k.flags, k.arg1, k.arg2, k.scale, k.xscale, k.scale01, k.scale10, k.yscale, k.glyphIndex,
+                          k.offset, k.scales.x, k.scales.y, k.glyphName);
+    };
+    GlyphArray a;
+    a.Add(SimpleGlyph(1, "a"));
+    a.Add(SimpleGlyph(1, "grave"));
+    auto composite = std::make_unique<CGlyph>(1);
+    composite->SetName("agrave");
+    AddComponent(*composite, 0);
+    AddComponent(*composite, 1, 36, 0);
+    composite->Components()->Get(1).scales[0] = ScalePair{0.5, 0.5};
+    CGlyphTTData& tt = composite->EnsureTTData();
+    tt.contourCount = -1;
+    tt.advanceWidth = 909;
+    tt.components = {{0x0203, 0, 0, 0, 0x4000, 0, 0, 0x4000, 0, ShortPoint(), ScalePair{}, ""},
+                     {0x0007, 71, 1, 0x2000, 0x4000, 0, 0, 0x4000, 1, ShortPoint(36, 0), ScalePair{0.5, 0.5}, "grave"}};
+    const std::vector<uint8_t> record = RecordBytes(*composite);
+    a.Add(std::move(composite));
+    const auto bytes = WrittenGroups(a, 1);
+
+    GlyphArray b;
+    ASSERT_TRUE(ReadGroups(bytes, b, 1));
+    ASSERT_NE(b[2]->TTData(), nullptr);
+    ASSERT_EQ(b[2]->TTData()->components.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) EXPECT_EQ(kept(b[2]->TTData()->components[k]), kept(a[2]->TTData()->components[k])) << k;
+    EXPECT_EQ(b[2]->TTData()->advanceWidth, 909);
+    EXPECT_TRUE(b[2]->TTData()->ComponentsUnchanged(*b[2]));
+
+    // The glyph record is what it was without them: a reader that does not
+    // know their record reads the rest of the glyph, and a document without
+    // it reads as before.
+    const auto records = ParseRecords(bytes, 1, 0);
+    DocBuilder without;
+    for (const Rec& r : records) {
+        if (r.tag == DOC_GLYPH && r.payload.size() == record.size()) {
+            EXPECT_EQ(r.payload, record);
+        }
+        if (r.tag != DOC_GLYPH_TT_COMPONENTS) without.Record(r.tag, r.payload);
+    }
+    GlyphArray older;
+    ASSERT_TRUE(ReadGroups(without.Vector(), older, 1));
+    ASSERT_NE(older[2]->TTData(), nullptr);
+    EXPECT_TRUE(older[2]->TTData()->components.empty());
+    EXPECT_EQ(older[2]->ComponentCount(), 2);
+
+    const std::vector<uint8_t> ttRecord = RecordBytes(*a[2]);
+    std::vector<uint8_t> plainRecord = RecordBytes(*a[0]);
+    LeBuilder one;
+    one.U32(1).U16(0).I16(0).I16(0).I16(0).I16(0).I16(0).I16(0).I16(0).I32(0).I16(0).I16(0).F64(1).F64(1).U16(0);
+    std::vector<uint8_t> payload(one.Data(), one.Data() + one.Size());
+    std::vector<uint8_t> longName = payload;
+    longName[longName.size() - 2] = 5;
+    std::vector<uint8_t> manyCount = payload;
+    manyCount[0] = 2;
+    std::vector<uint8_t> trailing = payload;
+    trailing.push_back(0);
+    struct Case {
+        const char* what;
+        DocBuilder run;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"one record", DocBuilder().Record(2001, ttRecord).Record(2012, payload), true},
+        {"without a glyph", DocBuilder().Record(2012, payload), false},
+        {"for a glyph without kept TrueType data", DocBuilder().Record(2001, plainRecord).Record(2012, payload), false},
+        {"a name past the end", DocBuilder().Record(2001, ttRecord).Record(2012, longName), false},
+        {"more records than bytes", DocBuilder().Record(2001, ttRecord).Record(2012, manyCount), false},
+        {"a byte after the last", DocBuilder().Record(2001, ttRecord).Record(2012, trailing), false},
+        {"cut short", DocBuilder().Record(2001, ttRecord).Record(2012, {1, 0, 0}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlyphArray g;
+        EXPECT_EQ(ReadGroups(c.run.Vector(), g, 1), c.ok);
+    }
 }
 
 TEST_F(DocRecordsTest, ReferenceAdvanceDefaultsToTheGlyphAdvance)

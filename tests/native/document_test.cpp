@@ -377,6 +377,36 @@ TEST(Document, ReaderFixUps)
     EXPECT_EQ(r.font->ttParams.vStems.Get(1), expected[1]);
 }
 
+TEST(Document, ComponentsThatLeadBackToTheirGlyphAreRefusedOnOpenNamingIt)
+{
+    for (size_t k = 0; k < testing::CraftedComposites().size(); ++k) {
+        const testing::CraftedComposite& kind = testing::CraftedComposites()[k];
+        SCOPED_TRACE(kind.what);
+        auto font = std::make_unique<CFontObject>(1);
+        font->glyphs.Append(PlainGlyph(1, ".notdef"));
+        for (int32_t i = 0; i < kind.glyphs; ++i) {
+            auto g = std::make_unique<CGlyph>(1);
+            g->SetName(("c" + std::to_string(i)).c_str());
+            font->glyphs.Append(std::move(g));
+        }
+        testing::BuildCraftedComposite(k, 1, [&](int32_t i) -> CGlyph& { return *font->GlyphAt(1 + i); });
+        const std::vector<uint8_t> bytes = DocumentBytes(*font);
+        CFontDocReader reader(bytes.data(), bytes.size());
+        auto read = std::make_unique<CFontObject>();
+        std::unique_ptr<CFontObject> second;
+        const int32_t result = reader.Read(*read, second, 0);
+        if (kind.contours > 0) {
+            EXPECT_EQ(result, 1) << reader.Status().Message();
+            EXPECT_EQ(read->GlyphAt(kind.glyphs)->ComponentCount(), font->GlyphAt(kind.glyphs)->ComponentCount());
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        const std::string message = reader.Status().Message();
+        EXPECT_NE(message.find("lead back to itself"), std::string::npos) << message;
+        EXPECT_NE(message.find("'c1'"), std::string::npos) << message;
+    }
+}
+
 TEST(Document, RecordsReadAsTheyCome)
 {
     const std::vector<uint8_t> one = EmptyFontDocument(1);
@@ -557,6 +587,16 @@ TEST(Document, WriteFuzzSeeds)
     sixteen.GlyphAt(0)->SetKernValue(2, -40, 3, 1);
     save("sixteen_masters", DocumentBytes(sixteen));
     save("rich_two_masters", DocumentBytes(*MakeRichFont()));
+    CFontObject composite(0);
+    composite.glyphs.Append(PlainGlyph(1, "a"));
+    composite.glyphs.Append(std::make_unique<CGlyph>(1));
+    CGlyph& agrave = *composite.GlyphAt(1);
+    agrave.SetName("agrave");
+    testing::AddComponent(agrave, 0, 20, 0);
+    agrave.EnsureTTData().contourCount = -1;
+    agrave.TTData()->components.push_back(
+        {0x0203, 20, 0, 0, 0x4000, 0, 0, 0x4000, 0, ShortPoint(20, 0), ScalePair{}, "a"});
+    save("kept_composite", DocumentBytes(composite));
 
     Records records = ParseRecords(DocumentBytes(empty), 1);
     LeBuilder nodes;

@@ -211,19 +211,8 @@ TEST(TTExport, CompositeValuesRoundHalfAwayFromZero)
     auto big = Glyph("big", 500);
     big->EnsureComponents().AppendValue(Component(2, 0, 0, 2.0, 2.0));
     font->glyphs.Append(std::move(big));
-    // A component naming no glyph goes.
-    auto dangling = Glyph("dangling", 500);
-    dangling->EnsureComponents().AppendValue(Component(99, 0, 0));
-    font->glyphs.Append(std::move(dangling));
-    // Components that refer back to their own glyph cannot be written as
-    // components.
-    auto loopA = Glyph("loopA", 500);
-    loopA->EnsureComponents().AppendValue(Component(10, 0, 0));
-    font->glyphs.Append(std::move(loopA));
-    auto loopB = Glyph("loopB", 500);
-    loopB->EnsureComponents().AppendValue(Component(9, 0, 0));
-    loopB->EnsureComponents().AppendValue(Component(2, 0, 0));
-    font->glyphs.Append(std::move(loopB));
+    // Three glyphs without components (those of the refusals below).
+    for (const char* name : {"dangling", "loopA", "loopB"}) font->glyphs.Append(Glyph(name, 500));
     // A chain deeper than a file allows: the glyphs beyond are not written
     // as composites.
     for (int i = 0; i < 40; ++i) {
@@ -246,6 +235,32 @@ TEST(TTExport, CompositeValuesRoundHalfAwayFromZero)
     EXPECT_EQ(r.glyph(7).kind, TT_GLYPH_SIMPLE);
     EXPECT_EQ(r.glyph(7).xMax, 1000);
     EXPECT_EQ(r.glyph(8).kind, TT_GLYPH_EMPTY);
+
+    // A component naming no glyph, and components that lead back to their
+    // own glyph, can neither be written as components nor made outline:
+    // the export is refused, naming the glyph.
+    struct Case {
+        const char* glyph;
+        std::vector<std::pair<int32_t, int32_t>> components;  // (glyph, component)
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"dangling", {{8, 99}}, "names glyph 99, which does not exist"},
+        {"loopA", {{9, 10}, {10, 9}, {10, 2}}, "lead back to glyph"},
+        {"loopB", {{10, 2}, {10, 10}}, "lead back to glyph 'loopB'"},
+    };
+    for (const Case& c : cases) {
+        for (auto [glyph, component] : c.components)
+            font->GlyphAt(glyph)->EnsureComponents().AppendValue(Component(component, 0, 0));
+        CTrueTypeExporter e("unused.ttf");
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(e.ExportToBytes(*font, nullptr, 0, bytes), TTE_NOT_WRITTEN) << c.glyph;
+        EXPECT_TRUE(bytes.empty());
+        const std::string why = e.Status().Message();
+        EXPECT_NE(why.find(std::string("glyph '") + c.glyph + "'"), std::string::npos) << why;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        for (int32_t index : {8, 9, 10}) font->GlyphAt(index)->DeleteComponents();
+    }
 }
 
 TEST(TTExport, KeepScalesNewOutlinesAndCopiesKeptGlyphs)
@@ -595,6 +610,34 @@ TEST(TTExport, MoreGlyphsThanAFileHoldsIsRefused)
     EXPECT_EQ(e.ExportToBytes(font, nullptr, TTE_PLAIN, bytes), TTE_NOT_WRITTEN);
     EXPECT_NE(e.Status().reason.find("65535"), std::string::npos);
     EXPECT_TRUE(bytes.empty());
+}
+
+TEST(TTExport, ACompositeThatTakesAComponentsMetricsIsAsWideAsThatGlyphIsWritten)
+{
+    // A (glyph 2) is 600 wide now; the composites were read when it was 555.
+    auto font = SmallFont();
+    font->ttParams.unitsPerEm = 1000;
+    const auto composite = [&](const char* name, int32_t component, uint16_t flags) {
+        auto g = Glyph(name, 555);
+        g->EnsureComponents().AppendValue(Component(component, 0, 0));
+        CGlyphTTData& tt = g->EnsureTTData();
+        tt.contourCount = -1;
+        tt.advanceWidth = 555;
+        tt.instructions = {0xB0, 0x00};
+        tt.components.push_back({flags, 0, 0, 0, 0x4000, 0, 0, 0x4000, component, ShortPoint(), ScalePair{}, ""});
+        font->glyphs.Append(std::move(g));
+    };
+    const uint16_t xy = ARGS_ARE_XY_VALUES | ROUND_XY_TO_GRID;
+    composite("Aring", 2, xy | USE_MY_METRICS);          // 6
+    composite("Aring.alt", 6, xy | USE_MY_METRICS);      // 7: through Aring
+    composite("Aacute", 2, xy);                          // 8: its own advance
+    ReadBack r(Export(*font, TTE_HINT | TTE_KEEP));
+    for (int32_t g : {6, 7, 8}) ASSERT_EQ(r.glyph(g).kind, TT_GLYPH_COMPOSITE) << g;
+    EXPECT_EQ(r.glyph(2).advanceWidth, 600);
+    EXPECT_EQ(r.glyph(6).advanceWidth, 600);
+    EXPECT_TRUE(r.glyph(6).components[0].flags & USE_MY_METRICS);
+    EXPECT_EQ(r.glyph(7).advanceWidth, 600);
+    EXPECT_EQ(r.glyph(8).advanceWidth, 555);
 }
 
 TEST(TTExport, DecompositionPastTheNodeBudgetIsRefused)

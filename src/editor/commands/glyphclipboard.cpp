@@ -110,10 +110,17 @@ std::unique_ptr<CGlyph> ReadGlyphRecord(std::span<const uint8_t> bytes, int32_t 
                                    [](CGlyph& glyph, CByteStream& stream) { return glyph.ReadRecord(stream); });
 }
 
-std::vector<uint8_t> WriteGlyphRecord(const CGlyph& glyph, const GlyphList& glyphs)
+std::vector<uint8_t> WriteGlyphRecord(const CGlyph& glyph, const GlyphList& glyphs, std::string* why)
 {
     std::unique_ptr<CGlyph> copy = CGlyph::ConstructCopy(&glyph);
-    if (copy->ComponentCount() > 0) copy->DecomposeAll(glyphs);
+    // The record travels without its components: all of them become
+    // outline, or nothing is copied.
+    int64_t nodesLeft = kFontNodeBudget;
+    std::string reason;
+    if (copy->ComponentCount() > 0 && copy->DecomposeAll(glyphs, nodesLeft, &reason) < 0) {
+        if (why) *why = DecompositionRefusal(glyph, reason);
+        return {};
+    }
     CByteStream stream;
     stream.SetGrowable(true);
     if (!copy->WriteRecord(stream)) return {};
@@ -138,8 +145,12 @@ bool CopyGlyphCommand(const GlyphCommandTarget& target)
 {
     if (!target.glyph) return false;
     const GlyphList list = target.font ? target.font->glyphs.List() : GlyphList();
-    std::vector<uint8_t> record = WriteGlyphRecord(*target.glyph, list);
-    if (record.empty()) return false;
+    std::string why;
+    std::vector<uint8_t> record = WriteGlyphRecord(*target.glyph, list, &why);
+    if (record.empty()) {
+        if (!why.empty() && target.host) target.host->ShowMessage("The glyph was not copied: " + why + ".");
+        return false;
+    }
     return PutOnClipboard(GlyphClipboardFormat(), record);
 }
 
@@ -168,6 +179,12 @@ bool PasteGlyphCommand(const GlyphCommandTarget& target)
     if (!bytes) return false;
     std::unique_ptr<CGlyph> pasted = ReadGlyphRecord(*bytes, target.font->MasterCount());
     if (!pasted) return false;
+    // A glyph may not be made of itself.
+    if (ComponentsLeadTo(target.font->glyphs.List(), *pasted, target.glyphIndex)) {
+        if (target.host)
+            target.host->ShowMessage("The glyph was not pasted: its components lead back to the glyph it would replace.");
+        return false;
+    }
     pasted->DeleteTrueTypeData();
     // A name another glyph of the font carries stays with that glyph: two
     // glyphs of one name are one glyph in a saved font. The edited glyph

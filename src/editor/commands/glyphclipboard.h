@@ -40,8 +40,9 @@ std::optional<std::vector<uint8_t>> WriteSelectionRecord(const CGlyph& glyph);
 std::unique_ptr<COutline> ReadSelectionRecord(std::span<const uint8_t> bytes, int32_t masters,
                                               IoStatus* status = nullptr);
 
-// The glyph's record, components decomposed into outline first.
-std::vector<uint8_t> WriteGlyphRecord(const CGlyph& glyph, const GlyphList& glyphs);
+// The glyph's record, every component decomposed into outline first;
+// nothing, with the reason in why, when a component cannot be.
+std::vector<uint8_t> WriteGlyphRecord(const CGlyph& glyph, const GlyphList& glyphs, std::string* why = nullptr);
 // A glyph read from a whole-glyph record of the given master count; null,
 // with the reason, for anything else.
 std::unique_ptr<CGlyph> ReadGlyphRecord(std::span<const uint8_t> bytes, int32_t masters, IoStatus* status = nullptr);
@@ -53,7 +54,8 @@ bool CopySelectionCommand(const GlyphCommandTarget& target);
 bool CutSelectionCommand(const GlyphCommandTarget& target);
 bool CopyGlyphCommand(const GlyphCommandTarget& target);
 bool PasteSelectionCommand(const GlyphCommandTarget& target);
-// Replaces the font's glyph at the target's index (the entry may be empty).
+// Replaces the font's glyph at the target's index (the entry may be empty);
+// a glyph whose components lead back to that entry is refused with a message.
 bool PasteGlyphCommand(const GlyphCommandTarget& target);
 bool CanPasteSelection();
 bool CanPasteGlyph();

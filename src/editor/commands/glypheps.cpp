@@ -122,8 +122,12 @@ bool ImportEpsFile(const GlyphCommandTarget& target, const std::string& path)
 IoStatus ExportGlyphAsEps(const CGlyph& glyph, const GlyphList& glyphs, const std::string& path)
 {
     if (glyph.HasContent(GLYPH_HAS_COMPONENTS)) {
+        // Every component becomes outline, or the file is not written.
         std::unique_ptr<CGlyph> copy = CGlyph::ConstructCopy(&glyph);
-        copy->DecomposeAll(glyphs);
+        int64_t nodesLeft = kFontNodeBudget;
+        std::string why;
+        if (copy->DecomposeAll(glyphs, nodesLeft, &why) < 0)
+            return IoStatus::Failure(IoOutcome::TooMany, DecompositionRefusal(glyph, why));
         return WriteEpsFile(path, copy.get(), 0);
     }
     return WriteEpsFile(path, &glyph, 0);

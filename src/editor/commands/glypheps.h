@@ -49,7 +49,8 @@ bool ImportEpsDrawing(const GlyphCommandTarget& target, const COutline& drawing)
 // ImportEpsDrawing of a file; an unreadable file gives message 59560.
 bool ImportEpsFile(const GlyphCommandTarget& target, const std::string& path);
 
-// Writes master 0 of the glyph (components decomposed into outline first).
+// Writes master 0 of the glyph (every component decomposed into outline
+// first; a glyph whose components cannot all be is refused, naming it).
 IoStatus ExportGlyphAsEps(const CGlyph& glyph, const GlyphList& glyphs, const std::string& path);
 
 // The commands with their file dialogs. A failed write is reported.
