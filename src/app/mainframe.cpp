@@ -512,8 +512,10 @@ intptr_t CMainFrame::OnMessageString(uint32_t message, uint32_t id, intptr_t tex
     if (message != WM_SETMESSAGESTRING && id != 0 && id == m_lastPrompt)
         return 0;
     if (id == IDS_IDLE_PROMPT) {
-        // The active child may have a prompt of its own.
-        QMdiSubWindow* active = m_mdi->activeSubWindow();
+        // The active child may have a prompt of its own. It is the window of
+        // the active kind: a child being activated tells its kind before the
+        // MDI area names it the active one.
+        CPTMDIChildWnd* active = m_kind != KIND_NONE ? ChildWindow(m_kind) : nullptr;
         CMessageTarget* asked = active != nullptr ? dynamic_cast<CMessageTarget*>(active) : this;
         intptr_t own = asked != nullptr ? asked->SendMessage(WM_GETIDLEPROMPT, 0, 0) : 0;
         if (own != 0) {

@@ -680,6 +680,15 @@ void FPREVIEW::SetMode(int32_t mode, bool select, bool force)
     UpdateMetricsBar(METRICSBAR_GROUPS, false);
     m_pane->InvalidateRect(nullptr);
     m_router->UpdateActions();
+    ShowPanePrompt();
+}
+
+void FPREVIEW::ShowPanePrompt()
+{
+    // The bar shows the prompt of the window the user works in: a change
+    // made here from elsewhere leaves another window's prompt alone.
+    if (m_mainFrame != nullptr && IsActiveChild())
+        m_mainFrame->SendMessage(WM_SHOWTOOLPROMPT, m_pane->GetPromptId(), 0);
 }
 
 void FPREVIEW::SetSampleText(const std::string& text)
@@ -927,7 +936,11 @@ intptr_t FPREVIEW::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPara
     case WM_UPDATEMETRICSBAR:
         UpdateMetricsBar(static_cast<uint32_t>(wParam), lParam != 0);
         m_router->UpdateActions();
+        // The current glyph changed: so did what the pane's prompt says.
+        ShowPanePrompt();
         return 0;
+    case WM_GETIDLEPROMPT:
+        return m_pane->GetPromptId();
     case WM_OBJECTSELECTED: {
         QSpinBox* edit = wParam == 1 ? m_bar->LeftSideEdit() : wParam == 2 ? m_bar->KerningEdit() : nullptr;
         if (edit != nullptr) {

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include <tuple>
 
 #include "app/app_helpers.h"
 #include "app/appprofile.h"
@@ -27,23 +26,7 @@
 namespace morvane {
 namespace {
 
-class PropertiesWindowFrame : public testing::ShippedEncodings {
-protected:
-    void SetUp() override
-    {
-        ShippedEncodings::SetUp();
-        g_GdiResources = &resources;
-        ASSERT_TRUE(StartScanConverter());
-    }
-    void TearDown() override
-    {
-        StopScanConverter();
-        g_GdiResources = nullptr;
-        ShippedEncodings::TearDown();
-    }
-
-    CGdiResourceSet resources;
-};
+class PropertiesWindowFrame : public test::DrawingWindows {};
 
 struct ChartScene : test::FramedDocument {
     ChartScene()
@@ -156,16 +139,7 @@ struct GlyphScene : test::FramedDocument {
         frame.FinishStartup();
         CDocumentFont& font = *document.Font();
         index = font.AddNewGlyph("A");
-        CGlyph& glyph = *font.GlyphAt(index);
-        for (auto [header, x, y] : {std::tuple<uint16_t, int16_t, int16_t>{NODE_MOVE, 100, 0},
-                                    {NODE_LINE, 300, 0},
-                                    {NODE_LINE, 300, 200},
-                                    {NODE_LINE, 100, 200}}) {
-            NodeBuffer buffer;
-            OutlineNode* node = buffer.Set(header, glyph.MasterCount());
-            node->Point(0, 0, glyph.MasterCount()) = ShortPoint(x, y);
-            glyph.AppendNode(node);
-        }
+        test::AppendSquare(*font.GlyphAt(index));
         frame.EditGlyph(index, true);
         QApplication::processEvents();
         view = dynamic_cast<GlyphView*>(frame.ChildWindow(KIND_GLYPH));
