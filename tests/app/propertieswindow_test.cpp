@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QTest>
 
-
 #include "app/app_helpers.h"
 #include "app/appprofile.h"
 #include "app/chartwnd.h"
