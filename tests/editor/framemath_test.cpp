@@ -219,6 +219,20 @@ TEST(Zoom, PresetsAndChoices)
     EXPECT_EQ(ZoomChoiceText(8), nullptr);
 }
 
+TEST(Zoom, TheWheelsStepsGoThroughThePresets)
+{
+    const struct {
+        double percent;
+        bool in;
+        int32_t preset;
+    } cases[] = {
+        {100, true, 6},   {100, false, 4}, {100.5, true, 6}, {99.5, false, 4}, {120, true, 6}, {120, false, 5},
+        {10, true, 2},    {10, false, 0},  {25, false, 0},   {200, true, 0},  {500, false, 7}, {24.9, true, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextZoomStep(c.percent, c.in), c.preset) << c.percent << (c.in ? " in" : " out");
+}
+
 TEST(ViewWord, DefaultsAndTheTransientBitOnSaveAndLoad)
 {
     testing::MemoryProfile profile;

@@ -181,6 +181,26 @@ int32_t ZoomPresetPercent(int32_t preset)
     return preset >= 1 && preset < kZoomChoiceCount ? kPercents[preset] : -1;
 }
 
+int32_t NextZoomStep(double percent, bool in)
+{
+    // A view within a hundredth of a step is at that step.
+    int32_t found = 0;
+    for (int32_t preset = 2; preset < kZoomChoiceCount; ++preset) {
+        const double step = ZoomPresetPercent(preset);
+        if (in && step > percent * 1.01 && found == 0)
+            found = preset;
+        if (!in && step < percent * 0.99)
+            found = preset;
+    }
+    return found;
+}
+
+void KeepDesignPointAt(CViewMapping& mapping, double designX, double designY, IntPoint at)
+{
+    mapping.offsetX = RoundHalfDown(at.x - mapping.scaleX * designX);
+    mapping.offsetY = RoundHalfDown(at.y - mapping.scaleY * designY);
+}
+
 uint32_t LoadViewWord(IProfile& profile)
 {
     auto word = static_cast<uint32_t>(

@@ -89,6 +89,13 @@ const char* ZoomChoiceText(int32_t preset);
 // The zoom percent of presets 1 to 7 (0: fit); -1 for the others.
 int32_t ZoomPresetPercent(int32_t preset);
 constexpr int32_t kDefaultZoomPreset = 5;
+// The preset of the zoom step after a view at the given percent (of the 100%
+// view's scale): the next larger percent of the presets 2 to 7 zooming in,
+// the next smaller one zooming out; 0 when there is none.
+int32_t NextZoomStep(double percent, bool in);
+// Moves the mapping's offsets so that the design point lies at the view
+// point again.
+void KeepDesignPointAt(CViewMapping& mapping, double designX, double designY, IntPoint at);
 
 // --- View word ----------------------------------------------------------------------
 constexpr uint32_t kViewWordDefault = VIEW_DEFAULT;
