@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QApplication>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -55,6 +56,18 @@ const char* MetricsPromptText(uint32_t id)
     default:
         return "";
     }
+}
+
+int32_t NextDisplaySize(int32_t size, bool in)
+{
+    int32_t found = 0;
+    for (int32_t step : kDisplaySizes) {
+        if (in && step > size && found == 0)
+            found = step;
+        if (!in && step < size)
+            found = step;
+    }
+    return found;
 }
 
 void ComputePaneMapping(CViewMapping& mapping, int32_t sizePoints, int32_t unitsPerEm, int32_t dpiX, int32_t dpiY,
@@ -154,6 +167,47 @@ void CMetricsStringPane::OnSize(int32_t width, int32_t height)
     CDragDropWnd::OnSize(width, height);
     UpdateScrollBars(true, false);
     InvalidateRect(nullptr);
+}
+
+bool CMetricsStringPane::OnMouseWheel(int32_t notches, uint32_t flags, IntPoint point)
+{
+    if (font == nullptr || notches == 0 || IsDragging())
+        return false;
+    if (flags & MK_CONTROL) {
+        ZoomStepAt(notches > 0, point);
+        return true;
+    }
+    // Through the bar's own steps, as its arrows move it.
+    QScrollBar* bar = (flags & MK_SHIFT) ? m_hbar : m_vbar;
+    if (!bar->isVisible())
+        return false;
+    const int32_t lines = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
+    for (int32_t i = 0; i < lines; ++i)
+        bar->triggerAction(notches > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    return true;
+}
+
+bool CMetricsStringPane::ZoomStepAt(bool in, IntPoint point)
+{
+    const int32_t next = NextDisplaySize(size, in);
+    if (next == 0)
+        return false;
+    const CViewMapping before = m_mapping;
+    const double x = (point.x - before.offsetX) / before.scaleX;
+    const double y = (point.y - before.offsetY) / before.scaleY;
+    size = next;
+    UpdateMapping(false);
+    // The string starts at the left edge and the top line at the band at
+    // the furthest: the scroll bars reach no further.
+    const int32_t home = m_mapping.offsetY;
+    m_mapping.offsetX = std::min(0, RoundHalfDown(point.x - x * m_mapping.scaleX));
+    m_mapping.offsetY = std::min(home, RoundHalfDown(point.y - y * m_mapping.scaleY));
+    Layout();
+    UpdateScrollBars(true, false);
+    InvalidateRect(nullptr);
+    if (onSizeChanged)
+        onSizeChanged();
+    return true;
 }
 
 void CMetricsStringPane::UpdateScrollBars(bool vertical, bool resetX)
