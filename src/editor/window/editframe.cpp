@@ -1,6 +1,7 @@
 #include "editor/window/editframe.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include <QLabel>
@@ -392,16 +393,21 @@ bool CEditFrame::OnWheel(int32_t notches, uint32_t flags, IntPoint point)
 void CEditFrame::ZoomStepAt(bool in, IntPoint point)
 {
     if (m_canvas == nullptr || !HasGlyph()) return;
-    // The view's percent of the 100% view, whatever made it (a preset, the
-    // fit, a zoom marquee).
+    // The scale each preset gives this glyph (a preset that would not show
+    // the whole glyph where it fits gives the fitted scale), against the
+    // view's scale, whatever made it (a preset, the fit, a zoom marquee).
     const IntRect client = m_canvas->ClientRect();
     const IntBox rect{client.left, client.top, client.right, client.bottom};
-    CViewMapping full;
-    ComputeDisplayExtent(*Glyph(), m_canvas->Context(), full, 100, rect, Font()->glyphs.List(), true,
-                         Font()->fontInfo.unitsPerEm, g_Options.fitAscender, g_Options.fitDescender);
     const CViewMapping& now = m_canvas->Mapping();
-    if (full.scaleX == 0.0 || now.scaleX == 0.0 || now.scaleY == 0.0) return;
-    const int32_t preset = NextZoomStep(100.0 * std::abs(now.scaleX / full.scaleX), in);
+    if (now.scaleX == 0.0 || now.scaleY == 0.0) return;
+    std::array<double, kZoomChoiceCount> scales{};
+    for (int32_t preset = 2; preset < kZoomChoiceCount; ++preset) {
+        CViewMapping at = now;
+        ComputeDisplayExtent(*Glyph(), m_canvas->Context(), at, ZoomPresetPercent(preset), rect, Font()->glyphs.List(),
+                             true, Font()->fontInfo.unitsPerEm, g_Options.fitAscender, g_Options.fitDescender);
+        scales[static_cast<size_t>(preset)] = std::abs(at.scaleX);
+    }
+    const int32_t preset = NextZoomStep(std::abs(now.scaleX), scales, in);
     if (preset == 0) return;
     const double designX = (point.x - now.offsetX) / now.scaleX;
     const double designY = (point.y - now.offsetY) / now.scaleY;
