@@ -58,6 +58,15 @@ const char* MetricsPromptText(uint32_t id)
     }
 }
 
+HandleLabelRects RightHandleLabelRects(int32_t x, int32_t baseline, int32_t lineHeight)
+{
+    const int32_t height = std::max(lineHeight, 1);
+    HandleLabelRects rects;
+    rects.sideBearing = IntRect{x + 3, baseline + 24, x + 63, baseline + 24 + height};
+    rects.advance = IntRect{x + 3, rects.sideBearing.bottom + 1, x + 63, rects.sideBearing.bottom + 1 + height};
+    return rects;
+}
+
 int32_t NextDisplaySize(int32_t size, bool in)
 {
     int32_t found = 0;
@@ -834,10 +843,13 @@ void CMetricsStringPane::PaintOverlays(CDrawContext& dc)
     dc.SelectPen(PenSlot(GDI_PEN_OUTLINE));
     CDC& target = *dc.DC();
     target.SetBkMode(TRANSPARENT);
-    const auto label = [&](int32_t x, int32_t y, int32_t value, bool right) {
+    const int32_t lineHeight = target.GetTextMetrics().y;
+    const auto text = [&](IntRect rect, int32_t value, bool right) {
         std::snprintf(buffer, sizeof buffer, "%i", value);
-        IntRect rect = right ? IntRect{x - 60, y, x, y + 12} : IntRect{x, y, x + 60, y + 12};
         target.DrawText(buffer, rect, (right ? DT_RIGHT : DT_LEFT) | DT_SINGLELINE | DT_TOP);
+    };
+    const auto label = [&](int32_t x, int32_t y, int32_t value, bool right) {
+        text(right ? IntRect{x - 60, y, x, y + lineHeight} : IntRect{x, y, x + 60, y + lineHeight}, value, right);
     };
     const auto handle = [&](int32_t x) {
         dc.PatternVerticalLine(kBandHeight, y0, x, PATINVERT);
@@ -852,9 +864,11 @@ void CMetricsStringPane::PaintOverlays(CDrawContext& dc)
         }
         const int32_t nx = NextX(m_current);
         handle(nx);
+        // The advance a row below the side bearing: the two never touch.
+        const HandleLabelRects rects = RightHandleLabelRects(nx, y0, lineHeight);
         if (Known(r.rightSide))
-            label(nx + 3, y0 + 24, r.rightSide, false);
-        label(nx + 3, y0 + 31, r.advance, false);
+            text(rects.sideBearing, r.rightSide, false);
+        text(rects.advance, r.advance, false);
         return;
     }
     if (m_current + 1 >= RecordCount())

@@ -82,6 +82,15 @@ constexpr std::array<int32_t, 7> kDisplaySizes = {24, 36, 48, 72, 96, 128, 256};
 // out (smaller); 0 when there is none.
 int32_t NextDisplaySize(int32_t size, bool in);
 
+// Where the values beside the right handle of the current glyph go: its
+// right side bearing, and below it, a row apart, its advance; x is the
+// handle's, each row as high as the text's lines.
+struct HandleLabelRects {
+    IntRect sideBearing;
+    IntRect advance;
+};
+HandleLabelRects RightHandleLabelRects(int32_t x, int32_t baseline, int32_t lineHeight);
+
 // The pane's mapping for a display size in points at the given screen
 // resolution in a font of unitsPerEm units (1000 for 0): the scales, and
 // offset y putting the "FitAscender" height (per 1000 units of the em) 14
