@@ -187,6 +187,31 @@ TEST_F(Chart, TheFocusCellIsSunkenAndASelectedFocusHasANavyFrame)
     EXPECT_EQ(view().Surface().GetPixelColor(cell.left + 2, frameY), RGB(0, 128, 128));
 }
 
+TEST_F(Chart, ACaptionTooLongForItsCellEndsInAnEllipsis)
+{
+    OpenChart(0);
+    CGdiFont captionFont = view().Options().captionFont;
+    CDC dc;
+    dc.SelectFont(&captionFont);
+    const std::string name = "acircumflex";
+    const int32_t full = dc.GetTextExtent(name).x;
+    EXPECT_EQ(FitCaption(dc, name, full), name);
+    EXPECT_EQ(FitCaption(dc, "", 0), "");
+    for (int32_t width : {full - 1, full / 2, dc.GetTextExtent("a\x85").x, 1}) {
+        SCOPED_TRACE(width);
+        const std::string fitted = FitCaption(dc, name, width);
+        ASSERT_FALSE(fitted.empty());
+        EXPECT_EQ(fitted.back(), '\x85');
+        EXPECT_EQ(name.compare(0, fitted.size() - 1, fitted, 0, fitted.size() - 1), 0);
+        // As much of the name as fits: one letter more would not.
+        if (fitted.size() > 1) {
+            EXPECT_LE(dc.GetTextExtent(fitted).x, width);
+        }
+        EXPECT_GT(dc.GetTextExtent(name.substr(0, fitted.size()) + '\x85').x, width);
+    }
+    EXPECT_EQ(FitCaption(dc, name, 1), "\x85");
+}
+
 TEST_F(Chart, OnlyANewSampleSizeDropsTheCachedImages)
 {
     OpenChart(1);
