@@ -151,6 +151,24 @@ std::string CChartCellView::CellCaption(int32_t slot) const
     return text;
 }
 
+std::string FitCaption(const CDC& dc, const std::string& text, int32_t width)
+{
+    if (dc.GetTextExtent(text).x <= width)
+        return text;
+    // The extent grows with the start's length: the longest start that fits
+    // is found by halving.
+    static constexpr char kEllipsis = '\x85';
+    size_t low = 0, high = text.size();
+    while (low < high) {
+        const size_t mid = (low + high + 1) / 2;
+        if (dc.GetTextExtent(text.substr(0, mid) + kEllipsis).x <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return text.substr(0, low) + kEllipsis;
+}
+
 std::unique_ptr<CEncodingVector> LoadWindowsAnsiNames()
 {
     constexpr int32_t kWindowsAnsi = 8;
@@ -233,7 +251,8 @@ void CChartCellView::DrawCell(CDrawContext& context, const IntRect& cell, int32_
         dc.SetTextColor(marked ? Inverted(text) : text);
         dc.SetBkColor(back);
         dc.SetBkMode(OPAQUE);
-        CentredText(dc, band, CellCaption(slot));
+        // A name too long for the cell ends in an ellipsis, not mid-letter.
+        CentredText(dc, band, FitCaption(dc, CellCaption(slot), band.right - band.left));
     }
 
     // 4. The frame colour.

@@ -47,6 +47,11 @@ std::unique_ptr<CEncodingVector> LoadWindowsAnsiNames();
 // name with neither.
 std::u16string TemplateCharacter(const char* name, const CEncodingVector* ansiNames);
 
+// A caption that fits the width in the context's font: the text itself, or
+// its longest start followed by an ellipsis (Windows ANSI 0x85) that does;
+// the ellipsis alone where not even one character and it fit.
+std::string FitCaption(const CDC& dc, const std::string& text, int32_t width);
+
 class CChartCellView : public CCellGrid {
 public:
     explicit CChartCellView(QWidget* parent = nullptr);

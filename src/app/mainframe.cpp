@@ -472,16 +472,21 @@ void CMainFrame::CreatePropertiesWindow()
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
     });
     m_properties->adjustSize();
-    // Beside the active child, half below its bottom edge, on the screen.
+    // Beside the active child, half below its bottom edge, inside the
+    // screen's available area at the size of the largest page. A stored
+    // position is taken where it still lies on a screen; showing the window
+    // keeps it inside that screen.
     if (QMdiSubWindow* active = m_mdi->activeSubWindow()) {
         const QRect child(active->mapToGlobal(QPoint(0, 0)), active->size());
-        const QRect screen = this->screen() != nullptr ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
         const QSize size = m_properties->frameGeometry().size();
-        const int x = std::max(0, std::min(child.left(), screen.width() - size.width()));
-        const int y = std::max(0, std::min(child.bottom() - size.height() / 2, screen.height() - size.height()));
-        m_properties->move(x, y);
+        const QRect wanted(QPoint(child.left(), child.bottom() - size.height() / 2), size);
+        const QRect area = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect();
+        m_properties->move(KeepInside(wanted, area));
     }
+    const QPoint placed = m_properties->pos();
     LoadWindowPlacement(m_properties, "General", "PropertyWnd", PLACEMENT_POSITION);
+    if (QGuiApplication::screenAt(m_properties->frameGeometry().center()) == nullptr)
+        m_properties->move(placed);
 }
 
 void CMainFrame::ShowPropertiesWindow()
@@ -512,8 +517,10 @@ intptr_t CMainFrame::OnMessageString(uint32_t message, uint32_t id, intptr_t tex
     if (message != WM_SETMESSAGESTRING && id != 0 && id == m_lastPrompt)
         return 0;
     if (id == IDS_IDLE_PROMPT) {
-        // The active child may have a prompt of its own.
-        QMdiSubWindow* active = m_mdi->activeSubWindow();
+        // The active child may have a prompt of its own. It is the window of
+        // the active kind: a child being activated tells its kind before the
+        // MDI area names it the active one.
+        CPTMDIChildWnd* active = m_kind != KIND_NONE ? ChildWindow(m_kind) : nullptr;
         CMessageTarget* asked = active != nullptr ? dynamic_cast<CMessageTarget*>(active) : this;
         intptr_t own = asked != nullptr ? asked->SendMessage(WM_GETIDLEPROMPT, 0, 0) : 0;
         if (own != 0) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "editor/tools/glyphtool.h"
 #include "metricswindow/metricsstringpane.h"
 
 namespace morvane {
@@ -77,7 +78,9 @@ std::string LoadString(uint32_t id)
     auto it = kTable.find(id);
     if (it != kTable.end())
         return it->second;
-    // The metrics window's prompts are its own.
+    // The glyph tools' and the metrics window's prompts are their own.
+    if (const char* prompt = ToolPromptText(id))
+        return prompt;
     return MetricsPromptText(id);
 }
 

@@ -142,8 +142,10 @@ IntPoint SlantPoint(IntPoint in, double p, double q, IntPoint pivot)
         q = q > 0.0 ? 0.1 : -0.1;
         p = p > 0.0 ? 0.9 : -0.9;
     }
+    // The moved x is rounded, not the offset: an offset of an exact
+    // negative half would otherwise move the point a unit too far.
     const double dy = static_cast<double>(int64_t{in.y} - pivot.y);
-    return MakePoint(in.x - Round(dy / q * p), in.y);
+    return MakePoint(Round(static_cast<double>(in.x) - dy * p / q), in.y);
 }
 
 // --- Master edits -------------------------------------------------------------------------

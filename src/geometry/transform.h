@@ -33,7 +33,7 @@ IntPoint MovePoint(IntPoint in, double p, double q, IntPoint pivot);
 IntPoint ScalePoint(IntPoint in, double p, double q, IntPoint pivot);
 // About the pivot, with p = sin and q = cos of the angle.
 IntPoint RotatePoint(IntPoint in, double p, double q, IntPoint pivot);
-// x moves by -round((in.y - pivot.y) / q * p), with p = sin and q = cos of the
+// x becomes round(in.x - (in.y - pivot.y) * p / q), with p = sin and q = cos of the
 // slant angle; a cosine between 0 and 0.1 in size counts as 0.1 (with a sine
 // of 0.9 of the same sign), so the largest slant is 9 units per unit of height.
 IntPoint SlantPoint(IntPoint in, double p, double q, IntPoint pivot);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QApplication>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -55,6 +56,27 @@ const char* MetricsPromptText(uint32_t id)
     default:
         return "";
     }
+}
+
+HandleLabelRects RightHandleLabelRects(int32_t x, int32_t baseline, int32_t lineHeight)
+{
+    const int32_t height = std::max(lineHeight, 1);
+    HandleLabelRects rects;
+    rects.sideBearing = IntRect{x + 3, baseline + 24, x + 63, baseline + 24 + height};
+    rects.advance = IntRect{x + 3, rects.sideBearing.bottom + 1, x + 63, rects.sideBearing.bottom + 1 + height};
+    return rects;
+}
+
+int32_t NextDisplaySize(int32_t size, bool in)
+{
+    int32_t found = 0;
+    for (int32_t step : kDisplaySizes) {
+        if (in && step > size && found == 0)
+            found = step;
+        if (!in && step < size)
+            found = step;
+    }
+    return found;
 }
 
 void ComputePaneMapping(CViewMapping& mapping, int32_t sizePoints, int32_t unitsPerEm, int32_t dpiX, int32_t dpiY,
@@ -154,6 +176,47 @@ void CMetricsStringPane::OnSize(int32_t width, int32_t height)
     CDragDropWnd::OnSize(width, height);
     UpdateScrollBars(true, false);
     InvalidateRect(nullptr);
+}
+
+bool CMetricsStringPane::OnMouseWheel(int32_t notches, uint32_t flags, IntPoint point)
+{
+    if (font == nullptr || notches == 0 || IsDragging())
+        return false;
+    if (flags & MK_CONTROL) {
+        ZoomStepAt(notches > 0, point);
+        return true;
+    }
+    // Through the bar's own steps, as its arrows move it.
+    QScrollBar* bar = (flags & MK_SHIFT) ? m_hbar : m_vbar;
+    if (!bar->isVisible())
+        return false;
+    const int32_t lines = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
+    for (int32_t i = 0; i < lines; ++i)
+        bar->triggerAction(notches > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    return true;
+}
+
+bool CMetricsStringPane::ZoomStepAt(bool in, IntPoint point)
+{
+    const int32_t next = NextDisplaySize(size, in);
+    if (next == 0)
+        return false;
+    const CViewMapping before = m_mapping;
+    const double x = (point.x - before.offsetX) / before.scaleX;
+    const double y = (point.y - before.offsetY) / before.scaleY;
+    size = next;
+    UpdateMapping(false);
+    // The string starts at the left edge and the top line at the band at
+    // the furthest: the scroll bars reach no further.
+    const int32_t home = m_mapping.offsetY;
+    m_mapping.offsetX = std::min(0, RoundHalfDown(point.x - x * m_mapping.scaleX));
+    m_mapping.offsetY = std::min(home, RoundHalfDown(point.y - y * m_mapping.scaleY));
+    Layout();
+    UpdateScrollBars(true, false);
+    InvalidateRect(nullptr);
+    if (onSizeChanged)
+        onSizeChanged();
+    return true;
 }
 
 void CMetricsStringPane::UpdateScrollBars(bool vertical, bool resetX)
@@ -780,10 +843,13 @@ void CMetricsStringPane::PaintOverlays(CDrawContext& dc)
     dc.SelectPen(PenSlot(GDI_PEN_OUTLINE));
     CDC& target = *dc.DC();
     target.SetBkMode(TRANSPARENT);
-    const auto label = [&](int32_t x, int32_t y, int32_t value, bool right) {
+    const int32_t lineHeight = target.GetTextMetrics().y;
+    const auto text = [&](IntRect rect, int32_t value, bool right) {
         std::snprintf(buffer, sizeof buffer, "%i", value);
-        IntRect rect = right ? IntRect{x - 60, y, x, y + 12} : IntRect{x, y, x + 60, y + 12};
         target.DrawText(buffer, rect, (right ? DT_RIGHT : DT_LEFT) | DT_SINGLELINE | DT_TOP);
+    };
+    const auto label = [&](int32_t x, int32_t y, int32_t value, bool right) {
+        text(right ? IntRect{x - 60, y, x, y + lineHeight} : IntRect{x, y, x + 60, y + lineHeight}, value, right);
     };
     const auto handle = [&](int32_t x) {
         dc.PatternVerticalLine(kBandHeight, y0, x, PATINVERT);
@@ -798,9 +864,11 @@ void CMetricsStringPane::PaintOverlays(CDrawContext& dc)
         }
         const int32_t nx = NextX(m_current);
         handle(nx);
+        // The advance a row below the side bearing: the two never touch.
+        const HandleLabelRects rects = RightHandleLabelRects(nx, y0, lineHeight);
         if (Known(r.rightSide))
-            label(nx + 3, y0 + 24, r.rightSide, false);
-        label(nx + 3, y0 + 31, r.advance, false);
+            text(rects.sideBearing, r.rightSide, false);
+        text(rects.advance, r.advance, false);
         return;
     }
     if (m_current + 1 >= RecordCount())

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/designspace.h"
@@ -75,6 +76,21 @@ enum : uint32_t {
 // The text of a prompt id; empty for an id that is not one of them.
 const char* MetricsPromptText(uint32_t id);
 
+// The display sizes of the size list, in points, smallest first.
+constexpr std::array<int32_t, 7> kDisplaySizes = {24, 36, 48, 72, 96, 128, 256};
+// The next display size of the list after a size zooming in (larger) or
+// out (smaller); 0 when there is none.
+int32_t NextDisplaySize(int32_t size, bool in);
+
+// Where the values beside the right handle of the current glyph go: its
+// right side bearing, and below it, a row apart, its advance; x is the
+// handle's, each row as high as the text's lines.
+struct HandleLabelRects {
+    IntRect sideBearing;
+    IntRect advance;
+};
+HandleLabelRects RightHandleLabelRects(int32_t x, int32_t baseline, int32_t lineHeight);
+
 // The pane's mapping for a display size in points at the given screen
 // resolution in a font of unitsPerEm units (1000 for 0): the scales, and
 // offset y putting the "FitAscender" height (per 1000 units of the em) 14
@@ -117,6 +133,12 @@ public:
     // PANE_HIT_OUTSIDE below the glyphs.
     int32_t HitTest(IntPoint point, int32_t& part) const;
     uint32_t GetPromptId() const;
+    // The next display size of the list, the string point under the view
+    // point staying there (as far as the scroll ranges let it); false when
+    // there is none.
+    bool ZoomStepAt(bool in, IntPoint point);
+    // Runs after ZoomStepAt changed the display size.
+    std::function<void()> onSizeChanged;
 
     // --- Reading the state ---
     int32_t GlyphCount() const { return m_count; }
@@ -155,6 +177,10 @@ protected:
     void OnRButtonDown(uint32_t flags, IntPoint point) override;
     void OnMouseMove(uint32_t flags, IntPoint point) override;
     bool OnSetCursor(IntPoint point) override;
+    // Lines of the vertical bar as its arrows step them, with MK_SHIFT of
+    // the horizontal bar, with MK_CONTROL a display size step about the
+    // point.
+    bool OnMouseWheel(int32_t notches, uint32_t flags, IntPoint point) override;
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 private:

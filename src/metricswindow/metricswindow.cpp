@@ -35,7 +35,6 @@ namespace morvane {
 namespace {
 
 const char* const kModeNames[] = {"Preview", "Metrics", "Kerning"};
-const char* const kSizes[] = {"24", "36", "48", "72", "96", "128", "256"};
 constexpr const char* kSampleFilter = "Sample text files (*.txt)";
 constexpr const char* kUnnamedFont = "unnamed font";
 
@@ -178,8 +177,8 @@ CMetricsDialogBar::CMetricsDialogBar(FPREVIEW& window, QWidget* parent) : QWidge
         m_mode->addItem(name);
     m_size = new QComboBox(this);
     m_size->setEditable(true);
-    for (const char* size : kSizes)
-        m_size->addItem(size);
+    for (int32_t size : kDisplaySizes)
+        m_size->addItem(QString::number(size));
     m_size->setMinimumWidth(60);
     m_sample = new QComboBox(this);
     m_sample->setEditable(true);
@@ -518,6 +517,8 @@ FPREVIEW::FPREVIEW(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget* p
     m_pane->UpdateMapping(true);
     m_pane->UpdateScrollBars(true, true);
     m_bar->SizeCombo()->setEditText(QString::number(m_pane->size));
+    // A size the wheel chose shows in the size field.
+    m_pane->onSizeChanged = [this] { m_bar->SizeCombo()->setEditText(QString::number(m_pane->size)); };
     m_bar->SampleCombo()->setEditText(QString::fromLatin1(m_pane->Text().c_str()));
     m_bar->LoadSampleTexts();
     if (m_bar->SampleCombo()->count() > 0)
@@ -680,6 +681,15 @@ void FPREVIEW::SetMode(int32_t mode, bool select, bool force)
     UpdateMetricsBar(METRICSBAR_GROUPS, false);
     m_pane->InvalidateRect(nullptr);
     m_router->UpdateActions();
+    ShowPanePrompt();
+}
+
+void FPREVIEW::ShowPanePrompt()
+{
+    // The bar shows the prompt of the window the user works in: a change
+    // made here from elsewhere leaves another window's prompt alone.
+    if (m_mainFrame != nullptr && IsActiveChild())
+        m_mainFrame->SendMessage(WM_SHOWTOOLPROMPT, m_pane->GetPromptId(), 0);
 }
 
 void FPREVIEW::SetSampleText(const std::string& text)
@@ -927,7 +937,11 @@ intptr_t FPREVIEW::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPara
     case WM_UPDATEMETRICSBAR:
         UpdateMetricsBar(static_cast<uint32_t>(wParam), lParam != 0);
         m_router->UpdateActions();
+        // The current glyph changed: so did what the pane's prompt says.
+        ShowPanePrompt();
         return 0;
+    case WM_GETIDLEPROMPT:
+        return m_pane->GetPromptId();
     case WM_OBJECTSELECTED: {
         QSpinBox* edit = wParam == 1 ? m_bar->LeftSideEdit() : wParam == 2 ? m_bar->KerningEdit() : nullptr;
         if (edit != nullptr) {

@@ -224,6 +224,9 @@ public:
     CFontObject* Font() const { return m_pane->font; }
     CDocumentFont* DocumentFont() const { return m_documentFont; }
     void SetMode(int32_t mode, bool select, bool force);
+    // The pane's prompt on the main frame's status bar, while this window
+    // is the active one.
+    void ShowPanePrompt();
     int32_t Mode() const { return m_pane->mode; }
     void SetSampleText(const std::string& text);
     const std::string& SampleText() const { return m_pane->Text(); }

@@ -6,6 +6,7 @@
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/placement.h"
 
 namespace morvane {
 
@@ -52,6 +53,19 @@ void CModelessPropertySheet::ShowPage(CModelessPage* page)
     }
 }
 
+QSize CModelessPropertySheet::LargestPageSize() const
+{
+    QSize largest(0, 0);
+    for (CModelessPage* page : m_pages) {
+        page->ensurePolished();
+        largest = largest.expandedTo(page->sizeHint()).expandedTo(page->minimumSizeHint());
+    }
+    const QMargins margins = m_layout->contentsMargins();
+    return largest.grownBy(margins);
+}
+
+void CModelessPropertySheet::HoldLargestPageSize() { setMinimumSize(LargestPageSize()); }
+
 void CModelessPropertySheet::CommitCurrentPage()
 {
     if (m_active != nullptr)
@@ -92,6 +106,7 @@ void CMiniFrameWnd::showEvent(QShowEvent* event)
 {
     if (m_hasRemembered)
         move(m_remembered);
+    KeepWindowOnScreen(*this);
     QWidget::showEvent(event);
 }
 

@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QSize>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -50,6 +51,12 @@ public:
     // The page shown writes its values back; nothing without a page.
     void CommitCurrentPage();
 
+    // The size that holds every page the sheet has; the sheet keeps it from
+    // then on (HoldLargestPageSize), so that its frame does not grow page by
+    // page past where it was placed.
+    QSize LargestPageSize() const;
+    void HoldLargestPageSize();
+
     // Runs after Enter has applied the page.
     void SetEnterHandler(std::function<void()> handler) { m_onEnter = std::move(handler); }
 
@@ -62,7 +69,8 @@ private:
 };
 
 // A small floating frame with a caption, above its owner window, that keeps
-// its position while hidden and shows again where it was. Closing it only
+// its position while hidden and shows again where it was, moved inside the
+// screen's available area where it would reach past it. Closing it only
 // hides it. It takes the size of its client.
 class CMiniFrameWnd : public QWidget {
 public:

@@ -1,8 +1,11 @@
 #include "platform/placement.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "model/profile.h"
@@ -50,6 +53,30 @@ void LoadWindowPlacement(IProfile* profile, QWidget* window, std::string_view se
         window->resize(right - left, bottom - top);
     if ((flags & PLACEMENT_STATE) && state != 0)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+QPoint KeepInside(const QRect& wanted, const QRect& area)
+{
+    if (area.isEmpty())
+        return wanted.topLeft();
+    const int x = std::max(area.left(), std::min(wanted.left(), area.left() + area.width() - wanted.width()));
+    const int y = std::max(area.top(), std::min(wanted.top(), area.top() + area.height() - wanted.height()));
+    return QPoint(x, y);
+}
+
+void KeepWindowOnScreen(QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr && window.parentWidget() != nullptr)
+        screen = window.parentWidget()->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QPoint corner = KeepInside(frame, screen->availableGeometry());
+    if (corner != frame.topLeft())
+        window.move(corner);
 }
 
 void SaveWindowPlacement(IProfile* profile, QWidget* window, std::string_view section, std::string_view prefix,

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QLabel>
@@ -17,9 +18,48 @@
 #include "app/document.h"
 #include "app/mainframe.h"
 #include "app/msgbox.h"
+#include "model/font_helpers.h"
+#include "model/glyph.h"
 #include "platform/modal.h"
+#include "render/gdiresources.h"
+#include "render/glyphpainter.h"
 
 namespace morvane::test {
+
+// A square contour, 100..300 wide at y 0..200, its nodes carrying the
+// extra header bits (NODE_SELECTED) given.
+inline void AppendSquare(CGlyph& glyph, uint16_t bits = 0)
+{
+    for (auto [header, x, y] : {std::tuple<uint16_t, int16_t, int16_t>{NODE_MOVE, 100, 0},
+                                {NODE_LINE, 300, 0},
+                                {NODE_LINE, 300, 200},
+                                {NODE_LINE, 100, 200}}) {
+        NodeBuffer buffer;
+        OutlineNode* node = buffer.Set(static_cast<uint16_t>(header | bits), glyph.MasterCount());
+        node->Point(0, 0, glyph.MasterCount()) = ShortPoint(x, y);
+        glyph.AppendNode(node);
+    }
+}
+
+// The shipped encodings, the drawing resources and the scan converter of
+// the windows that draw glyphs (glyph window, chart, properties pages).
+class DrawingWindows : public testing::ShippedEncodings {
+protected:
+    void SetUp() override
+    {
+        ShippedEncodings::SetUp();
+        g_GdiResources = &resources;
+        ASSERT_TRUE(StartScanConverter());
+    }
+    void TearDown() override
+    {
+        StopScanConverter();
+        g_GdiResources = nullptr;
+        ShippedEncodings::TearDown();
+    }
+
+    CGdiResourceSet resources;
+};
 
 class ScratchFolder {
 public:

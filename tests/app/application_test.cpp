@@ -1,7 +1,8 @@
 // Start-up and shut-down of the application object: the font of the command
 // line opens after the main window shows, the splash goes after 750 ms or at
 // the first press, About shows it again, Help opens the program's page,
-// Ctrl+P prints the active window and File > Exit ends the program.
+// Ctrl+P prints the active window, File > Exit ends the program, and the
+// menus of the glyph and metrics windows show the keys of their items.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QStyleOptionMenuItem>
 #include <QTest>
 #include <QUrl>
+
+#include <iterator>
+#include <tuple>
 
 #include "app/app_helpers.h"
 #include "app/application.h"
@@ -298,6 +303,96 @@ TEST(Application, TheRecentFilesAreInTheFileMenuAndOpen)
     MessageRecorder ui;
     EXPECT_TRUE(router.Execute(57616));
     EXPECT_EQ(started.app.GetDocument()->PathName(), font);
+}
+
+// The key text a menu shows beside an action: Qt's own menu item, asked
+// through a menu of the test that holds the same action.
+class ProbeMenu : public QMenu {
+public:
+    std::string KeyShown(QAction* action)
+    {
+        addAction(action);
+        QStyleOptionMenuItem option;
+        initStyleOption(&option, action);
+        removeAction(action);
+        const qsizetype tab = option.text.indexOf(u'\t');
+        return tab < 0 ? std::string() : option.text.mid(tab + 1).toStdString();
+    }
+};
+
+TEST(Application, EveryMenuItemOfTheGlyphAndMetricsWindowsWhoseTextCarriesAKeyShowsIt)
+{
+    ScratchFolder scratch;
+    const std::string font = FixtureFont(scratch, "Keys.gsd");
+    StartedApp started(scratch, {"-nologo", font});
+    ASSERT_TRUE(started.started);
+    CMainFrame& frame = *started.app.MainFrame();
+    frame.EditGlyph(0, true);
+    QApplication::processEvents();
+    ProbeMenu probe;
+    // The items whose texts carry a key, by the menu that holds them.
+    struct Expected {
+        const char* menu;
+        const char* item;
+        const char* key;
+    };
+    const Expected glyph[] = {
+        {"Edit", "&Undo", "Ctrl+Z"},
+        {"Edit", "&Redo", "Ctrl+Y"},
+        {"Edit", "Cu&t", "Ctrl+X"},
+        {"Edit", "&Copy", "Ctrl+C"},
+        {"Edit", "&Paste", "Ctrl+V"},
+        {"Edit", "&Delete", "Del"},
+        {"Edit", "Select A&ll", "Alt+A"},
+        {"Edit", "Pr&operties", "Alt+Enter"},
+        {"View", "Zoom &In", "+"},
+        {"View", "Zoom &Out", "-"},
+        {"Tools", "&Edit", "Alt+1"},
+        {"Tools", "E&rase", "Alt+2"},
+        {"Tools", "&Contour", "Alt+3"},
+        {"Tools", "&Meter", "Alt+4"},
+        {"Tools", "Trans&form Selection", "Ctrl+9"},
+        {"Tools", "Re&verse Contours", "Ctrl+I"},
+        {"Tools", "Set S&tartpoint", "Ctrl+T"},
+        {"Actions", "Remove &Hints", "Shift+F7"},
+        {"Actions", "&Autohinting", "F7"},
+        {"Actions", "Re&move Overlap", "Shift+F10"},
+        {"Actions", "Snap to &Guides", "Shift+F9"},
+        {"Actions", "Nodes at E&xtremes", "Shift+F8"},
+    };
+    const Expected metrics[] = {
+        {"File", "&Open Font", "Ctrl+O"},
+        {"File", "&Save Font", "Ctrl+S"},
+        {"File", "&Preferences", "F10"},
+        {"File", "Print", "Ctrl+P"},
+    };
+    // The menus of the menu bar by their titles less the access key (a
+    // title loses it to a key of the window).
+    auto item = [&frame](const Expected& e) -> QAction* {
+        for (QAction* title : frame.menuBar()->actions()) {
+            if (title->menu() == nullptr || QString(title->text()).remove(u'&') != QString::fromLatin1(e.menu))
+                continue;
+            for (QAction* a : title->menu()->actions())
+                if (a->text().section(u'\t', 0, 0) == QString::fromLatin1(e.item))
+                    return a;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(frame.Router().Execute(32919));
+    QApplication::processEvents();
+    for (auto [kind, table, count] : {std::tuple{KIND_GLYPH, glyph, std::size(glyph)},
+                                      std::tuple{KIND_METRICS, metrics, std::size(metrics)}}) {
+        frame.MdiArea().setActiveSubWindow(frame.ChildWindow(kind));
+        QApplication::processEvents();
+        ASSERT_EQ(frame.WindowKind(), kind);
+        for (size_t i = 0; i < count; ++i) {
+            const Expected& e = table[i];
+            SCOPED_TRACE(std::to_string(kind) + " " + e.menu + " " + e.item);
+            QAction* action = item(e);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(probe.KeyShown(action), e.key);
+        }
+    }
 }
 
 }  // namespace

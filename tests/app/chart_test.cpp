@@ -29,11 +29,13 @@
 #include "app/chartfont.h"
 #include "app/chartprintjob.h"
 #include "app/chartwnd.h"
+#include "app/document.h"
 #include "app/mainframe.h"
 #include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/strings.h"
 #include "app/progress.h"
+#include "app/standin.h"
 #include "model/encoding.h"
 #include "model/programfolder.h"
 #include "platform/commands.h"
@@ -183,6 +185,31 @@ TEST_F(Chart, TheFocusCellIsSunkenAndASelectedFocusHasANavyFrame)
     view().GetCellRect(65, cell);
     EXPECT_EQ(view().Surface().GetPixelColor(cell.left, cell.top), RGB(255, 255, 255));
     EXPECT_EQ(view().Surface().GetPixelColor(cell.left + 2, frameY), RGB(0, 128, 128));
+}
+
+TEST_F(Chart, ACaptionTooLongForItsCellEndsInAnEllipsis)
+{
+    OpenChart(0);
+    CGdiFont captionFont = view().Options().captionFont;
+    CDC dc;
+    dc.SelectFont(&captionFont);
+    const std::string name = "acircumflex";
+    const int32_t full = dc.GetTextExtent(name).x;
+    EXPECT_EQ(FitCaption(dc, name, full), name);
+    EXPECT_EQ(FitCaption(dc, "", 0), "");
+    for (int32_t width : {full - 1, full / 2, dc.GetTextExtent("a\x85").x, 1}) {
+        SCOPED_TRACE(width);
+        const std::string fitted = FitCaption(dc, name, width);
+        ASSERT_FALSE(fitted.empty());
+        EXPECT_EQ(fitted.back(), '\x85');
+        EXPECT_EQ(name.compare(0, fitted.size() - 1, fitted, 0, fitted.size() - 1), 0);
+        // As much of the name as fits: one letter more would not.
+        if (fitted.size() > 1) {
+            EXPECT_LE(dc.GetTextExtent(fitted).x, width);
+        }
+        EXPECT_GT(dc.GetTextExtent(name.substr(0, fitted.size()) + '\x85').x, width);
+    }
+    EXPECT_EQ(FitCaption(dc, name, 1), "\x85");
 }
 
 TEST_F(Chart, OnlyANewSampleSizeDropsTheCachedImages)
@@ -406,6 +433,60 @@ TEST_F(Chart, DeleteAsksCountingEmptySlotsDeletesOnlyGlyphsAndTheUndoRingFollows
     CCmdUI state(ID_CHART_DELETE);
     chart->UpdateDelete(state);
     EXPECT_FALSE(state.Enabled());
+}
+
+// In the program's chart over the document's font: the cell of a glyph
+// deleted (Yes to the question) shows the empty slot at once, the same
+// pixels a full repaint gives.
+TEST_F(Chart, TheCellOfADeletedGlyphShowsTheEmptySlotAtOnce)
+{
+    CMainFrame frame;
+    CFontDocument file;
+    file.SetFrame(&frame);
+    frame.SetDocument(&file);
+    file.OnNewDocument();
+    frame.SetChildWindowFactory(ChartWindowFactory(StandInChildFactory(), nullptr));
+    frame.resize(1100, 800);
+    frame.show();
+    frame.FinishStartup();
+    CDocumentFont& document = *file.Font();
+    for (const char* name : {"A", "B"}) {
+        const int32_t index = document.AddNewGlyph(name);
+        CGlyph& glyph = *document.GlyphAt(index);
+        AddNode(glyph, NODE_MOVE, ShortPoint(50, 0));
+        AddNode(glyph, NODE_LINE, ShortPoint(350, 0));
+        AddNode(glyph, NODE_LINE, ShortPoint(350, 400));
+        AddNode(glyph, NODE_LINE, ShortPoint(50, 400));
+        glyph.SetAdvance(0, ShortPoint(400, 0));
+    }
+    frame.ShowFontChart();
+    QApplication::processEvents();
+    auto* window = dynamic_cast<CChartWnd*>(frame.ChildWindow(KIND_CHART));
+    ASSERT_NE(window, nullptr);
+    CChartCellView& cells = window->CellView();
+    cells.EnsureVisible(65, 66);
+    cells.SetSelection(65, 65);
+    cells.SetFocusItem(65);
+    cells.UpdateWindow();
+    auto cellPixels = [&cells](int32_t slot) {
+        IntRect r;
+        cells.GetCellRect(slot, r);
+        return cells.Surface().Image().copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    const QImage before = cellPixels(65);
+    CScriptedModalUi ui;
+    ui.dialogs.push_back([](QDialog&) { return IDYES; });
+    window->OnDelete();
+    EXPECT_EQ(ui.dialogsRun, 1);
+    ASSERT_EQ(document.GlyphAtSlot(65), nullptr);
+    QApplication::processEvents();
+    const QImage after = cellPixels(65);
+    EXPECT_FALSE(after == before);
+    cells.InvalidateRect(nullptr);
+    cells.UpdateWindow();
+    EXPECT_TRUE(after == cellPixels(65));
+    // B, still there, keeps its image.
+    EXPECT_NE(document.GlyphAtSlot(66), nullptr);
 }
 
 TEST_F(Chart, ARightClickActsOnTheCellUnderThePointer)

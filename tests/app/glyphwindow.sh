@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end, under a virtual X server (run by xvfb.sh): the real program on
 # a font; a double click on the chart's "a" opens its glyph window, the key
-# of the next glyph shows "b", the zoom box's "200%" changes the view, and
-# closing the window takes it away. Screenshots stay in the output folder
+# of the next glyph shows "b", the zoom box's "200%" changes the view, the
+# wheel scrolls it and Ctrl with the wheel zooms it, and closing the window
+# takes it away. Screenshots stay in the output folder
 # (*.png) for a person to look at.
 #   glyphwindow.sh PROGRAM FONT OUTPUT-FOLDER
 set -euo pipefail
@@ -58,6 +59,18 @@ sleep 0.5
 xdotool key Down Down Return
 wait_for_view glyph-b zoom-200 "$part" || fail "the zoom preset did not change the view"
 echo "the zoom preset changed the view"
+
+# 3b. The wheel over the canvas scrolls the view down; Ctrl and the wheel
+#     zoom it out a step about the pointer.
+xdotool mousemove $((wx + ww * 3 / 10)) $((wy + wh / 2))
+sleep 0.3
+shot wheel-before
+xdotool click 5
+wait_for_view wheel-before wheel-scrolled "$part" || fail "the wheel did not scroll the view"
+echo "the wheel scrolled the view"
+xdotool keydown ctrl click 5 keyup ctrl
+wait_for_view wheel-scrolled wheel-zoomed "$part" || fail "Ctrl and the wheel did not zoom the view"
+echo "Ctrl and the wheel zoomed the view"
 
 # 4. The close box of the window's title bar (at its right end, the window
 #    ending 4 pixels short of three fifths of the client area) hides it: its

@@ -141,5 +141,26 @@ TEST_F(PlacementTest, RememberedFoldersHaveNoLengthLimit)
     EXPECT_EQ(GetRememberedFolder("Nothing"), "");
 }
 
+TEST(KeepInside, MovesARectangleNoFurtherThanItTakesIntoTheArea)
+{
+    const QRect area(0, 0, 1280, 1024);
+    const struct {
+        QRect wanted;
+        QPoint corner;
+    } cases[] = {
+        {{100, 100, 300, 400}, {100, 100}},    // inside: stays
+        {{100, 937, 300, 400}, {100, 624}},    // below the bottom edge
+        {{1200, 50, 300, 400}, {980, 50}},     // past the right edge
+        {{-40, -10, 300, 400}, {0, 0}},        // above and left of it
+        {{5000, 4000, 300, 400}, {980, 624}},  // on no screen at all
+        {{500, 500, 300, 1100}, {500, 0}},     // higher than the area
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeepInside(c.wanted, area), c.corner) << c.wanted.x() << "," << c.wanted.y();
+    // Another area's origin counts; an empty area moves nothing.
+    EXPECT_EQ(KeepInside(QRect(0, 0, 100, 100), QRect(1280, 30, 1024, 738)), QPoint(1280, 30));
+    EXPECT_EQ(KeepInside(QRect(7, 9, 100, 100), QRect()), QPoint(7, 9));
+}
+
 }  // namespace
 }  // namespace morvane

@@ -3,8 +3,10 @@
 # program a node selected in the glyph window (CTRL and a click on it) is
 # moved by the x typed on the properties window's node page; a glyph of the
 # chart is renamed on the Symbol page (the chart's context menu,
-# Properties; a name typed, Enter), and the font saved holds the new name. Screenshots stay in the output folder
-# (*.png) for a person to look at.
+# Properties; a name typed, Enter), and the font saved holds the new name.
+# On each page it shows (node, glyph, Symbol) the properties window lies
+# wholly inside the screen, whatever the screen's size (MORVANE_XVFB_SCREEN).
+# Screenshots stay in the output folder (*.png) for a person to look at.
 #   properties_e2e.sh PROGRAM FONT OUTPUT-FOLDER
 set -euo pipefail
 program=$1 font=$2 out=$3
@@ -12,6 +14,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_common.sh"
 cp "$font" "$out/$(basename "$font")"
 font="$out/$(basename "$font")"
+
+# inside_screen PAGE: the properties window ($properties) lies wholly inside
+# the screen.
+inside_screen() {
+  local sw sh x y w h
+  read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+  read -r x y w h < <(xdotool getwindowgeometry "$properties" |
+    awk '/Position/ { split($2, p, ",") } /Geometry/ { split($2, g, "x") } END { print p[1], p[2], g[1], g[2] }')
+  echo "$1 page: the properties window at $x,$y, $w x $h, on a $sw x $sh screen"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ] ||
+    { shot "off-screen-$1"; fail "the properties window reaches past the screen on the $1 page"; }
+}
 
 "$program" -nologo "$font" >>"$out/program.log" 2>&1 &
 pid=$!
@@ -72,6 +86,7 @@ window_named properties '^Properties$'
 [ -n "$properties" ] || { shot no-node-page; fail "CTRL and a click on a node did not show the properties window"; }
 sleep 0.5
 shot node-page
+inside_screen node
 # The x field is the node page's first: the node (at x 487 in "B") goes
 # to 750.
 xdotool windowfocus --sync "$properties" 2>/dev/null || true
@@ -85,6 +100,20 @@ read -r mx my _ <<<"$moved"
 echo "after the x typed the top right node is at $mx,$my"
 [ "$my" -ge $((ny - 2)) ] && [ "$my" -le $((ny + 2)) ] || fail "the node left its height"
 [ "$mx" -gt $((nx + 100)) ] || fail "the node did not move right on the canvas"
+
+# The glyph window's Properties (Alt+Enter) shows the glyph page; Enter
+# hides the window again.
+press "$window" alt+Return
+window_named properties '^Properties$'
+[ -n "$properties" ] || { shot no-glyph-page; fail "Alt+Enter did not show the properties window"; }
+sleep 0.5
+shot glyph-page
+inside_screen glyph
+press "$properties" Return
+for _ in $(seq 1 50); do
+  [ -z "$(xdotool search --onlyvisible --name '^Properties$' 2>/dev/null || true)" ] && break
+  sleep 0.2
+done
 
 # The cell of slot 65 ("A"): the chart shows slot 0 first, cells in rows;
 # the caption bands mark where cells and rows start.
@@ -123,6 +152,7 @@ window_named properties '^Properties$'
 [ -n "$properties" ] || { shot no-properties; fail "the properties window did not appear"; }
 sleep 0.5
 shot symbol-page
+inside_screen symbol
 # The name field is the page's first: typed into, then Enter applies the
 # page and hides the window.
 xdotool windowfocus --sync "$properties" 2>/dev/null || true

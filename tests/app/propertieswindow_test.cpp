@@ -7,8 +7,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include <tuple>
-
 #include "app/app_helpers.h"
 #include "app/appprofile.h"
 #include "app/chartwnd.h"
@@ -27,23 +25,7 @@
 namespace morvane {
 namespace {
 
-class PropertiesWindowFrame : public testing::ShippedEncodings {
-protected:
-    void SetUp() override
-    {
-        ShippedEncodings::SetUp();
-        g_GdiResources = &resources;
-        ASSERT_TRUE(StartScanConverter());
-    }
-    void TearDown() override
-    {
-        StopScanConverter();
-        g_GdiResources = nullptr;
-        ShippedEncodings::TearDown();
-    }
-
-    CGdiResourceSet resources;
-};
+class PropertiesWindowFrame : public test::DrawingWindows {};
 
 struct ChartScene : test::FramedDocument {
     ChartScene()
@@ -156,16 +138,7 @@ struct GlyphScene : test::FramedDocument {
         frame.FinishStartup();
         CDocumentFont& font = *document.Font();
         index = font.AddNewGlyph("A");
-        CGlyph& glyph = *font.GlyphAt(index);
-        for (auto [header, x, y] : {std::tuple<uint16_t, int16_t, int16_t>{NODE_MOVE, 100, 0},
-                                    {NODE_LINE, 300, 0},
-                                    {NODE_LINE, 300, 200},
-                                    {NODE_LINE, 100, 200}}) {
-            NodeBuffer buffer;
-            OutlineNode* node = buffer.Set(header, glyph.MasterCount());
-            node->Point(0, 0, glyph.MasterCount()) = ShortPoint(x, y);
-            glyph.AppendNode(node);
-        }
+        test::AppendSquare(*font.GlyphAt(index));
         frame.EditGlyph(index, true);
         QApplication::processEvents();
         view = dynamic_cast<GlyphView*>(frame.ChildWindow(KIND_GLYPH));
@@ -248,6 +221,52 @@ TEST_F(PropertiesWindowFrame, ThePlacementIsRestoredWhenMadeAndStoredWhenTheFram
     }
     EXPECT_EQ(profile.GetInt("General", "PropertyWndX", -1), 210);
     EXPECT_EQ(profile.GetInt("General", "PropertyWndY", -1), 140);
+    SetAppProfile(nullptr);
+}
+
+// Whatever page it shows, the window lies inside the screen's available
+// area, at one size, that of its largest page; a position stored on a
+// screen no longer there does not take it off the screen.
+TEST_F(PropertiesWindowFrame, TheWindowLiesInsideTheScreenOnEveryPageAtOneSize)
+{
+    test::ScratchFolder folder;
+    CIniProfile profile(folder.File("Morvane.ini"));
+    SetAppProfile(&profile);
+    for (QPoint stored : {QPoint(-1, -1), QPoint(5000, 4000)}) {
+        SCOPED_TRACE(stored.x());
+        profile.WriteInt("General", "PropertyWndX", stored.x());
+        profile.WriteInt("General", "PropertyWndY", stored.y());
+        GlyphScene scene;
+        ASSERT_NE(scene.view, nullptr);
+        // The glyph window reaches the screen's bottom edge: half the window
+        // below it would be off the screen.
+        const QRect area = scene.frame.screen()->availableGeometry();
+        scene.view->SendMessage(WM_OBJECTSELECTED, 1, 2);
+        CPropertiesFrame* window = scene.frame.PropertiesWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        const QSize size = window->frameGeometry().size();
+        const QSize largest = window->Sheet()->LargestPageSize();
+        EXPECT_GE(window->Sheet()->width(), largest.width());
+        EXPECT_GE(window->Sheet()->height(), largest.height());
+        for (int32_t kind : {1, 0, 6, 8, 11, -1, -2, 1}) {
+            SCOPED_TRACE(kind);
+            if (kind == -1)
+                window->ShowSymbol(scene.index);
+            else if (kind == -2)
+                window->ShowNone();
+            else
+                scene.view->SendMessage(WM_OBJECTSELECTED, static_cast<uintptr_t>(kind), 0);
+            QApplication::processEvents();
+            EXPECT_EQ(window->frameGeometry().size(), size);
+            EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().y();
+        }
+        // Hidden and shown again where it was, still inside.
+        window->hide();
+        window->move(area.right() - 10, area.bottom() - 10);
+        scene.view->SendMessage(WM_OBJECTSELECTED, 1, 2);
+        EXPECT_TRUE(area.contains(window->frameGeometry()));
+    }
     SetAppProfile(nullptr);
 }
 

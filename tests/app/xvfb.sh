@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command under a virtual X server of its own (1280 x 900, 24 bits).
+# Runs a command under a virtual X server of its own (1280 x 900, 24 bits,
+# or the screen MORVANE_XVFB_SCREEN names, such as 1024x768x24).
 # The server takes the first free display itself and tells its number
 # (-displayfd): runs started at the same moment never pick the same display,
 # as two guesses of a free number from the lock files can. A server that
@@ -27,7 +28,7 @@ start_server() {
     # -noreset: a server resets when its last client leaves (the check
     # below, a program that ends before the next one starts), and a client
     # that connects during the reset is refused.
-    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$numbers" 2>"$numbers.log" 4>&- &
+    Xvfb -displayfd 3 -screen 0 "${MORVANE_XVFB_SCREEN:-1280x900x24}" -nolisten tcp -noreset 3>"$numbers" 2>"$numbers.log" 4>&- &
     server=$!
     display=""
     for _ in $(seq 1 300); do

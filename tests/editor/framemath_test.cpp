@@ -219,6 +219,27 @@ TEST(Zoom, PresetsAndChoices)
     EXPECT_EQ(ZoomChoiceText(8), nullptr);
 }
 
+TEST(Zoom, TheWheelsStepsGoThroughThePresetsScales)
+{
+    // Presets 2 to 7 (25% to 200%) of a view whose 100% is scale 1.0, and of
+    // one whose glyph fits at 0.6 from 75% on (larger presets give the fit).
+    const std::array<double, kZoomChoiceCount> linear = {0, 0, 0.25, 0.5, 0.75, 1.0, 1.5, 2.0};
+    const std::array<double, kZoomChoiceCount> fitted = {0, 0, 0.25, 0.5, 0.6, 0.6, 0.6, 0.6};
+    const struct {
+        const std::array<double, kZoomChoiceCount>* scales;
+        double scale;
+        bool in;
+        int32_t preset;
+    } cases[] = {
+        {&linear, 1.0, true, 6},  {&linear, 1.0, false, 4},  {&linear, 1.005, true, 6}, {&linear, 0.995, false, 4},
+        {&linear, 1.2, true, 6},  {&linear, 1.2, false, 5},  {&linear, 0.1, true, 2},   {&linear, 0.1, false, 0},
+        {&linear, 0.25, false, 0}, {&linear, 2.0, true, 0},  {&linear, 5.0, false, 7},  {&fitted, 0.6, true, 0},
+        {&fitted, 0.6, false, 3}, {&fitted, 0.5, true, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextZoomStep(c.scale, *c.scales, c.in), c.preset) << c.scale << (c.in ? " in" : " out");
+}
+
 TEST(ViewWord, DefaultsAndTheTransientBitOnSaveAndLoad)
 {
     testing::MemoryProfile profile;

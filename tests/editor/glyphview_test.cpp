@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "editor/tools/contourtool.h"
 #include "editor/tools/rubberband.h"
@@ -284,6 +286,66 @@ TEST_F(GlyphWindow, ZoomInModeAndZoomOutRefitsAtTheZoomPercent)
     EXPECT_EQ(Canvas().Mapping().offsetX, fitted.offsetX);
     // Out of the zoom mode the contour-pick commands are available again.
     for (uint32_t id : {32817u, 32818u}) EXPECT_TRUE(Enabled(id)) << id;
+}
+
+// The wheel over the canvas: lines of the vertical bar as its arrows step
+// them, with Shift of the horizontal bar, with Ctrl the zoom steps about
+// the pointer, which keeps the design point under it.
+TEST_F(GlyphWindow, TheWheelScrollsAndZoomsAboutThePointer)
+{
+    Open(65);
+    view->ApplyZoomPreset(7);  // 200%: both bars have room
+    const QPoint at(200, 150);
+    auto wheel = [&](int angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(at), Canvas().mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&Canvas(), &event);
+        return event.isAccepted();
+    };
+    const int lines = QApplication::wheelScrollLines();
+    const ScrollAxis& v = view->VAxis();
+    const ScrollAxis& h = view->HAxis();
+    view->OnScroll(false, SB_TOP, 0);
+    view->OnScroll(true, SB_LEFT, 0);
+    int32_t vpos = view->VScrollBar().GetScrollPos();
+    const int32_t hpos = view->HScrollBar().GetScrollPos();
+    // One notch down: the view moves down by the lines of the arrows.
+    EXPECT_TRUE(wheel(-120, Qt::NoModifier));
+    EXPECT_EQ(view->VScrollBar().GetScrollPos(), std::min(v.max, vpos + lines * v.line));
+    EXPECT_EQ(view->HScrollBar().GetScrollPos(), hpos);
+    vpos = view->VScrollBar().GetScrollPos();
+    EXPECT_TRUE(wheel(120, Qt::NoModifier));
+    EXPECT_EQ(view->VScrollBar().GetScrollPos(), std::max(v.min, vpos - lines * v.line));
+    // With Shift, the horizontal bar.
+    vpos = view->VScrollBar().GetScrollPos();
+    EXPECT_TRUE(wheel(-120, Qt::ShiftModifier));
+    EXPECT_EQ(view->HScrollBar().GetScrollPos(), std::min(h.max, hpos + lines * h.line));
+    EXPECT_EQ(view->VScrollBar().GetScrollPos(), vpos);
+
+    // With Ctrl: 200% out to 150%, 100%, ... 25%, and no further; then in
+    // again. The design point under the pointer stays there.
+    const CViewMapping& m = Canvas().Mapping();
+    const double at100 = m.scaleX / 2;
+    for (int percent : {150, 100, 75, 50, 25, 25, 50, 75, 100, 150, 200, 200}) {
+        SCOPED_TRACE(percent);
+        const double x = (at.x() - m.offsetX) / m.scaleX, y = (at.y() - m.offsetY) / m.scaleY;
+        const bool out = percent < Canvas().ZoomPercent() || (percent == 25 && Canvas().ZoomPercent() == 25);
+        EXPECT_TRUE(wheel(out ? -120 : 120, Qt::ControlModifier));
+        EXPECT_EQ(Canvas().ZoomPercent(), percent);
+        EXPECT_NEAR(m.scaleX, at100 * percent / 100, 0.01 * at100);
+        EXPECT_NEAR(m.scaleX * x + m.offsetX, at.x(), 1.0);
+        EXPECT_NEAR(m.scaleY * y + m.offsetY, at.y(), 1.0);
+        EXPECT_EQ(view->ZoomBar()->Combo().currentText().toStdString(), std::to_string(percent) + "%");
+    }
+    // From a view no preset gives (a zoom marquee's), the next step.
+    Canvas().Mapping().scaleX *= 1.2;
+    Canvas().Mapping().scaleY *= 1.2;
+    EXPECT_TRUE(wheel(-120, Qt::ControlModifier));
+    EXPECT_EQ(Canvas().ZoomPercent(), 200);
+
+    // Without a glyph the wheel goes on to the window's parent.
+    view->CloseGlyph();
+    EXPECT_FALSE(wheel(-120, Qt::NoModifier));
 }
 
 TEST_F(GlyphWindow, ChildrenAreLaidOutAroundTheCanvas)

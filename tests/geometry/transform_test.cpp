@@ -67,6 +67,20 @@ TEST(PointTransform, SlantKeepsTheCosineAwayFromZero)
     EXPECT_EQ(SlantPoint(IntPoint(0, 10), 1.0, 0.01, IntPoint()), IntPoint(-90, 10));
 }
 
+TEST(PointTransform, SlantRoundsTheMovedXNotTheOffset)
+{
+    // The corners of the box 0,0-100,101 slanted by tan -0.5 about its
+    // centre's height 50: an offset of an exact half rounds with the x it
+    // is added to, ceil(v - 0.5), as every transformation rounds.
+    struct Case {
+        IntPoint in, out;
+    };
+    const Case cases[] = {{{100, 101}, {125, 101}}, {{0, 101}, {25, 101}},   {{100, 0}, {75, 0}},
+                          {{0, 0}, {-25, 0}},       {{100, 50}, {100, 50}}, {{-100, 101}, {-75, 101}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SlantPoint(c.in, -0.5, 1.0, IntPoint(50, 50)), c.out) << c.in.x << "," << c.in.y;
+}
+
 // --- Glyphs ----------------------------------------------------------------------------------
 
 // Two masters: a contour with a line and a curve, hints, guides, a

@@ -15,9 +15,11 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include "metricswindow/metrics_helpers.h"
 #include "model/programfolder.h"
@@ -248,6 +250,57 @@ TEST_F(MetricsWindowTest, TheBarTakesSizesAboveZeroAndAddsOnlyNewTexts)
     QTest::mouseClick(window->Bar().AddButton(), Qt::LeftButton);
     EXPECT_EQ(sample->count(), before + 1);
     EXPECT_EQ(sample->itemText(before), "TAVA");
+}
+
+// The wheel over the pane: lines of the vertical bar as its arrows step
+// them, with Shift of the horizontal bar, with Ctrl the sizes of the size
+// list about the pointer.
+TEST_F(MetricsWindowTest, TheWheelScrollsAndStepsTheSizeAboutThePointer)
+{
+    Show("AVATARAVATARAVATARAVATAR", METRICS_MODE_PREVIEW, 256);
+    CMetricsStringPane& pane = window->Pane();
+    QScrollBar* h = pane.HorizontalBar();
+    QScrollBar* v = pane.VerticalBar();
+    ASSERT_TRUE(h->isVisible());
+    ASSERT_TRUE(v->isVisible());
+    const QPoint at(300, 120);
+    auto wheel = [&](int angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(at), pane.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&pane, &event);
+        return event.isAccepted();
+    };
+    const int lines = QApplication::wheelScrollLines();
+    int baseline = pane.Baseline();
+    EXPECT_TRUE(wheel(-120, Qt::NoModifier));
+    EXPECT_EQ(v->value(), std::min(v->maximum(), lines * v->singleStep()));
+    EXPECT_EQ(pane.Baseline(), baseline - v->value());
+    EXPECT_TRUE(wheel(120, Qt::NoModifier));
+    EXPECT_EQ(v->value(), 0);
+    EXPECT_EQ(pane.Baseline(), baseline);
+    const int32_t x0 = pane.Record(0).x;
+    EXPECT_TRUE(wheel(-120, Qt::ShiftModifier));
+    EXPECT_EQ(h->value(), std::min(h->maximum(), lines * h->singleStep()));
+    EXPECT_EQ(pane.Record(0).x, x0 - h->value());
+
+    // With Ctrl: 256 down through the list to 24 and no further, then up;
+    // the string's point under the pointer stays there while the string's
+    // start can follow.
+    for (int32_t size : {128, 96, 72, 48, 36, 24, 24, 36}) {
+        SCOPED_TRACE(size);
+        const CViewMapping before = pane.Mapping();
+        const double x = (at.x() - before.offsetX) / before.scaleX;
+        const bool out = size < pane.size || (size == 24 && pane.size == 24);
+        EXPECT_TRUE(wheel(out ? -120 : 120, Qt::ControlModifier));
+        EXPECT_EQ(pane.size, size);
+        EXPECT_EQ(window->Bar().SizeCombo()->currentText().toInt(), size);
+        const CViewMapping& m = pane.Mapping();
+        if (m.offsetX < 0)
+            EXPECT_NEAR(m.scaleX * x + m.offsetX, at.x(), 1.0);
+        else
+            EXPECT_EQ(m.offsetX, 0);
+        EXPECT_LE(pane.Baseline(), kBandHeight - RoundHalfDown(g_Options.fitAscender * m.scaleY));
+    }
 }
 
 TEST_F(MetricsWindowTest, DroppedChartCellsJoinTheSampleText)

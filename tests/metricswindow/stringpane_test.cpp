@@ -6,6 +6,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <utility>
+#include <vector>
+
 #include "metricswindow/metrics_helpers.h"
 
 namespace morvane::test {
@@ -48,6 +51,46 @@ ShortPoint FirstPoint(const CGlyph& glyph, int32_t master = 0)
 QPoint GlyphPoint(const CMetricsStringPane& pane, int32_t i)
 {
     return QPoint((pane.Record(i).x + pane.NextX(i)) / 2, pane.Baseline() - 40);
+}
+
+TEST(HandleLabelsTest, TheRightHandlesSideBearingAndAdvanceLieARowApart)
+{
+    for (int32_t lineHeight : {0, 6, 7, 8, 12, 13, 16, 24}) {
+        for (auto [x, baseline] : {std::pair{0, 0}, std::pair{300, 168}, std::pair{-40, 20}}) {
+            const HandleLabelRects r = RightHandleLabelRects(x, baseline, lineHeight);
+            SCOPED_TRACE(lineHeight);
+            EXPECT_EQ(r.sideBearing.top, baseline + 24);
+            EXPECT_EQ(r.sideBearing.bottom - r.sideBearing.top, std::max(lineHeight, 1));
+            EXPECT_EQ(r.advance.bottom - r.advance.top, std::max(lineHeight, 1));
+            EXPECT_EQ(r.advance.top, r.sideBearing.bottom + 1);
+            EXPECT_EQ(r.sideBearing.left, x + 3);
+            EXPECT_EQ(r.advance.left, x + 3);
+        }
+    }
+}
+
+// On the pane's surface: the rows of ink right of the right handle form two
+// runs, the side bearing's and the advance's, with a blank row between.
+TEST_F(MetricsWindowTest, TheRightHandlesValuesAreDrawnWithoutTouching)
+{
+    Show("A", METRICS_MODE_METRICS);
+    CMetricsStringPane& pane = window->Pane();
+    pane.SetCurrent(0);
+    pane.UpdateWindow();
+    const QImage& image = pane.Surface().Image();
+    const int scale = pane.Surface().Scale();
+    const int32_t x = pane.NextX(0);
+    std::vector<bool> inked;
+    for (int32_t y = pane.Baseline() + 22; y < pane.Baseline() + 70; ++y) {
+        bool ink = false;
+        for (int32_t px = x + 8; px < x + 60; ++px)
+            ink = ink || image.pixelColor(px * scale, y * scale).lightness() < 128;
+        inked.push_back(ink);
+    }
+    int runs = 0;
+    for (size_t i = 0; i < inked.size(); ++i)
+        runs += inked[i] && (i == 0 || !inked[i - 1]) ? 1 : 0;
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(MetricsWindowTest, HitTestFindsHandlesGlyphsAndNothingBelowTheBaseline)

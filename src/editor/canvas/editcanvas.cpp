@@ -281,6 +281,11 @@ bool CEditCanvas::OnSetCursor(IntPoint)
     return true;
 }
 
+bool CEditCanvas::OnMouseWheel(int32_t notches, uint32_t flags, IntPoint point)
+{
+    return m_frame != nullptr && m_frame->OnWheel(notches, flags, point);
+}
+
 void CEditCanvas::OnTimer(uint32_t id)
 {
     // A tick of the scroll timer is a mouse move where the pointer is, so a

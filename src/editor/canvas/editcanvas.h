@@ -77,6 +77,9 @@ public:
     virtual void CloseToolPanel() {}
     // WM_STARTTRANSFORM: the Transform tool on the selection.
     virtual void StartTransform() {}
+    // WM_MOUSEWHEEL (notches up positive, MK_ flags, canvas point): true
+    // when the frame moved or zoomed the view.
+    virtual bool OnWheel(int32_t /*notches*/, uint32_t /*flags*/, IntPoint /*point*/) { return false; }
     // Every other message to the frame (the drag messages the canvas passes
     // on, WM_METERUPDATE); the frame's answer.
     virtual intptr_t OnCanvasMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) { return 0; }
@@ -207,6 +210,8 @@ protected:
     void OnKeyDown(uint32_t virtualKey, uint32_t repeatCount, uint32_t flags) override;
     bool OnSetCursor(IntPoint point) override;
     void OnTimer(uint32_t id) override;
+    // The frame scrolls or zooms the view.
+    bool OnMouseWheel(int32_t notches, uint32_t flags, IntPoint point) override;
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 private:

@@ -311,6 +311,9 @@ CCommonPropertySheet::CCommonPropertySheet(QWidget* parent)
         AddPage(page);
     m_symbol->SetCommit([this] { CommitSymbolPage(); });
     CModelessPropertySheet::ShowPage(m_none);
+    // One size for every page: the window is placed on the screen at the
+    // size it keeps.
+    HoldLargestPageSize();
 }
 
 CParentProperty* CCommonPropertySheet::ObjectPage(int32_t code) const

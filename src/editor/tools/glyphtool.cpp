@@ -12,6 +12,45 @@
 
 namespace morvane {
 
+const char* ToolPromptText(uint32_t id)
+{
+    switch (id) {
+    case IDS_PROMPT_ZOOM: return "Drag mouse to marquee rectangle that you want to zoom in";
+    case IDS_PROMPT_SELECT: return "Drag mouse to marquee selection rectangle";
+    case IDS_PROMPT_EDIT:
+    case IDS_PROMPT_BASE:
+        return "Move objects by click-dragging them with left mouse button or press right button to open popup "
+               "menu";
+    case IDS_PROMPT_ERASER:
+        return "Drag mouse to remove nodes or press CTRL key to switch to the rectangle eraser mode";
+    case IDS_PROMPT_METER: return "Press left mouse button and drag mouse to measure distances and angles";
+    case IDS_PROMPT_HINT: return "Drag mouse to move hint or press SHIFT key to move only one hint line";
+    case IDS_PROMPT_GUIDE_MOVE: return "Drag mouse to move guideline";
+    case IDS_PROMPT_GUIDE_SLANT:
+        return "Drag mouse to slant guideline. Use SHIFT key to constrain angle to 3 degree increments";
+    case IDS_PROMPT_GUIDE_PAIR: return "Drag mouse to set pair of guidelines";
+    case IDS_PROMPT_COMPOSITE:
+        return "Drag handles to scale composite or drag center of composite to change it's position";
+    case IDS_PROMPT_REVERSE:
+        return "Position mouse cursor on the contour that you want to reverse and click left mouse button";
+    case IDS_PROMPT_STARTPOINT:
+        return "Point new startpoint of the contour and click left button or press right button on any node of the "
+               "contour for additional options";
+    case IDS_PROMPT_BASELINE: return "Drag baseline to change vertical position of the symbol";
+    case IDS_PROMPT_LEFT_SIDEBEARING:
+        return "Move left sidebearing line of the symbol to change distance from the previous symbol in the string";
+    case IDS_PROMPT_RIGHT_SIDEBEARING:
+        return "Move right sidebearing line of the symbol to change distance to the next character in the string";
+    case IDS_PROMPT_TRANSFORM:
+        return "Drag handles to transform selected part of symbol. Press OK button in the panel window when you're "
+               "done";
+    case IDS_PROMPT_CONTOUR:
+        return "Drag mouse to draw new contour. Start drawing on the existing contour to modify it";
+    case IDS_PROMPT_LINK: return "Drag mouse to connect link to another node or click RB to remove link";
+    default: return nullptr;
+    }
+}
+
 CGlyphTool::CGlyphTool(CEditCanvas* canvas, CGlyphTool* previous) : m_canvas(canvas), m_previous(previous)
 {
     m_cursor = IDC_ARROW;

@@ -40,6 +40,8 @@ enum : uint32_t {
     IDS_PROMPT_CONTOUR = 22018,
     IDS_PROMPT_LINK = 22019,
 };
+// The text of a prompt id; null for an id that is not one of them.
+const char* ToolPromptText(uint32_t id);
 
 // The OK and Cancel buttons of a tool panel.
 enum : uint32_t {

@@ -1,13 +1,16 @@
 #include "editor/window/editframe.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QResizeEvent>
+#include <QWheelEvent>
 
 #include "editor/canvas/glyphcanvas.h"
 #include "editor/tools/glyphtool.h"
@@ -353,6 +356,65 @@ void CEditFrame::OnScroll(bool horizontal, int32_t code, int32_t thumb)
     OnViewScrolled(dx, dy);
     axis.pos = now;
     bar->SetScrollPos(now);
+}
+
+void CEditFrame::wheelEvent(QWheelEvent* event)
+{
+    // One notch is 120 eighths of a degree; a wheel turned with Shift may
+    // arrive as a horizontal one.
+    const QPoint delta = event->angleDelta();
+    m_wheelRest += delta.y() != 0 ? delta.y() : delta.x();
+    const int32_t notches = m_wheelRest / 120;
+    m_wheelRest -= notches * 120;
+    uint32_t flags = 0;
+    if (event->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
+    if (event->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+    QPoint at = event->position().toPoint();
+    if (m_canvas != nullptr) at = m_canvas->mapFrom(this, at);
+    if (notches == 0 || OnWheel(notches, flags, IntPoint(at.x(), at.y())))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool CEditFrame::OnWheel(int32_t notches, uint32_t flags, IntPoint point)
+{
+    if (m_canvas == nullptr || !HasGlyph() || notches == 0) return false;
+    if (flags & MK_CONTROL) {
+        ZoomStepAt(notches > 0, point);
+        return true;
+    }
+    const bool horizontal = (flags & MK_SHIFT) != 0;
+    const int32_t lines = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
+    for (int32_t i = 0; i < lines; ++i) OnScroll(horizontal, notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+    return true;
+}
+
+void CEditFrame::ZoomStepAt(bool in, IntPoint point)
+{
+    if (m_canvas == nullptr || !HasGlyph()) return;
+    // The scale each preset gives this glyph (a preset that would not show
+    // the whole glyph where it fits gives the fitted scale), against the
+    // view's scale, whatever made it (a preset, the fit, a zoom marquee).
+    const IntRect client = m_canvas->ClientRect();
+    const IntBox rect{client.left, client.top, client.right, client.bottom};
+    const CViewMapping& now = m_canvas->Mapping();
+    if (now.scaleX == 0.0 || now.scaleY == 0.0) return;
+    std::array<double, kZoomChoiceCount> scales{};
+    for (int32_t preset = 2; preset < kZoomChoiceCount; ++preset) {
+        CViewMapping at = now;
+        ComputeDisplayExtent(*Glyph(), m_canvas->Context(), at, ZoomPresetPercent(preset), rect, Font()->glyphs.List(),
+                             true, Font()->fontInfo.unitsPerEm, g_Options.fitAscender, g_Options.fitDescender);
+        scales[static_cast<size_t>(preset)] = std::abs(at.scaleX);
+    }
+    const int32_t preset = NextZoomStep(std::abs(now.scaleX), scales, in);
+    if (preset == 0) return;
+    const double designX = (point.x - now.offsetX) / now.scaleX;
+    const double designY = (point.y - now.offsetY) / now.scaleY;
+    ApplyZoomPreset(preset);
+    KeepDesignPointAt(m_canvas->Mapping(), designX, designY, point);
+    RepaintCanvas();
+    OnViewMoved();
 }
 
 void CEditFrame::PaintBands(const IntRect& first, const IntRect& second)

@@ -104,6 +104,13 @@ public:
     bool ZoomPending() const { return m_zoomPending != 0; }
     // Runs a scroll code of a bar as the bar would.
     void OnScroll(bool horizontal, int32_t code, int32_t thumb);
+    // The wheel over the window, notches up positive, at a canvas point:
+    // lines of the vertical bar as its arrows step them, with MK_SHIFT of
+    // the horizontal bar, with MK_CONTROL a zoom step in (up) or out about
+    // the point. False when there is nothing to move (no glyph).
+    bool OnWheel(int32_t notches, uint32_t flags, IntPoint point) override;
+    // The zoom step after the view's scale, about a canvas point.
+    void ZoomStepAt(bool in, IntPoint point);
     CScrollBarCtrl& HScrollBar() const { return *m_hScroll; }
     CScrollBarCtrl& VScrollBar() const { return *m_vScroll; }
     const ScrollAxis& HAxis() const { return m_hAxis; }
@@ -132,6 +139,8 @@ public:
 
 protected:
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    // The wheel over the rulers or the bars (the canvas's own calls OnWheel).
+    void wheelEvent(QWheelEvent* event) override;
     // Creates the bars; false fails the creation.
     virtual bool CreateBars() { return true; }
     // Makes the canvas and the children; called once by the concrete window.
@@ -170,6 +179,7 @@ private:
     CToolPanel* m_toolPanel = nullptr;
     int32_t m_zoomPreset = kDefaultZoomPreset;
     int32_t m_zoomPending = 0;
+    int32_t m_wheelRest = 0;
     CMessageTarget* m_mainFrame = nullptr;
     IProfile* m_profile = nullptr;
 };

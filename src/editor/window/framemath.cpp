@@ -181,6 +181,25 @@ int32_t ZoomPresetPercent(int32_t preset)
     return preset >= 1 && preset < kZoomChoiceCount ? kPercents[preset] : -1;
 }
 
+int32_t NextZoomStep(double scale, const std::array<double, kZoomChoiceCount>& presetScales, bool in)
+{
+    int32_t found = 0;
+    for (int32_t preset = 2; preset < kZoomChoiceCount; ++preset) {
+        const double step = presetScales[static_cast<size_t>(preset)];
+        const bool beyond = in ? step > scale * 1.01 : step < scale * 0.99;
+        const double best = found != 0 ? presetScales[static_cast<size_t>(found)] : 0.0;
+        if (beyond && (found == 0 || (in ? step < best : step > best)))
+            found = preset;
+    }
+    return found;
+}
+
+void KeepDesignPointAt(CViewMapping& mapping, double designX, double designY, IntPoint at)
+{
+    mapping.offsetX = RoundHalfDown(at.x - mapping.scaleX * designX);
+    mapping.offsetY = RoundHalfDown(at.y - mapping.scaleY * designY);
+}
+
 uint32_t LoadViewWord(IProfile& profile)
 {
     auto word = static_cast<uint32_t>(

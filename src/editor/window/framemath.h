@@ -3,6 +3,7 @@
 // ticks, the places of the six children around the canvas, the scroll-bar
 // ranges and steps, the zoom choices, the stored view word and the title.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -89,6 +90,14 @@ const char* ZoomChoiceText(int32_t preset);
 // The zoom percent of presets 1 to 7 (0: fit); -1 for the others.
 int32_t ZoomPresetPercent(int32_t preset);
 constexpr int32_t kDefaultZoomPreset = 5;
+// The preset of the zoom step after a view of the given scale, from the
+// scales the presets 2 to 7 give (by preset; the others unused): the preset
+// of the next larger scale zooming in, of the next smaller one zooming out;
+// 0 when there is none. Scales within a hundredth count as the same.
+int32_t NextZoomStep(double scale, const std::array<double, kZoomChoiceCount>& presetScales, bool in);
+// Moves the mapping's offsets so that the design point lies at the view
+// point again.
+void KeepDesignPointAt(CViewMapping& mapping, double designX, double designY, IntPoint at);
 
 // --- View word ----------------------------------------------------------------------
 constexpr uint32_t kViewWordDefault = VIEW_DEFAULT;

@@ -309,10 +309,9 @@ void GlyphView::RegisterCommands()
         r.Add(32918, [this] { m_hooks.showProperties(0, this, 0, true); });
     // Panel buttons of the current tool's panel: its state.
     for (uint32_t id = ID_TOOL_COMMAND_FIRST; id <= ID_TOOL_STATE_LAST; ++id) (void)id;
-    for (const CommandKeys& c : CommandTable()) {
-        QString text = QString::fromLatin1(c.text);
-        r.Action(c.id, text.section('\t', 0, 0).toStdString());
-    }
+    // The menus show the key after the tab beside the item: the keys are the
+    // window's own, not the menu actions'.
+    for (const CommandKeys& c : CommandTable()) r.Action(c.id, c.text);
 }
 
 void GlyphView::AddKeys()

@@ -233,5 +233,24 @@ TEST_F(SelectionPageTest, RotateAndSlantTurnAboutTheChosenCentre)
     EXPECT_EQ(PointOf(*frame.glyph, 1), ShortPoint(-100, 200));
 }
 
+TEST_F(SelectionPageTest, SlantRoundsTheMovedPointsAsEveryTransformationDoes)
+{
+    // The box 0,0-100,101 slanted by tan -0.5 about its centre's height 50:
+    // the top right corner moves by an exact 25.5 and lands on 125.
+    frame.glyph = std::make_unique<CGlyph>(1);
+    test::AddNode(*frame.glyph, NODE_MOVE | NODE_SELECTED, {{0, 0}});
+    test::AddNode(*frame.glyph, NODE_LINE | NODE_SELECTED, {{100, 0}});
+    test::AddNode(*frame.glyph, NODE_LINE | NODE_SELECTED, {{100, 101}});
+    test::AddNode(*frame.glyph, NODE_LINE | NODE_SELECTED, {{0, 101}});
+    page.LoadFromObject(&frame, 0, 0);
+    Choose(page.CentreCombo(), SEL_CENTRE_MIDDLE);
+    Choose(page.OperationCombo(), SEL_SLANT);
+    ApplyAmount("-26.56505117707799");
+    EXPECT_EQ(PointOf(*frame.glyph, 0), ShortPoint(-25, 0));
+    EXPECT_EQ(PointOf(*frame.glyph, 1), ShortPoint(75, 0));
+    EXPECT_EQ(PointOf(*frame.glyph, 2), ShortPoint(125, 101));
+    EXPECT_EQ(PointOf(*frame.glyph, 3), ShortPoint(25, 101));
+}
+
 }  // namespace
 }  // namespace morvane
