@@ -16,6 +16,7 @@
 
 #include "app/document.h"
 #include "app/mainframe.h"
+#include "app/standin.h"
 #include "app/msgbox.h"
 #include "platform/modal.h"
 
@@ -90,7 +91,7 @@ public:
 
 // A document with its main frame, holding a new font.
 struct FramedDocument {
-    CMainFrame frame;
+    CStandInFrame frame;
     CFontDocument document;
     FramedDocument()
     {

@@ -30,6 +30,7 @@
 #include "app/chartprintjob.h"
 #include "app/chartwnd.h"
 #include "app/mainframe.h"
+#include "app/standin.h"
 #include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/strings.h"
@@ -668,7 +669,7 @@ TEST_F(Chart, CancellingOnPageTwoOfFivePrintsNoFurtherPageAndEndsTheDocument)
 
 TEST_F(Chart, PrintingFromTheChartIsModalAndAFailedPrinterIsReported)
 {
-    CMainFrame frame;  // makes the shared progress dialog
+    CStandInFrame frame;  // makes the shared progress dialog
     OpenChart(1);
     const std::string pdf = (std::filesystem::temp_directory_path() / ("morvane_chart_modal_" + std::to_string(::getpid()) + ".pdf")).string();
     CScriptedModalUi ui;
@@ -698,7 +699,7 @@ TEST_F(Chart, PrintingFromTheChartIsModalAndAFailedPrinterIsReported)
 
 TEST_F(Chart, SaveAsEpsWritesTheSelectedGlyphAndReportsAFailedWrite)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     chart.reset(dynamic_cast<CChartWnd*>(ChartWindowFactory(nullptr, nullptr)(frame, 3)));
     ASSERT_NE(chart, nullptr);
     chart->resize(600, 400);
