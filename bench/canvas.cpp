@@ -22,16 +22,6 @@
 namespace morvane {
 namespace {
 
-QApplication& App()
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_canvas";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 struct CanvasScene {
     CGdiResourceSet resources;
     CFontObject font{0};
@@ -40,7 +30,6 @@ struct CanvasScene {
 
     CanvasScene()
     {
-        App();
         g_GdiResources = &resources;
         font.fontInfo.blueValuesCount = 4;
         const int32_t blues[4] = {-15, 0, 700, 715};
@@ -88,3 +77,5 @@ BENCHMARK(BM_CanvasQPainterDrawPath)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morvane
+
+#include "qt_main.h"

@@ -26,15 +26,6 @@
 namespace morvane {
 namespace {
 
-void EnsureApplication()
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_edittool";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
 double Percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
@@ -44,7 +35,6 @@ double Percentile(std::vector<double> values, double p)
 
 void BM_EditToolDragStep(benchmark::State& state)
 {
-    EnsureApplication();
     CGdiResourceSet resources;
     g_GdiResources = &resources;
     CFontObject font{0};
@@ -95,3 +85,5 @@ BENCHMARK(BM_EditToolDragStep)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace morvane
+
+#include "qt_main.h"

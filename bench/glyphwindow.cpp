@@ -22,16 +22,6 @@
 namespace morvane {
 namespace {
 
-QApplication& App()
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_glyphwindow";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 struct WindowScene {
     CGdiResourceSet resources;
     CFontObject font{0};
@@ -39,7 +29,6 @@ struct WindowScene {
 
     WindowScene()
     {
-        App();
         g_GdiResources = &resources;
         const int32_t index = font.AddGlyph(bench::BenchGlyph(), 0);
         GlyphViewHooks hooks;
@@ -116,3 +105,5 @@ BENCHMARK(BM_GlyphWindowRulers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace morvane
+
+#include "qt_main.h"

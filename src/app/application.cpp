@@ -10,12 +10,12 @@
 #include "app/fontinfo.h"
 #include "app/glyphwindow.h"
 #include "app/help.h"
+#include "app/mainframe.h"
 #include "app/metricsfactory.h"
 #include "shell/messages.h"
 #include "app/optionssheet.h"
 #include "app/programicon.h"
 #include "app/splash.h"
-#include "app/standin.h"
 #include "model/encoding.h"
 #include "model/glyphnames.h"
 #include "model/options.h"
@@ -104,7 +104,7 @@ bool CFontEditorApp::InitInstance(const std::vector<std::string>& arguments)
     // 13 to 16: the main frame.
     m_frame = std::make_unique<CMainFrame>();
     m_frame->SetChildWindowFactory(ChartWindowFactory(
-        GlyphWindowFactory(MetricsWindowFactory(StandInChildFactory())), &m_chartOptions));
+        GlyphWindowFactory(MetricsWindowFactory(nullptr)), &m_chartOptions));
     // Every window of the program, the chart's included, shows the
     // program's own icon.
     QApplication::setWindowIcon(ProgramIcon());

@@ -510,7 +510,7 @@ void CChartWnd::OnDrop(uintptr_t kind)
 ChildWindowFactory ChartWindowFactory(ChildWindowFactory others, const CFontChartOptions* options)
 {
     return [others, options](CMainFrame& frame, int32_t kind) -> CPTMDIChildWnd* {
-        if (kind != 3)
+        if (kind != KIND_CHART)
             return others ? others(frame, kind) : nullptr;
         auto* chart = new CChartWnd(&frame, &frame);
         if (options != nullptr) {

@@ -100,7 +100,7 @@ public:
     CEncodingBar& EncodingBar() { return *m_encodingBar; }
     ChartWindowHooks hooks;
 
-    int32_t GetWindowKind() const override { return 3; }
+    int32_t GetWindowKind() const override { return KIND_CHART; }
 
     // The font shown (null: none): the cells, the encoding entry, the title.
     void SetFont(IChartFont* font);

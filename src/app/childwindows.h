@@ -1,7 +1,7 @@
 #pragma once
-// The frame makes the tool windows on first use through a factory, so a
-// window class can take the place of the stand-in without the frame knowing
-// its type. The interfaces of the windows are in shell/childwindows.h.
+// The frame makes the tool windows on first use through a factory, so that
+// it does not know their types (and tests can put stand-ins in their
+// place). The interfaces of the windows are in shell/childwindows.h.
 
 #include <cstdint>
 #include <functional>
@@ -13,8 +13,9 @@ namespace morvane {
 class CMainFrame;
 class CPTMDIChildWnd;
 
-// Makes the child window of a kind (2, 3 or 4), not yet shown; the frame
-// places it in its MDI area. Null when the kind has no window.
+// Makes the child window of a kind (KIND_GLYPH, KIND_CHART or KIND_METRICS),
+// not yet shown; the frame places it in its MDI area. Null when the kind has
+// no window.
 using ChildWindowFactory = std::function<CPTMDIChildWnd*(CMainFrame& frame, int32_t kind)>;
 
 }  // namespace morvane

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include "app/appprofile.h"
+#include "app/mainframe.h"
 #include "app/shellreg.h"
 #include "app/strings.h"
 #include "model/profile.h"

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include "app/appprofile.h"
+#include "app/mainframe.h"
 #include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/progress.h"

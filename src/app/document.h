@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/mainframe.h"
+#include "app/hubdocument.h"
 #include "app/truetyperoad.h"
 #include "base/status.h"
 #include "model/font.h"
@@ -21,6 +21,8 @@
 namespace morvane {
 
 class CFontDocument;
+class CMainFrame;
+class MainFrameProgressCallback;
 
 // The kinds of font file, told by the text after the path's last dot,
 // whatever its case.

@@ -396,38 +396,58 @@ void CFI_Version::Store(CFontObject& font) { StoreVersion(m_fields, font); }
 
 // --- Vertical metrics ---------------------------------------------------------------
 
+CFI_VMetrics::CFI_VMetrics(CFontObject* font) : CFontInfoPage("Vertical Metrics", font), m_table(Table()) {}
+
+CSettingsTable<FontVMetricsFields> CFI_VMetrics::Table()
+{
+    using F = FontVMetricsFields;
+    // The choice reads 1 for custom values; anything else is automatic.
+    SettingAccess<F> custom{[](const F& f) { return f.custom == 1 ? 1.0 : 0.0; },
+                            [](F& f, double value) { f.custom = value == 1 ? 1 : 0; },
+                            {}};
+    return CSettingsTable<F>({
+        {RadioSetting("vmetricsChoice", "Whether the values are measured from the glyphs or typed",
+                      {"Calculate values a&utomatically (recommended)", "Set &custom values"})
+             .Named({"vmetricsAutomatic", "vmetricsCustom"}),
+         custom},
+        {IntegerSetting("ascender", "&Ascender:", "The TrueType ascender (hhea), in font units"),
+         MemberSetting(&F::ascender)},
+        {IntegerSetting("descender", "&Descender:", "The TrueType descender (hhea), in font units"),
+         MemberSetting(&F::descender)},
+        {IntegerSetting("lineGap", "Line&Gap:", "The TrueType line gap (hhea), in font units"),
+         MemberSetting(&F::lineGap)},
+        {IntegerSetting("typoAscender", "Typo A&scender:", "The typographic ascender, in font units"),
+         MemberSetting(&F::typoAscender)},
+        {IntegerSetting("typoDescender", "Typo D&escender:", "The typographic descender, in font units"),
+         MemberSetting(&F::typoDescender)},
+        {IntegerSetting("typoLineGap", "Typo &LineGap:", "The typographic line gap, in font units"),
+         MemberSetting(&F::typoLineGap)},
+        {IntegerSetting("capHeight", "Caps &Height:", "The height of the capital letters, in font units"),
+         MemberSetting(&F::capHeight)},
+        {IntegerSetting("xHeight", "&x Height:", "The height of the lowercase letters, in font units"),
+         MemberSetting(&F::xHeight)},
+        {ButtonSetting("recalculate", "&Recalculate", "Measures the values from the glyphs of the font"),
+         SettingAccess<F>{},
+         [](F&, QWidget* page) { static_cast<CFI_VMetrics*>(page)->OnRecalculate(); }},
+    });
+}
+
 void CFI_VMetrics::OnInitDialog()
 {
-    auto* layout = new QGridLayout(this);
-    m_automatic = WithControlId(new QRadioButton(QStringLiteral("Calculate values a&utomatically (recommended)"), this), 1669);
-    m_custom = WithControlId(new QRadioButton(QStringLiteral("Set &custom values"), this), 1670);
-    auto* choice = new QButtonGroup(this);
-    choice->addButton(m_automatic);
-    choice->addButton(m_custom);
-    layout->addWidget(m_automatic, 0, 0, 1, 2);
-    layout->addWidget(m_custom, 1, 0, 1, 2);
-    static const struct {
-        int id;
-        const char* label;
-    } kRows[8] = {{1666, "&Ascender:"},       {1667, "&Descender:"},      {1676, "Line&Gap:"},
-                  {1677, "Typo A&scender:"},  {1678, "Typo D&escender:"}, {1673, "Typo &LineGap:"},
-                  {1675, "Caps &Height:"},    {1679, "&x Height:"}};
-    for (int i = 0; i < 8; ++i) {
-        m_edits[i] = WithControlId(new QLineEdit(this), kRows[i].id);
-        AddLabelledRow(*layout, 2 + i, kRows[i].label, m_edits[i]);
-        m_edits[i]->installEventFilter(this);
-        WatchEdits(m_edits[i]);
+    m_table.Build(this, m_fields);
+    for (size_t row = 0; row < m_table.Form().RowCount(); ++row) {
+        if (m_table.Form().Shape(row).kind != SettingKind::Integer)
+            continue;
+        auto* edit = static_cast<QLineEdit*>(m_table.Form().Control(row));
+        edit->installEventFilter(this);
+        WatchEdits(edit);
     }
-    m_recalculate = WithControlId(new QPushButton(QStringLiteral("&Recalculate"), this), 1668);
-    layout->addWidget(m_recalculate, 10, 1);
-    layout->setRowStretch(11, 1);
-    connect(m_automatic, &QRadioButton::toggled, this, [this] { Edited(); });
-    connect(m_recalculate, &QPushButton::clicked, this, [this] { OnRecalculate(); });
+    connect(static_cast<QRadioButton*>(Control("vmetricsAutomatic")), &QRadioButton::toggled, this,
+            [this] { Edited(); });
 
     if (m_font == nullptr) {
-        m_edits[0]->setEnabled(false);
-        m_edits[1]->setEnabled(false);
-        m_recalculate->setEnabled(false);
+        for (const char* name : {"ascender", "descender", "recalculate"})
+            Control(name)->setEnabled(false);
         return;
     }
     LoadVMetrics(*m_font, m_fields);
@@ -436,39 +456,21 @@ void CFI_VMetrics::OnInitDialog()
 bool CFI_VMetrics::eventFilter(QObject* watched, QEvent* event)
 {
     // Going into a value while the values are automatic means custom ones.
-    if (event->type() == QEvent::FocusIn && m_automatic != nullptr && m_automatic->isChecked()) {
-        for (QLineEdit* e : m_edits) {
-            if (watched == e) {
-                m_custom->setChecked(true);
-                break;
-            }
-        }
-    }
+    auto* automatic = static_cast<QRadioButton*>(Control("vmetricsAutomatic"));
+    if (event->type() == QEvent::FocusIn && automatic != nullptr && automatic->isChecked() &&
+        qobject_cast<QLineEdit*>(watched) != nullptr)
+        static_cast<QRadioButton*>(Control("vmetricsCustom"))->setChecked(true);
     return CFontInfoPage::eventFilter(watched, event);
 }
 
 bool CFI_VMetrics::UpdateData(bool save)
 {
-    if (!IsInitialized() || m_automatic == nullptr)
+    if (!IsInitialized() || !m_table.Form().IsBuilt())
         return true;
-    int32_t* values[8] = {&m_fields.ascender,      &m_fields.descender,   &m_fields.lineGap,
-                          &m_fields.typoAscender,  &m_fields.typoDescender, &m_fields.typoLineGap,
-                          &m_fields.capHeight,     &m_fields.xHeight};
-    if (!save) {
-        Filling filling(*this);
-        (m_fields.custom == 1 ? m_custom : m_automatic)->setChecked(true);
-        for (int i = 0; i < 8; ++i)
-            SetText(m_edits[i], std::to_string(*values[i]));
-        return true;
-    }
-    int32_t read[8] = {};
-    for (int i = 0; i < 8; ++i) {
-        if (!ReadInt(m_edits[i], read[i]))
-            return false;
-    }
-    for (int i = 0; i < 8; ++i)
-        *values[i] = read[i];
-    m_fields.custom = m_custom->isChecked() ? 1 : 0;
+    if (save)
+        return m_table.Save(m_fields, *this);
+    Filling filling(*this);
+    m_table.Load(m_fields, *this);
     return true;
 }
 

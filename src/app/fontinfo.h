@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/fontinforules.h"
 #include "app/propertysheet.h"
@@ -143,12 +144,18 @@ private:
     QComboBox* m_vendor = nullptr;
 };
 
-// Dialog 525 "Vertical Metrics".
+// Dialog 525 "Vertical Metrics", driven by its settings table: the choice
+// of automatic or custom values ("vmetricsAutomatic", "vmetricsCustom"),
+// the eight values (named as the fields they edit) and "recalculate".
 class CFI_VMetrics : public CFontInfoPage {
 public:
-    explicit CFI_VMetrics(CFontObject* font) : CFontInfoPage("Vertical Metrics", font) {}
+    explicit CFI_VMetrics(CFontObject* font);
     bool UpdateData(bool save) override;
     const FontVMetricsFields& Fields() const { return m_fields; }
+    // The table's rows; the control of a row's name (null before the page
+    // was shown).
+    const CSettingsForm& Form() const { return m_table.Form(); }
+    QWidget* Control(std::string_view name) const { return m_table.Form().Control(name); }
 
 protected:
     void OnInitDialog() override;
@@ -156,13 +163,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static CSettingsTable<FontVMetricsFields> Table();
     void OnRecalculate();
 
     FontVMetricsFields m_fields;
-    QRadioButton* m_automatic = nullptr;
-    QRadioButton* m_custom = nullptr;
-    QLineEdit* m_edits[8] = {};
-    QPushButton* m_recalculate = nullptr;
+    CSettingsTable<FontVMetricsFields> m_table;
 };
 
 class CFontInfo : public CPropertySheet {

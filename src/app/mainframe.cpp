@@ -17,10 +17,8 @@
 #include <QToolBar>
 
 #include "shell/messages.h"
-#include "app/metricsfactory.h"
 #include "app/msgbox.h"
 #include "app/progress.h"
-#include "app/standin.h"
 #include "app/strings.h"
 #include "app/document.h"
 #include "app/placement.h"
@@ -111,7 +109,6 @@ CMainFrame::CMainFrame(QWidget* parent)
     CreateProgressDialog(this);
     m_statusBar = new CProgressStatusBar(this);
     setStatusBar(m_statusBar);
-    m_factory = MetricsWindowFactory(StandInChildFactory());
     RegisterGlyphClipboardFormats();
     SetCommandMessageBox([](QWidget* owner, const std::string& text) {
         MsgBoxCaptionId(owner, text, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 
 #include "app/childwindows.h"
+#include "app/hubdocument.h"
 #include "app/placement.h"
 #include "base/progress.h"
 #include "model/viewmapping.h"
@@ -30,9 +31,6 @@ class CDocumentFont;
 class CPropertiesFrame;
 class CProgressStatusBar;
 
-// Window kinds of the active child.
-enum : int32_t { KIND_NONE = 0, KIND_GLYPH = 2, KIND_CHART = 3, KIND_METRICS = 4 };
-
 // WM_PROGRESS code 5's value: the progress mode of the status bar, with the
 // text of the id, or the text when the id is -1.
 struct ProgressModeRequest {
@@ -40,25 +38,6 @@ struct ProgressModeRequest {
     int32_t showMeter = 0;
     const char* text = nullptr;
     int32_t textId = -1;
-};
-
-// What the hub needs of the open document.
-class IHubDocument {
-public:
-    virtual ~IHubDocument() = default;
-    virtual bool HasFont() const = 0;
-    // The font, as passed in WM_FONTCHANGED's lParam.
-    virtual intptr_t FontHandle() const = 0;
-    // Drops the chart image of a glyph (-1: of every glyph) and redraws it.
-    virtual void InvalidateGlyphImage(int32_t index) = 0;
-    virtual void SetModifiedFlag() = 0;
-    // Asks to save a modified document before the program ends; false
-    // keeps the program running.
-    virtual bool SaveModified() { return true; }
-    // The name the main window's title shows, and whether it has changes
-    // not saved.
-    virtual std::string TitleName() const { return {}; }
-    virtual bool HasChanges() const { return false; }
 };
 
 class CMainFrame : public QMainWindow, public CMessageTarget, public IChildWindowHost {
@@ -80,8 +59,8 @@ public:
     CMessageTarget* GlyphTarget() const { return m_glyphWindow; }
     CMessageTarget* MetricsTarget() const { return m_metricsWindow; }
 
-    // The tool windows, made on first use by the factory (stand-ins unless
-    // another factory is set before).
+    // The tool windows, made on first use by the factory (none until one is
+    // set).
     void SetChildWindowFactory(ChildWindowFactory factory) { m_factory = std::move(factory); }
     // The window of a kind, null while it is not made.
     CPTMDIChildWnd* ChildWindow(int32_t kind) const;

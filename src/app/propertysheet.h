@@ -32,7 +32,9 @@ W* WithControlId(W* widget, int id)
     return widget;
 }
 
-class CPropertyPage : public QWidget {
+// A page's fields refuse what does not validate with the standard message,
+// for its own code and for a settings table it is driven by.
+class CPropertyPage : public QWidget, protected ISettingFields {
 public:
     // The caption is the tab text (bytes in the Windows ANSI code page).
     explicit CPropertyPage(const std::string& caption);
@@ -75,6 +77,17 @@ protected:
     static std::string Text(const QLineEdit* field);
     static std::string FormatDouble(double value);
 
+    bool ReadInteger(QLineEdit* field, int32_t& value, int64_t low, int64_t high) override
+    {
+        return ReadInt(field, value, low, high);
+    }
+    bool ReadReal(QLineEdit* field, double& value, double low, double high) override
+    {
+        return ReadDouble(field, value, low, high);
+    }
+    std::string FormatReal(double value) const override { return FormatDouble(value); }
+    void SetFieldText(QLineEdit* field, const std::string& text) override { SetText(field, text); }
+
 private:
     std::string m_caption;
     bool m_initialized = false;
@@ -85,7 +98,7 @@ private:
 // copy of the values, its fields refused with the standard messages, and
 // stores what its rows edit only when asked to (CopyTo).
 template <class V>
-class CSettingsPage : public CPropertyPage, private ISettingFields {
+class CSettingsPage : public CPropertyPage {
 public:
     CSettingsPage(const std::string& caption, CSettingsTable<V> table, const V& values)
         : CPropertyPage(caption), m_table(std::move(table)), m_values(values)
@@ -111,17 +124,6 @@ protected:
     void OnInitDialog() override { m_table.Build(this, m_values); }
 
 private:
-    bool ReadInteger(QLineEdit* field, int32_t& value, int64_t low, int64_t high) override
-    {
-        return ReadInt(field, value, low, high);
-    }
-    bool ReadReal(QLineEdit* field, double& value, double low, double high) override
-    {
-        return ReadDouble(field, value, low, high);
-    }
-    std::string FormatReal(double value) const override { return FormatDouble(value); }
-    void SetFieldText(QLineEdit* field, const std::string& text) override { SetText(field, text); }
-
     CSettingsTable<V> m_table;
     V m_values;
 };

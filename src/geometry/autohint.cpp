@@ -51,17 +51,15 @@ ShortBox MasterBox(const CGlyph& glyph, int32_t master)
 
 AutohintSettings AutohintSettings::FromOptions(const CProgramOptions& options)
 {
-    AutohintSettings s;
-    s.minHLen = options.autohintingMinHLen;
-    s.minVLen = options.autohintingMinVLen;
-    s.minHWidth = options.autohintingMinHWidth;
-    s.minVWidth = options.autohintingMinVWidth;
-    s.maxHWidth = options.autohintingMaxHWidth;
-    s.maxVWidth = options.autohintingMaxVWidth;
-    s.hRatio = options.autohintingHRatio;
-    s.vRatio = options.autohintingVRatio;
-    s.removeHints = options.autohintingRemoveHints;
-    return s;
+    using S = AutohintSettings;
+    using O = CProgramOptions;
+    constexpr auto group = MakeOptionGroup(
+        OptionLink{&S::minHLen, &O::autohintingMinHLen}, OptionLink{&S::minVLen, &O::autohintingMinVLen},
+        OptionLink{&S::minHWidth, &O::autohintingMinHWidth}, OptionLink{&S::minVWidth, &O::autohintingMinVWidth},
+        OptionLink{&S::maxHWidth, &O::autohintingMaxHWidth}, OptionLink{&S::maxVWidth, &O::autohintingMaxVWidth},
+        OptionLink{&S::hRatio, &O::autohintingHRatio}, OptionLink{&S::vRatio, &O::autohintingVRatio},
+        OptionLink{&S::removeHints, &O::autohintingRemoveHints});
+    return group.Read(options);
 }
 
 // --- Construction ---------------------------------------------------------------------

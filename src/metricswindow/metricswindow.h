@@ -323,7 +323,7 @@ private:
 class CMetricsWindow : public FPREVIEW {
 public:
     CMetricsWindow(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget* parent = nullptr);
-    int32_t GetWindowKind() const override { return 4; }
+    int32_t GetWindowKind() const override { return KIND_METRICS; }
 
     // Chart cells dropped on the window: their glyphs join the sample text.
     void OnDropCells();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 namespace morvane {
 
@@ -140,6 +141,51 @@ struct CProgramOptions {
     // Writes the stored keys (not the read-only ones).
     void Save(IProfile& profile) const;
 };
+
+// One setting of a group that a tool or engine keeps in a struct of its own
+// (S): the struct's field and the options field it comes from.
+template <class S, class T, class O>
+struct OptionLink {
+    T S::*setting;
+    O CProgramOptions::*option;
+};
+
+// A group of settings described once: the links of its fields, walked both
+// to read the group from the options and to store it back.
+template <class S, class... Links>
+class COptionGroup {
+public:
+    constexpr explicit COptionGroup(Links... links) : m_links(links...) {}
+
+    // The group's fields of settings from the options; its other fields as
+    // they were.
+    S Read(const CProgramOptions& options, S settings = {}) const
+    {
+        std::apply([&](const auto&... link) { (Copy(options.*link.option, settings.*link.setting), ...); }, m_links);
+        return settings;
+    }
+    // The group's fields of settings into the options; the other options as
+    // they were.
+    void Store(const S& settings, CProgramOptions& options) const
+    {
+        std::apply([&](const auto&... link) { (Copy(settings.*link.setting, options.*link.option), ...); }, m_links);
+    }
+
+private:
+    template <class From, class To>
+    static void Copy(const From& from, To& to)
+    {
+        to = static_cast<To>(from);
+    }
+
+    std::tuple<Links...> m_links;
+};
+
+template <class S, class... T, class... O>
+constexpr auto MakeOptionGroup(OptionLink<S, T, O>... links)
+{
+    return COptionGroup<S, OptionLink<S, T, O>...>(links...);
+}
 
 // The profile section of the options.
 inline constexpr const char* kOptionsSection = "Options";

@@ -241,9 +241,9 @@ bool CFontDocWriter::WriteMasterInfo(const CFontObject& font)
 
 bool CFontDocWriter::WriteGlyphs(const CFontObject& font, ProgressCallback* progress)
 {
-    if (ProgressRange(progress, 0, font.GlyphCount()) != 0) return Refuse("cancelled", IoOutcome::Cancelled);
+    if (ProgressRange(progress, 0, font.GlyphCount()) != 0) return Cancel();
     for (int32_t i = 0; i < font.GlyphCount(); ++i) {
-        if (i % 5 == 0 && ProgressPosition(progress, i) != 0) return Refuse("cancelled", IoOutcome::Cancelled);
+        if (i % 5 == 0 && ProgressPosition(progress, i) != 0) return Cancel();
         const CGlyph* glyph = font.GlyphAt(i);
         // The reader refuses a glyph whose master count is not the font's.
         if (glyph && glyph->MasterCount() != font.MasterCount())

@@ -184,6 +184,13 @@ bool CRecordOutStream::Refuse(const std::string& why, IoOutcome outcome)
     return false;
 }
 
+bool CRecordOutStream::Cancel()
+{
+    if (status_.Ok()) status_ = IoStatus::Cancelled();
+    file_.Abort();
+    return false;
+}
+
 bool CRecordOutStream::WriteBytes(const void* data, uint32_t n)
 {
     if (Failed() || committed_) return false;

@@ -129,6 +129,9 @@ public:
     // Fails the stream with a reason (a font no document can hold); the
     // first failure is the one kept. Returns false.
     bool Refuse(const std::string& why, IoOutcome outcome = IoOutcome::BadValue);
+    // Stops the stream as the progress callback asked (Status() then
+    // IsCancelled()). Returns false.
+    bool Cancel();
 
 private:
     CSafeFile file_;

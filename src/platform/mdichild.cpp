@@ -78,7 +78,7 @@ void CPTMDIChildWnd::ReportActivation(bool was, bool is)
             this,
             [area, host] {
                 if (area == nullptr || area->activeSubWindow() == nullptr)
-                    host->SetActiveWindowKind(0);
+                    host->SetActiveWindowKind(KIND_NONE);
             },
             Qt::QueuedConnection);
     }

@@ -8,6 +8,10 @@
 
 namespace morvane {
 
+// The kinds of MDI child window; the main frame shows the menus and status
+// panes of the active child's kind (KIND_NONE: no child is active).
+enum : int32_t { KIND_NONE = 0, KIND_GLYPH = 2, KIND_CHART = 3, KIND_METRICS = 4 };
+
 // What an MDI child tells the main frame.
 class IChildWindowHost {
 public:
@@ -21,7 +25,7 @@ public:
 };
 
 // The base of the MDI child windows: reports its window kind to the host
-// when activated, and kind 0 when deactivated with no other child being
+// when activated, and KIND_NONE when deactivated with no other child being
 // activated.
 class CPTMDIChildWnd : public QMdiSubWindow {
 public:

@@ -131,7 +131,7 @@ bool CTrueTypeImporter::ReadFile(uint32_t flags)
         const auto* maxp = ttf_->GetTableAs<maxpTABLE>(TT_maxp);
         const auto* glyf = ttf_->GetTableAs<glyfTABLE>(TT_glyf);
         if (glyf && glyf->GlyphCount() > kImportGlyphLimit) {
-            Fail(IoOutcome::TooMany, TTIMPORT_STOPPED,
+            Fail(IoOutcome::TooMany, TTIMPORT_TOO_MANY_GLYPHS,
                  "the font has " + std::to_string(glyf->GlyphCount()) + " glyphs, more than " +
                      std::to_string(kImportGlyphLimit));
             ttf_.reset();
@@ -159,7 +159,8 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     uncarriedMappings_ = 0;
     hasOutlines_ = false;
     macCmap_ = false;
-    if (!ReadFile(flags)) return status_.code == TTIMPORT_STOPPED ? TTIMPORT_STOPPED : (status_.code = TTIMPORT_FAILED);
+    if (!ReadFile(flags))
+        return status_.code == TTIMPORT_TOO_MANY_GLYPHS ? TTIMPORT_TOO_MANY_GLYPHS : (status_.code = TTIMPORT_FAILED);
 
     const auto* head = ttf_->GetTableAs<headTABLE>(TT_head);
     if (!head || head->State() != TT_SOURCE_IMPORTED)
@@ -218,8 +219,8 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     // Glyphs: glyph i of the file is glyph i of the font.
     const int32_t count = glyf->GlyphCount();
     if (Cancelled(ProgressRange(progress, 0, count))) {
-        status_ = IoStatus::Cancelled(TTIMPORT_STOPPED);
-        return TTIMPORT_STOPPED;
+        status_ = IoStatus::Cancelled(TTIMPORT_CANCELLED);
+        return TTIMPORT_CANCELLED;
     }
     GlyphConversion conversion;
     conversion.flags = flags;

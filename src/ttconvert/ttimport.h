@@ -57,9 +57,11 @@ enum : int32_t {
     // The file did not open or read, has no head table, or holds a glyph or
     // table that cannot be read.
     TTIMPORT_FAILED = 1,
-    // Stopped before a font was built: cancelled through the progress
-    // callback, or more than 1000 glyph records with TTIMPORT_LIMIT_GLYPHS.
-    TTIMPORT_STOPPED = 2,
+    // Cancelled through the progress callback before a font was built.
+    TTIMPORT_CANCELLED = 2,
+    // More than kImportGlyphLimit glyph records with TTIMPORT_LIMIT_GLYPHS;
+    // nothing beyond the main tables was read.
+    TTIMPORT_TOO_MANY_GLYPHS = 3,
 };
 
 // The most glyph records TTIMPORT_LIMIT_GLYPHS lets through.

@@ -464,8 +464,8 @@ namespace {
 
 int32_t Cancelled(IoStatus& status)
 {
-    status = IoStatus::Cancelled(TTIMPORT_STOPPED);
-    return TTIMPORT_STOPPED;
+    status = IoStatus::Cancelled(TTIMPORT_CANCELLED);
+    return TTIMPORT_CANCELLED;
 }
 
 // One glyph after the other on the calling thread.

@@ -49,8 +49,8 @@ int32_t GlyphWorkerCount(int32_t requested, int32_t glyphCount);
 // thread calls progress: with every fifth glyph index that the count of
 // converted glyphs passes; a non-zero answer stops the conversion.
 // Returns TTIMPORT_OK; TTIMPORT_FAILED with status naming the lowest glyph
-// that cannot be converted or at which the glyphs pass the node budget; or TTIMPORT_STOPPED with the reason
-// "cancelled". A worker's exception is thrown again on the calling thread.
+// that cannot be converted or at which the glyphs pass the node budget; or
+// TTIMPORT_CANCELLED. A worker's exception is thrown again on the calling thread.
 int32_t ConvertGlyphs(const glyfTABLE& glyf, const GlyphConversion& conversion, int32_t workers, ProgressCallback* progress,
                       std::vector<std::unique_ptr<CGlyph>>& out, IoStatus& status);
 

@@ -19,6 +19,7 @@
 #include "type1/cipher.h"
 #include "type1/keywords.h"
 #include "type1/psnumber.h"
+#include "type1/type1reader.h"
 #include "type1/standardencoding.h"
 
 namespace morvane {
@@ -664,8 +665,10 @@ int32_t CType1Writer::BuildFont(CFontObject& font, ProgressCallback* progress)
         if (g && (g->Status() & GLYPH_READ_FAILED) && g->NodeCount() == 0 && g->ComponentCount() == 0)
             writtenEmpty_.push_back(g->Name() ? g->Name() : "");
     }
+    // A cancel carries the reader's code for it: one code for the Type 1
+    // files both ways.
     if (ProgressRange(progress, 0, count) != 0) {
-        failure_ = IoStatus::Cancelled(100);
+        failure_ = IoStatus::Cancelled(T1READ_CANCELLED);
         return 0;
     }
     if (creationDate_.empty()) {
@@ -704,7 +707,7 @@ int32_t CType1Writer::BuildFont(CFontObject& font, ProgressCallback* progress)
     }
     for (int32_t i = 0; i < count; ++i) {
         if (i % 10 == 0 && ProgressPosition(progress, i) != 0) {
-            failure_ = IoStatus::Cancelled(100);
+            failure_ = IoStatus::Cancelled(T1READ_CANCELLED);
             return 0;
         }
         const CGlyph* g = font.GlyphAt(i);

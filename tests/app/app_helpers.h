@@ -17,6 +17,7 @@
 
 #include "app/document.h"
 #include "app/mainframe.h"
+#include "app/standin.h"
 #include "app/msgbox.h"
 #include "model/font_helpers.h"
 #include "model/glyph.h"
@@ -130,7 +131,7 @@ public:
 
 // A document with its main frame, holding a new font.
 struct FramedDocument {
-    CMainFrame frame;
+    CStandInFrame frame;
     CFontDocument document;
     FramedDocument()
     {

@@ -29,7 +29,6 @@
 #include "app/docmanager.h"
 #include "app/help.h"
 #include "app/splash.h"
-#include "app/standin.h"
 #include "metricswindow/metricswindow.h"
 #include "model/programfolder.h"
 #include "platform/commands.h"

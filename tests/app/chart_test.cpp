@@ -31,6 +31,7 @@
 #include "app/chartwnd.h"
 #include "app/document.h"
 #include "app/mainframe.h"
+#include "app/standin.h"
 #include "shell/messages.h"
 #include "app/msgbox.h"
 #include "app/strings.h"
@@ -749,7 +750,7 @@ TEST_F(Chart, CancellingOnPageTwoOfFivePrintsNoFurtherPageAndEndsTheDocument)
 
 TEST_F(Chart, PrintingFromTheChartIsModalAndAFailedPrinterIsReported)
 {
-    CMainFrame frame;  // makes the shared progress dialog
+    CStandInFrame frame;  // makes the shared progress dialog
     OpenChart(1);
     const std::string pdf = (std::filesystem::temp_directory_path() / ("morvane_chart_modal_" + std::to_string(::getpid()) + ".pdf")).string();
     CScriptedModalUi ui;
@@ -779,7 +780,7 @@ TEST_F(Chart, PrintingFromTheChartIsModalAndAFailedPrinterIsReported)
 
 TEST_F(Chart, SaveAsEpsWritesTheSelectedGlyphAndReportsAFailedWrite)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     chart.reset(dynamic_cast<CChartWnd*>(ChartWindowFactory(nullptr, nullptr)(frame, 3)));
     ASSERT_NE(chart, nullptr);
     chart->resize(600, 400);

@@ -522,7 +522,7 @@ TEST_F(FontInfoSheetTest, VerticalMetricsPageStoresOnlyWhenEdited)
     const std::string before = Snapshot(font);
     ui.dialogs.push_back([&](QDialog& d) {
         static_cast<CFontInfo&>(d).SetActivePage(3);
-        EXPECT_TRUE(Control<QRadioButton>(d, 1669)->isChecked());
+        EXPECT_TRUE(Control<QRadioButton>(d, "vmetricsAutomatic")->isChecked());
         return ClickOk(d);
     });
     EXPECT_EQ(Run(), IDOK);
@@ -530,10 +530,10 @@ TEST_F(FontInfoSheetTest, VerticalMetricsPageStoresOnlyWhenEdited)
 
     ui.dialogs.push_back([&](QDialog& d) {
         static_cast<CFontInfo&>(d).SetActivePage(3);
-        Control<QRadioButton>(d, 1670)->setChecked(true);
-        Control<QLineEdit>(d, 1666)->setText("880");
-        Control<QLineEdit>(d, 1677)->setText("777");
-        Control<QLineEdit>(d, 1675)->setText("650");
+        Control<QRadioButton>(d, "vmetricsCustom")->setChecked(true);
+        Control<QLineEdit>(d, "ascender")->setText("880");
+        Control<QLineEdit>(d, "typoAscender")->setText("777");
+        Control<QLineEdit>(d, "capHeight")->setText("650");
         return ClickOk(d);
     });
     EXPECT_EQ(Run(), IDOK);
@@ -545,6 +545,48 @@ TEST_F(FontInfoSheetTest, VerticalMetricsPageStoresOnlyWhenEdited)
     EXPECT_EQ(nameChanges, 0);
 }
 
+// The Vertical Metrics page is its table: each row's control carries the
+// row's name and tip, shows the font's value, and refuses a value that is
+// no number with the standard message, the font left as it was.
+TEST_F(FontInfoSheetTest, VerticalMetricsPageIsItsSettingsTable)
+{
+    const std::string before = Snapshot(font);
+    std::string refusal;
+    ui.dialogs.push_back([&](QDialog& d) {
+        auto& sheet = static_cast<CFontInfo&>(d);
+        sheet.SetActivePage(3);
+        const CFI_VMetrics& page = sheet.VMetricsPage();
+        EXPECT_EQ(page.Form().RowCount(), 10u);
+        for (size_t row = 0; row < page.Form().RowCount(); ++row) {
+            const SettingShape& shape = page.Form().Shape(row);
+            const std::string name = shape.kind == SettingKind::Radio ? shape.itemNames.front() : shape.name;
+            QWidget* control = Control<QWidget>(d, name.c_str());
+            EXPECT_EQ(control, page.Form().Control(row)) << name;
+            EXPECT_EQ(control, page.Control(name)) << name;
+            if (control != nullptr) {
+                EXPECT_FALSE(control->toolTip().isEmpty()) << name;
+            }
+        }
+        const FontVMetricsFields& f = page.Fields();
+        const std::pair<const char*, int32_t> shown[] = {
+            {"ascender", f.ascender},         {"descender", f.descender},         {"lineGap", f.lineGap},
+            {"typoAscender", f.typoAscender}, {"typoDescender", f.typoDescender}, {"typoLineGap", f.typoLineGap},
+            {"capHeight", f.capHeight},       {"xHeight", f.xHeight}};
+        for (const auto& [name, value] : shown)
+            EXPECT_EQ(Control<QLineEdit>(d, name)->text().toStdString(), std::to_string(value)) << name;
+        Control<QRadioButton>(d, "vmetricsCustom")->setChecked(true);
+        Control<QLineEdit>(d, "typoLineGap")->setText("12x");
+        ExpectMessage(ui, refusal);
+        d.findChild<QPushButton*>("IDOK")->click();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        return static_cast<int>(IDCANCEL);
+    });
+    EXPECT_EQ(Run(), IDCANCEL);
+    EXPECT_EQ(refusal, "Please enter an integer.");
+    EXPECT_EQ(Snapshot(font), before);
+    EXPECT_EQ(fontChanges, 0);
+}
+
 TEST(FontInfoSheet, WithoutAFontNothingRuns)
 {
     CScriptedModalUi ui;
@@ -553,8 +595,8 @@ TEST(FontInfoSheet, WithoutAFontNothingRuns)
     // A sheet made without a font loads and stores nothing.
     CFontInfo sheet(nullptr, "Font Info", nullptr, 3);
     ui.dialogs.push_back([](QDialog& d) {
-        EXPECT_FALSE(Control<QPushButton>(d, 1668)->isEnabled());
-        EXPECT_FALSE(Control<QLineEdit>(d, 1666)->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>(d, "recalculate")->isEnabled());
+        EXPECT_FALSE(Control<QLineEdit>(d, "ascender")->isEnabled());
         return ClickOk(d);
     });
     EXPECT_EQ(sheet.DoModal(), IDOK);

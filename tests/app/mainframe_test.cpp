@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "app/mainframe.h"
+#include "app/standin.h"
 #include "shell/messages.h"
 #include "app/progress.h"
 #include "platform/commands.h"
@@ -100,7 +101,7 @@ std::vector<std::string> MenuTitles(QMainWindow& frame)
 
 TEST(MainFrame, MenusFollowTheKindAndTheLastKindWinsAfterADragLock)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     frame.FinishStartup();
     EXPECT_EQ(frame.MenuId(), 128);
     EXPECT_EQ(MenuTitles(frame), (std::vector<std::string>{"&File", "&View", "&Window", "&Help"}));
@@ -137,7 +138,7 @@ TEST(MainFrame, MenusFollowTheKindAndTheLastKindWinsAfterADragLock)
 // menu, also for the commands the tool bar made first.
 TEST(MainFrame, TheFileMenuKeepsItsAccessKeys)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     frame.FinishStartup();
     for (int32_t kind : {KIND_GLYPH, KIND_CHART, KIND_METRICS}) {
         frame.SetActiveWindowKind(kind);
@@ -183,7 +184,7 @@ static QLineEdit* AddWindowWithKey(CMainFrame& frame, const char* key, int32_t* 
 
 TEST(MainFrame, AKeyOfTheWindowWithTheKeyboardComesBeforeTheFrames)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     frame.FinishStartup();
     int32_t opened = 0;
     frame.Router().Add(32876, [&opened] { ++opened; });
@@ -204,7 +205,7 @@ TEST(MainFrame, AKeyOfTheWindowWithTheKeyboardComesBeforeTheFrames)
 
 TEST(MainFrame, AKeyOfTheWindowWithTheKeyboardComesBeforeAMenusAccessKey)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     frame.FinishStartup();
     // The glyph window's menus, with "&Actions", and a window that selects
     // all nodes on Alt+A.
@@ -228,7 +229,7 @@ TEST(MainFrame, AKeyOfTheWindowWithTheKeyboardComesBeforeAMenusAccessKey)
 
 TEST(MainFrame, AChildSetsThePanesOfItsKind)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     frame.FinishStartup();
     frame.SetActiveWindowKind(KIND_GLYPH);
     EXPECT_TRUE(frame.SetStatusPaneText(113, "Y: -250"));
@@ -264,7 +265,7 @@ TEST(MainFrame, ChildPlacementInAThousandBySixHundredArea)
 
 TEST(MainFrame, TheHubMarksTheDocumentAndForwards)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     FakeDocument doc;
     StandInWindow glyph, metrics;
     frame.SetDocument(&doc);
@@ -322,7 +323,7 @@ TEST(MainFrame, TheHubMarksTheDocumentAndForwards)
 // the title sent to the window system) only when it changes.
 TEST(MainFrame, WaitingSetsTheModifiedMarkOnlyWhenItChanges)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     FakeDocument doc;
     frame.SetDocument(&doc);
     frame.show();
@@ -346,7 +347,7 @@ TEST(MainFrame, WaitingSetsTheModifiedMarkOnlyWhenItChanges)
 
 TEST(MainFrame, DuringProgressOnlyEscapeReachesTheProgram)
 {
-    CMainFrame frame;
+    CStandInFrame frame;
     auto* canvas = new StandInWindow;
     frame.MdiArea().addSubWindow(canvas);
     frame.show();

@@ -138,6 +138,45 @@ TEST(ProgramOptions, RoundTrip)
     EXPECT_EQ(loaded.tteExportUnicode, 65535);
 }
 
+// A group of settings read from the options and stored back through its
+// one list of links: only the linked fields move, each converted to the
+// other side's type.
+TEST(OptionGroup, ReadsAndStoresOnlyItsLinkedFields)
+{
+    struct Pen {
+        int32_t width = 1;
+        double angle = 0.0;
+        int16_t grid = 0;
+        int32_t untouched = 7;
+    };
+    constexpr auto group = MakeOptionGroup(OptionLink{&Pen::width, &CProgramOptions::contourNibWidth},
+                                           OptionLink{&Pen::angle, &CProgramOptions::contourNibSine},
+                                           OptionLink{&Pen::grid, &CProgramOptions::editGridX});
+    CProgramOptions options;
+    options.contourNibWidth = 55;
+    options.contourNibSine = 0.25;
+    options.editGridX = -30;
+    const Pen read = group.Read(options, Pen{9, 9.0, 9, 42});
+    EXPECT_EQ(read.width, 55);
+    EXPECT_EQ(read.angle, 0.25);
+    EXPECT_EQ(read.grid, -30);
+    EXPECT_EQ(read.untouched, 42);
+
+    CProgramOptions stored;
+    group.Store(Pen{12, 0.5, 25, 99}, stored);
+    EXPECT_EQ(stored.contourNibWidth, 12);
+    EXPECT_EQ(stored.contourNibSine, 0.5);
+    EXPECT_EQ(stored.editGridX, 25);
+    // Nothing else of the options changed.
+    stored.contourNibWidth = CProgramOptions().contourNibWidth;
+    stored.contourNibSine = CProgramOptions().contourNibSine;
+    stored.editGridX = CProgramOptions().editGridX;
+    MemoryProfile a, b;
+    stored.Save(a);
+    CProgramOptions().Save(b);
+    EXPECT_EQ(a.values, b.values);
+}
+
 TEST(ProfileInt, ParsesLikeTheProfile)
 {
     EXPECT_EQ(ParseProfileInt("42"), 42);

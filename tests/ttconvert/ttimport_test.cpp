@@ -490,7 +490,7 @@ void ExpectUntouched(const std::unique_ptr<CFontObject>& font, const CFontObject
     EXPECT_EQ(font->GlyphCount(), 1);
 }
 
-TEST(TrueTypeImport, CancelReturnsStoppedAndKeepsTheFont)
+TEST(TrueTypeImport, CancelReturnsCancelledAndKeepsTheFont)
 {
     const std::string path = tttest::FontPath("dejavu", "DejaVuSansMono.ttf");
     if (!HaveFile(path)) GTEST_SKIP() << path;
@@ -503,7 +503,7 @@ TEST(TrueTypeImport, CancelReturnsStoppedAndKeepsTheFont)
         std::unique_ptr<CFontObject> font = Marked();
         const CFontObject* before = font.get();
         CancelAt cancel(10);
-        EXPECT_EQ(importer.Import(font, &cancel, TTIMPORT_DOCUMENT), TTIMPORT_STOPPED);
+        EXPECT_EQ(importer.Import(font, &cancel, TTIMPORT_DOCUMENT), TTIMPORT_CANCELLED);
         ExpectUntouched(font, before);
         EXPECT_EQ(cancel.range.first, 0);
         EXPECT_GT(cancel.range.second, 1000);
@@ -520,6 +520,7 @@ TEST(TrueTypeImport, CancelReturnsStoppedAndKeepsTheFont)
             }
         }
         EXPECT_EQ(importer.Status().reason, "cancelled");
+        EXPECT_TRUE(importer.Status().IsCancelled());
 
         // The same importer then imports the whole font.
         CancelAt never(1 << 30);
@@ -718,7 +719,8 @@ TEST(TrueTypeImport, GlyphLimitRefusesBigFonts)
     if (!HaveFile(path)) GTEST_SKIP() << path;
     CTrueTypeImporter importer(path);
     std::unique_ptr<CFontObject> font;
-    EXPECT_EQ(importer.Import(font, nullptr, TTIMPORT_LIMIT_GLYPHS), TTIMPORT_STOPPED);
+    EXPECT_EQ(importer.Import(font, nullptr, TTIMPORT_LIMIT_GLYPHS), TTIMPORT_TOO_MANY_GLYPHS);
+    EXPECT_EQ(importer.Status().Outcome(), IoOutcome::TooMany);
     EXPECT_EQ(font, nullptr);
 }
 

@@ -84,10 +84,7 @@ CPropMetrics::CPropMetrics(QWidget* parent) : CParentProperty(IDD_PROP_METRICS, 
     grid->addWidget(m_rightEdit, 2, 1);
     grid->addWidget(new QLabel("Width:", this), 3, 0);
     grid->addWidget(m_widthEdit, 3, 1);
-    auto notify = [this](int32_t id, uint32_t code) { OnNotify(id, code); };
-    m_leftEdit->SetNotifyHandler(notify);
-    m_rightEdit->SetNotifyHandler(notify);
-    m_widthEdit->SetNotifyHandler(notify);
+    HearNotifications(m_leftEdit, m_rightEdit, m_widthEdit);
 }
 
 void CPropMetrics::OnNotify(int32_t id, uint32_t code)
@@ -200,9 +197,7 @@ CPropBase::CPropBase(QWidget* parent) : CParentProperty(IDD_PROP_BASELINE, "Base
     grid->addWidget(m_positionEdit, 1, 1);
     grid->addWidget(new QLabel("units &from", this), 2, 0);
     grid->addWidget(m_referenceCombo, 2, 1);
-    auto notify = [this](int32_t id, uint32_t code) { OnNotify(id, code); };
-    m_positionEdit->SetNotifyHandler(notify);
-    m_referenceCombo->SetNotifyHandler(notify);
+    HearNotifications(m_positionEdit, m_referenceCombo);
 }
 
 void CPropBase::ComputeReferenceOffset()
@@ -349,8 +344,7 @@ CPropSelection::CPropSelection(QWidget* parent) : CParentProperty(IDD_PROP_SELEC
     m_centreCombo->SetCurSel(m_centre);
     ResetAmount();
 
-    auto notify = [this](int32_t id, uint32_t code) { OnNotify(id, code); };
-    m_operationCombo->SetNotifyHandler(notify);
+    HearNotifications(m_operationCombo);
     connect(m_apply, &QPushButton::clicked, this, [this] { RequestApply(); });
 }
 

@@ -95,7 +95,7 @@ public:
     CSpinEdit* WidthEdit() const { return m_widthEdit; }
 
 private:
-    void OnNotify(int32_t id, uint32_t code);
+    void OnNotify(int32_t id, uint32_t code) override;
 
     int32_t m_leftExtreme = 0;
     int32_t m_rightExtreme = 0;
@@ -119,7 +119,7 @@ public:
     CComboBoxCtrl* ReferenceCombo() const { return m_referenceCombo; }
 
 private:
-    void OnNotify(int32_t id, uint32_t code);
+    void OnNotify(int32_t id, uint32_t code) override;
     void ComputeReferenceOffset();
     void WriteControls();
 
@@ -149,7 +149,7 @@ public:
     CToolTipRelay* ToolTips() const { return m_tips; }
 
 private:
-    void OnNotify(int32_t id, uint32_t code);
+    void OnNotify(int32_t id, uint32_t code) override;
     void ReadControls();
     // The amount and units of the operation chosen, its neutral amount.
     void ResetAmount();

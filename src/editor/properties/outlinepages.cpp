@@ -102,10 +102,7 @@ CNodeProp::CNodeProp(QWidget* parent) : CParentProperty(IDD_PROP_NODE, "Node", p
     grid->addWidget(m_selectedBox, 2, 2);
     grid->addWidget(m_vectorsBox, 4, 0, 1, 3);
 
-    auto notify = [this](int32_t id, uint32_t code) { OnNotify(id, code); };
-    m_xEdit->SetNotifyHandler(notify);
-    m_yEdit->SetNotifyHandler(notify);
-    m_connectionCombo->SetNotifyHandler(notify);
+    HearNotifications(m_xEdit, m_yEdit, m_connectionCombo);
     connect(m_selectedBox, &QCheckBox::clicked, this, [this] { OnNotify(IDC_NODE_SELECTED, 0); });
     connect(m_vectorsBox, &QCheckBox::clicked, this, [this] { OnVectorsClicked(); });
 }
@@ -340,12 +337,13 @@ CPairProp::CPairProp(const Fields& fields, QWidget* parent) : CParentProperty(fi
     grid->addWidget(m_positionEdit, 1, 1);
     grid->addWidget(new QLabel(fields.secondLabel, this), 2, 0);
     grid->addWidget(m_secondEdit, 2, 1);
-    auto notify = [this](int32_t, uint32_t code) {
-        if (code == EN_KILLFOCUS)
-            RequestApply();
-    };
-    m_positionEdit->SetNotifyHandler(notify);
-    m_secondEdit->SetNotifyHandler(notify);
+    HearNotifications(m_positionEdit, m_secondEdit);
+}
+
+void CPairProp::OnNotify(int32_t, uint32_t code)
+{
+    if (code == EN_KILLFOCUS)
+        RequestApply();
 }
 
 bool CPairProp::StoreRow(HintPair& stored, HintPair value, const std::function<void(CMasterContext&)>& addBounds)

@@ -81,7 +81,7 @@ public:
 private:
     void ReadControls();
     void WriteControls();
-    void OnNotify(int32_t id, uint32_t code);
+    void OnNotify(int32_t id, uint32_t code) override;
     void OnOriginClicked(int32_t choice);
     void OnVectorsClicked();
     bool ApplyPoint(CGlyph& glyph, int32_t master);
@@ -131,6 +131,8 @@ protected:
         int32_t secondLimit;
     };
     CPairProp(const Fields& fields, QWidget* parent);
+    // Either field left applies the page.
+    void OnNotify(int32_t id, uint32_t code) override;
 
     // Writes the master's row of the item, between the change notices,
     // repainting the item's extent before and after (addBounds).

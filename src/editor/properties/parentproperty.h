@@ -54,6 +54,15 @@ public:
     void OnApply() override { ApplyToObject(); }
 
 protected:
+    // The controls' notifications (their ids and EN_/CBN_ codes) reach
+    // OnNotify.
+    template <class... Controls>
+    void HearNotifications(Controls*... controls)
+    {
+        (controls->SetNotifyHandler([this](int32_t id, uint32_t code) { OnNotify(id, code); }), ...);
+    }
+    virtual void OnNotify(int32_t, uint32_t) {}
+
     void RequestApply();
     // The glyph of the object loaded while its window still shows that
     // glyph; null otherwise.

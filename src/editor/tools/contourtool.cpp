@@ -111,17 +111,28 @@ std::unique_ptr<CDrawPen> MakeContourPen(int32_t kind, CEditCanvas* canvas)
 
 // ---- The tool -----------------------------------------------------------------------
 
+namespace {
+
+// The pen settings the options keep between two uses of the tool (the pen
+// kind apart: the tool takes it through SetPenKind and keeps only a valid
+// one).
+constexpr auto ContourOptions()
+{
+    using S = ContourPenSettings;
+    using O = CProgramOptions;
+    return MakeOptionGroup(
+        OptionLink{&S::nibWidth, &O::contourNibWidth}, OptionLink{&S::mergeMode, &O::contourMergeMode},
+        OptionLink{&S::nibSine, &O::contourNibSine}, OptionLink{&S::nibCosine, &O::contourNibCosine},
+        OptionLink{&S::nibShape, &O::contourNibShape}, OptionLink{&S::pathMode, &O::contourPathMode},
+        OptionLink{&S::joinStyle, &O::contourJoinStyle}, OptionLink{&S::capStyle, &O::contourCapStyle});
+}
+
+}  // namespace
+
 CContourTool::CContourTool(CEditCanvas* canvas, CGlyphTool* previous) : CGlyphTool(canvas, previous)
 {
     m_settings.penKind = 0;
-    m_settings.nibWidth = g_Options.contourNibWidth;
-    m_settings.mergeMode = g_Options.contourMergeMode;
-    m_settings.nibSine = g_Options.contourNibSine;
-    m_settings.nibCosine = g_Options.contourNibCosine;
-    m_settings.nibShape = g_Options.contourNibShape;
-    m_settings.pathMode = g_Options.contourPathMode;
-    m_settings.joinStyle = g_Options.contourJoinStyle;
-    m_settings.capStyle = g_Options.contourCapStyle;
+    m_settings = ContourOptions().Read(g_Options, m_settings);
     SetPenKind(g_Options.contourPenKind);
     if (canvas->HasGlyph()) {
         canvas->Context().ResetBounds();
@@ -133,16 +144,9 @@ CContourTool::CContourTool(CEditCanvas* canvas, CGlyphTool* previous) : CGlyphTo
 
 CContourTool::~CContourTool()
 {
-    g_Options.contourNibWidth = m_settings.nibWidth;
-    g_Options.contourMergeMode = m_settings.mergeMode;
-    g_Options.contourNibSine = m_settings.nibSine;
-    g_Options.contourNibCosine = m_settings.nibCosine;
+    ContourOptions().Store(m_settings, g_Options);
     if (m_settings.penKind >= PEN_ROUND_NIB && m_settings.penKind <= PEN_TEXT)
         g_Options.contourPenKind = m_settings.penKind;
-    g_Options.contourNibShape = m_settings.nibShape;
-    g_Options.contourJoinStyle = m_settings.joinStyle;
-    g_Options.contourCapStyle = m_settings.capStyle;
-    g_Options.contourPathMode = m_settings.pathMode;
     m_pen.reset();
 }
 

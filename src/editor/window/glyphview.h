@@ -40,8 +40,6 @@ struct GlyphViewHooks {
     std::function<void()> updateStatus;
 };
 
-// Window kind of the glyph window.
-constexpr int32_t kGlyphWindowKind = 2;
 // The frame's title before a glyph is shown.
 constexpr const char* kGlyphWindowTitle = "Glyph";
 
@@ -51,7 +49,7 @@ public:
     GlyphView(IChildWindowHost* host, IProfile* profile, GlyphViewHooks hooks, QWidget* parent = nullptr);
     ~GlyphView() override;
 
-    int32_t GetWindowKind() const override { return kGlyphWindowKind; }
+    int32_t GetWindowKind() const override { return KIND_GLYPH; }
     CCommandRouter& Commands() const { return *commands; }
     GlyphViewHooks& Hooks() { return m_hooks; }
 

@@ -1,11 +1,13 @@
 #pragma once
-// Plain tool windows that show what they hold as text: the frame's windows
-// of each kind until the glyph window, the font chart and the metrics window
-// take their place through the frame's factory.
+// Plain tool windows that show what they hold as text, in place of the
+// glyph window and the font chart for tests of the main frame and the
+// document; and a main frame that makes them (with the real metrics
+// window).
 
 #include <cstdint>
 
 #include "app/childwindows.h"
+#include "app/mainframe.h"
 #include "app/placement.h"
 #include "platform/messagetarget.h"
 
@@ -56,5 +58,12 @@ private:
 };
 
 ChildWindowFactory StandInChildFactory();
+
+// A main frame whose glyph window and font chart are stand-ins and whose
+// metrics window is the real one.
+class CStandInFrame : public CMainFrame {
+public:
+    CStandInFrame();
+};
 
 }  // namespace morvane

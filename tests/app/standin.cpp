@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/document.h"
+#include "app/metricsfactory.h"
 
 namespace morvane {
 
@@ -27,10 +28,10 @@ void CStandInChildWnd::UpdateText()
     const char* name = m_font != nullptr ? m_font->DisplayName() : nullptr;
     QString fontName = name != nullptr ? QString::fromLatin1(name) : QStringLiteral("no font");
     switch (m_kind) {
-    case 2:
+    case KIND_GLYPH:
         text = QStringLiteral("Glyph window\n%1").arg(m_glyph == -1 ? QStringLiteral("no glyph") : QString::number(m_glyph));
         break;
-    case 3:
+    case KIND_CHART:
         text = QStringLiteral("Font chart\n%1\n%2 glyphs").arg(fontName).arg(m_font != nullptr ? m_font->GlyphCount() : 0);
         break;
     default:
@@ -55,7 +56,7 @@ int32_t CStandInChildWnd::RefreshCells()
 
 void CStandInChildWnd::UpdateTitle()
 {
-    if (m_kind == 3 && m_font != nullptr && m_font->DisplayName() != nullptr)
+    if (m_kind == KIND_CHART && m_font != nullptr && m_font->DisplayName() != nullptr)
         setWindowTitle(QString::fromLatin1(m_font->DisplayName()));
 }
 
@@ -81,9 +82,9 @@ void CStandInChildWnd::CloseFont()
 void CStandInChildWnd::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (m_kind == 3)
+    if (m_kind == KIND_CHART)
         m_frame.MinimizeFontChart();
-    else if (m_kind == 2)
+    else if (m_kind == KIND_GLYPH)
         m_frame.HideGlyphWindow();
     else
         m_frame.HideMetricsWindow();
@@ -92,10 +93,12 @@ void CStandInChildWnd::closeEvent(QCloseEvent* event)
 ChildWindowFactory StandInChildFactory()
 {
     return [](CMainFrame& frame, int32_t kind) -> CPTMDIChildWnd* {
-        if (kind != 2 && kind != 3 && kind != 4)
+        if (kind != KIND_GLYPH && kind != KIND_CHART && kind != KIND_METRICS)
             return nullptr;
         return new CStandInChildWnd(frame, kind);
     };
 }
+
+CStandInFrame::CStandInFrame() { SetChildWindowFactory(MetricsWindowFactory(StandInChildFactory())); }
 
 }  // namespace morvane
