@@ -1,5 +1,10 @@
 #include "app/application.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -16,6 +21,10 @@
 #include "app/optionssheet.h"
 #include "app/programicon.h"
 #include "app/splash.h"
+#include "base/safesave.h"
+#include "metrics/autospacingruns.h"
+#include "app/msgbox.h"
+#include "app/strings.h"
 #include "model/encoding.h"
 #include "model/glyphnames.h"
 #include "model/options.h"
@@ -26,6 +35,34 @@
 #include "render/glyphpainter.h"
 
 namespace morvane {
+
+namespace {
+
+// Every entry of the program folder with the name of one of the program's
+// files (an encoding, a pairs list, the sample texts) that start-up or the
+// windows pass over because it cannot be read as a file, and why; empty when
+// there is none. Reading them never waits on a named pipe.
+std::string ProgramFolderNotice()
+{
+    std::vector<std::string> passed = g_EncodingFiles.PassedOver();
+    FindPairsLists(g_ProgramFolder, &passed);
+    const std::string preview = g_ProgramFolder + "preview.txt";
+    std::error_code error;
+    if (std::filesystem::symlink_status(preview, error).type() != std::filesystem::file_type::not_found) {
+        std::vector<uint8_t> none;
+        const IoStatus status = ReadFileStart(preview, 0, none);
+        if (!status.Ok())
+            passed.push_back(preview + ": " + status.Message());
+    }
+    if (passed.empty())
+        return {};
+    std::string text = "These entries of the program folder cannot be read as files and were passed over:";
+    for (const std::string& entry : passed)
+        text += "\n" + entry;
+    return text;
+}
+
+}  // namespace
 
 CFontEditorApp g_App;
 
@@ -122,6 +159,12 @@ bool CFontEditorApp::InitInstance(const std::vector<std::string>& arguments)
         m_frame->repaint();
         if (g_SplashWnd != nullptr)
             g_SplashWnd->raise();
+    }
+    // The files of the program folder that are not files are named.
+    m_startupNotice = ProgramFolderNotice();
+    if (!m_startupNotice.empty()) {
+        std::fprintf(stderr, "%s\n", m_startupNotice.c_str());
+        MsgBoxCaptionId(m_frame.get(), m_startupNotice, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
     }
     // 19: the font of the command line.
     if (!path.empty())

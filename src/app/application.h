@@ -38,6 +38,10 @@ public:
     CFontDocument* GetDocument() const;
     CDocumentFont* GetFont() const;
     CMainFrame* MainFrame() const { return m_frame.get(); }
+    // What start-up passed over among the files of the program folder (an
+    // encoding file, a pairs list or preview.txt that is a folder, a named
+    // pipe or a device), as the message said it; empty when nothing.
+    const std::string& StartupNotice() const { return m_startupNotice; }
     CPTDocManager* DocManager() const { return m_docManager.get(); }
 
     // The profile file (the user's Morvane.ini unless set before start-up).
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CSplashFilter> m_splashFilter;
     bool m_started = false;
+    std::string m_startupNotice;
 };
 
 extern CFontEditorApp g_App;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/lifemark.h"
 #include "model/font.h"
 
 namespace morvane {
@@ -15,6 +16,9 @@ namespace morvane {
 class IChartFont {
 public:
     virtual ~IChartFont() = default;
+    // False once this view of the font is gone (another font came while a
+    // question of the chart was up).
+    LifeWatch Watch() const { return m_life.Watch(); }
     virtual CFontObject& Font() = 0;
     // The glyph's chart image of the size (rows top-down, 16-bit padded, ink
     // 0), rendered once and kept; null without a glyph or when rendering
@@ -30,6 +34,9 @@ public:
     virtual void Broadcast(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
     // The chart lays out its cells anew.
     virtual int32_t RefreshChart() = 0;
+
+private:
+    CLifeMark m_life;
 };
 
 // A font object with the chart's services of its own: images through the

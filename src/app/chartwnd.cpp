@@ -478,7 +478,11 @@ void CChartWnd::OnDrop(uintptr_t kind)
     bool replace = false;
     if (!names.empty()) {
         CNameConflictDlg dialog(this, IDS_CHART_NAME_CONFLICT, names);
-        if (ModalUi().RunDialog(dialog) != QDialog::Accepted)
+        // Another font may come while the question is up: the drop was
+        // meant for the one that went.
+        const LifeWatch alive = m_font->Watch();
+        const bool accepted = ModalUi().RunDialog(dialog) == QDialog::Accepted;
+        if (!alive || !accepted)
             return;
         replace = !dialog.Keep();
     }

@@ -219,6 +219,7 @@ CFontDocument* CFontDocTemplate::OpenDocumentFile(const char* path, bool)
         } else {
             document.SetTitle(DefaultTitle());
             document.OnNewDocument();
+            document.RefreshWindows();
         }
     }
     if (hasApp)

@@ -187,7 +187,15 @@ void CFontDocument::SetPathName(const std::string& path, bool addToRecent)
         m_pathListener(path);
 }
 
-void CFontDocument::DeleteContents() { m_font.reset(); }
+void CFontDocument::DeleteContents()
+{
+    // The windows let go of the font first: what they do on closing it
+    // (the glyph window's last redraw, the properties window's pages) still
+    // reads it.
+    if (m_font && m_frame != nullptr)
+        m_frame->ReleaseFontInWindows();
+    m_font.reset();
+}
 
 bool CFontDocument::OnNewDocument()
 {
@@ -343,6 +351,7 @@ bool CFontDocument::OnOpenDocument(const std::string& path)
         AssignString(font->documentPath, path.c_str());
         font->RebuildSlots();
         font->SetHost(this);
+        DeleteContents();
         m_font = std::move(font);
         m_converted = converted;
         m_imported = type != FontFileType::Native;

@@ -704,6 +704,16 @@ int32_t CMainFrame::GetEditedGlyphIndex() const
     return window != nullptr ? window->EditedGlyphIndex() : -1;
 }
 
+void CMainFrame::ReleaseFontInWindows()
+{
+    if (IGlyphWindow* window = GlyphWindow())
+        window->CloseFont();
+    if (IMetricsWindow* metrics = MetricsWindow())
+        metrics->SetFont(nullptr);
+    if (IFontChartWindow* chart = FontChart())
+        chart->SetFont(nullptr);
+}
+
 void CMainFrame::SetFontToWindows(CDocumentFont* font)
 {
     if (font == nullptr)

@@ -89,6 +89,9 @@ public:
     void ClearEditedGlyph();
     int32_t GetEditedGlyphIndex() const;
     void SetFontToWindows(CDocumentFont* font);
+    // The windows let go of the font about to be deleted (the glyph window
+    // closes its glyph, the metrics window and the chart show none).
+    void ReleaseFontInWindows();
     void ShowSlotInFontChart(int32_t slot);
     // Edits the glyph of a chart slot; for an empty slot asks whether to
     // create the glyph first.

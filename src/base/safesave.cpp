@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -336,7 +337,13 @@ private:
 
 IoStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
+    return ReadFileStart(path, SIZE_MAX, out);
+}
+
+IoStatus ReadFileStart(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, bool* more)
+{
     out.clear();
+    if (more != nullptr) *more = false;
     // Opened without blocking, so that a named pipe cannot hold the program,
     // and checked on the opened descriptor, so that what is read is the
     // regular file that was checked.
@@ -346,8 +353,10 @@ IoStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
     if (fstat(fd.Get(), &st) != 0)
         return IoStatus::Failure(IoOutcome::CannotOpen, "cannot read the file: " + ErrnoText(errno));
     if (!S_ISREG(st.st_mode)) return IoStatus::Failure(IoOutcome::CannotOpen, NotAFileReason(st.st_mode));
+    const auto size = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
+    if (more != nullptr) *more = size > maxBytes;
     try {
-        out.resize(static_cast<size_t>(st.st_size));
+        out.resize(std::min(size, maxBytes));
     } catch (const std::bad_alloc&) {
         return IoStatus::Failure(IoOutcome::TooMany,
                                  "the file is too large to read (" + std::to_string(st.st_size) + " bytes)");

@@ -78,7 +78,12 @@ std::string SaveTargetPath(const std::string& path);
 // name, then this marker, the writing process id and a unique tail.
 constexpr const char* kSafeSaveMarker = ".morvane-save-";
 
-// Reads a whole file into memory; the status says why when it cannot.
+// Reads a whole file into memory; the status says why when it cannot. Only
+// a regular file is read: a named pipe, a device or a folder is refused
+// (without waiting on it) with the reason.
 IoStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// The same for at most the first maxBytes bytes of the file; more tells
+// whether the file goes on beyond them.
+IoStatus ReadFileStart(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, bool* more = nullptr);
 
 }  // namespace morvane

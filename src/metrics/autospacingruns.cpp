@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <limits>
 #include <system_error>
 
+#include "base/safesave.h"
 #include "geometry/bounds.h"
 #include "model/fontutil.h"
 #include "model/mastercontext.h"
@@ -68,7 +69,7 @@ bool EndsWithTxt(const std::string& name)
 
 }  // namespace
 
-std::vector<PairsList> FindPairsLists(const std::string& programFolder)
+std::vector<PairsList> FindPairsLists(const std::string& programFolder, std::vector<std::string>* passedOver)
 {
     namespace fs = std::filesystem;
     const fs::path folder = (programFolder.empty() ? fs::path(".") : fs::path(programFolder)) / "kerning";
@@ -77,8 +78,7 @@ std::vector<PairsList> FindPairsLists(const std::string& programFolder)
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (EndsWithTxt(name) && it->is_regular_file(typeError))
+        if (EndsWithTxt(name))
             names.push_back(std::move(name));
     }
     // The search order of a folder is arbitrary: name order keeps the combo
@@ -87,9 +87,16 @@ std::vector<PairsList> FindPairsLists(const std::string& programFolder)
     std::vector<PairsList> lists;
     for (const std::string& name : names) {
         const std::string path = (folder / name).string();
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        // Read through the checked read: a folder, a named pipe or a device
+        // with the name is passed over (and named), without waiting on it.
+        std::vector<uint8_t> head;
+        const IoStatus status = ReadFileStart(path, kPairsListNameLength + 2, head);
+        if (!status.Ok()) {
+            if (passedOver != nullptr)
+                passedOver->push_back(path + ": " + status.Message());
             continue;
+        }
+        std::istringstream in(std::string(head.begin(), head.end()));
         PairsList list;
         ReadLineCut(in, kPairsListNameLength, list.name);
         list.path = path;
@@ -200,7 +207,12 @@ int32_t AutoKernPairsList(CFontObject& font, std::istream& in, const AutoKerning
 int32_t AutoKernPairsList(CFontObject& font, const std::string& path, const AutoKerningParams& params,
                           int32_t master, const SpacingRenderer& render, ProgressCallback* progress)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    std::istringstream in;
+    if (ReadWholeFile(path, bytes).Ok())
+        in.str(std::string(bytes.begin(), bytes.end()));
+    else
+        in.setstate(std::ios::failbit);
     return AutoKernPairsList(font, in, params, master, render, progress);
 }
 

@@ -54,9 +54,11 @@ constexpr int32_t kPairsLineGlyphs = 64;
 bool ReadLineCut(std::istream& in, size_t maximum, std::string& line);
 
 // The pairs lists: every regular file in the folder's "kerning" sub-folder
-// whose name ends in ".txt", whatever the case, in name order; a file that
-// cannot be opened is left out.
-std::vector<PairsList> FindPairsLists(const std::string& programFolder);
+// whose name ends in ".txt", whatever the case, in name order. What cannot
+// be read as a file (a folder, a named pipe, a device) is left out and,
+// with passedOver, named there as "path: reason".
+std::vector<PairsList> FindPairsLists(const std::string& programFolder,
+                                      std::vector<std::string>* passedOver = nullptr);
 
 // Automatic metrics for one glyph (AutoMetricsForGlyph). A glyph whose
 // outline moved loses its kept TrueType data: an exported font would

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -76,30 +78,63 @@ bool KnownBearing(int32_t bearing) { return bearing != kNoOutlineBearing; }
 
 // --- Sample texts ---------------------------------------------------------------
 
-std::vector<std::string> ParseSampleTextLines(std::string_view bytes)
+std::vector<std::string> ParseSampleTextLines(std::string_view bytes, SampleTextReport* report)
 {
+    SampleTextReport seen;
     std::vector<std::string> lines;
     while (!bytes.empty()) {
-        const size_t end = std::min(bytes.find('\n'), bytes.size());
+        const size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
         std::string_view line = bytes.substr(0, end);
         bytes.remove_prefix(std::min(end + 1, bytes.size()));
-        // Cut first, then drop the carriage returns that end the line, so
-        // that a line read back after writing is the same.
-        line = line.substr(0, std::min(line.size(), kSampleTextLineLength));
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty())
-            lines.emplace_back(line);
+        if (line.empty())
+            continue;
+        if (lines.size() == kSampleTextMaxLines) {
+            ++seen.linesLeftOut;
+            continue;
+        }
+        if (line.size() > kSampleTextLineLength) {
+            ++seen.linesCut;
+            line = line.substr(0, kSampleTextLineLength);
+        }
+        lines.emplace_back(line);
     }
+    if (report != nullptr)
+        *report = seen;
     return lines;
 }
 
-std::optional<std::vector<std::string>> ReadSampleTextFile(const std::string& path)
+std::optional<std::vector<std::string>> ReadSampleTextFile(const std::string& path, SampleTextReport* report,
+                                                          IoStatus* failure)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes).Ok())
+    bool more = false;
+    const IoStatus status = ReadFileStart(path, kSampleTextMaxBytes, bytes, &more);
+    if (failure != nullptr)
+        *failure = status;
+    if (!status.Ok())
         return std::nullopt;
-    return ParseSampleTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::vector<std::string> lines =
+        ParseSampleTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), report);
+    if (report != nullptr)
+        report->restNotRead = more;
+    return lines;
+}
+
+std::string SampleTextNotice(const std::string& path, const SampleTextReport& report)
+{
+    if (report.Complete())
+        return {};
+    std::string text = "Not every sample text of " + path + " was taken:";
+    if (report.linesLeftOut > 0)
+        text += " " + std::to_string(report.linesLeftOut) + " lines past the first " +
+                std::to_string(kSampleTextMaxLines) + " were left out;";
+    if (report.restNotRead)
+        text += " the file was read only up to its first " + std::to_string(kSampleTextMaxBytes >> 20) + " MB;";
+    if (report.linesCut > 0)
+        text += " " + std::to_string(report.linesCut) + " lines longer than " +
+                std::to_string(kSampleTextLineLength) + " characters were cut;";
+    text.back() = '.';
+    return text;
 }
 
 std::string WriteSampleTextFile(const std::string& path, const std::vector<std::string>& lines)
@@ -334,11 +369,25 @@ void CMetricsDialogBar::FromControls()
     values.mode = m_mode->currentIndex();
 }
 
-void CMetricsDialogBar::LoadSampleTexts() { ReadSampleTextLines(g_ProgramFolder + "preview.txt"); }
+void CMetricsDialogBar::LoadSampleTexts() { ReadSampleTextLines(g_ProgramFolder + "preview.txt", true); }
 
-bool CMetricsDialogBar::ReadSampleTextLines(const std::string& path)
+bool CMetricsDialogBar::ReadSampleTextLines(const std::string& path, bool quietWhenMissing)
 {
-    const std::optional<std::vector<std::string>> lines = ReadSampleTextFile(path);
+    SampleTextReport report;
+    IoStatus failure;
+    const std::optional<std::vector<std::string>> lines = ReadSampleTextFile(path, &report, &failure);
+    m_sampleMessage.clear();
+    if (!lines) {
+        std::error_code error;
+        if (!quietWhenMissing || std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found)
+            m_sampleMessage = "The sample texts of " + path + " were passed over: " + failure.Message();
+    } else {
+        m_sampleMessage = SampleTextNotice(path, report);
+    }
+    if (!m_sampleMessage.empty()) {
+        QMessageBox box(QMessageBox::Warning, "Metrics", QString::fromStdString(m_sampleMessage), QMessageBox::Ok, this);
+        ModalUi().RunDialog(box);
+    }
     if (!lines)
         return false;
     m_sample->blockSignals(true);

@@ -25,6 +25,7 @@
 
 #include <QWidget>
 
+#include "base/status.h"
 #include "metricswindow/metricsstringpane.h"
 #include "platform/commands.h"
 #include "platform/mdichild.h"
@@ -75,13 +76,30 @@ enum : uint32_t {
 
 // The longest sample-text line read; the rest of a longer line is dropped.
 constexpr size_t kSampleTextLineLength = 1023;
+// The most sample texts a list takes, and the most of a file looked at for
+// them; what lies beyond is left out and said.
+constexpr size_t kSampleTextMaxLines = 1000;
+constexpr size_t kSampleTextMaxBytes = size_t{4} << 20;
 
-// The non-empty lines of sample-text bytes, each cut to 1023 bytes and
-// without the carriage returns that end it; a line ends in a line feed or
-// the end of the bytes.
-std::vector<std::string> ParseSampleTextLines(std::string_view bytes);
-// The same of a file; nullopt when the file cannot be read.
-std::optional<std::vector<std::string>> ReadSampleTextFile(const std::string& path);
+// What reading sample texts left out.
+struct SampleTextReport {
+    size_t linesLeftOut = 0;  // non-empty lines past the list's limit
+    size_t linesCut = 0;      // lines longer than a sample text may be
+    bool restNotRead = false;  // the file goes on past the bytes looked at
+    bool Complete() const { return linesLeftOut == 0 && linesCut == 0 && !restNotRead; }
+};
+// The sentence that says it ("" when nothing was left out).
+std::string SampleTextNotice(const std::string& path, const SampleTextReport& report);
+
+// The non-empty lines of sample-text bytes, at most 1000 of them, each cut
+// to 1023 bytes; a line ends in a line feed, a carriage return, both, or the
+// end of the bytes.
+std::vector<std::string> ParseSampleTextLines(std::string_view bytes, SampleTextReport* report = nullptr);
+// The same of the first 4 MB of a file, through the checked read; nullopt
+// (with the reason) when the file cannot be read, or is a folder, a named
+// pipe or a device.
+std::optional<std::vector<std::string>> ReadSampleTextFile(const std::string& path, SampleTextReport* report = nullptr,
+                                                          IoStatus* failure = nullptr);
 // The lines written one per line through the safe save; an empty string on
 // success, else the reason.
 std::string WriteSampleTextFile(const std::string& path, const std::vector<std::string>& lines);
@@ -120,7 +138,11 @@ public:
     void LoadSampleTexts();
     // Replaces the sample-text list with the lines of a file and selects the
     // first; false when the file cannot be read (the list is left empty).
-    bool ReadSampleTextLines(const std::string& path);
+    // What was left out of the list, or why the file was passed over, is
+    // said in a message (a missing preview.txt is not).
+    bool ReadSampleTextLines(const std::string& path, bool quietWhenMissing = false);
+    // The last such message ("" when there was none).
+    const std::string& SampleTextMessage() const { return m_sampleMessage; }
     void OnOpenSampleTexts();
     void OnSaveSampleTexts();
     // "Add": the edit text joins the list unless an equal entry is there.
@@ -178,6 +200,7 @@ private:
     QComboBox* m_mode = nullptr;
     QComboBox* m_master = nullptr;
     QComboBox* m_sample = nullptr;
+    std::string m_sampleMessage;
     QComboBox* m_size = nullptr;
     QCheckBox* m_underline = nullptr;
     QSpinBox* m_ulPosition = nullptr;

@@ -7,7 +7,10 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <vector>
 
+#include "base/safesave.h"
+#include "base/status.h"
 #include "model/programfolder.h"
 
 namespace morvane {
@@ -19,31 +22,29 @@ namespace {
 // White space between the tokens of an encoding file.
 bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::string& out)
+// The most of an encoding file read: far more than the 256 pairs of any
+// encoding take; the rest of a larger file is not looked at.
+constexpr size_t kEncodingFileMaxBytes = size_t{1} << 20;
+
+// Reads an encoding file (its first maxBytes bytes) through the checked
+// read: a named pipe, a device or a folder gives false, without waiting.
+bool ReadEncodingFile(const char* path, size_t maxBytes, std::string& out, IoStatus* why = nullptr)
 {
     out.clear();
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    std::vector<uint8_t> bytes;
+    const IoStatus status = ReadFileStart(path, maxBytes, bytes);
+    if (why != nullptr) *why = status;
+    if (!status.Ok()) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
-// Reads the first line of a file, at most maxChars characters of it.
+// The first line of a file, at most maxChars characters of it.
 bool ReadFirstLine(const char* path, size_t maxChars, std::string& out)
 {
-    out.clear();
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    int c;
-    while (out.size() < maxChars && (c = std::fgetc(f)) != EOF && c != '\n') out.push_back(static_cast<char>(c));
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    if (!ReadEncodingFile(path, maxChars, out)) return false;
+    out.resize(std::min(out.find('\n'), out.size()));
+    return true;
 }
 
 // A decimal integer as "%d" reads it from the start of text: leading white
@@ -149,7 +150,7 @@ void CEncodingVector::FillPlaceholders()
 int CEncodingVector::LoadFile(const char* path)
 {
     std::string text;
-    if (!path || !ReadWholeFile(path, text)) {
+    if (!path || !ReadEncodingFile(path, kEncodingFileMaxBytes, text)) {
         Clear();
         FillPlaceholders();
         return 0;
@@ -284,14 +285,25 @@ int CEncodingList::ScanProgramFolder()
     fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string fileName = it->path().filename().string();
-        if (EndsWithEnc(fileName) && !it->is_directory(ec)) fileNames.push_back(std::move(fileName));
+        if (EndsWithEnc(fileName)) fileNames.push_back(std::move(fileName));
         ec.clear();
     }
     if (fileNames.empty()) return 0;
     // The search order of a folder is arbitrary: take the files in name order
     // so that the list is the same on every run.
     std::sort(fileNames.begin(), fileNames.end());
-    for (const std::string& fileName : fileNames) AddFile((folder + fileName).c_str());
+    for (const std::string& fileName : fileNames) {
+        // What is not a file (a folder, a named pipe, a device) is passed
+        // over and named, without waiting on it.
+        const std::string path = folder + fileName;
+        std::string head;
+        IoStatus why;
+        if (!ReadEncodingFile(path.c_str(), 0, head, &why)) {
+            passedOver_.push_back(path + ": " + why.Message());
+            continue;
+        }
+        AddFile(path.c_str());
+    }
     SortByName();
     return 1;
 }

@@ -7,6 +7,7 @@
 // holds the names of one encoding.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -120,8 +121,12 @@ public:
 
     // Adds every file of the program folder (g_ProgramFolder; the current
     // folder when it is empty) whose name ends in ".enc", in any case, then
-    // sorts the list by name. 0 when no file matched, else 1.
+    // sorts the list by name. 0 when no file matched, else 1. What has the
+    // name but cannot be read as a file (a folder, a named pipe, a device)
+    // is passed over and listed in PassedOver.
     int ScanProgramFolder();
+    // "path: reason" of each entry the scans passed over.
+    const std::vector<std::string>& PassedOver() const { return passedOver_; }
 
     // Loads the file of the first entry whose id is id into vector and gives
     // LoadFile's result. When no entry has the id: 0, and with fallback the
@@ -134,12 +139,17 @@ public:
     const CEncodingFileEntry* EntryAt(int32_t index) const;
 
     // Removes every entry.
-    void Clear() { entries_.clear(); }
+    void Clear()
+    {
+        entries_.clear();
+        passedOver_.clear();
+    }
 
 private:
     void SortByName();
 
     std::vector<CEncodingFileEntry> entries_;
+    std::vector<std::string> passedOver_;
 };
 
 // The encoding files of the program folder, filled once at start-up.

@@ -66,6 +66,8 @@ void COutline::MoveFrom(COutline& o) noexcept
     o.buffer_ = nullptr;
     o.nodeCount_ = o.used_ = o.capacity_ = 0;
     o.indexEnabled_ = false;
+    ForgetWalk();
+    o.ForgetWalk();
 }
 
 void COutline::Init(int32_t masters)
@@ -88,6 +90,7 @@ void COutline::FreeBuffer()
 {
     std::free(buffer_);
     buffer_ = nullptr;
+    ForgetWalk();
 }
 
 void* COutline::ReallocBuffer(void* block, size_t bytes) { return std::realloc(block, bytes); }
@@ -141,6 +144,7 @@ void COutline::AdoptNodes(COutline& other)
     // The other outline is left empty rather than pointing into our block.
     other.buffer_ = nullptr;
     other.used_ = other.capacity_ = other.nodeCount_ = 0;
+    other.ForgetWalk();
     if (wasIndexed) BuildIndex();
 }
 
@@ -197,8 +201,19 @@ void COutline::Compact(bool toBlock)
 
 const OutlineNode* COutline::WalkTo(int32_t n) const
 {
-    const uint8_t* p = buffer_;
-    for (int32_t i = 0; i < n; ++i) p += reinterpret_cast<const OutlineNode*>(p)->SizeBytes(masters_);
+    // The walk goes on from the node it reached last when that lies before
+    // n: a loop asking for the nodes in order costs one step per node, not a
+    // walk from the first node each time.
+    int32_t i = 0;
+    size_t offset = 0;
+    if (walkNode_ > 0 && walkNode_ <= n) {
+        i = walkNode_;
+        offset = walkOffset_;
+    }
+    const uint8_t* p = buffer_ + offset;
+    for (; i < n; ++i) p += reinterpret_cast<const OutlineNode*>(p)->SizeBytes(masters_);
+    walkNode_ = n;
+    walkOffset_ = static_cast<size_t>(p - buffer_);
     return reinterpret_cast<const OutlineNode*>(p);
 }
 
@@ -342,6 +357,7 @@ OutlineNode* COutline::InsertNode(const OutlineNode* node, int32_t n)
         const uint32_t words = static_cast<uint32_t>(size / 2);
         for (int32_t i = n + 1; i < count; ++i) rows[i] += words;
     }
+    ForgetWalk();
     uint8_t* dest = buffer_ + offset;
     std::memmove(dest + size, dest, static_cast<size_t>(used_ - offset));
     std::memcpy(dest, src, static_cast<size_t>(size));
@@ -358,6 +374,7 @@ int32_t COutline::DeleteNode(int32_t n)
         return 0;
     }
     const int32_t offset = OffsetOf(n);
+    ForgetWalk();
     const int32_t size = reinterpret_cast<const OutlineNode*>(buffer_ + offset)->SizeBytes(masters_);
     std::memmove(buffer_ + offset, buffer_ + offset + size, static_cast<size_t>(used_ - offset - size));
     used_ -= size;
@@ -441,6 +458,7 @@ int32_t COutline::InsertNodesFrom(const COutline& other, int32_t n, int32_t firs
         return 0;
     }
     const uint8_t* src = copy ? copy : other.buffer_ + from;
+    ForgetWalk();
     std::memmove(buffer_ + at + bytes, buffer_ + at, static_cast<size_t>(used_ - at));
     std::memcpy(buffer_ + at, src, static_cast<size_t>(bytes));
     std::free(copy);
@@ -463,6 +481,7 @@ int32_t COutline::DeleteNodes(int32_t n, int32_t count)
     const int32_t removed = end - n;
     const int32_t from = OffsetOf(n);
     const int32_t to = OffsetOf(end);
+    ForgetWalk();
     std::memmove(buffer_ + from, buffer_ + to, static_cast<size_t>(used_ - to));
     used_ -= to - from;
     nodeCount_ -= removed;

@@ -5,6 +5,7 @@
 // coordinates per master, point-major: point 0 of masters 0..m-1, then
 // point 1, and so on. A node takes 2 + point count * m * 4 bytes.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/designspace.h"
@@ -213,7 +214,15 @@ private:
     // -1 when the buffer could not grow, 1 when an existing buffer was
     // reallocated, else 0.
     int32_t TryGrow(int32_t n);
+    // Node n found by walking the buffer (no index), on from the node the
+    // last walk reached when that lies before n.
     const OutlineNode* WalkTo(int32_t n) const;
+    // Every edit that moves nodes already in the buffer forgets that node.
+    void ForgetWalk() const
+    {
+        walkNode_ = 0;
+        walkOffset_ = 0;
+    }
     int32_t OffsetOf(int32_t n) const;  // byte offset of node n (n may be the node count)
     bool ReindexFrom(int32_t k);
     // Nodes first .. first + count - 1 of other, clipped to its nodes.
@@ -238,6 +247,11 @@ private:
     int32_t used_ = 0;
     int32_t growthStep_ = 40;
     CDynArray<uint32_t> index_{1, 2};  // grows by 32 rows at a time
+    // Where the last walk stopped (node and byte offset); the buffer is
+    // walked on from there. Not the outline's state: only where a read
+    // last looked.
+    mutable int32_t walkNode_ = 0;
+    mutable size_t walkOffset_ = 0;
 };
 
 }  // namespace morvane

@@ -384,6 +384,34 @@ TEST_F(Chart, DraggingSixtyFiveToSixtySevenOntoSixtySixMovesThemOneSlotOn)
     }
 }
 
+// Another font comes while the name question of a drop is up (the chart
+// is given the new font, the old one goes): the answer moves nothing, in
+// either font.
+TEST_F(Chart, AnotherFontWhileTheNameQuestionIsUpTakesNoMove)
+{
+    OpenChart(1);
+    auto other = std::make_unique<CFontObject>(1);
+    for (const char* name : {"A", "B", "C", "D"})
+        other->glyphs.Append(BoxGlyph(name, 100));
+    other->RebuildSlots();
+    auto otherChart = std::make_unique<CStandaloneChartFont>(*other);
+    const CGlyph* a = other->GlyphAtSlot(65);
+    CScriptedModalUi ui;
+    ui.dialogs.push_back([&](QDialog&) {
+        chart->SetFont(otherChart.get());
+        chartFont.reset();
+        font.reset();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    view().SetSelection(65, 67);
+    DragCells(view(), 65, 66);
+    EXPECT_EQ(ui.dialogsRun, 1);
+    EXPECT_EQ(other->GlyphAtSlot(65), a);
+    EXPECT_EQ(other->GlyphAtSlot(68)->Name(), std::string("D"));
+    EXPECT_FALSE(otherChart->modified);
+    chart.reset();
+}
+
 TEST_F(Chart, DroppingARangeAtItsOwnStartDoesNothing)
 {
     OpenChart(1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -108,6 +110,37 @@ TEST(PairsListFiles, ListsAreTheTextFilesOfTheKerningFolderInAnyCase)
     EXPECT_EQ(lists[0].path, (temp.path / "kerning" / "a.txt").string());
     EXPECT_EQ(lists[1].name, "Capitals");
     EXPECT_EQ(lists[2].name, std::string(254, 'n'));
+}
+
+// A folder, a named pipe or a device under a pairs list's name is passed
+// over at once and named; the lists beside it are offered as ever. Auto
+// Kerning over such a name sets nothing instead of waiting.
+TEST(PairsListFiles, WhatIsNotAFileIsPassedOverAndNamed)
+{
+    TempFolder temp;
+    temp.Write("kerning/a.txt", "Capitals\nAV\n");
+    std::filesystem::create_directories(temp.path / "kerning" / "folder.txt");
+    ASSERT_EQ(::mkfifo((temp.path / "kerning" / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", temp.path / "kerning" / "zero.txt");
+    std::vector<std::string> passed;
+    const std::vector<PairsList> lists = FindPairsLists(temp.Folder(), &passed);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].name, "Capitals");
+    const struct {
+        const char* name;
+        const char* reason;
+    } expected[] = {{"folder.txt", "folder"}, {"pipe.txt", "named pipe"}, {"zero.txt", "device"}};
+    ASSERT_EQ(passed.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(passed[i].rfind((temp.path / "kerning" / expected[i].name).string() + ": ", 0), 0u) << passed[i];
+        EXPECT_NE(passed[i].find(expected[i].reason), std::string::npos) << passed[i];
+    }
+    CFontObject font(0);
+    for (const char* name : {"pipe.txt", "zero.txt"})
+        EXPECT_EQ(AutoKernPairsList(font, (temp.path / "kerning" / name).string(), AutoKerningParams{}, 0,
+                                    SpacingRenderer{}, nullptr),
+                  0)
+            << name;
 }
 
 // A font of glyphs "A", "B", "C" in their slots, each a 100-unit square from

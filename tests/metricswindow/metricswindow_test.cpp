@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,7 @@
 
 #include "metricswindow/metrics_helpers.h"
 #include "model/programfolder.h"
+#include "platform/modal.h"
 #include "ttconvert/ttexport.h"
 #include "ttconvert/ttimport.h"
 
@@ -203,6 +206,69 @@ TEST(SampleTextFileTest, LongLinesAreCutAndTheRestOfTheFileIsStillRead)
     EXPECT_FALSE(ReadSampleTextFile(path).has_value());
 }
 
+// Sample texts are bounded: the list takes the first 1000 non-empty lines,
+// each cut to 1023 characters, of the first 4 MB of a file, and what was
+// left out is said. A carriage return alone ends a line too. What is not a
+// file is passed over at once, with the reason.
+TEST(SampleTextFileTest, ListsAreBoundedAndWhatIsLeftOutIsSaid)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("morvane-sample-bounds_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string manyLines;
+    for (int i = 0; i < 100000; ++i)
+        manyLines += "line " + std::to_string(i) + "\n";
+    std::string tenMegabytes;
+    while (tenMegabytes.size() < (size_t{10} << 20))
+        tenMegabytes += std::string(2000, 'w') + "\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t lines;
+        SampleTextReport report;
+        const char* first;
+    } cases[] = {
+        {"many.txt", manyLines, 1000, {99000, 0, false}, "line 0"},
+        {"large.txt", tenMegabytes, 1000, {1, 1000, true}, nullptr},
+        {"cr.txt", "AVA\rTo\r\rWAVE\r", 3, {}, "AVA"},
+    };
+    for (Case& c : cases) {
+        const std::string path = (folder / c.name).string();
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        SampleTextReport report;
+        const auto lines = ReadSampleTextFile(path, &report);
+        ASSERT_TRUE(lines.has_value()) << c.name;
+        EXPECT_EQ(lines->size(), c.lines) << c.name;
+        if (c.first != nullptr) {
+            EXPECT_EQ(lines->front(), c.first) << c.name;
+        }
+        EXPECT_LE(lines->back().size(), kSampleTextLineLength) << c.name;
+        EXPECT_EQ(report.linesCut, std::min<size_t>(c.report.linesCut, lines->size())) << c.name;
+        EXPECT_EQ(report.restNotRead, c.report.restNotRead) << c.name;
+        if (c.report.linesLeftOut > 0) {
+            EXPECT_GT(report.linesLeftOut, 0u) << c.name;
+        }
+        EXPECT_EQ(report.Complete(), c.report.Complete()) << c.name;
+        EXPECT_EQ(SampleTextNotice(path, report).empty(), report.Complete()) << c.name;
+    }
+    SampleTextReport report;
+    ReadSampleTextFile((folder / "many.txt").string(), &report);
+    EXPECT_EQ(report.linesLeftOut, 99000u);
+    EXPECT_NE(SampleTextNotice("many.txt", report).find("99000 lines past the first 1000 were left out"),
+              std::string::npos);
+
+    ASSERT_EQ(::mkfifo((folder / "pipe.txt").c_str(), 0600), 0);
+    std::filesystem::create_directories(folder / "folder.txt");
+    for (const auto& [name, reason] : {std::pair<std::string, std::string>{(folder / "pipe.txt").string(), "named pipe"},
+                                       {(folder / "folder.txt").string(), "folder"},
+                                       {"/dev/zero", "device"}}) {
+        IoStatus failure;
+        EXPECT_FALSE(ReadSampleTextFile(name, nullptr, &failure).has_value()) << name;
+        EXPECT_NE(failure.Message().find(reason), std::string::npos) << failure.Message();
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(MetricsWindowTest, ThePreviewTextsOfTheProgramFolderFillTheListAndTheFirstIsShown)
 {
     const std::string folder = std::filesystem::temp_directory_path() / ("morvane-preview-test_" + std::to_string(::getpid()));
@@ -222,11 +288,25 @@ TEST_F(MetricsWindowTest, ThePreviewTextsOfTheProgramFolderFillTheListAndTheFirs
     list->setCurrentIndex(1);
     emit list->activated(1);
     EXPECT_EQ(window->SampleText(), "TRAVA");
-    // Without the file the list is empty.
+    EXPECT_EQ(window->Bar().SampleTextMessage(), "");
+    // A file of 100,000 lines fills the list with the first 1000 and says so.
+    {
+        std::ofstream out(folder + "/preview.txt", std::ios::binary);
+        for (int i = 0; i < 100000; ++i)
+            out << "TEXT" << i << "\n";
+    }
+    CScriptedModalUi ui;
+    MakeWindow();
+    EXPECT_EQ(window->Bar().SampleCombo()->count(), 1000);
+    EXPECT_EQ(ui.dialogsRun, 1);
+    EXPECT_NE(window->Bar().SampleTextMessage().find("99000 lines"), std::string::npos);
+    // Without the file the list is empty, and nothing is said.
     std::filesystem::remove_all(folder);
     MakeWindow();
     EXPECT_EQ(window->Bar().SampleCombo()->count(), 0);
     EXPECT_EQ(window->SampleText(), "ABCabc123");
+    EXPECT_EQ(window->Bar().SampleTextMessage(), "");
+    EXPECT_EQ(ui.dialogsRun, 1);
 }
 
 TEST_F(MetricsWindowTest, TheBarTakesSizesAboveZeroAndAddsOnlyNewTexts)

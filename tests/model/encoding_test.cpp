@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/programfolder.h"
@@ -219,6 +220,35 @@ TEST_F(EncodingFolder, ListIsSortedByNameAndIgnoresCase)
     CEncodingVector v;
     EXPECT_EQ(g_EncodingFiles.LoadById(v, 2, false), 1);
     EXPECT_STREQ(v.NameAt(66), "B");
+}
+
+// What bears an encoding file's name but is no file is passed over at once
+// (a named pipe would hold the start for ever) and named with the reason;
+// the encoding files beside it are listed as ever.
+TEST_F(EncodingFolder, WhatIsNotAFileIsPassedOverAndNamed)
+{
+    Write("a.enc", kPrefix + "1;Alpha\nA 65\n");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.enc").c_str(), 0600), 0);
+    fs::create_directories(dir_ / "folder.enc");
+    fs::create_symlink("/dev/zero", dir_ / "zero.enc");
+    SetProgramFolder(dir_.string());
+    EXPECT_EQ(g_EncodingFiles.ScanProgramFolder(), 1);
+    ASSERT_EQ(g_EncodingFiles.Count(), 1);
+    EXPECT_STREQ(g_EncodingFiles.EntryAt(0)->name.Get(), "Alpha");
+    const struct {
+        const char* name;
+        const char* reason;
+    } passed[] = {{"folder.enc", "folder"}, {"pipe.enc", "named pipe"}, {"zero.enc", "device"}};
+    ASSERT_EQ(g_EncodingFiles.PassedOver().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string& note = g_EncodingFiles.PassedOver()[i];
+        EXPECT_EQ(note.rfind((dir_ / passed[i].name).string() + ": ", 0), 0u) << note;
+        EXPECT_NE(note.find(passed[i].reason), std::string::npos) << note;
+    }
+    // Loading through a name that became a pipe gives placeholders, at once.
+    CEncodingVector v;
+    EXPECT_EQ(v.LoadFile((dir_ / "pipe.enc").c_str()), 0);
+    EXPECT_STREQ(v.NameAt(65), ".0065");
 }
 
 TEST_F(EncodingFolder, FolderWithoutEncodingFiles)

@@ -29,9 +29,8 @@ FileDialogRequest EpsDialogRequest(bool save, const std::string& folder)
 bool WidenToMasters(const COutline& source, int32_t masters, CGlyph& out)
 {
     NodeBuffer buffer;
-    for (int32_t n = 0; n < source.NodeCount(); ++n) {
-        const OutlineNode* node = source.NodeAt(n);
-        if (!node) return false;
+    const OutlineNode* node = source.NodeAt(0);
+    for (int32_t n = 0; n < source.NodeCount(); ++n, node = node->Next(source.MasterCount())) {
         OutlineNode* copy = buffer.Set(node->header, masters);
         for (int32_t j = 0; j < node->PointCount(); ++j)
             for (int32_t m = 0; m < masters; ++m) copy->Point(j, m, masters) = node->Point(j, 0, source.MasterCount());

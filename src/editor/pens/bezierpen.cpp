@@ -229,6 +229,8 @@ void CBezierPen::OnRButtonDown(uint32_t flags, IntPoint)
     m_held = false;
     ApplyCursor();
     ReleaseMouse();
+    // A failed merge shows a message, in which the pen may be dropped.
+    const LifeWatch alive = Watch();
     bool changed = false;
     if (m_path.NodeCount() > 1) {
         if (m_pathMode != 0) {
@@ -245,6 +247,7 @@ void CBezierPen::OnRButtonDown(uint32_t flags, IntPoint)
             changed = CommitShapeWriter([this](CPathSink& sink) { WalkToPen(m_path, sink, 0); });
         }
     }
+    if (!alive) return;
     m_path.Clear();
     Redraw();
     if (changed) AnnounceChange();
@@ -410,10 +413,13 @@ void CLassoSplitPen::OnRButtonDown(uint32_t, IntPoint)
             CWaitCursor wait;
             code = SplitGlyphAlongLasso(*work, m_polygon);
         }
-        if (code != 0)
+        if (code != 0) {
+            const LifeWatch alive = Watch();
             ShowCommandMessage(canvas, LassoFailureText(code));
-        else
+            if (!alive) return;
+        } else {
             changed = ReplaceGlyph(*work);
+        }
     }
     m_polygon.clear();
     canvas->InvalidateAll();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "base/lifemark.h"
 #include "geometry/segments.h"
 #include "model/types.h"
 
@@ -127,6 +128,10 @@ public:
     bool IsDrawing() const { return m_drawing; }
     int32_t MergeMode() const { return m_mergeMode; }
     void SetMergeMode(int32_t mode) { m_mergeMode = mode; }
+    // False once the pen is deleted: a handler that runs a modal loop
+    // (the text dialog, a failure message) takes a watch first, since the
+    // tool may replace or drop the pen while the loop runs.
+    LifeWatch Watch() const { return m_life.Watch(); }
 
 protected:
     void SetCursorId(uint32_t id) { m_cursor = id; }
@@ -168,6 +173,7 @@ private:
     uint32_t m_cursor = 0;
     bool m_drawing = false;
     int32_t m_mergeMode = MERGE_UNION;
+    CLifeMark m_life;
 };
 
 }  // namespace morvane

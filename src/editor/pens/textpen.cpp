@@ -146,7 +146,11 @@ void CTextPen::OnLButtonUp(uint32_t flags, IntPoint)
     if (!IsDrawing()) return;
     ReleaseMouse();
     CTextFontDialog dialog(Canvas());
+    // A key handled while the dialog is up may drop the pen (the glyph
+    // left, another tool chosen): the text then goes nowhere.
+    const LifeWatch alive = Watch();
     const bool ok = ModalUi().RunDialog(dialog) == QDialog::Accepted;
+    if (!alive) return;
     SetDrawing(false);
     Canvas()->InvalidateAll();
     if (!ok) return;

@@ -225,7 +225,9 @@ void CCompositeTool::OnRButtonDown(uint32_t, IntPoint point)
     // A command chosen from the popup that ends the tool waits until the
     // popup has returned here.
     m_inPopup = true;
+    const LifeWatch alive = Watch();
     frame->ShowContextMenu(CONTEXT_MENU_CANVAS, ContextMenuRequest{point.x, point.y, 0, COMPOSITE_POPUP_MENU});
+    if (!alive) return;
     m_inPopup = false;
     if (m_endAfterPopup) OnOK();
 }

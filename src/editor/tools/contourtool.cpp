@@ -226,7 +226,11 @@ template <typename Call>
 void CContourTool::Forward(Call call)
 {
     if (!m_pen) return;
+    // The pen's handler may run a modal loop (the text dialog, a failure
+    // message) in which the tool is replaced.
+    const LifeWatch alive = Watch();
     call(*m_pen);
+    if (!alive) return;
     SyncDrawing();
 }
 
@@ -329,8 +333,7 @@ void CContourTool::OnCommand(uint32_t id)
     case ID_PEN_ELLIPSE: SetPenKind(PEN_ELLIPSE); break;
     case ID_PEN_FREEHAND: SetPenKind(PEN_FREEHAND); break;
     case ID_PEN_SETTINGS:
-        RunSettingsDialog();
-        ApplySettingsToPen();
+        if (RunSettingsDialog()) ApplySettingsToPen();
         break;
     case ID_PEN_WIDTH_80: width(80); break;
     case ID_PEN_WIDTH_40: width(40); break;
@@ -421,12 +424,15 @@ void CContourTool::RunPenMenu(IntPoint point)
     menu.addSeparator();
     add(menu, MenuItem{ID_PEN_SETTINGS, "Pen &Settings..."});
     router.UpdateActions();
-    router.TrackPopupMenu(menu, Canvas()->mapToGlobal(QPoint(point.x, point.y)), true);
+    // The chosen command runs only when the tool outlived the menu.
+    const LifeWatch alive = Watch();
+    const uint32_t chosen = router.TrackPopupMenu(menu, Canvas()->mapToGlobal(QPoint(point.x, point.y)), false);
+    if (chosen != 0 && alive) router.Execute(chosen);
 }
 
 // ---- Settings dialog ----------------------------------------------------------------
 
-void CContourTool::RunSettingsDialog()
+bool CContourTool::RunSettingsDialog()
 {
     PenSettingsValues values;
     values.capStyle = m_settings.capStyle;
@@ -436,7 +442,10 @@ void CContourTool::RunSettingsDialog()
     values.angle = NibAngleDegrees(m_settings.nibSine, m_settings.nibCosine);
     values.autoTransform = g_Options.paintAutoTransform != 0;
     CPenSettingsDialog dialog(Canvas(), values);
-    if (ModalUi().RunDialog(dialog) != QDialog::Accepted) return;
+    const LifeWatch alive = Watch();
+    const bool accepted = ModalUi().RunDialog(dialog) == QDialog::Accepted;
+    if (!alive) return false;
+    if (!accepted) return true;
     const PenSettingsValues& v = dialog.Values();
     m_settings.nibWidth = static_cast<int32_t>(v.nibWidth);
     m_settings.capStyle = v.capStyle;
@@ -445,6 +454,7 @@ void CContourTool::RunSettingsDialog()
     m_settings.nibSine = std::sin(v.angle * kRadiansPerDegree);
     m_settings.nibCosine = std::cos(v.angle * kRadiansPerDegree);
     g_Options.paintAutoTransform = v.autoTransform ? 1 : 0;
+    return true;
 }
 
 namespace {

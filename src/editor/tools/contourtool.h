@@ -125,7 +125,8 @@ private:
     template <typename Call>
     void Forward(Call call);
     void SyncDrawing();
-    void RunSettingsDialog();
+    // False when the tool was deleted while the dialog was up.
+    bool RunSettingsDialog();
 
     std::unique_ptr<CDrawPen> m_pen;
     ContourPenSettings m_settings;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/lifemark.h"
 #include "editor/tools/toolmath.h"
 #include "model/types.h"
 #include "model/viewmapping.h"
@@ -153,6 +154,11 @@ public:
     bool AutoScrollEnabled() const { return m_autoScroll; }
     bool ScrollTimerRunning() const { return m_timerRunning; }
     uint32_t CursorId() const { return m_cursor; }
+    // A handler that runs a modal loop (dialog, pop-up menu, message box)
+    // takes a watch first: keys handled inside the loop may delete the tool
+    // (another tool chosen, the glyph left), and once the watch is false
+    // the handler returns without touching the tool.
+    LifeWatch Watch() const { return m_life.Watch(); }
 
 protected:
     void SetDragging(bool dragging) { m_dragging = dragging; }
@@ -169,6 +175,7 @@ private:
     CGlyphTool* m_previous;
     uint32_t m_cursor = 0;
     bool m_timerRunning = false;
+    CLifeMark m_life;
 };
 
 }  // namespace morvane

@@ -210,7 +210,11 @@ void CLineDragTool::OnLButtonUp(uint32_t, IntPoint)
         DrawLine(nullptr);
         RemoveItem();
     } else {
+        // Committing a font guide may ask about the other glyphs; a key
+        // handled meanwhile may end the tool.
+        const LifeWatch alive = Watch();
         CommitEdit();
+        if (!alive) return;
     }
     EndAndFinish();
 }
@@ -606,7 +610,9 @@ void TGuideTool<Base>::CommitEdit()
         (this->m_axis == HINT_AXIS_H ? g_Options.horizontalGuideSlope : g_Options.verticalGuideSlope) = guide.width;
     m_guides->edited[this->m_axis == HINT_AXIS_H ? 0 : 1] = -1;
     this->ReportDone(this->DoneCode());
+    const LifeWatch alive = this->Watch();
     if (this->Tracking(TRACK_GUIDES)) Track();
+    if (!alive) return;
     this->Canvas()->NotifyGlyphChanged();
     InvalidateLine();
 }
@@ -633,7 +639,10 @@ void TGuideTool<Base>::Track()
     CMasterContext context = c->Context();
     context.mapping = nullptr;
     const std::vector<int32_t> touched = GlyphsWithNodesOnLine(*font, context, &edited, m_start, guide, axis, tolerance);
-    if (touched.empty() || !ConfirmFontWideTracking(c, static_cast<int32_t>(touched.size()))) return;
+    if (touched.empty()) return;
+    const LifeWatch alive = this->Watch();
+    const bool agreed = ConfirmFontWideTracking(c, static_cast<int32_t>(touched.size()));
+    if (!alive || !agreed) return;
     CWaitCursor wait;
     for (int32_t i : MoveNodesWithLineIn(*font, context, touched, m_start, guide, axis, tolerance))
         if (CMessageTarget* main = c->MainFrame())

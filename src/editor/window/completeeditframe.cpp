@@ -265,7 +265,13 @@ void CCompleteEditFrame::ShowContextMenu(const ContextMenuRequest& request)
         }
         menu.addAction(Router().Action(item.id, item.text));
     }
-    Router().TrackPopupMenu(menu, m_canvas->mapToGlobal(QPoint(request.x, request.y)), true);
+    // A key handled while the menu is up may end the tool that asked for
+    // it: its choice then goes nowhere.
+    CGlyphTool* asking = Tool();
+    const LifeWatch alive = asking != nullptr ? asking->Watch() : LifeWatch();
+    const uint32_t chosen = Router().TrackPopupMenu(menu, m_canvas->mapToGlobal(QPoint(request.x, request.y)), false);
+    if (asking != nullptr && !alive) return;
+    if (chosen != 0) Router().Execute(chosen);
     if (CGlyphTool* after = Tool()) after->OnPopupClosed();
 }
 

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# End to end, under a virtual X server (run by xvfb.sh): the program copied
+# into a folder of its own, beside its encoding files and pairs lists, where
+# an encoding file, a pairs list and preview.txt are each a named pipe, then
+# a folder, then /dev/zero (a link to it). Each time the program starts, its
+# main window comes, a message names the three entries it passed over (also
+# written to its error output), and File > Exit ends it. The messages stay as
+# .png files.
+#   programfolder.sh PROGRAM FONT OUTPUT-FOLDER
+set -euo pipefail
+program=$1 out=$3
+source "$(dirname "$0")/e2e_common.sh"
+
+message_window() { xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n 1 || true; }
+
+session() {  # session KIND: pipe, folder or device
+  local kind=$1 folder="$out/$1" message="" entry
+  echo "== $kind"
+  mkdir -p "$folder/kerning"
+  cp "$program" "$folder/morvane"
+  cp "$(dirname "$program")"/*.enc "$folder/"
+  cp "$(dirname "$program")"/kerning/*.txt "$folder/kerning/"
+  for entry in "$folder/passed.enc" "$folder/kerning/passed.txt" "$folder/preview.txt"; do
+    case $kind in
+      pipe) mkfifo "$entry" ;;
+      folder) mkdir "$entry" ;;
+      device) ln -s /dev/zero "$entry" ;;
+    esac
+  done
+  : >"$out/program.log"
+  start_program "$folder/morvane" -nologo
+  for _ in $(seq 1 ${MORVANE_E2E_WAIT:-120}); do
+    message=$(message_window)
+    [ -n "$message" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended"
+    sleep 0.5
+  done
+  [ -n "$message" ] || { shot "$kind-no-message"; fail "no message about the program folder"; }
+  sleep 1
+  xwd -id "$message" -silent -out "$out/$kind-message.xwd" && screen png "$out/$kind-message.xwd" "$out/$kind-message.png"
+  shot "$kind-started"
+  for entry in "$folder/passed.enc" "$folder/kerning/passed.txt" "$folder/preview.txt"; do
+    grep -qF "$entry: " "$out/program.log" || fail "$entry is not named"
+  done
+  grep -i 'AddressSanitizer\|runtime error' "$out/program.log" && fail "the sanitizers reported"
+  press "$message" Return
+  for _ in $(seq 1 50); do
+    [ -z "$(message_window)" ] && break
+    sleep 0.1
+  done
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  xdotool key alt+f
+  sleep 0.5
+  xdotool key x
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { shot "$kind-not-ended"; fail "the program did not end"; }
+  trap - EXIT
+  local status=0
+  wait "$pid" || status=$?
+  cat "$out/program.log"
+  [ "$status" -eq 0 ] || fail "the program ended with $status"
+  rm -rf "$folder"
+}
+
+for kind in pipe folder device; do session "$kind"; done
+rm -f "$out"/*.xwd
+echo "done"
