@@ -16,6 +16,8 @@
 
 namespace morvane {
 
+class CFontObject;
+
 // A point transformation: the exact result for a point, two parameters and a
 // pivot.
 using PointTransform = IntPoint (*)(IntPoint in, double p, double q, IntPoint pivot);
@@ -44,6 +46,14 @@ IntPoint SlantPoint(IntPoint in, double p, double q, IntPoint pivot);
 // One master, or every master for a negative index; the background
 // rectangle and the reference outline always move.
 int32_t ShiftMasters(CGlyph& glyph, int32_t master, ShortPoint offset);
+// ShiftMasters along x for a one-master glyph whose kept TrueType data is
+// that of a simple glyph: the data stays, its points, box and side bearing
+// moved by dx x fileUnitsPerFontUnit file units, since its instructions
+// act on points that all moved together. Otherwise, or when a moved value
+// would leave the 16-bit range, the data goes as with ShiftMasters.
+int32_t ShiftMastersAlongX(CGlyph& glyph, int32_t master, int16_t dx, double fileUnitsPerFontUnit);
+// The units of the font's kept TrueType data per font unit.
+double KeptUnitsPerFontUnit(const CFontObject& font);
 
 // flags: TRANSFORM_HINTS, TRANSFORM_METRICS, TRANSFORM_GUIDES.
 int32_t TransformMaster(CGlyph& glyph, int32_t master, PointTransform transform, double p, double q, ShortPoint pivot,
