@@ -52,6 +52,14 @@ int32_t ShiftMasters(CGlyph& glyph, int32_t master, ShortPoint offset);
 // act on points that all moved together. Otherwise, or when a moved value
 // would leave the 16-bit range, the data goes as with ShiftMasters.
 int32_t ShiftMastersAlongX(CGlyph& glyph, int32_t master, int16_t dx, double fileUnitsPerFontUnit);
+// Whether the glyph's kept TrueType data can follow a move of master (0,
+// or all for a negative index) along x: a one-master glyph's simple kept
+// glyph.
+bool KeptTrueTypeMovable(const CGlyph& glyph, int32_t master);
+// Gives the glyph the kept data it had before a move of dx font units along
+// x, its points, box and side bearing moved as far; false (nothing given)
+// when a value would leave the 16-bit range.
+bool RestoreMovedTrueTypeData(CGlyph& glyph, CGlyphTTData kept, int32_t dx, double fileUnitsPerFontUnit);
 // The units of the font's kept TrueType data per font unit.
 double KeptUnitsPerFontUnit(const CFontObject& font);
 

@@ -137,13 +137,7 @@ TEST(ShiftMasters, AlongXKeepsTheKeptTrueTypePointsMovedWithTheOutline)
     const auto withKept = [](int16_t contours) {
         auto g = std::make_unique<CGlyph>(1);
         AddSquare(*g, 0, 0);
-        CGlyphTTData& tt = g->EnsureTTData();
-        tt.contourCount = contours;
-        tt.contourEnds = {2};
-        tt.points = {TTPoint{1, 100, 0}, TTPoint{0, 200, 300}, TTPoint{1, 300, 0}};
-        tt.box = ShortBox{100, 0, 300, 300};
-        tt.leftSideBearing = 100;
-        tt.instructions = {0xB0, 0x00};
+        testing::KeepTriangle(*g, 100, 300, contours);
         return g;
     };
     auto g = withKept(1);
