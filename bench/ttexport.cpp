@@ -198,7 +198,8 @@ struct Crispness {
     }
 };
 
-const char* const kCrispFamilies[] = {"dejavu", "liberation2", "freefont"};
+// Gentium's italic has an x whose bottom is slanted terminals, no flat run.
+const char* const kCrispFamilies[] = {"dejavu", "liberation2", "freefont", "gentium"};
 
 std::vector<std::string> FamilyFonts(const char* family)
 {
@@ -251,6 +252,7 @@ BENCHMARK(BM_TTExportHintingCrispness)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

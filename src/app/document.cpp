@@ -322,7 +322,7 @@ void CFontDocument::ShowOpenNotice(const std::string& path)
     m_openNotice = UncarriedNotice(path, m_importReport);
     if (m_openNotice.empty())
         return;
-    if (!m_importReport.hasOutlines)
+    if (NoticeNeedsAttention(m_importReport))
         MsgBoxCaptionId(m_frame, m_openNotice, IDS_PROGRAM, MB_OK | MB_ICONEXCLAMATION);
     else if (m_frame)
         m_frame->StatusBar().SetPaneText(0, m_openNotice);

@@ -63,6 +63,9 @@ std::string LoadString(uint32_t id)
         {IDS_NO_OUTLINES, "The font %1 has no outlines: its glyphs are embedded bitmaps only, which Morvane cannot "
                           "read, so every glyph is empty.\nNot carried: %2."},
         {IDS_NOT_CARRIED, "The font %1 was opened without these parts, which Morvane cannot carry: %2."},
+        {IDS_BITMAPS_LEFT_OUT, "The font %1 holds embedded bitmaps, which Morvane does not edit: only its outlines "
+                               "were opened, and a glyph drawn as a bitmap alone is empty. Saving leaves the "
+                               "bitmaps out.\nNot carried: %2."},
         {IDS_OPENED_WITH_NOTES, "The font %1 was opened, but not all of it could be read:\n%2."},
         {IDS_SAVED_WITH_NOTES, "The font %1 was saved, but not all of it:\n%2."},
         {IDS_HELP_NO_BROWSER, "No web browser could be started to show the help.\nThe help page is %1."},

@@ -66,6 +66,9 @@ enum : uint32_t {
     IDS_REPLACE_METRICS = 61961,
     // %1 the help page.
     IDS_HELP_NO_BROWSER = 61962,
+    // A TrueType font with outlines and embedded bitmaps: %1 the file, %2
+    // the parts not carried.
+    IDS_BITMAPS_LEFT_OUT = 61963,
     IDS_FONT_INFO = 61293,
     IDS_UNTITLED = 59299,
     // The standard validation messages of dialog fields; %1 and %2 stand

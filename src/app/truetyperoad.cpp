@@ -19,6 +19,7 @@ IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFo
         report->uncarried = importer.UncarriedTables();
         report->uncarriedMappings = importer.UncarriedMappings();
         report->hasOutlines = importer.HasOutlines();
+        report->bitmaps = importer.BitmapTables();
     }
     IoStatus status = importer.Status();
     importer.Close();
@@ -43,10 +44,14 @@ std::string UncarriedNotice(const std::string& path, const TrueTypeImportReport&
         parts += (parts.empty() ? "" : ", ") + std::string("the mappings of ") + std::to_string(report.uncarriedMappings) +
                  (report.uncarriedMappings == 1 ? " character" : " characters") + " beyond U+FFFF";
     }
-    if (report.hasOutlines && parts.empty()) return {};
-    const uint32_t id = report.hasOutlines ? IDS_NOT_CARRIED : IDS_NO_OUTLINES;
+    if (report.hasOutlines && report.bitmaps.empty() && parts.empty()) return {};
+    const uint32_t id = !report.hasOutlines       ? IDS_NO_OUTLINES
+                        : !report.bitmaps.empty() ? IDS_BITMAPS_LEFT_OUT
+                                                  : IDS_NOT_CARRIED;
     return ReplaceArg(ReplaceArg(LoadString(id), "%1", path), "%2", parts.empty() ? "nothing else" : parts);
 }
+
+bool NoticeNeedsAttention(const TrueTypeImportReport& report) { return !report.hasOutlines || !report.bitmaps.empty(); }
 
 IoStatus ExportTrueTypeFont(const std::string& path, const CFontObject& font, ProgressCallback* progress)
 {

@@ -20,6 +20,7 @@ struct TrueTypeImportReport {
     std::vector<std::string> uncarried;  // tables and character map subtables
     uint32_t uncarriedMappings = 0;      // characters beyond U+FFFF
     bool hasOutlines = true;
+    std::vector<std::string> bitmaps;    // tables of embedded bitmaps, by tag
 };
 
 // Reads the TrueType file into a new document font, set only on success.
@@ -28,9 +29,13 @@ struct TrueTypeImportReport {
 IoStatus ImportTrueTypeFont(const std::string& path, std::unique_ptr<CDocumentFont>& font, ProgressCallback* progress,
                             TrueTypeImportReport* report = nullptr);
 // The message that tells the user what the font at path lost on opening:
-// IDS_NO_OUTLINES for a font without outlines, else IDS_NOT_CARRIED, else
-// (nothing lost) empty.
+// IDS_NO_OUTLINES for a font without outlines, IDS_BITMAPS_LEFT_OUT for one
+// with embedded bitmaps beside them, else IDS_NOT_CARRIED, else (nothing
+// lost) empty.
 std::string UncarriedNotice(const std::string& path, const TrueTypeImportReport& report);
+// Whether that message asks to be seen (a message box) rather than shown on
+// the status bar: the font's glyphs are bitmaps, wholly or in part.
+bool NoticeNeedsAttention(const TrueTypeImportReport& report);
 // Writes the font as a TrueType file (a failure or a cancel leaves the file
 // that was there as it was). IsCancelled() when cancelled.
 IoStatus ExportTrueTypeFont(const std::string& path, const CFontObject& font, ProgressCallback* progress);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/errors.h"
+#include "model/font.h"
 #include "model/mastercontext.h"
 #include "model/rounding.h"
 #include "model/viewflags.h"
@@ -259,6 +260,44 @@ int32_t ShiftMasters(CGlyph& glyph, int32_t master, ShortPoint offset)
     e.shift = WidenPoint(offset);
     const int32_t result = RunCheckedEdit([&](CoordinateWriter& w) { EditMasters(glyph, e, w); });
     if (result == 0 && (offset.x != 0 || offset.y != 0)) glyph.DeleteTrueTypeData();
+    return result;
+}
+
+double KeptUnitsPerFontUnit(const CFontObject& font)
+{
+    return font.fontInfo.unitsPerEm > 0 ? static_cast<double>(font.ttParams.unitsPerEm) / font.fontInfo.unitsPerEm : 0.0;
+}
+
+bool KeptTrueTypeMovable(const CGlyph& glyph, int32_t master)
+{
+    const CGlyphTTData* tt = glyph.TTData();
+    return tt && glyph.MasterCount() == 1 && master <= 0 && tt->contourCount >= 1 && !tt->points.empty() &&
+           tt->components.empty();
+}
+
+bool RestoreMovedTrueTypeData(CGlyph& glyph, CGlyphTTData kept, int32_t dx, double fileUnitsPerFontUnit)
+{
+    if (fileUnitsPerFontUnit <= 0) return false;
+    const int32_t d = RoundHalfDown(dx * fileUnitsPerFontUnit);
+    const auto fits = [](int32_t v) { return v >= -32768 && v <= 32767; };
+    if (!fits(kept.box.xMin + d) || !fits(kept.box.xMax + d) || !fits(kept.leftSideBearing + d)) return false;
+    for (const TTPoint& p : kept.points)
+        if (!fits(p.x + d)) return false;
+    for (TTPoint& p : kept.points) p.x = static_cast<int16_t>(p.x + d);
+    kept.box.xMin = static_cast<int16_t>(kept.box.xMin + d);
+    kept.box.xMax = static_cast<int16_t>(kept.box.xMax + d);
+    kept.leftSideBearing = static_cast<int16_t>(kept.leftSideBearing + d);
+    glyph.EnsureTTData().CopyFrom(kept);
+    return true;
+}
+
+int32_t ShiftMastersAlongX(CGlyph& glyph, int32_t master, int16_t dx, double fileUnitsPerFontUnit)
+{
+    const bool keep = KeptTrueTypeMovable(glyph, master);
+    CGlyphTTData kept;
+    if (keep) kept.CopyFrom(*glyph.TTData());
+    const int32_t result = ShiftMasters(glyph, master, ShortPoint(dx, 0));
+    if (result == 0 && keep && dx != 0) RestoreMovedTrueTypeData(glyph, std::move(kept), dx, fileUnitsPerFontUnit);
     return result;
 }
 

@@ -16,6 +16,8 @@
 
 namespace morvane {
 
+class CFontObject;
+
 // A point transformation: the exact result for a point, two parameters and a
 // pivot.
 using PointTransform = IntPoint (*)(IntPoint in, double p, double q, IntPoint pivot);
@@ -44,6 +46,22 @@ IntPoint SlantPoint(IntPoint in, double p, double q, IntPoint pivot);
 // One master, or every master for a negative index; the background
 // rectangle and the reference outline always move.
 int32_t ShiftMasters(CGlyph& glyph, int32_t master, ShortPoint offset);
+// ShiftMasters along x for a one-master glyph whose kept TrueType data is
+// that of a simple glyph: the data stays, its points, box and side bearing
+// moved by dx x fileUnitsPerFontUnit file units, since its instructions
+// act on points that all moved together. Otherwise, or when a moved value
+// would leave the 16-bit range, the data goes as with ShiftMasters.
+int32_t ShiftMastersAlongX(CGlyph& glyph, int32_t master, int16_t dx, double fileUnitsPerFontUnit);
+// Whether the glyph's kept TrueType data can follow a move of master (0,
+// or all for a negative index) along x: a one-master glyph's simple kept
+// glyph.
+bool KeptTrueTypeMovable(const CGlyph& glyph, int32_t master);
+// Gives the glyph the kept data it had before a move of dx font units along
+// x, its points, box and side bearing moved as far; false (nothing given)
+// when a value would leave the 16-bit range.
+bool RestoreMovedTrueTypeData(CGlyph& glyph, CGlyphTTData kept, int32_t dx, double fileUnitsPerFontUnit);
+// The units of the font's kept TrueType data per font unit.
+double KeptUnitsPerFontUnit(const CFontObject& font);
 
 // flags: TRANSFORM_HINTS, TRANSFORM_METRICS, TRANSFORM_GUIDES.
 int32_t TransformMaster(CGlyph& glyph, int32_t master, PointTransform transform, double p, double q, ShortPoint pivot,

@@ -9,6 +9,7 @@
 
 #include "base/safesave.h"
 #include "geometry/bounds.h"
+#include "geometry/transform.h"
 #include "model/fontutil.h"
 #include "model/mastercontext.h"
 
@@ -106,7 +107,7 @@ std::vector<PairsList> FindPairsLists(const std::string& programFolder, std::vec
 }
 
 int32_t AutoSpaceGlyph(CGlyph* glyph, const AutoMetricsParams& params, int32_t master, const GlyphList& glyphs,
-                       const SpacingRenderer& render)
+                       const SpacingRenderer& render, double keptUnits)
 {
     if (glyph == nullptr || glyph->TTData() == nullptr)
         return AutoMetricsForGlyph(glyph, params, master, glyphs, render);
@@ -114,10 +115,17 @@ int32_t AutoSpaceGlyph(CGlyph* glyph, const AutoMetricsParams& params, int32_t m
     context.masterIndex = master;
     ShortBox before, after;
     ComputeBounds(*glyph, context, before, glyphs);
+    const bool movable = KeptTrueTypeMovable(*glyph, master);
+    CGlyphTTData kept;
+    if (movable)
+        kept.CopyFrom(*glyph->TTData());
     const int32_t result = AutoMetricsForGlyph(glyph, params, master, glyphs, render);
     ComputeBounds(*glyph, context, after, glyphs);
-    if (after.xMin != before.xMin)
+    if (after.xMin != before.xMin) {
         glyph->DeleteTTData();
+        if (movable)
+            RestoreMovedTrueTypeData(*glyph, std::move(kept), after.xMin - before.xMin, keptUnits);
+    }
     return result;
 }
 
@@ -129,7 +137,7 @@ void AutoMetricsForString(CFontObject& font, const GlyphIndices& string, const A
         CGlyph* glyph = font.GlyphAt(glyphIndex);
         if (glyph == nullptr)
             continue;
-        AutoSpaceGlyph(glyph, params, master, glyphs, render);
+        AutoSpaceGlyph(glyph, params, master, glyphs, render, KeptUnitsPerFontUnit(font));
         if (changed)
             changed(glyphIndex);
     }
@@ -146,7 +154,7 @@ int32_t AutoMetricsForFont(CFontObject& font, const AutoMetricsParams& params, i
     for (int32_t i = 0; i < count; ++i) {
         if (ProgressPosition(progress, i) != 0)
             break;
-        AutoSpaceGlyph(font.GlyphAt(i), params, master, glyphs, render);
+        AutoSpaceGlyph(font.GlyphAt(i), params, master, glyphs, render, KeptUnitsPerFontUnit(font));
         ++done;
     }
     return done;

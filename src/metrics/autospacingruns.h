@@ -61,10 +61,12 @@ std::vector<PairsList> FindPairsLists(const std::string& programFolder,
                                       std::vector<std::string>* passedOver = nullptr);
 
 // Automatic metrics for one glyph (AutoMetricsForGlyph). A glyph whose
-// outline moved loses its kept TrueType data: an exported font would
-// otherwise take the old outline back from the kept points.
+// outline moved keeps the kept points of a simple TrueType glyph moved as
+// far (keptUnits file units a font unit), so that its instructions still
+// fit; other kept TrueType data goes, since an exported font would take the
+// old outline back from it.
 int32_t AutoSpaceGlyph(CGlyph* glyph, const AutoMetricsParams& params, int32_t master, const GlyphList& glyphs,
-                       const SpacingRenderer& render);
+                       const SpacingRenderer& render, double keptUnits = 0.0);
 
 // The glyphs of a sample string (glyph indices; -1 or an index naming no
 // glyph is skipped where a glyph is needed).

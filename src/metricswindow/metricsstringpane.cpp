@@ -582,7 +582,9 @@ void CMetricsStringPane::FinishDrag()
     const auto designRange = [](int32_t v) {
         return static_cast<int16_t>(std::clamp(v, -kMetricsValueLimit, kMetricsValueLimit));
     };
-    glyph->DeleteTTData();
+    // A move of the whole outline along x keeps the kept TrueType points
+    // (moved with it) and their instructions; any other move drops them.
+    const double keptUnits = KeptUnitsPerFontUnit(*font);
     SendToFrame(WM_GLYPHCHANGING, static_cast<uintptr_t>(glyphIndex), 0);
     ShortPoint advance = glyph->Advance(master);
     switch (type) {
@@ -590,7 +592,7 @@ void CMetricsStringPane::FinishDrag()
         const int32_t d = m_mapping.XToDesign(m_dragStart.x) - m_mapping.XToDesign(r.x);
         // An outline that would leave the coordinate range stays, and so
         // does the advance.
-        if (ShiftMasters(*glyph, master, ShortPoint(designRange(d), 0)) == 0) {
+        if (ShiftMastersAlongX(*glyph, master, designRange(d), keptUnits) == 0) {
             advance.x = designRange(advance.x + d);
             glyph->SetAdvance(master, advance);
         }
@@ -617,7 +619,7 @@ void CMetricsStringPane::FinishDrag()
     }
     case PANE_DRAG_MOVE:
         m_skip = -1;
-        if (ShiftMasters(*glyph, master, ShortPoint(designRange(r.left - m_dragStart.left), 0)) == 0) {
+        if (ShiftMastersAlongX(*glyph, master, designRange(r.left - m_dragStart.left), keptUnits) == 0) {
             advance.x = designRange(r.advance);
             glyph->SetAdvance(master, advance);
         }

@@ -863,8 +863,10 @@ void FPREVIEW::ApplyMetricEdits()
     }
     advance = std::clamp(advance, -kMetricsValueLimit, kMetricsValueLimit);
     NotifyGlyphChanging(r.glyph);
-    glyph->DeleteTTData();
-    if (shift == 0 || ShiftMasters(*glyph, master, ShortPoint(Clamp16(shift), 0)) == 0) {
+    // The outline moves as a whole (or not at all): kept TrueType points
+    // move with it and keep their instructions; a new advance is written
+    // in place of the kept one.
+    if (shift == 0 || ShiftMastersAlongX(*glyph, master, Clamp16(shift), KeptUnitsPerFontUnit(*font)) == 0) {
         ShortPoint stored = glyph->Advance(master);
         stored.x = Clamp16(advance);
         glyph->SetAdvance(master, stored);

@@ -1,11 +1,13 @@
 #include "truetype/ttfont.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <ctime>
 
 #include "base/safesave.h"
 #include "truetype/ttcmap.h"
+#include "truetype/ttmaxp.h"
 
 namespace morvane {
 
@@ -188,6 +190,16 @@ int TTF::Write()
     for (int index = 0; index < kTableRegistrySize; ++index)
         if (TTF_TABLE* t = GetTable(index)) tables.push_back(t);
     if (tables.empty()) return Fail(TT_ERR_BAD_DATA, "the font has no tables to write");
+    // The glyph count written is the glyf table's: a font read without one
+    // would keep metrics and mappings of glyphs it no longer counts.
+    if (const auto* maxp = GetTableAs<maxpTABLE>(TT_maxp); maxp && maxp->numGlyphsRead > 0 && !GetTable(TT_glyf)) {
+        std::string reason = "the font has " + std::to_string(maxp->numGlyphsRead) + " glyphs but no glyf table";
+        std::string bitmaps;
+        for (const std::string& tag : BitmapTables()) bitmaps += (bitmaps.empty() ? "" : ", ") + tag;
+        reason += bitmaps.empty() ? " (no TrueType outlines); it cannot be written"
+                                  : ": its glyphs are embedded bitmaps (" + bitmaps + "), which are not written";
+        return Fail(TT_ERR_BAD_DATA, reason);
+    }
     const auto numTables = static_cast<uint16_t>(tables.size());
     uint16_t searchRange = 16, entrySelector = 0;
     for (uint32_t count = 1; count <= numTables; ++count) {
@@ -338,6 +350,19 @@ std::vector<std::string> TTF::DroppedTables() const
     if (const auto* cmap = GetTableAs<cmapTABLE>(TT_cmap))
         for (const std::string& subtable : cmap->UnkeptSubtables()) dropped.push_back("cmap " + subtable);
     return dropped;
+}
+
+std::vector<std::string> TTF::BitmapTables() const
+{
+    static constexpr char kTags[][5] = {"EBDT", "EBLC", "CBDT", "CBLC", "sbix", "bdat", "bloc"};
+    std::vector<std::string> found;
+    for (int i = 0; i < ChildCount(); ++i) {
+        const auto* t = dynamic_cast<const TTF_TABLE*>(Child(i));
+        if (!t) continue;
+        for (const auto& tag : kTags)
+            if (t->Tag() == TTTag(tag) && std::find(found.begin(), found.end(), tag) == found.end()) found.emplace_back(tag);
+    }
+    return found;
 }
 
 void TTF::Dump(std::FILE* f) const

@@ -75,6 +75,9 @@ public:
     // the cmap subtables the cmap table does not keep, as "cmap (3,10)
     // format 13".
     std::vector<std::string> DroppedTables() const;
+    // The tags of the tables of embedded bitmaps the font holds (EBDT,
+    // EBLC, CBDT, CBLC, sbix, bdat, bloc), in file order.
+    std::vector<std::string> BitmapTables() const;
 
     // The time (C time, UTC) that a write stamps into head; the clock's
     // unless a fixed time was given (reproducible output).

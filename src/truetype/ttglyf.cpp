@@ -127,6 +127,7 @@ void TTGLYPH::CopyFrom(const TTObject& source)
     yMin = g->yMin;
     xMax = g->xMax;
     yMax = g->yMax;
+    boxKnown = g->boxKnown;
     numberOfContours = g->numberOfContours;
     endPoints = g->endPoints;
     points = g->points;
@@ -185,6 +186,7 @@ int TTGLYPH::Read()
     yMax = c.I16();
     if (c.Failed()) return FailGlyph(TT_ERR_SHORT_READ, " ends early");
     if (xMin > xMax || yMin > yMax) return FailGlyph(TT_ERR_BAD_GLYPH, " has an inverted bounding box");
+    boxKnown = true;
     unitsPerEm = 0;
     points.clear();
     endPoints.clear();
@@ -452,6 +454,7 @@ void TTGLYPH::ComputeBounds()
         if (GetOutline(flat) != 0) return;
         pts = &flat.points;
     }
+    boxKnown = true;
     if (pts->empty()) {
         xMin = yMin = xMax = yMax = 0;
         return;
@@ -471,8 +474,9 @@ void TTGLYPH::ComputeBounds()
 void TTGLYPH::UpdateBounds()
 {
     const int32_t before = xMin;
+    const bool known = boxKnown;
     ComputeBounds();
-    leftSideBearing = Wrap16(leftSideBearing + (xMin - before));
+    if (known) leftSideBearing = Wrap16(leftSideBearing + (xMin - before));
 }
 
 int TTGLYPH::GetOutline(TTOutline& out)
@@ -808,6 +812,7 @@ int glyfTABLE::Read()
             g->yMin = c.I16();
             g->xMax = c.I16();
             g->yMax = c.I16();
+            g->boxKnown = true;
             g->kind = g->numberOfContours >= 0 ? TT_GLYPH_SIMPLE : TT_GLYPH_COMPOSITE;
             g->SetState(TT_SOURCE_IMPORTED);
             if (c.Failed()) {

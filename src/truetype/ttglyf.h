@@ -110,6 +110,8 @@ public:
     void ComputeBounds();
     // ComputeBounds, with the left side bearing moved as far as xMin moves:
     // a renderer places the outline by xMin - leftSideBearing, which stays.
+    // A record whose box was never read or computed keeps the bearing it
+    // was given.
     void UpdateBounds();
     // The outline with composites flattened; the glyph's error code (a
     // malformed composite or component gives TT_ERR_BAD_GLYPH).
@@ -148,6 +150,8 @@ public:
     int16_t topSideBearing = 0;
     uint8_t yPels = 1;
     int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    // The box was read, computed or given, not the one a new record starts with.
+    bool boxKnown = false;
     int16_t numberOfContours = 0;
     std::vector<uint16_t> endPoints;
     std::vector<TTPoint> points;

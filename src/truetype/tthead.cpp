@@ -202,6 +202,9 @@ void hheaTABLE::Recalculate()
         numberOfHMetrics = 0;
         return;
     }
+    // The widest advance of a glyph that is not empty; the extremes of the
+    // glyphs with contours (none: all three 0), from the bearings hmtx holds
+    // and the widths of the boxes.
     int32_t lsbMin = 0x7FFF, rsbMin = 0x7FFF, extent = -0x8000;
     bool any = false;
     for (int i = 0; i < glyf->GlyphCount(); ++i) {
@@ -215,11 +218,9 @@ void hheaTABLE::Recalculate()
         rsbMin = std::min<int32_t>(rsbMin, g->advanceWidth - g->leftSideBearing - width);
         extent = std::max<int32_t>(extent, g->leftSideBearing + width);
     }
-    if (any) {
-        minLeftSideBearing = static_cast<int16_t>(lsbMin);
-        minRightSideBearing = static_cast<int16_t>(rsbMin);
-        xMaxExtent = static_cast<int16_t>(extent);
-    }
+    minLeftSideBearing = static_cast<int16_t>(any ? lsbMin : 0);
+    minRightSideBearing = static_cast<int16_t>(any ? rsbMin : 0);
+    xMaxExtent = static_cast<int16_t>(any ? extent : 0);
     numberOfHMetrics = static_cast<uint16_t>(glyf->GlyphCount());
 }
 

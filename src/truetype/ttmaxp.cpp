@@ -28,6 +28,7 @@ void maxpTABLE::CopyFrom(const TTObject& source)
     TTF_TABLE::CopyFrom(source);
     if (const auto* m = dynamic_cast<const maxpTABLE*>(&source); m && m != this) {
         version = m->version;
+        numGlyphsRead = m->numGlyphsRead;
         BeBuilder b;
         FieldWriter<ByteOrder::Big> w(b);
         VisitStatistics(w, const_cast<maxpTABLE&>(*m));
@@ -53,6 +54,7 @@ int maxpTABLE::Read()
     version = c.U32();
     const uint16_t numGlyphs = c.U16();
     if (c.Failed()) return Fail(TT_ERR_SHORT_READ, "the table ends before its glyph count");
+    numGlyphsRead = numGlyphs;
     // Version 0.5 (PostScript outlines) stops after numGlyphs.
     if (c.Remaining() >= 26) {
         FieldReader<ByteOrder::Big> r(c);

@@ -43,6 +43,9 @@ public:
     }
 
     uint32_t version = 0x00010000;
+    // The glyph count the table was read with (the one written is the glyf
+    // table's).
+    uint16_t numGlyphsRead = 0;
     uint16_t maxPoints = 0, maxContours = 0, maxCompositePoints = 0, maxCompositeContours = 0;
     uint16_t maxZones = 0, maxTwilightPoints = 0, maxStorage = 0, maxFunctionDefs = 0, maxInstructionDefs = 0;
     uint16_t maxStackElements = 0, maxSizeOfInstructions = 0, maxComponentElements = 0, maxComponentDepth = 0;

@@ -124,7 +124,8 @@ int32_t CHintCompiler::Compile()
 
     for (int32_t i = 0; i < engine_->CommandCount(); ++i) {
         const CHintCommand& c = *engine_->CommandAt(i);
-        const int32_t* op = c.operands;
+        int32_t op[4] = {c.operands[0], c.operands[1], c.operands[2], c.operands[3]};
+        MapPoints(c.kind, op);
         switch (c.kind) {
         case HINT_TOP_ZONE:
         case HINT_BOTTOM_ZONE:
@@ -166,6 +167,38 @@ int32_t CHintCompiler::Compile()
     }
     largestGlyphProgram = static_cast<uint16_t>(std::max<int32_t>(largestGlyphProgram, g.GetLength()));
     return 0;
+}
+
+void CHintCompiler::MapPoints(int32_t kind, int32_t* op) const
+{
+    if (pointMap_.empty()) return;
+    int32_t points = 0;
+    switch (kind) {
+    case HINT_TOP_ZONE:
+    case HINT_BOTTOM_ZONE:
+    case HINT_ROUND_X:
+    case HINT_ROUND_Y:
+    case HINT_DELTA_X:
+    case HINT_DELTA_Y:
+    case HINT_FINAL_DELTA_X:
+    case HINT_FINAL_DELTA_Y:
+        points = 1;
+        break;
+    case HINT_LINK_X:
+    case HINT_LINK_Y:
+    case HINT_STEM_X:
+    case HINT_STEM_Y:
+        points = 2;
+        break;
+    case HINT_INTERPOLATE_X:
+    case HINT_INTERPOLATE_Y:
+        points = 3;
+        break;
+    default:
+        break;
+    }
+    for (int32_t k = 0; k < points; ++k)
+        if (op[k] >= 0 && op[k] < static_cast<int32_t>(pointMap_.size())) op[k] = pointMap_[static_cast<size_t>(op[k])];
 }
 
 void CHintCompiler::EmitAlign(const int32_t* op, int32_t kind)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/status.h"
 #include "ttconvert/bytecode.h"
@@ -26,6 +27,9 @@ public:
     IoStatus Setup(const uint8_t* prep, int32_t prepLength, const uint8_t* fpgm, int32_t fpgmLength,
                    const uint8_t* cvt, int32_t cvtLength, bool keep, int32_t firstFunction);
     void SetEngine(const CHintEngine* engine) { engine_ = engine; }
+    // How the engine's points are numbered in the glyph record: point i of
+    // the engine is point map[i] of the record. Empty: the same numbers.
+    void SetPointMap(std::vector<int32_t> map) { pointMap_ = std::move(map); }
     // Control values from the engine's font-unit stems and zones (and the
     // stem thresholds of its font), and the pre-program's calls.
     void BuildControlValues();
@@ -55,6 +59,8 @@ private:
     void EmitDeltas(const int32_t* op, int32_t axis);
     void EmitDeltaBand(int32_t axis, int32_t point, int32_t step, int32_t lo, int32_t hi);
     void Finish();
+    // The point operands of a command of the kind, in the record's numbers.
+    void MapPoints(int32_t kind, int32_t* op) const;
 
     const CHintEngine* engine_ = nullptr;
     bool keep_ = false;
@@ -62,6 +68,7 @@ private:
     std::unique_ptr<CFontProgramBuffer> fpgm_;
     CControlValueList cvt_;
     std::unique_ptr<InstructionBuffer> glyph_;
+    std::vector<int32_t> pointMap_;
 };
 
 }  // namespace morvane

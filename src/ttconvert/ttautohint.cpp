@@ -79,7 +79,11 @@ public:
     // Aligns to its zone every on-curve node in a zone that no y command
     // places (nor a neighbour at its height): the hints leave some flat
     // edges out (the top of a serif), and such an edge, interpolated, would
-    // fall between pixels beside its zone-aligned neighbours.
+    // fall between pixels beside its zone-aligned neighbours. Then rounds
+    // to the grid the on-curve nodes at the glyph's lowest height that are
+    // still not placed: a foot outside every zone (the slanted foot of an
+    // italic x, a little below the baseline) would otherwise blur the
+    // glyph's bottom edge.
     void AlignZoneNodes();
 
 private:
@@ -309,6 +313,39 @@ void CAutohinter::AlignZoneNodes()
             Add(HINT_BOTTOM_ZONE, {n, z});
         else
             Add(HINT_TOP_ZONE, {n, z - bottoms});
+        placed[static_cast<size_t>(n)] = true;
+    }
+
+    int32_t lowest = INT32_MAX, highest = INT32_MIN;
+    for (const NodeInfo& node : nodes_) {
+        if (node.offCurve) continue;
+        lowest = std::min(lowest, node.y);
+        highest = std::max(highest, node.y);
+    }
+    const int32_t middle = lowest + (highest - lowest) / 2;
+    // A node placed between two low placed nodes would make the points
+    // between them and it follow its rounding as one block: a stem or an
+    // arch that rises between two feet would move with the feet instead of
+    // following the zone at its top.
+    const auto splitsARise = [&](int32_t n, int32_t step) {
+        const NodeInfo& node = N(n);
+        const int32_t length = node.contourEnd - node.contourStart + 1;
+        int32_t top = INT32_MIN;
+        for (int32_t k = 1, m = n; k < length; ++k) {
+            m = m + step > node.contourEnd ? node.contourStart : (m + step < node.contourStart ? node.contourEnd : m + step);
+            if (placed[static_cast<size_t>(m)]) return N(m).y < middle && top > middle;
+            top = std::max(top, N(m).y);
+        }
+        return false;
+    };
+    for (int32_t n = 0; n < static_cast<int32_t>(nodes_.size()); ++n) {
+        const NodeInfo& node = N(n);
+        if (node.offCurve || node.y != lowest || placed[static_cast<size_t>(n)]) continue;
+        bool served = false;
+        for (const int32_t m : {n - 1, n + 1, node.contourStart, node.contourEnd})
+            served = served || (Valid(m) && placed[static_cast<size_t>(m)] && Neighbours(n, m) && N(m).y == lowest);
+        if (served || splitsARise(n, 1) || splitsARise(n, -1)) continue;
+        Add(HINT_ROUND_Y, {n, ROUND_TO_GRID});
         placed[static_cast<size_t>(n)] = true;
     }
 }

@@ -25,6 +25,7 @@
 #include "ttconvert/hintcompiler.h"
 #include "ttconvert/hintengine.h"
 #include "ttconvert/ttexport_internal.h"
+#include "ttconvert/ttimportglyphs.h"
 #include "ttconvert/ttpointsink.h"
 
 namespace morvane {
@@ -169,8 +170,10 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
 
     ComputeSwitches(font);
     const double fontUpm = font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000;
-    if (!on_.keep) head->unitsPerEm = static_cast<uint16_t>(fontUpm);
+    if (!on_.keep && !rehinted_) head->unitsPerEm = static_cast<uint16_t>(fontUpm);
     scale_ = head->unitsPerEm / fontUpm;
+    keptUnits_ = on_.keep || rehinted_;
+    importScale_ = fontUpm / head->unitsPerEm;
 
     engine_ = std::make_unique<CHintEngine>();
     engine_->Bind(nullptr, nullptr);
@@ -182,9 +185,11 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
     TakeComponentAdvances(*glyf);
     for (int i = 0; i < glyf->GlyphCount(); ++i) {
         TTGLYPH* g = glyf->Glyph(i);
-        // A new record's box and bearing start at 0, so its bearing becomes
-        // xMin; a kept one keeps its distance from the box.
+        // A new record's bearing becomes its xMin; a kept one keeps its
+        // distance from the box.
+        const bool made = !g->boxKnown;
         g->UpdateBounds();
+        if (made) g->leftSideBearing = g->xMin;
         g->topSideBearing = 0;
     }
     BuildFontTables(font, ttf, codes);
@@ -280,6 +285,27 @@ void CTrueTypeExporter::ComputeSwitches(const CFontObject& font)
     on_.keep = on_.keep && anyKept;
     on_.stored = on_.stored && anyStored;
     on_.autohint = on_.autohint && anyToAutohint;
+
+    // Instructions made for one glyph beside the font's own programs and
+    // control values do not agree with the kept glyphs: the glyph would
+    // stand apart at small sizes. So a glyph whose outline changed (no kept
+    // points left) has the whole font hinted anew, in the kept units.
+    rehinted_ = false;
+    if (!on_.keep || !(on_.autohint || on_.stored)) return;
+    for (size_t i = 0; i < order_.size() && !rehinted_; ++i) {
+        const CGlyph* g = GlyphOfPosition(font, static_cast<int32_t>(i));
+        if (!g || g->NodeCount() <= 1 || HasKeptRecord(font, *g)) continue;
+        const bool stored = g->HintCommands() && !g->HintCommands()->empty();
+        rehinted_ = on_.autohint || (on_.stored && stored);
+    }
+    if (rehinted_) on_.keep = false;
+}
+
+bool CTrueTypeExporter::HasKeptRecord(const CFontObject& font, const CGlyph& glyph) const
+{
+    const CGlyphTTData* tt = glyph.TTData();
+    return tt && (!tt->instructions.empty() || (tt->contourCount >= 1 && !tt->points.empty()) ||
+                  KeptComponentsResolve(font, *tt));
 }
 
 // ---- the glyph loop ------------------------------------------------------------
@@ -287,6 +313,7 @@ void CTrueTypeExporter::ComputeSwitches(const CFontObject& font)
 namespace {
 
 constexpr int32_t kBadNesting = INT32_MAX;
+
 
 // Components of a glyph that the file holds as a composite (one with
 // outline too is written as outline).
@@ -380,13 +407,11 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
             std::string why;
             copy = WorkingCopy(font, *source, nodesLeft, why);
             if (!copy) return Fail(IoOutcome::TooMany, TTE_NOT_WRITTEN, DecompositionRefusal(*source, why));
-            if (!on_.keep) copy->DeleteTTData();
-            const CGlyphTTData* tt = copy->TTData();
+            // Hinted anew, the glyphs keep only their kept advances.
+            if (!on_.keep && !rehinted_) copy->DeleteTTData();
             // Kept points, and a composite made simple that goes back as its
             // records, stay as they are.
-            const bool keptProgram = on_.keep && tt &&
-                                     (!tt->instructions.empty() || (tt->contourCount >= 1 && !tt->points.empty()) ||
-                                      KeptComponentsResolve(font, *tt));
+            const bool keptProgram = on_.keep && HasKeptRecord(font, *copy);
             if (!keptProgram && copy->HasCurveNodes() && ConvertToQuadratic(*copy) < 0)
                 return Fail(
                     IoOutcome::Unsupported, TTE_NOT_WRITTEN,
@@ -411,7 +436,8 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
 
 void CTrueTypeExporter::HintGlyph(const CFontObject& font, CGlyph& copy, TTGLYPH& record)
 {
-    const bool simpleBare = record.kind == TT_GLYPH_SIMPLE && record.instructions.empty();
+    // Only a record made from the outline has the copy's points to hint.
+    const bool simpleBare = outlineTurned_ && record.kind == TT_GLYPH_SIMPLE && record.instructions.empty();
     const bool hasStored = copy.HintCommands() && !copy.HintCommands()->empty();
     const bool useAutohinter = on_.autohint && (!on_.stored || !hasStored) && simpleBare && copy.NodeCount() > 1;
     if (useAutohinter && !copy.HasContent(GLYPH_HAS_H_HINTS | GLYPH_HAS_V_HINTS | GLYPH_HAS_H_LINKS |
@@ -443,6 +469,7 @@ void CTrueTypeExporter::HintGlyph(const CFontObject& font, CGlyph& copy, TTGLYPH
     }
     engine.RebuildCommandList();
     compiler_->SetEngine(&engine);
+    compiler_->SetPointMap(pointMap_);
     if (compiler_->Compile() == 0 && compiler_->GlyphProgram()) {
         record.instructions = compiler_->GlyphProgram()->CopyOutOptimized();
     } else {
@@ -453,6 +480,87 @@ void CTrueTypeExporter::HintGlyph(const CFontObject& font, CGlyph& copy, TTGLYPH
 }
 
 // ---- one glyph record -----------------------------------------------------------
+
+namespace {
+
+struct ContourSpan {
+    int32_t first = 0, last = 0;
+    int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    int64_t area2 = 0;  // twice the signed area: above 0 counter-clockwise
+};
+
+// Whether the point lies inside the contour's polygon of points (even-odd).
+bool Inside(const std::vector<TTPoint>& points, const ContourSpan& c, int32_t x, int32_t y)
+{
+    bool in = false;
+    for (int32_t i = c.first, j = c.last; i <= c.last; j = i++) {
+        const TTPoint& a = points[static_cast<size_t>(i)];
+        const TTPoint& b = points[static_cast<size_t>(j)];
+        if ((a.y > y) != (b.y > y)) {
+            // x < a.x + (y - a.y) (b.x - a.x) / (b.y - a.y), without division.
+            const int64_t lhs = int64_t{x - a.x} * (b.y - a.y);
+            const int64_t rhs = int64_t{y - a.y} * (b.x - a.x);
+            if (b.y > a.y ? lhs < rhs : lhs > rhs) in = !in;
+        }
+    }
+    return in;
+}
+
+}  // namespace
+
+std::vector<int32_t> TurnContours(TTGLYPH& record)
+{
+    std::vector<TTPoint>& points = record.points;
+    std::vector<ContourSpan> spans;
+    int32_t from = 0;
+    for (const uint16_t end : record.endPoints) {
+        const int32_t last = std::min<int32_t>(end, static_cast<int32_t>(points.size()) - 1);
+        if (last < from) break;
+        ContourSpan c;
+        c.first = from;
+        c.last = last;
+        c.xMin = c.xMax = points[static_cast<size_t>(from)].x;
+        c.yMin = c.yMax = points[static_cast<size_t>(from)].y;
+        for (int32_t i = from, j = last; i <= last; j = i++) {
+            const TTPoint& a = points[static_cast<size_t>(j)];
+            const TTPoint& b = points[static_cast<size_t>(i)];
+            c.area2 += int64_t{a.x} * b.y - int64_t{b.x} * a.y;
+            c.xMin = std::min<int32_t>(c.xMin, b.x);
+            c.xMax = std::max<int32_t>(c.xMax, b.x);
+            c.yMin = std::min<int32_t>(c.yMin, b.y);
+            c.yMax = std::max<int32_t>(c.yMax, b.y);
+        }
+        spans.push_back(c);
+        from = last + 1;
+    }
+    std::vector<int32_t> map(points.size());
+    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<int32_t>(i);
+    for (size_t k = 0; k < spans.size(); ++k) {
+        const ContourSpan& c = spans[k];
+        // How many other contours hold every point of this one: an even
+        // number makes it an outer contour. Contours that cross count as
+        // apart.
+        int32_t depth = 0;
+        for (size_t o = 0; o < spans.size(); ++o) {
+            const ContourSpan& other = spans[o];
+            if (o == k || c.xMin < other.xMin || c.xMax > other.xMax || c.yMin < other.yMin || c.yMax > other.yMax)
+                continue;
+            bool all = true;
+            for (int32_t i = c.first; i <= c.last && all; ++i)
+                all = Inside(points, other, points[static_cast<size_t>(i)].x, points[static_cast<size_t>(i)].y);
+            depth += all ? 1 : 0;
+        }
+        // Outer contours run clockwise, inner ones counter-clockwise; one
+        // without area turns as an outline drawn the PostScript way does.
+        const bool outer = depth % 2 == 0;
+        const bool turn = c.area2 == 0 || (c.area2 > 0) == outer;
+        if (!turn) continue;
+        std::reverse(points.begin() + c.first + 1, points.begin() + c.last + 1);
+        for (int32_t i = c.first + 1; i <= c.last; ++i) map[static_cast<size_t>(i)] = c.first + (c.last - i + 1);
+    }
+    return map;
+}
+
 
 bool CTrueTypeExporter::KeptComponentsResolve(const CFontObject& font, const CGlyphTTData& tt) const
 {
@@ -468,6 +576,7 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
                                                          const CFontObject& font)
 {
     auto record = std::make_unique<TTGLYPH>();
+    outlineTurned_ = false;
     if (const auto* head = ttf.GetTableAs<headTABLE>(TT_head)) record->unitsPerEm = head->unitsPerEm;
     if (!glyph) return record;
 
@@ -521,9 +630,8 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
     const bool keptRoad = on_.keep && tt &&
                           (keptSimple || (!tt->instructions.empty() && composite) || keptFlattened || keptComponents);
     if (!keptRoad) {
-        const ShortPoint advance = glyph->Advance(0);
-        record->advanceWidth = static_cast<uint16_t>(std::clamp(RoundHalfDown(advance.x * scale_), 0, 0xFFFF));
-        record->advanceHeight = static_cast<uint16_t>(std::clamp(RoundHalfDown(advance.y * scale_), 0, 0xFFFF));
+        record->advanceWidth = AdvanceOf(*glyph, 0);
+        record->advanceHeight = AdvanceOf(*glyph, 1);
         if (!composite && glyph->NodeCount() > 1) {
             bool overflow = false;
             const double s = scale_;
@@ -542,6 +650,8 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
                 record->AddContour(scaled);
             });
             WalkToPen(*glyph, sink, 0);
+            pointMap_ = TurnContours(*record);
+            outlineTurned_ = true;
             if (overflow) record->Fail(TT_ERR_BAD_GLYPH, "the outline does not fit 16-bit coordinates at the file's units per em");
         }
     } else {
@@ -562,17 +672,31 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
             }
         }
         record->instructions = tt->instructions;
-        record->advanceWidth = tt->advanceWidth;
+        record->advanceWidth = AdvanceOf(*glyph, 0);
         record->leftSideBearing = tt->leftSideBearing;
-        record->advanceHeight = tt->advanceHeight;
+        record->advanceHeight = AdvanceOf(*glyph, 1);
         record->topSideBearing = tt->topSideBearing;
         record->yPels = tt->glyphByte;
         record->xMin = static_cast<int16_t>(tt->box.xMin);
         record->yMin = static_cast<int16_t>(tt->box.yMin);
         record->xMax = static_cast<int16_t>(tt->box.xMax);
         record->yMax = static_cast<int16_t>(tt->box.yMax);
+        record->boxKnown = true;
     }
     return record;
+}
+
+uint16_t CTrueTypeExporter::AdvanceOf(const CGlyph& glyph, int axis) const
+{
+    const ShortPoint advance = glyph.Advance(0);
+    const int32_t value = axis == 0 ? advance.x : advance.y;
+    // An advance the import read and nobody changed is written as the file
+    // had it: scaling it back could land one unit off.
+    if (const CGlyphTTData* tt = glyph.TTData(); tt && keptUnits_) {
+        const int32_t kept = axis == 0 ? tt->advanceWidth : tt->advanceHeight;
+        if (Clamp16(ScaleUnits(kept, importScale_)) == value) return static_cast<uint16_t>(kept);
+    }
+    return static_cast<uint16_t>(std::clamp(RoundHalfDown(value * scale_), 0, 0xFFFF));
 }
 
 // ---- kerning ----------------------------------------------------------------------

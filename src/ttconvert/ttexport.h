@@ -51,6 +51,12 @@ enum : int32_t {
 // TTEAutohint.
 uint32_t TrueTypeExportFlags(const CProgramOptions& options);
 
+// Turns the contours of a record made from an outline the TrueType way, each
+// around its first point: an outer contour (inside an even number of others)
+// clockwise, one inside it counter-clockwise; a contour without area as an
+// outline drawn the PostScript way needs. Returns where each point went.
+std::vector<int32_t> TurnContours(TTGLYPH& record);
+
 // The hdmx device widths of the exported glyphs: one record per pixel size,
 // one width per glyph position.
 struct TTDeviceWidths {
@@ -99,6 +105,9 @@ public:
     // position to font glyph index, -1 for the made-up .notdef) and the
     // device widths written (none when no hdmx table was made).
     double Scale() const { return scale_; }
+    // Whether the font's kept programs gave way to new hinting of every
+    // glyph, since a glyph's outline changed.
+    bool HintedAnew() const { return rehinted_; }
     const std::vector<int32_t>& GlyphOrder() const { return order_; }
     const TTDeviceWidths& DeviceWidths() const { return deviceWidths_; }
 
@@ -136,6 +145,8 @@ private:
     // glyph written as outline), or kBadNesting for a cycle.
     int32_t NestingDepth(const CFontObject& font, int32_t glyph) const;
     void HintGlyph(const CFontObject& font, CGlyph& copy, TTGLYPH& record);
+    // A glyph's advance width (axis 0) or height (1) in the file's units.
+    uint16_t AdvanceOf(const CGlyph& glyph, int axis) const;
 
     // ttexporttables.cpp
     bool BuildFontPrograms(const CFontObject& font, TTF& ttf);
@@ -145,6 +156,9 @@ private:
     // Whether the kept records of a composite the import made simple still
     // name the glyphs they named (by index and name) and those are written.
     bool KeptComponentsResolve(const CFontObject& font, const CGlyphTTData& tt) const;
+    // Whether the glyph goes back as kept points or kept component records
+    // (under keep).
+    bool HasKeptRecord(const CFontObject& font, const CGlyph& glyph) const;
     void MapOwnCodes(const CFontObject& font, TTcmapSubtable& win, int32_t count, bool noPrivate) const;
     void ComputeDeviceWidths(const CFontObject& font, TTF& ttf);
 
@@ -162,6 +176,18 @@ private:
     // The style text of the name table (the width class is read from it).
     std::string style_;
     bool instructionsChangeAdvance_ = false;
+    // The last ConvertGlyph made its record from the outline, each contour
+    // turned around its first point.
+    bool outlineTurned_ = false;
+    // Where each point of that outline went in the record.
+    std::vector<int32_t> pointMap_;
+    // The file has the units per em of the import that kept the glyphs'
+    // TrueType data, which was scaled by importScale_ into the font's units.
+    bool keptUnits_ = false;
+    // Keeping was asked for, but a glyph whose outline changed has the
+    // whole font hinted anew.
+    bool rehinted_ = false;
+    double importScale_ = 1.0;
     std::vector<int32_t> order_;
     std::vector<int32_t> positions_;
     // NestingDepth by font glyph index: -1 not known yet, -2 being measured.

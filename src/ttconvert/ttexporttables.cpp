@@ -274,11 +274,17 @@ void CTrueTypeExporter::ComputeDeviceWidths(const CFontObject& font, TTF& ttf)
     const int64_t u = head->unitsPerEm ? head->unitsPerEm : 1;
     deviceWidths_.sizes.assign(kept.hdmxSizes.begin(), kept.hdmxSizes.begin() + static_cast<std::ptrdiff_t>(sizes));
     deviceWidths_.widths.assign(sizes, std::vector<uint8_t>(static_cast<size_t>(count), 0));
+    const auto* glyf = ttf.GetTableAs<glyfTABLE>(TT_glyf);
     for (int32_t i = 0; i < count; ++i) {
         const CGlyph* g = GlyphOfPosition(font, i);
         if (!g) continue;
         const CGlyphTTData* tt = g->TTData();
-        const bool keptWidths = on_.keep && tt && !tt->instructions.empty() && tt->deviceWidths.size() == sizes;
+        // The advance written; the kept widths hold only while it is the
+        // kept one.
+        const TTGLYPH* record = glyf && i < glyf->GlyphCount() ? glyf->Glyph(i) : nullptr;
+        const int64_t a = record ? record->advanceWidth : RoundHalfDown(g->Advance(0).x * scale_);
+        const bool keptWidths = on_.keep && tt && !tt->instructions.empty() && tt->deviceWidths.size() == sizes &&
+                                a == tt->advanceWidth;
         // A stored program moves the advance only where it touches the
         // advance point; its points are the glyph's own only while the glyph
         // is quadratic already.
@@ -290,7 +296,6 @@ void CTrueTypeExporter::ComputeDeviceWidths(const CFontObject& font, TTF& ttf)
             engine_->LoadGlyphCommands(g);
             touches = engine_->TouchesPhantomPoints() != 0;
         }
-        const int64_t a = RoundHalfDown(g->Advance(0).x * scale_);
         for (size_t j = 0; j < sizes; ++j) {
             const int64_t p = deviceWidths_.sizes[j];
             int64_t w;

@@ -140,7 +140,22 @@ bool CTrueTypeImporter::ReadFile(uint32_t flags)
         (void)maxp;
     }
     // The TTF keeps the bytes for the glyphs it loads on demand.
-    if (!ttf_->ReadFromBytes(bytes_)) {
+    const bool read = ttf_->ReadFromBytes(bytes_) != 0;
+    bitmapTables_ = ttf_->BitmapTables();
+    // A font of embedded bitmaps without outlines to read (no glyf table,
+    // or an empty one whose loca does not cover the glyphs) is refused for
+    // what it is.
+    if (!bitmapTables_.empty() && (!read || !ttf_->GetTable(TT_glyf))) {
+        std::string tags;
+        for (const std::string& tag : bitmapTables_) tags += (tags.empty() ? "" : ", ") + tag;
+        const std::string why = read ? "it has no glyf table" : ttf_->Status().Message();
+        Fail(IoOutcome::Unsupported, TTIMPORT_FAILED,
+             "the font holds embedded bitmaps (" + tags + "), which Morvane does not edit, and no outlines it can read: " +
+                 why);
+        ttf_.reset();
+        return false;
+    }
+    if (!read) {
         status_ = ttf_->Status();
         ttf_.reset();
         return false;
@@ -158,6 +173,7 @@ int32_t CTrueTypeImporter::Import(std::unique_ptr<CFontObject>& target, Progress
     uncarried_.clear();
     uncarriedMappings_ = 0;
     hasOutlines_ = false;
+    bitmapTables_.clear();
     macCmap_ = false;
     if (!ReadFile(flags))
         return status_.code == TTIMPORT_TOO_MANY_GLYPHS ? TTIMPORT_TOO_MANY_GLYPHS : (status_.code = TTIMPORT_FAILED);

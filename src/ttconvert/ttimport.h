@@ -100,6 +100,9 @@ public:
     // Whether any glyph of the last import has an outline (a font of
     // embedded bitmaps only has none).
     bool HasOutlines() const { return hasOutlines_; }
+    // The tables of embedded bitmaps the last file read holds (EBDT, EBLC,
+    // CBDT, CBLC, sbix, bdat, bloc): the font model has no place for them.
+    const std::vector<std::string>& BitmapTables() const { return bitmapTables_; }
 
     // The font the import builds (a CDocumentFont for the document); a plain
     // CFontObject with an encoding vector when none is set.
@@ -137,6 +140,7 @@ private:
     std::vector<std::string> uncarried_;
     uint32_t uncarriedMappings_ = 0;
     bool hasOutlines_ = false;
+    std::vector<std::string> bitmapTables_;
     std::function<std::unique_ptr<CFontObject>()> factory_;
     AutohintSettings autohint_;
     int32_t workerCount_ = 0;

@@ -42,7 +42,7 @@ constexpr size_t kMatchablePoints = 0x10000;
 void KeepGlyphData(CGlyph& glyph, const TTGLYPH& record, const TTOutline* flattened)
 {
     glyph.DeleteTrueTypeData();
-    if (record.kind == TT_GLYPH_EMPTY) return;
+    // An empty glyph keeps its metrics: its advance goes back as it was.
     CGlyphTTData& d = glyph.EnsureTTData();
     d.advanceWidth = record.advanceWidth;
     d.leftSideBearing = record.leftSideBearing;
@@ -62,6 +62,8 @@ void KeepGlyphData(CGlyph& glyph, const TTGLYPH& record, const TTOutline* flatte
         for (const TTComponent& c : record.components)
             d.components.push_back({c.flags, c.arg1, c.arg2, c.scale, c.xscale, c.scale01, c.scale10, c.yscale,
                                     c.glyphIndex, ShortPoint(), ScalePair(), std::string()});
+    } else if (record.kind == TT_GLYPH_EMPTY) {
+        d.contourCount = 0;
     } else if (record.kind == TT_GLYPH_SIMPLE) {
         d.contourCount = record.numberOfContours;
         d.contourEnds = record.endPoints;
@@ -243,6 +245,7 @@ bool GlyphConverter::Read(TTGLYPH& record, std::unique_ptr<CGlyph>& out, TTOutli
     glyph->SetAdvance(0, ShortPoint(Clamp16(Scaled(record.advanceWidth)), Clamp16(Scaled(record.advanceHeight))));
     glyph->SetStatus(glyph->Status() & ~GLYPH_STATUS_LOW_MASK);
     if (record.kind == TT_GLYPH_EMPTY) {
+        if (flags & TTIMPORT_KEEP_TT_DATA) KeepGlyphData(*glyph, record, nullptr);
         out = std::move(glyph);
         return true;
     }

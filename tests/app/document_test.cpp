@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <new>
 
@@ -213,6 +215,30 @@ TEST_F(FontDocument, WhatATrueTypeFontLosesIsToldAndABitmapOnlyFontSaysItHasNoOu
     for (const char* part : {"GSUB", "GPOS", "without these parts"})
         EXPECT_NE(document.LastOpenNotice().find(part), std::string::npos) << part << " in " << document.LastOpenNotice();
     EXPECT_EQ(document.LastOpenNotice().find("no outlines"), std::string::npos);
+}
+
+TEST_F(FontDocument, AFontOfBitmapsBesideOutlinesSaysSoAndABitmapOnlyOneIsRefusedForIt)
+{
+    std::unique_ptr<CDocumentFont> probe;
+    if (ImportTrueTypeFont("/nonexistent.ttf", probe, nullptr).reason.find("not available") != std::string::npos)
+        GTEST_SKIP() << "the TrueType importer is not in this build";
+    const std::string wine = "/usr/share/wine/fonts/courier.ttf";
+    const std::string terminus = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
+    if (!std::filesystem::exists(wine) || !std::filesystem::exists(terminus))
+        GTEST_SKIP() << "needs fonts-wine and fonts-terminus-otb";
+    CFontDocument document;
+    document.OnNewDocument();
+    MessageRecorder ui;
+    // Wine's courier.ttf: bitmap strikes beside one outline glyph. A message
+    // box says so, not only the status bar.
+    ASSERT_TRUE(document.OnOpenDocument(wine)) << document.LastFailure();
+    ASSERT_EQ(ui.texts.size(), 1u);
+    for (const char* part : {"holds embedded bitmaps", "does not edit", "EBDT", "EBLC", wine.c_str()})
+        EXPECT_NE(ui.texts[0].find(part), std::string::npos) << part << " in " << ui.texts[0];
+    // A Terminus .otb: strikes and no outlines to read; refused for that.
+    EXPECT_FALSE(document.OnOpenDocument(terminus));
+    for (const char* part : {"embedded bitmaps", "does not edit", "EBDT"})
+        EXPECT_NE(document.LastFailure().find(part), std::string::npos) << part << " in " << document.LastFailure();
 }
 
 TEST_F(FontDocument, AFontSavedAsTrueTypeReadsInFontToolsAndOpensAgain)

@@ -144,6 +144,44 @@ TEST(ShiftMasters, OneMasterOrAll)
     }
 }
 
+TEST(ShiftMasters, AlongXKeepsTheKeptTrueTypePointsMovedWithTheOutline)
+{
+    // A glyph with the kept points of a simple TrueType glyph at 2048 units
+    // per em for a font of 1000: a move of 10 units moves them 20 (20.48).
+    const auto withKept = [](int16_t contours) {
+        auto g = std::make_unique<CGlyph>(1);
+        AddSquare(*g, 0, 0);
+        testing::KeepTriangle(*g, 100, 300, contours);
+        return g;
+    };
+    auto g = withKept(1);
+    ASSERT_EQ(ShiftMastersAlongX(*g, 0, 10, 2.048), 0);
+    EXPECT_EQ(Pos(*g, 0).x, 10);
+    ASSERT_NE(g->TTData(), nullptr);
+    const CGlyphTTData& tt = *g->TTData();
+    EXPECT_EQ(tt.points[0].x, 120);
+    EXPECT_EQ(tt.points[1].x, 220);
+    EXPECT_EQ(tt.points[1].y, 300);
+    EXPECT_EQ(tt.box.xMin, 120);
+    EXPECT_EQ(tt.box.xMax, 320);
+    EXPECT_EQ(tt.leftSideBearing, 120);
+    EXPECT_EQ(tt.instructions.size(), 2u);
+
+    // A composite's records, a glyph of two masters and a move out of the
+    // 16-bit range drop the kept data, as any other move does.
+    auto composite = withKept(-1);
+    ASSERT_EQ(ShiftMastersAlongX(*composite, 0, 10, 2.048), 0);
+    EXPECT_EQ(composite->TTData(), nullptr);
+    auto masters = TwoMasterGlyph();
+    masters->EnsureTTData().contourCount = 1;
+    ASSERT_EQ(ShiftMastersAlongX(*masters, -1, 10, 2.048), 0);
+    EXPECT_EQ(masters->TTData(), nullptr);
+    auto far = withKept(1);
+    far->TTData()->points[2].x = 32700;
+    ASSERT_EQ(ShiftMastersAlongX(*far, 0, 100, 2.048), 0);
+    EXPECT_EQ(far->TTData(), nullptr);
+}
+
 TEST(ShiftMasters, GuidesKeepPassingThroughTheSamePoints)
 {
     auto g = TwoMasterGlyph();

@@ -324,6 +324,27 @@ TEST(WholeFontRuns, AGlyphThatMovesLosesItsKeptTrueTypePoints)
     }
 }
 
+TEST(WholeFontRuns, KeptPointsOfASimpleGlyphMoveWithItsOutline)
+{
+    // Kept points at 2048 units for a font of 1000: moving 30 units to the
+    // left (from 50 to 20) moves them 61 units.
+    SquaresFont squares;
+    squares.font.fontInfo.unitsPerEm = 1000;
+    squares.font.ttParams.unitsPerEm = 2048;
+    testing::KeepTriangle(*squares.font.GlyphAt(0), 102, 500);
+    AutoMetricsParams params;
+    params.leftSpace = 20;
+    params.rightSpace = 50;
+    AutoMetricsForString(squares.font, {0}, params, 0, nullptr, nullptr);
+    EXPECT_EQ(squares.LeftBearing(0), 20);
+    ASSERT_NE(squares.font.GlyphAt(0)->TTData(), nullptr);
+    const CGlyphTTData& moved = *squares.font.GlyphAt(0)->TTData();
+    EXPECT_EQ(moved.points[0].x, 41);
+    EXPECT_EQ(moved.box.xMax, 439);
+    EXPECT_EQ(moved.leftSideBearing, 41);
+    EXPECT_EQ(moved.instructions.size(), 2u);
+}
+
 TEST(KerningResets, EachChoiceRemovesItsPairs)
 {
     // Pairs A-B, A-C, B-A, C-B; the string is "AB" plus a record naming no glyph.

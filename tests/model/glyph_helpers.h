@@ -266,4 +266,18 @@ void BuildCraftedComposite(size_t k, int32_t first, At at)
     }
 }
 
+// Kept TrueType data of a one-contour triangle from x0 to x1 (300 high,
+// with a program), as the import keeps a simple glyph.
+inline CGlyphTTData& KeepTriangle(CGlyph& glyph, int16_t x0, int16_t x1, int16_t contours = 1)
+{
+    CGlyphTTData& tt = glyph.EnsureTTData();
+    tt.contourCount = contours;
+    tt.contourEnds = {2};
+    tt.points = {TTPoint{1, x0, 0}, TTPoint{0, static_cast<int16_t>((x0 + x1) / 2), 300}, TTPoint{1, x1, 0}};
+    tt.box = ShortBox{x0, 0, x1, 300};
+    tt.leftSideBearing = x0;
+    tt.instructions = {0xB0, 0x00};
+    return tt;
+}
+
 }  // namespace morvane::testing

@@ -8,6 +8,8 @@ table layer's tests to compare with their own reading.
   tt_oracle.py glyphs STEP FONT... every STEP-th glyph record, composites flattened
   tt_oracle.py metrics FONT...     head, hhea, advances and side bearings
   tt_oracle.py maxp FONT...        maxp outline statistics recalculated
+  tt_oracle.py hhea FONT...        hhea's side-bearing extremes as stored and as recalculated
+  tt_oracle.py ftopen FONT...      whether FreeType opens the font and loads every glyph
   tt_oracle.py ttxdiff TAGS A B    per table of TAGS (comma-separated): "same TAG" when
                                    fontTools decodes it equally from A and B, else
                                    "differs TAG" and the first differing lines
@@ -123,6 +125,36 @@ def metrics(path):
     print("extremes %d %d %d %d" % (hh.advanceWidthMax, hh.minLeftSideBearing, hh.minRightSideBearing, hh.xMaxExtent))
     hm = font["hmtx"]
     print("hmtx " + " ".join("%d,%d" % hm[n] for n in font.getGlyphOrder()))
+
+
+def hhea(path):
+    """hhea's minLeftSideBearing, minRightSideBearing and xMaxExtent as
+    stored, then as fontTools recalculates them from hmtx and glyf."""
+    font = TTFont(path)
+    print("font %s" % path)
+    hh = font["hhea"]
+    keys = ("minLeftSideBearing", "minRightSideBearing", "xMaxExtent")
+    print("stored " + " ".join("%d" % getattr(hh, k) for k in keys))
+    hh.recalc(font)
+    print("recalc " + " ".join("%d" % getattr(hh, k) for k in keys))
+
+
+def ftopen(path):
+    """Whether FreeType opens the font ("opened GLYPHS" after loading every
+    glyph unhinted) or refuses it ("refused ERROR")."""
+    import freetype
+    print("font %s" % path)
+    try:
+        face = freetype.Face(path)
+        if face.is_scalable:
+            face.set_char_size(12 * 64)
+        elif face.num_fixed_sizes:
+            face.select_size(0)
+        for gi in range(face.num_glyphs):
+            face.load_glyph(gi, freetype.FT_LOAD_NO_HINTING)
+        print("opened %d" % face.num_glyphs)
+    except freetype.FT_Exception as e:
+        print("refused %s" % e)
 
 
 def maxp(path):
@@ -271,7 +303,7 @@ def fixture(kind, out):
     font.save(out)
 
 
-COMMANDS = {"unicode": unicode, "cmap": cmap, "names": names, "post": post, "kern": kern, "os2": os2, "directory": directory, "check": check, "instr": instr, "metrics": metrics, "maxp": maxp}
+COMMANDS = {"unicode": unicode, "cmap": cmap, "names": names, "post": post, "kern": kern, "os2": os2, "directory": directory, "check": check, "instr": instr, "metrics": metrics, "maxp": maxp, "hhea": hhea, "ftopen": ftopen}
 
 
 def ftadvances(ppems, path):

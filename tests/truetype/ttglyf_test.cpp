@@ -3,6 +3,7 @@
 // malformed data.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -336,6 +337,53 @@ TEST(TTHeadTest, WriteStampsDatesAndTheBoxOfTheGlyphsWithOutlines)
     EXPECT_EQ(head->yMax, 700);
     // An empty glyph does not raise advanceWidthMax.
     EXPECT_EQ(b.font.GetTableAs<hheaTABLE>(TT_hhea)->advanceWidthMax, 600);
+}
+
+TEST(TTHeadTest, HheaExtremesAreThoseOfTheWrittenMetrics)
+{
+    // Records made here with side bearings 100 and 50, boxes 100-300 and
+    // 50-450 (not computed yet) and advances 500 and 600: the bearings are
+    // written as given, and hhea has bearings from 50, right bearings from
+    // 150 and the extent up to 450.
+    HandMadeFont b;
+    b.Empty()->advanceWidth = 300;
+    for (const auto& [x0, x1, advance] : {std::array<int, 3>{100, 300, 500}, std::array<int, 3>{50, 450, 600}}) {
+        auto g = std::make_unique<TTGLYPH>();
+        g->AddContour(std::vector<TTPoint>{Pt(x0, 0), Pt(x1, 500), Pt(x0, 500)});
+        g->advanceWidth = static_cast<uint16_t>(advance);
+        g->leftSideBearing = static_cast<int16_t>(x0);
+        b.glyf->AddGlyph(std::move(g));
+    }
+    TempDir dir;
+    const std::string path = dir.File("extremes.ttf");
+    ASSERT_TRUE(WriteFileSafely(path, b.Write()).Ok());
+    TTF back;
+    ASSERT_TRUE(back.OpenFile(path).Ok());
+    const auto* hhea = back.GetTableAs<hheaTABLE>(TT_hhea);
+    EXPECT_EQ(back.GetTableAs<glyfTABLE>(TT_glyf)->Glyph(1)->leftSideBearing, 100);
+    EXPECT_EQ(back.GetTableAs<glyfTABLE>(TT_glyf)->Glyph(2)->leftSideBearing, 50);
+    EXPECT_EQ(hhea->minLeftSideBearing, 50);
+    EXPECT_EQ(hhea->minRightSideBearing, 150);
+    EXPECT_EQ(hhea->xMaxExtent, 450);
+
+    // Without a glyph with contours all three are 0.
+    HandMadeFont empty;
+    empty.Empty()->advanceWidth = 300;
+    const std::string emptyPath = dir.File("empty.ttf");
+    ASSERT_TRUE(WriteFileSafely(emptyPath, empty.Write()).Ok());
+    TTF emptyBack;
+    ASSERT_TRUE(emptyBack.OpenFile(emptyPath).Ok());
+    const auto* none = emptyBack.GetTableAs<hheaTABLE>(TT_hhea);
+    EXPECT_EQ(none->minLeftSideBearing, 0);
+    EXPECT_EQ(none->minRightSideBearing, 0);
+    EXPECT_EQ(none->xMaxExtent, 0);
+
+    if (!HaveFontTools()) GTEST_SKIP() << "python3-fonttools is not installed";
+    const auto oracle = RunOracle("hhea", {path, emptyPath});
+    for (const std::string& p : {path, emptyPath}) {
+        ASSERT_EQ(oracle.at(p).size(), 2u) << p;
+        EXPECT_EQ(oracle.at(p)[0].substr(7), oracle.at(p)[1].substr(7)) << p;
+    }
 }
 
 TEST(TTLocaTest, FormatSwitchesAboveTheShortRange)

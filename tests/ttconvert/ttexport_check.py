@@ -7,6 +7,15 @@
                (composite), then "M code glyph" for the best cmap
   advances FONT PPEM...   FreeType's hinted advances (python3-freetype)
   hdmx FONT    the hdmx device records
+  direction FONT   the glyphs with an outer contour (all its points inside
+               an even number of others) that runs counter-clockwise, by the signed
+               area of fontTools' pen: "D name" each, then "glyphs N"
+  heights FONT CHARS   the top of each character's hinted outline in FreeType
+               at 9-24 ppem: "X ppem c=top ..." (pixels; the interpreter is
+               FREETYPE_PROPERTIES's)
+  metrics FONT  "W advance,lsb ..." of hmtx in glyph order, then hhea's
+               extremes as stored and as fontTools recalculates them:
+               "E lsb rsb extent" and "R lsb rsb extent"
   composites FONT SOURCE PPEM...  FreeType's hinted rendering of the glyphs
                that are composites of hinted glyphs in SOURCE (every simple
                glyph they are built of has instructions), found by name:
@@ -122,3 +131,88 @@ def composites(path, source, sizes):
 
 if __name__ == "__main__" and sys.argv[1] == "composites":
     composites(sys.argv[2], sys.argv[3], [int(s) for s in sys.argv[4:]])
+
+
+def direction(path):
+    from fontTools.pens.areaPen import AreaPen
+    from fontTools.pens.recordingPen import RecordingPen
+
+    font = TTFont(path)
+    glyphs = font.getGlyphSet()
+    glyf = font["glyf"]
+    count = 0
+    for name in font.getGlyphOrder():
+        g = glyf[name]
+        if g.numberOfContours <= 0:
+            continue
+        count += 1
+        coords, ends, _ = g.getCoordinates(glyf)
+        polygons, start = [], 0
+        for end in ends:
+            polygons.append(list(coords[start:end + 1]))
+            start = end + 1
+        rec = RecordingPen()
+        glyphs[name].draw(rec)
+        areas, pen = [], None
+        for op, args in rec.value:
+            if op == "moveTo":
+                pen = AreaPen()
+            getattr(pen, op)(*args)
+            if op in ("closePath", "endPath"):
+                areas.append(pen.value)
+
+        def inside(pt, poly):
+            x, y = pt
+            hit = False
+            for k in range(len(poly)):
+                (x0, y0), (x1, y1) = poly[k - 1], poly[k]
+                if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+                    hit = not hit
+            return hit
+
+        for k, poly in enumerate(polygons):
+            if k >= len(areas) or not poly:
+                continue
+            # Contours that cross are apart: one is inside another when all
+            # its points are.
+            depth = sum(1 for j, other in enumerate(polygons)
+                        if j != k and all(inside(p, other) for p in poly))
+            # fontTools' AreaPen counts clockwise contours negative.
+            if depth % 2 == 0 and areas[k] > 0:
+                print("D", name)
+                break
+    print("glyphs", count)
+
+
+def heights(path, chars):
+    import freetype
+
+    face = freetype.Face(path)
+    for ppem in range(9, 25):
+        face.set_pixel_sizes(0, ppem)
+        tops = []
+        for c in chars:
+            face.load_char(c, freetype.FT_LOAD_DEFAULT | freetype.FT_LOAD_NO_BITMAP)
+            tops.append("%s=%g" % (c, max(p[1] for p in face.glyph.outline.points) / 64.0))
+        print("X", ppem, " ".join(tops))
+
+
+def metrics(path):
+    font = TTFont(path)
+    hmtx = font["hmtx"]
+    print("W " + " ".join("%d,%d" % hmtx[n] for n in font.getGlyphOrder()))
+    hh = font["hhea"]
+    keys = ("minLeftSideBearing", "minRightSideBearing", "xMaxExtent")
+    print("E " + " ".join("%d" % getattr(hh, k) for k in keys))
+    hh.recalc(font)
+    print("R " + " ".join("%d" % getattr(hh, k) for k in keys))
+
+
+if __name__ == "__main__" and sys.argv[1] == "direction":
+    direction(sys.argv[2])
+
+if __name__ == "__main__" and sys.argv[1] == "heights":
+    heights(sys.argv[2], sys.argv[3])
+
+if __name__ == "__main__" and sys.argv[1] == "metrics":
+    metrics(sys.argv[2])

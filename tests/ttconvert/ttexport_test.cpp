@@ -4,6 +4,7 @@
 // failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,51 @@ TEST(TTExport, OptionsGiveTheFlags)
     EXPECT_EQ(o.unicodeRangePercent, 5);
 }
 
+TEST(TTExport, ContoursTurnTheTrueTypeWay)
+{
+    const auto square = [](int16_t x0, int16_t y0, int16_t x1, int16_t y1, bool clockwise) {
+        std::vector<TTPoint> p = {TTPoint{1, x0, y0}, TTPoint{1, x1, y0}, TTPoint{1, x1, y1}, TTPoint{1, x0, y1}};
+        if (clockwise) std::reverse(p.begin() + 1, p.end());
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::vector<TTPoint>> contours;
+        std::vector<bool> turned;
+    };
+    const Case cases[] = {
+        // Drawn the PostScript way: both turn.
+        {"outer and hole", {square(0, 0, 500, 500, false), square(100, 100, 400, 400, true)}, {true, true}},
+        // Already the TrueType way: nothing turns.
+        {"turned already", {square(0, 0, 500, 500, true), square(100, 100, 400, 400, false)}, {false, false}},
+        // Two crossing outer contours, one drawn each way: the
+        // counter-clockwise one turns.
+        {"crossing", {square(0, 0, 300, 300, false), square(200, 200, 500, 500, true)}, {true, false}},
+        // An island inside the hole is outer again.
+        {"island",
+         {square(0, 0, 900, 900, false), square(100, 100, 800, 800, true), square(300, 300, 600, 600, false)},
+         {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTGLYPH record;
+        for (const auto& contour : c.contours) record.AddContour(contour);
+        const std::vector<TTPoint> before = record.points;
+        const std::vector<int32_t> map = TurnContours(record);
+        ASSERT_EQ(map.size(), before.size());
+        for (size_t k = 0; k < c.contours.size(); ++k) {
+            const int32_t first = static_cast<int32_t>(4 * k);
+            // The first point stays; a turned contour runs backwards from it.
+            EXPECT_EQ(map[static_cast<size_t>(first)], first);
+            EXPECT_EQ(map[static_cast<size_t>(first + 1)], c.turned[k] ? first + 3 : first + 1);
+        }
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(record.points[static_cast<size_t>(map[i])].x, before[i].x) << i;
+            EXPECT_EQ(record.points[static_cast<size_t>(map[i])].y, before[i].y) << i;
+        }
+    }
+}
+
 TEST(TTExport, GlyphRecordsCompositesAndOrder)
 {
     auto font = SmallFont();
@@ -275,6 +321,9 @@ TEST(TTExport, KeepScalesNewOutlinesAndCopiesKeptGlyphs)
     tt.instructions = {0xB0, 0x01, 0x1D};  // PUSHB 1, MDAP... any bytes
     tt.advanceWidth = 2100;
     tt.glyphByte = 9;
+    // The import's advance of it (2100 / 2.048 = 1025.4): unchanged, so the
+    // kept one is written.
+    font->GlyphAt(2)->SetAdvance(0, ShortPoint(1025, 0));
     font->ttParams.fpgm = {0xB0, 0x00, 0x2C, 0x2D};
     font->ttParams.maxFunctionDefs = 1;
 

@@ -226,12 +226,20 @@ inline void CompareWithModel(const CFontObject& font, const CTrueTypeExporter& e
         if (q->HasCurveNodes()) {
             ASSERT_EQ(ConvertToQuadratic(*q), 1);
         }
+        // Each contour turned around its first point: the file's outer
+        // contours run clockwise.
         std::vector<std::array<int32_t, 3>> nodes;
+        size_t contourStart = 0;
         for (int32_t n = 0; n < q->NodeCount() && q->NodeCount() > 1; ++n) {
             const OutlineNode* node = q->NodeAt(n);
+            if (node->Type() == NODE_MOVE) {
+                std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(std::min(contourStart + 1, nodes.size())), nodes.end());
+                contourStart = nodes.size();
+            }
             const ShortPoint& p = node->Point(0, 0, q->MasterCount());
             nodes.push_back({p.x, p.y, node->Type() != NODE_QOFFCURVE});
         }
+        std::reverse(nodes.begin() + static_cast<std::ptrdiff_t>(std::min(contourStart + 1, nodes.size())), nodes.end());
         ASSERT_EQ(got.points.size(), nodes.size());
         for (size_t k = 0; k < nodes.size(); ++k) {
             EXPECT_TRUE(Near(got.points[k][0], nodes[k][0], s) && Near(got.points[k][1], nodes[k][1], s))

@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(TTExportTools, ImportedFont, ::testing::Values(kDejaVuS
 // Generated hinting as FreeType runs it: the tops and bottoms of H, x, o and
 // n at 9-16 ppem lie on whole pixels, and x and n share their x-height. The
 // FreeFont faces have Greek letters taller than the Latin ones and serifs
-// whose flat tops carry no hint.
+// whose flat tops carry no hint; Gentium Italic's x has slanted feet a
+// little below the baseline, outside every zone.
 class CrispFont : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CrispFont, HintedEdgesOnWholePixels)
@@ -213,7 +214,8 @@ TEST_P(CrispFont, HintedEdgesOnWholePixels)
 INSTANTIATE_TEST_SUITE_P(TTExportTools, CrispFont,
                          ::testing::Values(kDejaVuSans, kLiberationSans,
                                            "/usr/share/fonts/truetype/freefont/FreeSerifItalic.ttf",
-                                           "/usr/share/fonts/truetype/freefont/FreeSansBoldOblique.ttf"));
+                                           "/usr/share/fonts/truetype/freefont/FreeSansBoldOblique.ttf",
+                                           "/usr/share/fonts/truetype/gentium/Gentium-I.ttf"));
 
 // Keep mode (the options' default flags): the imported programs, control
 // values and glyph instructions go back out with the kept units per em. The

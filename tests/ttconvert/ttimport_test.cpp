@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "truetype/ttfont.h"
 #include "truetype/ttglyf.h"
 #include "ttconvert/import_dump.h"
+#include "ttconvert/ttexport.h"
 #include "ttconvert/ttimport.h"
 
 namespace morvane {
@@ -267,6 +269,80 @@ TEST(TrueTypeImport, VariationSequencesAndCodesAboveTheBasicPlaneAreReported)
     EXPECT_EQ(importer.UncarriedMappings(), 3u);
     EXPECT_TRUE(importer.HasOutlines());
     EXPECT_EQ(font->FindGlyph("B")->CodeAt(0), 0x42);
+}
+
+// Fonts of embedded bitmaps from Debian: colour bitmaps without a glyf table
+// (NotoColorEmoji), bitmap strikes beside one outline glyph (Wine's
+// courier.ttf) and strikes beside an empty glyf table whose loca covers no
+// glyph (Terminus). Through the table layer each is refused with a reason
+// or written as FreeType opens it; through the import each is refused for
+// holding bitmaps, or opened with the bitmap tables named, and exported as
+// FreeType opens it.
+TEST(TrueTypeImport, BitmapFontsAreToldAsSuchAndNothingWrittenFreeTypeRefuses)
+{
+    if (!HaveFontTools() || std::system("/usr/bin/python3 -c 'import freetype' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs python3-fonttools and python3-freetype";
+    struct Case {
+        const char* path;
+        const char* package;
+        bool tableLayerWrites;
+        bool imports;
+        std::vector<std::string> bitmaps;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "fonts-noto-color-emoji", false, false, {"CBDT", "CBLC"}},
+        {"/usr/share/wine/fonts/courier.ttf", "fonts-wine", true, true, {"EBDT", "EBLC"}},
+        {"/usr/share/fonts/opentype/terminus/terminus-normal.otb", "fonts-terminus-otb", false, false, {"EBDT", "EBLC"}},
+    };
+    tttest::TempDir dir;
+    int32_t run = 0;
+    for (const Case& c : cases) {
+        if (!HaveFile(c.path)) continue;
+        SCOPED_TRACE(c.path);
+        ++run;
+        // The table layer: read and written back, or refused.
+        TTF table;
+        const IoStatus opened = table.OpenFile(c.path);
+        std::vector<uint8_t> bytes;
+        const bool written = opened.Ok() && table.WriteToBytes(bytes) != 0;
+        EXPECT_EQ(written, c.tableLayerWrites) << table.Status().Message();
+        if (opened.Ok() && !written) {
+            EXPECT_NE(table.Status().Message().find("embedded bitmaps"), std::string::npos) << table.Status().Message();
+        }
+        if (!opened.Ok()) {
+            EXPECT_FALSE(opened.Message().empty());
+        }
+        if (written) {
+            const std::string copy = dir.File("table.ttf");
+            ASSERT_TRUE(WriteFileSafely(copy, bytes).Ok());
+            const auto oracle = tttest::RunOracle("ftopen", {copy});
+            ASSERT_EQ(oracle.at(copy).size(), 1u);
+            EXPECT_EQ(oracle.at(copy)[0].rfind("opened", 0), 0u) << oracle.at(copy)[0];
+        }
+
+        // The import.
+        CTrueTypeImporter importer(c.path);
+        std::unique_ptr<CFontObject> font;
+        const int32_t result = importer.Import(font, nullptr, TTIMPORT_DOCUMENT);
+        ASSERT_EQ(result == TTIMPORT_OK, c.imports) << importer.Status().Message();
+        if (!c.imports) {
+            for (const char* part : {"embedded bitmaps", "does not edit", c.bitmaps[0].c_str()})
+                EXPECT_NE(importer.Status().Message().find(part), std::string::npos) << importer.Status().Message();
+            continue;
+        }
+        EXPECT_EQ(importer.BitmapTables(), c.bitmaps);
+        EXPECT_TRUE(importer.HasOutlines());
+        font->RebuildSlots();
+        const std::string exported = dir.File("exported.ttf");
+        CTrueTypeExporter e(exported);
+        ASSERT_EQ(e.Export(*font, nullptr, TTE_HINT | TTE_KEEP | TTE_AUTOHINT | TTE_STORED), TTE_OK)
+            << e.Status().Message();
+        const auto oracle = tttest::RunOracle("ftopen", {exported});
+        ASSERT_EQ(oracle.at(exported).size(), 1u);
+        EXPECT_EQ(oracle.at(exported)[0].rfind("opened", 0), 0u) << oracle.at(exported)[0];
+    }
+    if (run == 0)
+        GTEST_SKIP() << "none of the bitmap fonts is installed (fonts-noto-color-emoji, fonts-wine, fonts-terminus-otb)";
 }
 
 TEST(TrueTypeImport, BigGlyphOffCurveContourComponentsAndKerning)

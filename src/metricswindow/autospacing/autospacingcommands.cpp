@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include "geometry/transform.h"
 #include "metrics/autospacingruns.h"
 #include "metricswindow/autospacing/autospacingdialogs.h"
 #include "metricswindow/metricswindow.h"
@@ -213,7 +214,8 @@ void AutoMetricsCurrentGlyph(IAutoSpacingWindow& window, int32_t record, const A
         return;
     const int32_t glyphIndex = window.RecordGlyph(record);
     GlyphChanging(window, glyphIndex);
-    AutoSpaceGlyph(font->GlyphAt(glyphIndex), params, window.Master(), font->glyphs.List(), Renderer());
+    AutoSpaceGlyph(font->GlyphAt(glyphIndex), params, window.Master(), font->glyphs.List(), Renderer(),
+                   KeptUnitsPerFontUnit(*font));
     FontChanged(window, glyphIndex);
     window.UpdateMetricsBar(kBarSideBearings);
 }
