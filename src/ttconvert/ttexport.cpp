@@ -106,13 +106,18 @@ int32_t MetricsComponent(const TTGLYPH& g)
     return -1;
 }
 
-// Composites with USE_MY_METRICS take their component's advance.
-void TakeComponentAdvances(glyfTABLE& glyf)
+// Composites with USE_MY_METRICS take their component's advance; one whose
+// own advance was edited (ownAdvance) keeps it and loses the flag.
+void TakeComponentAdvances(glyfTABLE& glyf, const std::vector<uint8_t>& ownAdvance)
 {
     // A composite that takes the metrics of a component is as wide as that
     // component's glyph is written, whose advance may have been edited
     // since the font was read; so are composites that take theirs from it.
     const int32_t n = glyf.GlyphCount();
+    for (int32_t i = 0; i < n && static_cast<size_t>(i) < ownAdvance.size(); ++i) {
+        if (!ownAdvance[static_cast<size_t>(i)]) continue;
+        for (TTComponent& c : glyf.Glyph(i)->components) c.flags &= static_cast<uint16_t>(~USE_MY_METRICS);
+    }
     enum : uint8_t { kNew, kOnChain, kDone };
     std::vector<uint8_t> state(static_cast<size_t>(std::max(n, 0)), kNew);
     std::vector<int32_t> chain;
@@ -182,7 +187,12 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
     if (!ExportGlyphs(font, ttf, progress)) return error_;
 
     auto* glyf = ttf.GetTableAs<glyfTABLE>(TT_glyf);
-    TakeComponentAdvances(*glyf);
+    std::vector<uint8_t> ownAdvance(static_cast<size_t>(glyf->GlyphCount()), 0);
+    for (int32_t i = 0; i < glyf->GlyphCount(); ++i) {
+        const CGlyph* g = GlyphOfPosition(font, i);
+        ownAdvance[static_cast<size_t>(i)] = g && g->TTData() && !KeptAdvanceHolds(*g, 0);
+    }
+    TakeComponentAdvances(*glyf, ownAdvance);
     for (int i = 0; i < glyf->GlyphCount(); ++i) {
         TTGLYPH* g = glyf->Glyph(i);
         // A new record's bearing becomes its xMin; a kept one keeps its
@@ -686,16 +696,23 @@ std::unique_ptr<TTGLYPH> CTrueTypeExporter::ConvertGlyph(double /*fontUnitsPerEm
     return record;
 }
 
+bool CTrueTypeExporter::KeptAdvanceHolds(const CGlyph& glyph, int axis) const
+{
+    const CGlyphTTData* tt = glyph.TTData();
+    if (!tt || !keptUnits_) return false;
+    const ShortPoint advance = glyph.Advance(0);
+    const int32_t kept = axis == 0 ? tt->advanceWidth : tt->advanceHeight;
+    return Clamp16(ScaleUnits(kept, importScale_)) == (axis == 0 ? advance.x : advance.y);
+}
+
 uint16_t CTrueTypeExporter::AdvanceOf(const CGlyph& glyph, int axis) const
 {
-    const ShortPoint advance = glyph.Advance(0);
-    const int32_t value = axis == 0 ? advance.x : advance.y;
     // An advance the import read and nobody changed is written as the file
     // had it: scaling it back could land one unit off.
-    if (const CGlyphTTData* tt = glyph.TTData(); tt && keptUnits_) {
-        const int32_t kept = axis == 0 ? tt->advanceWidth : tt->advanceHeight;
-        if (Clamp16(ScaleUnits(kept, importScale_)) == value) return static_cast<uint16_t>(kept);
-    }
+    if (KeptAdvanceHolds(glyph, axis))
+        return axis == 0 ? glyph.TTData()->advanceWidth : glyph.TTData()->advanceHeight;
+    const ShortPoint advance = glyph.Advance(0);
+    const int32_t value = axis == 0 ? advance.x : advance.y;
     return static_cast<uint16_t>(std::clamp(RoundHalfDown(value * scale_), 0, 0xFFFF));
 }
 

@@ -147,6 +147,9 @@ private:
     void HintGlyph(const CFontObject& font, CGlyph& copy, TTGLYPH& record);
     // A glyph's advance width (axis 0) or height (1) in the file's units.
     uint16_t AdvanceOf(const CGlyph& glyph, int axis) const;
+    // Whether the glyph's advance on the axis is still the one its kept
+    // TrueType data was read with.
+    bool KeptAdvanceHolds(const CGlyph& glyph, int axis) const;
 
     // ttexporttables.cpp
     bool BuildFontPrograms(const CFontObject& font, TTF& ttf);

@@ -680,13 +680,19 @@ TEST(TTExport, ACompositeThatTakesAComponentsMetricsIsAsWideAsThatGlyphIsWritten
     composite("Aring", 2, xy | USE_MY_METRICS);          // 6
     composite("Aring.alt", 6, xy | USE_MY_METRICS);      // 7: through Aring
     composite("Aacute", 2, xy);                          // 8: its own advance
+    composite("Agrave", 2, xy | USE_MY_METRICS);         // 9: widened by the designer
+    font->GlyphAt(9)->SetAdvance(0, ShortPoint(700, 0));
     ReadBack r(Export(*font, TTE_HINT | TTE_KEEP));
-    for (int32_t g : {6, 7, 8}) ASSERT_EQ(r.glyph(g).kind, TT_GLYPH_COMPOSITE) << g;
+    for (int32_t g : {6, 7, 8, 9}) ASSERT_EQ(r.glyph(g).kind, TT_GLYPH_COMPOSITE) << g;
     EXPECT_EQ(r.glyph(2).advanceWidth, 600);
     EXPECT_EQ(r.glyph(6).advanceWidth, 600);
     EXPECT_TRUE(r.glyph(6).components[0].flags & USE_MY_METRICS);
     EXPECT_EQ(r.glyph(7).advanceWidth, 600);
     EXPECT_EQ(r.glyph(8).advanceWidth, 555);
+    // The advance the designer gave stays, and the flag that would take it
+    // back goes.
+    EXPECT_EQ(r.glyph(9).advanceWidth, 700);
+    EXPECT_FALSE(r.glyph(9).components[0].flags & USE_MY_METRICS);
 }
 
 TEST(TTExport, DecompositionPastTheNodeBudgetIsRefused)
