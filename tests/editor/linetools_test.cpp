@@ -62,6 +62,7 @@ struct LineFixture : test::CanvasFixture {
 
     LineFixture()
     {
+        lineFrame.log = &mainFrame;
         canvas->SetFrame(&lineFrame);
         canvas->SetViewFlags(VIEW_NODES | VIEW_HINTS | VIEW_GUIDES);
         EditToolSubTools() = EditSubTools{};

@@ -279,7 +279,7 @@ const CViewMapping* CCompleteEditFrame::RulerMapping() const
 void CCompleteEditFrame::RefuseRulerDrag(int32_t ruler)
 {
     MessageBeep(kBeepStop);
-    SendMessage(WM_UPDATERULERS, static_cast<uintptr_t>(ruler), 0);
+    UpdateRulers(ruler);
 }
 
 bool CCompleteEditFrame::DragNewLine(int32_t ruler, uint32_t keyFlags)
@@ -327,7 +327,7 @@ void CCompleteEditFrame::OnRulerReleased(int32_t ruler, uint32_t, QPoint)
 {
     // A drag that made something ends in its tool, which releases the
     // ruler; this release had nothing to drag.
-    SendMessage(WM_UPDATERULERS, static_cast<uintptr_t>(ruler), 0);
+    UpdateRulers(ruler);
 }
 
 // ---- The canvas's requests --------------------------------------------------------
@@ -374,10 +374,6 @@ void CCompleteEditFrame::ShowContextMenu(int32_t kind, const ContextMenuRequest&
     OnCanvasRequest(kind, reinterpret_cast<intptr_t>(&request));
 }
 
-void CCompleteEditFrame::OnObjectSelected(int32_t kind, int32_t index)
-{
-    SendMessage(WM_OBJECTSELECTED, static_cast<uintptr_t>(kind), index);
-}
 
 // ---- Messages ---------------------------------------------------------------------
 
@@ -394,7 +390,7 @@ intptr_t CCompleteEditFrame::WindowProc(uint32_t message, uintptr_t wParam, intp
         OnCanvasRequest(static_cast<int32_t>(wParam), lParam);
         return 0;
     case WM_TOOLFINISHED:
-        m_commandMode = COMMAND_MODE_NONE;
+        OnToolFinished();
         return 0;
     case WM_ACTIVATETOOLPANELBAR:
         OnShowPanel(wParam != 0);

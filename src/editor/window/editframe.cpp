@@ -110,6 +110,13 @@ intptr_t CEditFrame::OnCanvasMessage(uint32_t message, uintptr_t wParam, intptr_
     return SendMessage(message, wParam, lParam);
 }
 
+void CEditFrame::OnGlyphChanged(int32_t glyphIndex, intptr_t sender)
+{
+    if (m_mainFrame != nullptr) SendGlyphChanged(*m_mainFrame, glyphIndex, sender);
+}
+
+void CEditFrame::ShowToolPrompt(uint32_t promptId) { SendToMain(WM_SHOWTOOLPROMPT, promptId, 0); }
+
 void CEditFrame::RepaintCanvas()
 {
     if (m_canvas != nullptr) m_canvas->InvalidateRect(nullptr);
@@ -231,7 +238,7 @@ void CEditFrame::SelectGlyph(int32_t glyphIndex, bool notifyTool)
     if (notifyTool) {
         if (CGlyphTool* tool = Tool()) tool->OnGlyphEntered();
     }
-    SendMessage(WM_OBJECTSELECTED, 0, 0);
+    OnObjectSelected(0, 0);
 }
 
 void CEditFrame::ShowGlyph(int32_t code)

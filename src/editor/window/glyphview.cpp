@@ -362,7 +362,7 @@ void GlyphView::OnActivationChanged(bool active)
         if (m_hooks.propertiesExist && m_hooks.propertiesExist() && m_hooks.showProperties)
             m_hooks.showProperties(0, this, 0, false);
     }
-    SendMessage(WM_ACTIVATETOOLPANELBAR, active ? 1 : 0, 0);
+    OnShowPanel(active);
 }
 
 void GlyphView::closeEvent(QCloseEvent* event)
@@ -395,12 +395,9 @@ intptr_t GlyphView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPar
         return 0;
     case WM_DRAGDROP:
         return OnDrop(wParam, lParam);
-    case WM_OBJECTSELECTED: {
-        const bool exists = m_hooks.propertiesExist && m_hooks.propertiesExist();
-        if (!exists && wParam == 0) return 0;
-        if (m_hooks.showProperties) m_hooks.showProperties(static_cast<int32_t>(wParam), this, lParam, wParam != 0);
+    case WM_OBJECTSELECTED:
+        OnObjectSelected(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
         return 0;
-    }
     case WM_REFRESHPROPERTIES:
         if (m_hooks.refreshProperties) m_hooks.refreshProperties();
         return 0;
@@ -439,11 +436,24 @@ intptr_t GlyphView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPar
         }
         return 0;
     case WM_UPDATESTATUS:
-        if (m_hooks.updateStatus) m_hooks.updateStatus();
+        OnUpdateStatus();
         return 0;
     default:
         return CCompleteEditFrame::WindowProc(message, wParam, lParam);
     }
+}
+
+void GlyphView::OnObjectSelected(int32_t kind, int32_t index)
+{
+    // The glyph's page (kind 0) only in a properties window already open.
+    const bool exists = m_hooks.propertiesExist && m_hooks.propertiesExist();
+    if (!exists && kind == 0) return;
+    if (m_hooks.showProperties) m_hooks.showProperties(kind, this, index, kind != 0);
+}
+
+void GlyphView::OnUpdateStatus()
+{
+    if (m_hooks.updateStatus) m_hooks.updateStatus();
 }
 
 }  // namespace morvane
