@@ -160,13 +160,13 @@ void CCompleteEditFrame::OnViewScrolled(int32_t dx, int32_t dy)
 void CCompleteEditFrame::StartZoomTool()
 {
     CEditFrame::StartZoomTool();
-    if (CMessageTarget* bar = ZoomBarTarget()) bar->SendMessage(WM_SETZOOMCHOICE, 1, 0);
+    if (CZoomBar* bar = ZoomBar()) bar->ShowChoice(0);
 }
 
 void CCompleteEditFrame::FitView()
 {
     CEditFrame::FitView();
-    if (CMessageTarget* bar = ZoomBarTarget()) bar->SendMessage(WM_SETZOOMCHOICE, 1, ZoomPreset());
+    if (CZoomBar* bar = ZoomBar()) bar->ShowChoice(ZoomPreset());
     RepaintRulers();
 }
 
@@ -380,20 +380,11 @@ void CCompleteEditFrame::ShowContextMenu(int32_t kind, const ContextMenuRequest&
 intptr_t CCompleteEditFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case WM_VIEWMOVED:
-        OnViewMoved();
-        return 0;
-    case WM_UPDATERULERS:
-        UpdateRulers(static_cast<int32_t>(wParam));
-        return 0;
     case WM_SHOWCONTEXTMENU:
         OnCanvasRequest(static_cast<int32_t>(wParam), lParam);
         return 0;
     case WM_TOOLFINISHED:
         OnToolFinished();
-        return 0;
-    case WM_ACTIVATETOOLPANELBAR:
-        OnShowPanel(wParam != 0);
         return 0;
     default:
         return CEditFrame::WindowProc(message, wParam, lParam);

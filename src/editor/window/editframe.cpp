@@ -103,8 +103,6 @@ void CEditFrame::SetMainFrame(CMessageTarget* mainFrame)
     if (m_canvas != nullptr) m_canvas->SetMainFrame(mainFrame);
 }
 
-CMessageTarget* CEditFrame::ZoomBarTarget() const { return m_zoomBar; }
-
 intptr_t CEditFrame::OnCanvasMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     return SendMessage(message, wParam, lParam);
@@ -562,15 +560,6 @@ intptr_t CEditFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
         return 0;
     case WM_FONTCHANGED:
         FontChanged(wParam, lParam);
-        return 0;
-    case WM_SHOWTOOLPANEL:
-        OpenToolPanel(static_cast<int32_t>(wParam), reinterpret_cast<const char*>(lParam));
-        return 0;
-    case WM_CLOSETOOLPANEL:
-        CloseToolPanel();
-        return 0;
-    case WM_SHOWTOOLPANELBAR:
-        OnShowPanel(wParam != 0);
         return 0;
     default:
         return CMessageTarget::WindowProc(message, wParam, lParam);

@@ -141,7 +141,6 @@ public:
     // The body that holds the canvas, rulers and scroll bars.
     QWidget* Body() const { return m_body; }
     CZoomBar* ZoomBar() const { return m_zoomBar; }
-    CMessageTarget* ZoomBarTarget() const;
     CFrameToolBar* FrameToolBar() const { return m_frameToolBar; }
 
 protected:

@@ -151,7 +151,7 @@ GlyphView::GlyphView(IChildWindowHost* host, IProfile* profile, GlyphViewHooks h
     CreateFrame();
     CreateRulers();
     SelectEditTool();
-    if (ZoomBarTarget() != nullptr) ZoomBarTarget()->SendMessage(WM_SETZOOMCHOICE, 1, kDefaultZoomPreset);
+    if (ZoomBar() != nullptr) ZoomBar()->ShowChoice(kDefaultZoomPreset);
     if (profile != nullptr) m_canvas->SetViewFlags(LoadViewWord(*profile));
     else m_canvas->SetViewFlags(kViewWordDefault);
     RegisterCommands();
@@ -188,7 +188,6 @@ bool GlyphView::CreateZoomBar()
         m_zoomBar = nullptr;
         return false;
     }
-    m_zoomBar->SendMessage(WM_SETZOOMCHOICE, 0, reinterpret_cast<intptr_t>(this));
     return true;
 }
 
