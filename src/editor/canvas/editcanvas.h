@@ -28,6 +28,7 @@ class CFontObject;
 class CGlyph;
 class CGlyphTool;
 class CMessageTarget;
+struct MeterRecord;
 
 enum : uint32_t {
     // The dialog code the canvas answers: every key reaches it (Enter,
@@ -97,8 +98,10 @@ public:
     // panes to refresh.
     virtual void ShowToolPrompt(uint32_t /*promptId*/) {}
     virtual void OnUpdateStatus() {}
+    // The Meter tool's measure, for its panel.
+    virtual void OnMeterUpdate(const MeterRecord& /*record*/) {}
     // Every other message to the frame (the drag messages the canvas passes
-    // on, WM_METERUPDATE); the frame's answer.
+    // on); the frame's answer.
     virtual intptr_t OnCanvasMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) { return 0; }
 };
 

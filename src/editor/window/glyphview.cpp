@@ -10,6 +10,7 @@
 
 #include "editor/commands/glyphwindowcommands.h"
 #include "editor/tools/glyphtool.h"
+#include "editor/tools/linemath.h"
 #include "editor/tools/subtools.h"
 #include "editor/window/zoombar.h"
 #include "model/font.h"
@@ -411,23 +412,6 @@ intptr_t GlyphView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPar
         if (retitle) RefreshTitle();
         return result;
     }
-    case WM_METERUPDATE:
-        if (ToolPanel() != nullptr && lParam != 0) {
-            struct MeterRecord {
-                int32_t x, y;
-                double a, b;
-            };
-            const auto* record = reinterpret_cast<const MeterRecord*>(lParam);
-            auto set = [this](int id, const QString& text) {
-                if (auto* w = ToolPanel()->findChild<QWidget*>(QString::number(id)))
-                    w->setProperty("text", text);
-            };
-            set(1802, QString::number(record->x));
-            set(1803, QString::number(record->y));
-            set(1804, QString::asprintf("%.1f", record->a));
-            set(1805, QString::asprintf("%.1f", record->b));
-        }
-        return 0;
     case WM_GETIDLEPROMPT:
         if (CGlyphTool* tool = Tool()) {
             if (m_hooks.updateStatus) m_hooks.updateStatus();
@@ -448,6 +432,18 @@ void GlyphView::OnObjectSelected(int32_t kind, int32_t index)
     const bool exists = m_hooks.propertiesExist && m_hooks.propertiesExist();
     if (!exists && kind == 0) return;
     if (m_hooks.showProperties) m_hooks.showProperties(kind, this, index, kind != 0);
+}
+
+void GlyphView::OnMeterUpdate(const MeterRecord& record)
+{
+    if (ToolPanel() == nullptr) return;
+    auto set = [this](int id, const QString& text) {
+        if (auto* w = ToolPanel()->findChild<QWidget*>(QString::number(id))) w->setProperty("text", text);
+    };
+    set(1802, QString::number(record.dx));
+    set(1803, QString::number(record.dy));
+    set(1804, QString::asprintf("%.1f", record.distance));
+    set(1805, QString::asprintf("%.1f", record.angle));
 }
 
 void GlyphView::OnUpdateStatus()
