@@ -29,9 +29,9 @@ struct Message {
     intptr_t lParam = 0;
 };
 
-// The main frame: records every message. With a font set, it also records
-// the undo state a WM_GLYPHCHANGING asks for in the font's undo ring, as the
-// glyph window does.
+// The main frame: records every message, and what the canvas told the
+// recording frame (below). With a font set, it also records the undo state
+// a change asks for in the font's undo ring, as the glyph window does.
 class RecordingMainFrame : public QObject, public CMessageTarget {
 public:
     RecordingMainFrame() : CMessageTarget(this) {}
@@ -58,21 +58,30 @@ public:
         return ids.empty() ? 0 : ids.back();
     }
 
-protected:
-    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    void Record(uint32_t message, uintptr_t wParam, intptr_t lParam)
     {
         messages.push_back({message, wParam, lParam});
         if (message == WM_GLYPHCHANGING && undoFont != nullptr) {
             const auto index = static_cast<int32_t>(wParam);
             undoFont->undoRing.Push(undoFont->GlyphAt(index), index, static_cast<int32_t>(lParam));
         }
+    }
+
+protected:
+    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        Record(message, wParam, lParam);
         return 0;
     }
 };
 
-// The glyph window's side of the canvas.
+// The glyph window's side of the canvas. The editing protocol and the
+// status calls go into the main frame's log (when one is set) under the
+// message each stands for, so that a test reads, in order, everything the
+// canvas told.
 class RecordingFrame : public IEditCanvasFrame {
 public:
+    RecordingMainFrame* log = nullptr;
     int viewMoved = 0;
     int objectSelected = 0;
     std::vector<int32_t> rulers;
@@ -93,6 +102,24 @@ public:
     void ShowToolPanelBar(bool show) override { panelBars.push_back(show); }
     void OpenToolPanel(int32_t, const char*) override { ++openPanels; }
     void CloseToolPanel() override { --openPanels; }
+    void OnGlyphChanging(int32_t glyphIndex, int32_t tag) override
+    {
+        Record(WM_GLYPHCHANGING, static_cast<uintptr_t>(glyphIndex), tag);
+    }
+    void OnGlyphChanged(int32_t glyphIndex, intptr_t sender) override
+    {
+        Record(WM_GLYPHCHANGED, static_cast<uintptr_t>(glyphIndex), sender);
+    }
+    void OnUndoLastChange() override { Record(WM_UNDOLASTCHANGE, 0, 0); }
+    void OnToolFinished() override { Record(WM_TOOLFINISHED, 0, 0); }
+    void ShowToolPrompt(uint32_t promptId) override { Record(WM_SHOWTOOLPROMPT, promptId, 0); }
+    void OnUpdateStatus() override { Record(WM_UPDATESTATUS, 0, 0); }
+
+private:
+    void Record(uint32_t message, uintptr_t wParam, intptr_t lParam)
+    {
+        if (log != nullptr) log->Record(message, wParam, lParam);
+    }
 };
 
 // A glyph canvas of 400 x 300 pixels, shown at (50, 50) inside a window of
@@ -115,6 +142,7 @@ struct CanvasFixture {
         testing::AddSquare(*glyph, 100, 100, 200);
         index = font.AddGlyph(std::move(glyph), 0);
         top->resize(600, 500);
+        frame.log = &mainFrame;
         canvas = std::make_unique<CGlyphCanvas>(&frame, &mainFrame, top.get());
         canvas->setGeometry(50, 50, 400, 300);
         top->show();

@@ -65,6 +65,7 @@ struct EditFixture : test::CanvasFixture {
 
     EditFixture()
     {
+        editFrame.log = &mainFrame;
         canvas->SetFrame(&editFrame);
         canvas->InstallTool(std::make_unique<CEditTool>(canvas.get()));
         editFrame.objects.clear();
@@ -144,6 +145,81 @@ TEST(EditTool, DraggingANodeMovesItAndRecordsTagTwoShowingItsPosition)
     EXPECT_EQ(f.Tags(), std::vector<intptr_t>{EDIT_TAG_DRAG_POINT});
     EXPECT_EQ(f.mainFrame.Count(WM_GLYPHCHANGED), 1);
     EXPECT_EQ(f.Tool()->GetStatusValues(x, y, tx, ty), 0u);
+}
+
+// What the glyph window would be told, kept with no window at all; the
+// undo states go to the font's undo ring, where the glyph window puts them.
+class UndoRecorder : public IEditCanvasFrame {
+public:
+    explicit UndoRecorder(CFontObject& font) : m_font(font) {}
+    std::vector<std::pair<int32_t, int32_t>> changing;  // (glyph, tag)
+    std::vector<int32_t> changed;
+    std::vector<uint32_t> prompts;
+    int statusUpdates = 0;
+    int undone = 0;
+
+    void OnGlyphChanging(int32_t glyphIndex, int32_t tag) override
+    {
+        changing.emplace_back(glyphIndex, tag);
+        m_font.undoRing.Push(m_font.GlyphAt(glyphIndex), glyphIndex, tag);
+    }
+    void OnGlyphChanged(int32_t glyphIndex, intptr_t) override { changed.push_back(glyphIndex); }
+    void OnUndoLastChange() override { ++undone; }
+    void ShowToolPrompt(uint32_t promptId) override { prompts.push_back(promptId); }
+    void OnUpdateStatus() override { ++statusUpdates; }
+
+private:
+    CFontObject& m_font;
+};
+
+TEST(EditTool, DragsANodeOfATwoMasterGlyphWithNoWindowShown)
+{
+    CGdiResourceSet resources;
+    g_GdiResources = &resources;
+    {
+        CFontObject font{0};
+        auto square = std::make_unique<CGlyph>(2);
+        testing::AddSquare(*square, 100, 100, 200);  // master 1 lies 10 units right
+        const int32_t index = font.AddGlyph(std::move(square), 0);
+        UndoRecorder frame(font);
+        CGlyphCanvas canvas(&frame, nullptr);
+        canvas.resize(400, 300);
+        canvas.BindGlyph(&font, index);
+        canvas.Mapping() = CViewMapping{20, 250, 0.5, -0.5};
+        canvas.SetViewFlags(VIEW_NODES);
+        canvas.Context().masterIndex = 1;
+        canvas.InstallTool(std::make_unique<CEditTool>(&canvas));
+        ASSERT_FALSE(canvas.isVisible());
+        EXPECT_EQ(frame.prompts, std::vector<uint32_t>{IDS_PROMPT_EDIT});
+
+        CGlyph& glyph = *font.GlyphAt(index);
+        const std::vector<NodeValue> before = Nodes(glyph);
+        auto send = [&](QEvent::Type type, ShortPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+            const QPointF at(canvas.Mapping().XToView(p.x), canvas.Mapping().YToView(p.y));
+            QMouseEvent event(type, at, canvas.mapToGlobal(at), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(&canvas, &event);
+        };
+        // Node 0 of master 1, (110, 100), 40 units right and 60 up.
+        send(QEvent::MouseButtonPress, ShortPoint(110, 100), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, ShortPoint(130, 130), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, ShortPoint(150, 160), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, ShortPoint(150, 160), Qt::LeftButton, Qt::NoButton);
+
+        std::vector<NodeValue> expected = before;
+        expected[0].points[1] = ShortPoint(150, 160);  // point 0, master 1
+        EXPECT_EQ(Nodes(glyph), expected) << "only that point of that master moved";
+        EXPECT_EQ(Pos(glyph, 0, 0), ShortPoint(100, 100));
+        EXPECT_EQ(frame.changing, (std::vector<std::pair<int32_t, int32_t>>{{index, EDIT_TAG_DRAG_POINT}}));
+        EXPECT_EQ(frame.changed, std::vector<int32_t>{index});
+        EXPECT_EQ(frame.undone, 0);
+        EXPECT_GT(frame.statusUpdates, 0);
+        // The undo state is the glyph as it was before the drag.
+        std::unique_ptr<CGlyph> undone = font.undoRing.Undo(&glyph, index, 1);
+        ASSERT_NE(undone, nullptr);
+        EXPECT_EQ(Nodes(*undone), before);
+        EXPECT_FALSE(canvas.isVisible());
+    }
+    g_GdiResources = nullptr;
 }
 
 TEST(EditTool, DraggingTheSelectionMovesEverySelectedNodeAndShowsTheDistance)

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "editor/window/glyphview.h"
+#include "recording_view.h"
 #include "model/font.h"
 #include "model/font_helpers.h"
 #include "model/glyph.h"
@@ -29,7 +30,8 @@ namespace morvane::test {
 
 // The main frame's part: it passes the change notices and the undo of the
 // last change back to the glyph window, as the program's main frame does,
-// counts every message and keeps the tags of the undo states asked for.
+// counts every message and keeps the tags of the undo states asked for
+// (those the canvas asks of the window, which records them here, too).
 class GlyphViewHub : public QObject, public CMessageTarget {
 public:
     GlyphViewHub() : CMessageTarget(this) {}
@@ -79,7 +81,9 @@ protected:
         view.reset();
         GlyphViewHooks hooks;
         hooks.activeFont = [this] { return font.get(); };
-        view = std::make_unique<GlyphView>(nullptr, &profile, std::move(hooks));
+        auto recording = std::make_unique<RecordingGlyphView>(nullptr, &profile, std::move(hooks));
+        recording->tags = &hub.tags;
+        view = std::move(recording);
         hub.view = view.get();
         view->SetMainFrame(&hub);
         view->resize(640, 520);

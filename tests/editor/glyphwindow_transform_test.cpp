@@ -38,21 +38,11 @@ using testing::Pos;
 constexpr uint32_t ID_TRANSFORM_SELECTION = 32830;
 constexpr uint32_t ID_PRINT = 57607;
 
-// The main frame's part: the window's undo messages and the end of a tool
-// go to the glyph window.
-class ForwardingMainFrame : public QObject, public CMessageTarget {
+// The main frame's part: it hears the change notices and answers nothing;
+// the window keeps its own undo steps and hears the end of its tools.
+class SilentMainFrame : public QObject, public CMessageTarget {
 public:
-    ForwardingMainFrame() : CMessageTarget(this) {}
-    CMessageTarget* window = nullptr;
-
-protected:
-    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
-    {
-        if (window != nullptr &&
-            (message == WM_GLYPHCHANGING || message == WM_UNDOLASTCHANGE || message == WM_TOOLFINISHED))
-            return window->SendMessage(message, wParam, lParam);
-        return 0;
-    }
+    SilentMainFrame() : CMessageTarget(this) {}
 };
 
 class GlyphWindowTransform : public ::testing::Test {
@@ -68,7 +58,6 @@ protected:
         GlyphViewHooks hooks;
         hooks.activeFont = [this] { return &font; };
         view = std::make_unique<GlyphView>(nullptr, nullptr, std::move(hooks));
-        main.window = view.get();
         view->SetMainFrame(&main);
         view->resize(700, 600);
         view->show();
@@ -90,7 +79,7 @@ protected:
     }
 
     CGdiResourceSet resources;
-    ForwardingMainFrame main;
+    SilentMainFrame main;
     CFontObject font{0};
     int32_t index = -1;
     std::unique_ptr<GlyphView> view;

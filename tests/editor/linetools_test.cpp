@@ -40,11 +40,7 @@ using testing::Pos;
 class Frame : public test::RecordingFrame {
 public:
     std::vector<MeterRecord> records;
-    intptr_t OnCanvasMessage(uint32_t message, uintptr_t, intptr_t lParam) override
-    {
-        if (message == WM_METERUPDATE) records.push_back(*reinterpret_cast<const MeterRecord*>(lParam));
-        return 0;
-    }
+    void OnMeterUpdate(const MeterRecord& record) override { records.push_back(record); }
 };
 
 // The options the tools read, put back after each test.
@@ -62,6 +58,7 @@ struct LineFixture : test::CanvasFixture {
 
     LineFixture()
     {
+        lineFrame.log = &mainFrame;
         canvas->SetFrame(&lineFrame);
         canvas->SetViewFlags(VIEW_NODES | VIEW_HINTS | VIEW_GUIDES);
         EditToolSubTools() = EditSubTools{};

@@ -34,9 +34,7 @@ public:
 protected:
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
-        if (view != nullptr &&
-            (message == WM_GLYPHCHANGING || message == WM_UNDOLASTCHANGE || message == WM_GLYPHCHANGED))
-            return view->SendMessage(message, wParam, lParam);
+        if (view != nullptr && message == WM_GLYPHCHANGED) return view->SendMessage(message, wParam, lParam);
         return 0;
     }
 };

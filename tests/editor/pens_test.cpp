@@ -103,6 +103,7 @@ struct PenFixture {
         g_GdiResources = &resources;
         index = font.AddGlyph(std::move(glyph), 0);
         top->resize(500, 400);
+        frame.log = &mainFrame;
         canvas = std::make_unique<CGlyphCanvas>(&frame, &mainFrame, top.get());
         canvas->setGeometry(50, 50, 400, 300);
         top->show();

@@ -2,8 +2,10 @@
 // A glyph window over a small font for the tools the window and the Edit
 // tool start: glyph 0 "O" holds two squares, glyph 1 "A" one component of
 // "O" and glyph 2 "B" a component of a glyph the font lacks. The main frame
-// forwards the editing messages to the window, as the program's does, so
-// that undo, Cancel and the end of a tool run for real.
+// forwards the change notices to the window, as the program's does, so
+// that undo, Cancel and the end of a tool run for real; the window records
+// the tags of its undo steps and the tools that finished into the main
+// frame's lists.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 
 #include "editor/canvas/editcanvas.h"
 #include "editor/window/glyphview.h"
+#include "recording_view.h"
 #include "model/font.h"
 #include "model/font_helpers.h"
 #include "model/glyph.h"
@@ -31,22 +34,18 @@ class ForwardingMainFrame : public QObject, public CMessageTarget {
 public:
     ForwardingMainFrame() : CMessageTarget(this) {}
     GlyphView* view = nullptr;
+    // Filled by the window (RecordingGlyphView).
     std::vector<intptr_t> tags;
-    int changed = 0;
     int finished = 0;
+    int changed = 0;
 
 protected:
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
     {
-        if (message == WM_GLYPHCHANGING) tags.push_back(lParam);
         if (message == WM_GLYPHCHANGED) ++changed;
-        if (message == WM_TOOLFINISHED) ++finished;
         switch (message) {
-        case WM_GLYPHCHANGING:
         case WM_GLYPHCHANGED:
         case WM_FONTCHANGED:
-        case WM_UNDOLASTCHANGE:
-        case WM_TOOLFINISHED:
             if (view != nullptr) return view->SendMessage(message, wParam, lParam);
             return 0;
         default:
@@ -81,7 +80,10 @@ protected:
         font->RebuildSlots();
         GlyphViewHooks hooks;
         hooks.activeFont = [this] { return font.get(); };
-        view = std::make_unique<GlyphView>(nullptr, &profile, std::move(hooks));
+        auto recording = std::make_unique<RecordingGlyphView>(nullptr, &profile, std::move(hooks));
+        recording->tags = &main.tags;
+        recording->finished = &main.finished;
+        view = std::move(recording);
         main.view = view.get();
         view->SetMainFrame(&main);
         view->resize(640, 520);

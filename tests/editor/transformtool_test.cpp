@@ -20,26 +20,25 @@ using testing::Nodes;
 using testing::NodeValue;
 using testing::Pos;
 
-// A main frame that does what the glyph window does with the tool's undo
-// step: keeps the glyph at WM_GLYPHCHANGING, and at WM_UNDOLASTCHANGE puts
-// it back and ends the tool by leaving the glyph.
-class UndoingMainFrame : public test::RecordingMainFrame {
+// A frame that does what the glyph window does with the tool's undo step:
+// keeps the glyph when the change begins, and at undo-last puts it back and
+// ends the tool by leaving the glyph. It logs into the main frame's record.
+class UndoingFrame : public test::RecordingFrame {
 public:
     CEditCanvas* canvas = nullptr;
     std::unique_ptr<CGlyph> kept;
 
-protected:
-    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    void OnGlyphChanging(int32_t glyphIndex, int32_t tag) override
     {
-        RecordingMainFrame::WindowProc(message, wParam, lParam);
-        if (message == WM_GLYPHCHANGING) {
-            kept = CGlyph::ConstructCopy(canvas->Glyph());
-        } else if (message == WM_UNDOLASTCHANGE && kept) {
-            canvas->Glyph()->AssignGlyph(kept.get());
-            if (CGlyphTool* tool = canvas->Tool())
-                tool->OnGlyphLeaving(canvas->GlyphIndex());
-        }
-        return 0;
+        RecordingFrame::OnGlyphChanging(glyphIndex, tag);
+        kept = CGlyph::ConstructCopy(canvas->Glyph());
+    }
+    void OnUndoLastChange() override
+    {
+        RecordingFrame::OnUndoLastChange();
+        if (!kept) return;
+        canvas->Glyph()->AssignGlyph(kept.get());
+        if (CGlyphTool* tool = canvas->Tool()) tool->OnGlyphLeaving(canvas->GlyphIndex());
     }
 };
 
@@ -51,7 +50,9 @@ class TransformTool : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        main.canvas = f.canvas.get();
+        frame.canvas = f.canvas.get();
+        frame.log = &main;
+        f.canvas->SetFrame(&frame);
         f.canvas->SetMainFrame(&main);
     }
     CTransformTool* Start()
@@ -78,8 +79,9 @@ protected:
         return out;
     }
 
-    // The main frame outlives the canvas.
-    UndoingMainFrame main;
+    // The main frame and the frame outlive the canvas.
+    test::RecordingMainFrame main;
+    UndoingFrame frame;
     test::CanvasFixture f;
 };
 
@@ -92,7 +94,7 @@ TEST_F(TransformTool, ShowsItsFrameAndPanelAndGivesTheCanvasBackOnOK)
                                    IntPoint(120, 93),  IntPoint(177, 150), IntPoint(120, 150)};
     EXPECT_EQ(tool->Handles(), expected);
     EXPECT_EQ(tool->Points()[6], IntPoint(200, 200));
-    EXPECT_EQ(f.frame.openPanels, 1);
+    EXPECT_EQ(frame.openPanels, 1);
     EXPECT_EQ(main.LastPrompt(), static_cast<uintptr_t>(IDS_PROMPT_TRANSFORM));
     // The frame paints with the glyph: the pivot's mark changes its pixels.
     auto pivotBlock = [&](const CGdiBitmap& surface) {
@@ -105,7 +107,7 @@ TEST_F(TransformTool, ShowsItsFrameAndPanelAndGivesTheCanvasBackOnOK)
     const std::vector<COLORREF> withFrame = pivotBlock(f.Paint());
     QTest::keyClick(f.canvas.get(), Qt::Key_Return);
     EXPECT_EQ(f.canvas->Tool(), nullptr);
-    EXPECT_EQ(f.frame.openPanels, 0);
+    EXPECT_EQ(frame.openPanels, 0);
     f.RunPosted();
     EXPECT_EQ(main.Count(WM_TOOLFINISHED), 1);
     EXPECT_EQ(main.Count(WM_GLYPHCHANGING), 0);
@@ -142,7 +144,7 @@ TEST_F(TransformTool, SeveralTransformsAreOneUndoStepAndCancelTakesThemAllBack)
     EXPECT_EQ(main.Count(WM_UNDOLASTCHANGE), 1);
     EXPECT_EQ(f.canvas->Tool(), nullptr) << "leaving the glyph ended the tool";
     EXPECT_EQ(Nodes(*f.Glyph()), before);
-    EXPECT_EQ(f.frame.openPanels, 0);
+    EXPECT_EQ(frame.openPanels, 0);
 }
 
 TEST_F(TransformTool, CancelWithoutATransformOnlyEndsTheTool)

@@ -154,34 +154,39 @@ void CEditCanvas::StartSubTool(std::unique_ptr<CGlyphTool> subTool)
 
 void CEditCanvas::ShowPrompt(uint32_t promptId)
 {
-    if (m_mainFrame != nullptr) DeliverMessage(*m_mainFrame, WM_SHOWTOOLPROMPT, promptId, 0);
+    if (m_frame != nullptr) m_frame->ShowToolPrompt(promptId);
 }
 
 void CEditCanvas::UpdateStatus()
 {
-    if (m_mainFrame != nullptr) DeliverMessage(*m_mainFrame, WM_UPDATESTATUS, 0, 0);
+    if (m_frame != nullptr) m_frame->OnUpdateStatus();
 }
 
 void CEditCanvas::NotifyGlyphChanging(int32_t tag)
 {
-    if (m_mainFrame != nullptr)
-        DeliverMessage(*m_mainFrame, WM_GLYPHCHANGING, static_cast<uintptr_t>(m_glyphIndex), tag);
+    if (m_frame != nullptr) m_frame->OnGlyphChanging(m_glyphIndex, tag);
 }
 
 void CEditCanvas::NotifyGlyphChanged()
 {
-    if (m_mainFrame != nullptr)
-        SendGlyphChanged(*m_mainFrame, m_glyphIndex, reinterpret_cast<intptr_t>(this));
+    if (m_frame != nullptr) m_frame->OnGlyphChanged(m_glyphIndex, reinterpret_cast<intptr_t>(this));
 }
 
 void CEditCanvas::UndoLastChange()
 {
-    if (m_mainFrame != nullptr) DeliverMessage(*m_mainFrame, WM_UNDOLASTCHANGE, 0, 0);
+    if (m_frame != nullptr) m_frame->OnUndoLastChange();
 }
 
 void CEditCanvas::PostToolFinished()
 {
-    if (m_mainFrame != nullptr) DeliverMessage(*m_mainFrame, WM_TOOLFINISHED, 0, 0);
+    // The tool ends inside one of its own handlers; the frame hears of it
+    // once that handler has returned (not at all when the canvas is gone).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_frame != nullptr) m_frame->OnToolFinished();
+        },
+        Qt::QueuedConnection);
 }
 
 // --- Events ------------------------------------------------------------------------------------

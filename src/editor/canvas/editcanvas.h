@@ -5,7 +5,8 @@
 // It edits nothing itself: every mouse, key, cursor, timer and paint event
 // goes to the current tool, and after each handled event the status bar is
 // refreshed. The frame around it (the glyph window) is reached through
-// IEditCanvasFrame, the main frame through its messages.
+// IEditCanvasFrame (the editing protocol and the status included), the main
+// frame through its messages.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@ class CFontObject;
 class CGlyph;
 class CGlyphTool;
 class CMessageTarget;
+struct MeterRecord;
 
 enum : uint32_t {
     // The dialog code the canvas answers: every key reaches it (Enter,
@@ -80,8 +82,26 @@ public:
     // WM_MOUSEWHEEL (notches up positive, MK_ flags, canvas point): true
     // when the frame moved or zoomed the view.
     virtual bool OnWheel(int32_t /*notches*/, uint32_t /*flags*/, IntPoint /*point*/) { return false; }
+    // The editing protocol around a change of the glyph. Before a change:
+    // the undo state of the glyph is recorded with the change's tag (the
+    // glyph window pushes it onto the font's undo ring). After it: the change
+    // is announced (the glyph window tells the main frame, which tells every
+    // window; sender is the canvas). Undo-last puts the last recorded state
+    // back, for a tool whose change came to nothing.
+    virtual void OnGlyphChanging(int32_t /*glyphIndex*/, int32_t /*tag*/) {}
+    virtual void OnGlyphChanged(int32_t /*glyphIndex*/, intptr_t /*sender*/) {}
+    virtual void OnUndoLastChange() {}
+    // A tool finished; the canvas calls it from the event loop, after the
+    // event in which the tool ended.
+    virtual void OnToolFinished() {}
+    // The tool's prompt (a string id) for the status line, and the status
+    // panes to refresh.
+    virtual void ShowToolPrompt(uint32_t /*promptId*/) {}
+    virtual void OnUpdateStatus() {}
+    // The Meter tool's measure, for its panel.
+    virtual void OnMeterUpdate(const MeterRecord& /*record*/) {}
     // Every other message to the frame (the drag messages the canvas passes
-    // on, WM_METERUPDATE); the frame's answer.
+    // on); the frame's answer.
     virtual intptr_t OnCanvasMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) { return 0; }
 };
 
@@ -165,8 +185,9 @@ public:
     // CGlyphTool::Finish does when it hands back to its previous tool.
     void SetCurrentTool(CGlyphTool* tool) { m_tool = tool; }
 
-    // Tells the main frame (no-ops without one): the tool's prompt, the
-    // status panes, the editing protocol around a change of the glyph.
+    // Tells the frame (no-ops without one): the tool's prompt, the status
+    // panes, the editing protocol around a change of the glyph. The end of a
+    // tool reaches the frame from the event loop.
     void ShowPrompt(uint32_t promptId);
     void UpdateStatus();
     void NotifyGlyphChanging(int32_t tag);
@@ -188,8 +209,8 @@ public:
     // new place. A pointer that has not left the grab point changes nothing.
     void MoveNodeDrag(IntPoint point);
     // Keeps the drag: when it changed the glyph, the undo state of the glyph
-    // as it was at StartNodeDrag is recorded (WM_GLYPHCHANGING with the tag)
-    // and the change announced (WM_GLYPHCHANGED). Nothing without a drag.
+    // as it was at StartNodeDrag is recorded (OnGlyphChanging with the tag)
+    // and the change announced (OnGlyphChanged). Nothing without a drag.
     void FinishNodeDrag();
     // Puts the glyph back as it was at StartNodeDrag; no undo state is
     // recorded, as nothing changed.

@@ -87,7 +87,7 @@ public:
     CGlyphTool(const CGlyphTool&) = delete;
     CGlyphTool& operator=(const CGlyphTool&) = delete;
 
-    // Sends WM_SHOWTOOLPROMPT with GetPromptId to the main frame.
+    // Shows GetPromptId in the status line, through the canvas.
     virtual void ShowPrompt();
     // The arrow.
     virtual void LoadCursor();

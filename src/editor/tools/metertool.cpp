@@ -55,8 +55,7 @@ uint32_t CMeterTool::GetStatusValues(int32_t& x, int32_t& y, std::string&, std::
 void CMeterTool::SendRecord()
 {
     m_record = Measure(m_start, m_current);
-    if (IEditCanvasFrame* frame = Canvas()->Frame())
-        frame->OnCanvasMessage(WM_METERUPDATE, 0, reinterpret_cast<intptr_t>(&m_record));
+    if (IEditCanvasFrame* frame = Canvas()->Frame()) frame->OnMeterUpdate(m_record);
 }
 
 void CMeterTool::OnLButtonDown(uint32_t, IntPoint point)

@@ -160,13 +160,13 @@ void CCompleteEditFrame::OnViewScrolled(int32_t dx, int32_t dy)
 void CCompleteEditFrame::StartZoomTool()
 {
     CEditFrame::StartZoomTool();
-    if (CMessageTarget* bar = ZoomBarTarget()) bar->SendMessage(WM_SETZOOMCHOICE, 1, 0);
+    if (CZoomBar* bar = ZoomBar()) bar->ShowChoice(0);
 }
 
 void CCompleteEditFrame::FitView()
 {
     CEditFrame::FitView();
-    if (CMessageTarget* bar = ZoomBarTarget()) bar->SendMessage(WM_SETZOOMCHOICE, 1, ZoomPreset());
+    if (CZoomBar* bar = ZoomBar()) bar->ShowChoice(ZoomPreset());
     RepaintRulers();
 }
 
@@ -285,7 +285,7 @@ const CViewMapping* CCompleteEditFrame::RulerMapping() const
 void CCompleteEditFrame::RefuseRulerDrag(int32_t ruler)
 {
     MessageBeep(kBeepStop);
-    SendMessage(WM_UPDATERULERS, static_cast<uintptr_t>(ruler), 0);
+    UpdateRulers(ruler);
 }
 
 bool CCompleteEditFrame::DragNewLine(int32_t ruler, uint32_t keyFlags)
@@ -333,7 +333,7 @@ void CCompleteEditFrame::OnRulerReleased(int32_t ruler, uint32_t, QPoint)
 {
     // A drag that made something ends in its tool, which releases the
     // ruler; this release had nothing to drag.
-    SendMessage(WM_UPDATERULERS, static_cast<uintptr_t>(ruler), 0);
+    UpdateRulers(ruler);
 }
 
 // ---- The canvas's requests --------------------------------------------------------
@@ -380,30 +380,17 @@ void CCompleteEditFrame::ShowContextMenu(int32_t kind, const ContextMenuRequest&
     OnCanvasRequest(kind, reinterpret_cast<intptr_t>(&request));
 }
 
-void CCompleteEditFrame::OnObjectSelected(int32_t kind, int32_t index)
-{
-    SendMessage(WM_OBJECTSELECTED, static_cast<uintptr_t>(kind), index);
-}
 
 // ---- Messages ---------------------------------------------------------------------
 
 intptr_t CCompleteEditFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case WM_VIEWMOVED:
-        OnViewMoved();
-        return 0;
-    case WM_UPDATERULERS:
-        UpdateRulers(static_cast<int32_t>(wParam));
-        return 0;
     case WM_SHOWCONTEXTMENU:
         OnCanvasRequest(static_cast<int32_t>(wParam), lParam);
         return 0;
     case WM_TOOLFINISHED:
-        m_commandMode = COMMAND_MODE_NONE;
-        return 0;
-    case WM_ACTIVATETOOLPANELBAR:
-        OnShowPanel(wParam != 0);
+        OnToolFinished();
         return 0;
     default:
         return CEditFrame::WindowProc(message, wParam, lParam);

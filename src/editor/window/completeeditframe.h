@@ -75,8 +75,9 @@ public:
     void OnViewMoved() override;
     void UpdateRulers(int32_t code) override;
     void ShowContextMenu(int32_t kind, const ContextMenuRequest& request) override;
-    void OnObjectSelected(int32_t kind, int32_t index) override;
     void StartTransform() override;
+    // The command that started the tool is over.
+    void OnToolFinished() override { m_commandMode = COMMAND_MODE_NONE; }
 
     // Transform Selection: the Transform tool on the selection (the whole
     // glyph without one), the current tool kept as its previous tool; the

@@ -103,12 +103,17 @@ void CEditFrame::SetMainFrame(CMessageTarget* mainFrame)
     if (m_canvas != nullptr) m_canvas->SetMainFrame(mainFrame);
 }
 
-CMessageTarget* CEditFrame::ZoomBarTarget() const { return m_zoomBar; }
-
 intptr_t CEditFrame::OnCanvasMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     return SendMessage(message, wParam, lParam);
 }
+
+void CEditFrame::OnGlyphChanged(int32_t glyphIndex, intptr_t sender)
+{
+    if (m_mainFrame != nullptr) SendGlyphChanged(*m_mainFrame, glyphIndex, sender);
+}
+
+void CEditFrame::ShowToolPrompt(uint32_t promptId) { SendToMain(WM_SHOWTOOLPROMPT, promptId, 0); }
 
 void CEditFrame::RepaintCanvas()
 {
@@ -231,7 +236,7 @@ void CEditFrame::SelectGlyph(int32_t glyphIndex, bool notifyTool)
     if (notifyTool) {
         if (CGlyphTool* tool = Tool()) tool->OnGlyphEntered();
     }
-    SendMessage(WM_OBJECTSELECTED, 0, 0);
+    OnObjectSelected(0, 0);
 }
 
 void CEditFrame::ShowGlyph(int32_t code)
@@ -555,15 +560,6 @@ intptr_t CEditFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
         return 0;
     case WM_FONTCHANGED:
         FontChanged(wParam, lParam);
-        return 0;
-    case WM_SHOWTOOLPANEL:
-        OpenToolPanel(static_cast<int32_t>(wParam), reinterpret_cast<const char*>(lParam));
-        return 0;
-    case WM_CLOSETOOLPANEL:
-        CloseToolPanel();
-        return 0;
-    case WM_SHOWTOOLPANELBAR:
-        OnShowPanel(wParam != 0);
         return 0;
     default:
         return CMessageTarget::WindowProc(message, wParam, lParam);

@@ -129,12 +129,18 @@ public:
 
     // IEditCanvasFrame
     void ShowToolPanelBar(bool show) override { OnShowPanel(show); }
+    // The undo state is pushed here (PushUndo); the change goes to the main
+    // frame as WM_GLYPHCHANGED and the prompt as WM_SHOWTOOLPROMPT, the
+    // notices it shares among the windows.
+    void OnGlyphChanging(int32_t glyphIndex, int32_t tag) override { PushUndo(glyphIndex, tag); }
+    void OnGlyphChanged(int32_t glyphIndex, intptr_t sender) override;
+    void OnUndoLastChange() override { Undo(); }
+    void ShowToolPrompt(uint32_t promptId) override;
     intptr_t OnCanvasMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     // The body that holds the canvas, rulers and scroll bars.
     QWidget* Body() const { return m_body; }
     CZoomBar* ZoomBar() const { return m_zoomBar; }
-    CMessageTarget* ZoomBarTarget() const;
     CFrameToolBar* FrameToolBar() const { return m_frameToolBar; }
 
 protected:

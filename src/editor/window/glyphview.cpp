@@ -10,6 +10,7 @@
 
 #include "editor/commands/glyphwindowcommands.h"
 #include "editor/tools/glyphtool.h"
+#include "editor/tools/linemath.h"
 #include "editor/tools/subtools.h"
 #include "editor/window/zoombar.h"
 #include "model/font.h"
@@ -151,7 +152,7 @@ GlyphView::GlyphView(IChildWindowHost* host, IProfile* profile, GlyphViewHooks h
     CreateFrame();
     CreateRulers();
     SelectEditTool();
-    if (ZoomBarTarget() != nullptr) ZoomBarTarget()->SendMessage(WM_SETZOOMCHOICE, 1, kDefaultZoomPreset);
+    if (ZoomBar() != nullptr) ZoomBar()->ShowChoice(kDefaultZoomPreset);
     if (profile != nullptr) m_canvas->SetViewFlags(LoadViewWord(*profile));
     else m_canvas->SetViewFlags(kViewWordDefault);
     RegisterCommands();
@@ -188,7 +189,6 @@ bool GlyphView::CreateZoomBar()
         m_zoomBar = nullptr;
         return false;
     }
-    m_zoomBar->SendMessage(WM_SETZOOMCHOICE, 0, reinterpret_cast<intptr_t>(this));
     return true;
 }
 
@@ -362,7 +362,7 @@ void GlyphView::OnActivationChanged(bool active)
         if (m_hooks.propertiesExist && m_hooks.propertiesExist() && m_hooks.showProperties)
             m_hooks.showProperties(0, this, 0, false);
     }
-    SendMessage(WM_ACTIVATETOOLPANELBAR, active ? 1 : 0, 0);
+    OnShowPanel(active);
 }
 
 void GlyphView::closeEvent(QCloseEvent* event)
@@ -395,12 +395,9 @@ intptr_t GlyphView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPar
         return 0;
     case WM_DRAGDROP:
         return OnDrop(wParam, lParam);
-    case WM_OBJECTSELECTED: {
-        const bool exists = m_hooks.propertiesExist && m_hooks.propertiesExist();
-        if (!exists && wParam == 0) return 0;
-        if (m_hooks.showProperties) m_hooks.showProperties(static_cast<int32_t>(wParam), this, lParam, wParam != 0);
+    case WM_OBJECTSELECTED:
+        OnObjectSelected(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
         return 0;
-    }
     case WM_REFRESHPROPERTIES:
         if (m_hooks.refreshProperties) m_hooks.refreshProperties();
         return 0;
@@ -415,23 +412,6 @@ intptr_t GlyphView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPar
         if (retitle) RefreshTitle();
         return result;
     }
-    case WM_METERUPDATE:
-        if (ToolPanel() != nullptr && lParam != 0) {
-            struct MeterRecord {
-                int32_t x, y;
-                double a, b;
-            };
-            const auto* record = reinterpret_cast<const MeterRecord*>(lParam);
-            auto set = [this](int id, const QString& text) {
-                if (auto* w = ToolPanel()->findChild<QWidget*>(QString::number(id)))
-                    w->setProperty("text", text);
-            };
-            set(1802, QString::number(record->x));
-            set(1803, QString::number(record->y));
-            set(1804, QString::asprintf("%.1f", record->a));
-            set(1805, QString::asprintf("%.1f", record->b));
-        }
-        return 0;
     case WM_GETIDLEPROMPT:
         if (CGlyphTool* tool = Tool()) {
             if (m_hooks.updateStatus) m_hooks.updateStatus();
@@ -439,11 +419,36 @@ intptr_t GlyphView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPar
         }
         return 0;
     case WM_UPDATESTATUS:
-        if (m_hooks.updateStatus) m_hooks.updateStatus();
+        OnUpdateStatus();
         return 0;
     default:
         return CCompleteEditFrame::WindowProc(message, wParam, lParam);
     }
+}
+
+void GlyphView::OnObjectSelected(int32_t kind, int32_t index)
+{
+    // The glyph's page (kind 0) only in a properties window already open.
+    const bool exists = m_hooks.propertiesExist && m_hooks.propertiesExist();
+    if (!exists && kind == 0) return;
+    if (m_hooks.showProperties) m_hooks.showProperties(kind, this, index, kind != 0);
+}
+
+void GlyphView::OnMeterUpdate(const MeterRecord& record)
+{
+    if (ToolPanel() == nullptr) return;
+    auto set = [this](int id, const QString& text) {
+        if (auto* w = ToolPanel()->findChild<QWidget*>(QString::number(id))) w->setProperty("text", text);
+    };
+    set(1802, QString::number(record.dx));
+    set(1803, QString::number(record.dy));
+    set(1804, QString::asprintf("%.1f", record.distance));
+    set(1805, QString::asprintf("%.1f", record.angle));
+}
+
+void GlyphView::OnUpdateStatus()
+{
+    if (m_hooks.updateStatus) m_hooks.updateStatus();
 }
 
 }  // namespace morvane

@@ -68,6 +68,13 @@ public:
 
 protected:
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    // An open properties window (or, for an object, one opened now) shows
+    // the object's page; (0, 0) the glyph's.
+    void OnObjectSelected(int32_t kind, int32_t index) override;
+    // The Meter tool's panel shows the measure.
+    void OnMeterUpdate(const MeterRecord& record) override;
+    // The status panes follow the tool.
+    void OnUpdateStatus() override;
     void OnActivationChanged(bool active) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -5,7 +5,6 @@
 #include <QSignalBlocker>
 
 #include "editor/window/framemath.h"
-#include "shell/messages.h"
 
 namespace morvane {
 
@@ -27,16 +26,11 @@ CZoomBar::~CZoomBar() = default;
 
 int32_t CZoomBar::Choice() const { return m_combo->currentIndex(); }
 
-intptr_t CZoomBar::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
+void CZoomBar::ShowChoice(int32_t item)
 {
-    if (message == WM_SETZOOMCHOICE) {
-        if (wParam == 1 && lParam >= 0 && lParam < kZoomChoiceCount) {
-            QSignalBlocker block(m_combo);
-            m_combo->setCurrentIndex(static_cast<int>(lParam));
-        }
-        return 0;
-    }
-    return CMessageTarget::WindowProc(message, wParam, lParam);
+    if (item < 0 || item >= kZoomChoiceCount) return;
+    QSignalBlocker block(m_combo);
+    m_combo->setCurrentIndex(item);
 }
 
 }  // namespace morvane

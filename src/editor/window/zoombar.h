@@ -2,7 +2,7 @@
 // The zoom box of the glyph window's tool bar: a drop-down list of the zoom
 // choices ("Custom", "Fit", "25%" ... "200%"). Choosing an item asks the
 // frame to apply that preset; the frame sets the item shown without being
-// told back (WM_SETZOOMCHOICE (1, item)).
+// told back (ShowChoice).
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +23,9 @@ public:
 
     QComboBox& Combo() const { return *m_combo; }
     int32_t Choice() const;
-
-protected:
-    intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    // Shows the item without telling the frame; an index out of range
+    // changes nothing.
+    void ShowChoice(int32_t item);
 
 private:
     QComboBox* m_combo;
