@@ -337,6 +337,17 @@ void CChartWnd::RegisterCommands(CCommandRouter& router)
     router.Add(ID_CHART_DESELECT, [this] { OnDeselect(); }, [this](CCmdUI& ui) { UpdateDeselect(ui); });
     router.Add(ID_CHART_SAVE_EPS, [this] { OnSaveEps(); }, [this](CCmdUI& ui) { UpdateSaveEps(ui); });
     router.Add(ID_FILE_PRINT, [this] { OnPrint(); });
+    // The chart's own keys: Del deletes the selected glyphs. A key of the
+    // window, so that it works only while the chart has the focus; the
+    // router runs the command only while it is enabled.
+    auto* deleteKey = new QAction(this);
+    deleteKey->setShortcut(QKeySequence(Qt::Key_Delete));
+    deleteKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QAction::triggered, this, [this] {
+        if (m_router != nullptr)
+            m_router->Execute(ID_CHART_DELETE);
+    });
+    addAction(deleteKey);
 }
 
 void CChartWnd::UpdateEdit(CCmdUI& ui) const
@@ -448,7 +459,7 @@ void CChartWnd::ContextMenu(IntPoint point)
     QMenu menu;
     if (m_view->HasSelection()) {
         menu.addAction(m_router->Action(ID_CHART_EDIT, "&Edit"));
-        menu.addAction(m_router->Action(ID_CHART_DELETE, "&Delete"));
+        menu.addAction(m_router->Action(ID_CHART_DELETE, "&Delete\tDel"));
         menu.addAction(m_router->Action(ID_CHART_PROPERTIES, "Pr&operties"));
     } else {
         menu.addAction(m_router->Action(ID_OPEN_FONT, "&Open Font"));

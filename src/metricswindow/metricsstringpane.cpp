@@ -58,6 +58,8 @@ const char* MetricsPromptText(uint32_t id)
     }
 }
 
+int32_t BandHeight() { return std::max(14, LabelTextExtent("0").y + 5); }
+
 HandleLabelRects RightHandleLabelRects(int32_t x, int32_t baseline, int32_t lineHeight)
 {
     const int32_t height = std::max(lineHeight, 1);
@@ -85,7 +87,7 @@ void ComputePaneMapping(CViewMapping& mapping, int32_t sizePoints, int32_t units
     const double u = unitsPerEm > 0 ? unitsPerEm : 1000;
     mapping.scaleX = static_cast<double>(dpiX) * sizePoints / (u * 72.0);
     mapping.scaleY = static_cast<double>(dpiY) * sizePoints / (u * -72.0);
-    mapping.offsetY = kBandHeight - RoundHalfDown(fitAscender * mapping.scaleY);
+    mapping.offsetY = BandHeight() - RoundHalfDown(fitAscender * mapping.scaleY);
     if (resetX)
         mapping.offsetX = 0;
 }
@@ -230,8 +232,8 @@ void CMetricsStringPane::UpdateScrollBars(bool vertical, bool resetX)
             const int32_t maximum =
                 std::max(Baseline() + 50, RoundHalfDown((g_Options.fitDescender - g_Options.fitAscender) *
                                                         m_mapping.scaleY));
-            const int32_t home = kBandHeight - RoundHalfDown(g_Options.fitAscender * m_mapping.scaleY);
-            const bool shown = m_mapping.offsetY != home || client.bottom - kBandHeight < maximum;
+            const int32_t home = BandHeight() - RoundHalfDown(g_Options.fitAscender * m_mapping.scaleY);
+            const bool shown = m_mapping.offsetY != home || client.bottom - BandHeight() < maximum;
             m_vbar->setVisible(shown);
             if (shown) {
                 m_vbar->setRange(0, maximum);
@@ -736,12 +738,12 @@ void CMetricsStringPane::PaintInto(CDC& target, const IntRect& paintRect)
     target.SaveDC();
     target.IntersectClipRect(client.left + 2, client.top + 2, client.right - 2, client.bottom - 2);
     dc.SelectPen(PenSlot(GDI_PEN_OUTLINE));
-    dc.DrawHorizontalLine(2, client.right - 2, kBandHeight - 1);
+    dc.DrawHorizontalLine(2, client.right - 2, BandHeight() - 1);
     dc.SelectPen(PenSlot(GDI_PEN_BLACK));
-    dc.DrawHorizontalLine(2, client.right - 2, kBandHeight);
+    dc.DrawHorizontalLine(2, client.right - 2, BandHeight());
     if (font != nullptr) {
         target.SaveDC();
-        target.IntersectClipRect(client.left + 2, kBandHeight + 1, client.right - 2, client.bottom - 2);
+        target.IntersectClipRect(client.left + 2, BandHeight() + 1, client.right - 2, client.bottom - 2);
         if (mode != METRICS_MODE_PREVIEW) {
             dc.SelectPen(PenSlot(GDI_PEN_LIGHTGREY));
             dc.DrawHorizontalLine(client.left, client.right, Baseline());
@@ -771,9 +773,10 @@ void CMetricsStringPane::PaintBand(CDrawContext& dc)
     target.SetBkMode(TRANSPARENT);
     // The cells first, then over them the kerning gaps, the advances and the
     // marks between the cells.
-    const auto cellOf = [this](int32_t i) {
+    const int32_t band = BandHeight();
+    const auto cellOf = [this, band](int32_t i) {
         const MetricsGlyphRecord& r = m_records[static_cast<size_t>(i)];
-        return IntRect{r.x, 3, NextX(i) - RoundHalfDown(r.kern * m_mapping.scaleX), 12};
+        return IntRect{r.x, 3, NextX(i) - RoundHalfDown(r.kern * m_mapping.scaleX), band - 2};
     };
     for (int32_t i = 0; i < n; ++i) {
         if (m_records[static_cast<size_t>(i)].kern != 0)
@@ -786,7 +789,7 @@ void CMetricsStringPane::PaintBand(CDrawContext& dc)
         const MetricsGlyphRecord& r = m_records[static_cast<size_t>(i)];
         const IntRect cell = cellOf(i);
         if (r.kern != 0) {
-            const IntRect gap{std::min(cell.right, NextX(i)), 3, std::max(cell.right, NextX(i)), 12};
+            const IntRect gap{std::min(cell.right, NextX(i)), 3, std::max(cell.right, NextX(i)), band - 2};
             if (CGdiBrush* cyan = BrushSlot(GDI_BRUSH_CYAN))
                 target.FillRect(gap, cyan);
             if (gap.right - gap.left > 15) {
@@ -796,10 +799,10 @@ void CMetricsStringPane::PaintBand(CDrawContext& dc)
             }
         }
         std::snprintf(buffer, sizeof buffer, "%i", r.advance);
-        IntRect textRect{cell.left, 2, std::min(cell.right, NextX(i)), 11};
+        IntRect textRect{cell.left, 2, std::min(cell.right, NextX(i)), band - 3};
         target.DrawText(buffer, textRect, DT_CENTER | DT_SINGLELINE | DT_BOTTOM);
         if (i > 0)
-            dc.DrawVerticalLine(2, 12, cell.left);
+            dc.DrawVerticalLine(2, band - 2, cell.left);
     }
 }
 
@@ -854,7 +857,7 @@ void CMetricsStringPane::PaintOverlays(CDrawContext& dc)
         text(right ? IntRect{x - 60, y, x, y + lineHeight} : IntRect{x, y, x + 60, y + lineHeight}, value, right);
     };
     const auto handle = [&](int32_t x) {
-        dc.PatternVerticalLine(kBandHeight, y0, x, PATINVERT);
+        dc.PatternVerticalLine(BandHeight(), y0, x, PATINVERT);
         dc.DrawVerticalLine(y0, y0 + 40, x);
         dc.DrawRectangle(IntRect{x - 4, y0 + 33, x + 5, y0 + 48});
     };
@@ -877,9 +880,9 @@ void CMetricsStringPane::PaintOverlays(CDrawContext& dc)
         return;
     const int32_t a = NextX(m_current);
     const int32_t nominal = r.kern != 0 ? r.x + RoundHalfDown(r.advance * m_mapping.scaleX) : a;
-    dc.PatternVerticalLine(kBandHeight, y0, nominal, PATINVERT);
+    dc.PatternVerticalLine(BandHeight(), y0, nominal, PATINVERT);
     if (a != nominal)
-        dc.PatternVerticalLine(kBandHeight, y0, a, PATINVERT);
+        dc.PatternVerticalLine(BandHeight(), y0, a, PATINVERT);
     handle(a);
     label(a + 2, y0 + 31, r.kern, false);
 }

@@ -37,8 +37,10 @@ constexpr int32_t kNoOutlineBearing = 0xFFFFF;
 constexpr int32_t kMetricsValueLimit = 10000;
 // The sample text the pane keeps: at most this many bytes.
 constexpr size_t kMaxSampleText = 255;
-// The band along the top: its separator lines lie at y 13 and 14.
-constexpr int32_t kBandHeight = 14;
+// The height of the band along the top: a line of the labels' font above
+// its two separator lines, which lie at y BandHeight() - 1 and BandHeight();
+// at least 14.
+int32_t BandHeight();
 
 enum : int32_t { METRICS_MODE_PREVIEW = 0, METRICS_MODE_METRICS = 1, METRICS_MODE_KERNING = 2 };
 

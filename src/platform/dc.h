@@ -169,6 +169,8 @@ public:
     int GetDeviceCaps(int index) const;
     // Whether it draws through a painter rather than on a bitmap.
     bool IsPainterDevice() const { return m_painterTarget != nullptr; }
+    // Image pixels per pixel of the bitmap drawn on (1 without one).
+    int32_t TargetScale() const { return m_state.bitmap != nullptr ? m_state.bitmap->Scale() : 1; }
 
 private:
     friend class CPainterTarget;

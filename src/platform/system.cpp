@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QStyle>
 
 #include "platform/window.h"
@@ -100,6 +102,21 @@ int32_t GetSystemMetrics(int32_t index)
     case SM_CYBORDER: return 1;
     default: return 0;
     }
+}
+
+CGdiFont SystemSmallFont()
+{
+    CGdiFont font;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        font.height = 8;
+        font.faceName = "Small Fonts";
+        return font;
+    }
+    const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
+    font.height = -std::clamp(QFontInfo(small).pixelSize(), 1, 200);
+    font.weight = small.weight() >= QFont::DemiBold ? 700 : 400;
+    font.faceName = QStringToAnsi(small.family());
+    return font;
 }
 
 }  // namespace morvane

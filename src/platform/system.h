@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/gdi.h"
+
 class QObject;
 
 namespace morvane {
@@ -40,5 +42,11 @@ enum : int32_t {
 };
 // 0 for a metric the program does not use.
 int32_t GetSystemMetrics(int32_t index);
+
+// The desktop's small font (the one it gives for small labels, falling back
+// to its general font), as a logical font whose height is the em size in
+// pixels of the program; a screen scale draws it at the screen's resolution.
+// Without an application: the 8-pixel "Small Fonts" cell.
+CGdiFont SystemSmallFont();
 
 }  // namespace morvane

@@ -407,6 +407,33 @@ int32_t CDrawContext::DrawNumber(int32_t x, int32_t y, int32_t value, uint32_t a
     return count;
 }
 
+void CDrawContext::DrawNumberLabel(int32_t x, int32_t y, int32_t value, uint32_t alignment, RasterOp rop)
+{
+    CGdiFont* font = FontSlot(GDI_FONT_SMALL8);
+    if (m_dc == nullptr || font == nullptr) {
+        DrawNumber(x, y, value, alignment, rop);
+        return;
+    }
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+    const IntPoint extent = LabelTextExtent(text);
+    const int32_t width = extent.x + 2, height = extent.y;
+    if (alignment & 0x1)
+        x -= width;
+    if (alignment & 0x2)
+        x -= width / 2;
+    CGdiBitmap image(width, height, 32, m_dc->TargetScale());
+    CDC label;
+    label.SelectBitmap(&image);
+    label.FillSolidRect(IntRect{0, 0, width, height}, m_dc->GetBkColor());
+    label.SelectFont(font);
+    label.SetBkMode(TRANSPARENT);
+    label.SetTextColor(m_dc->GetTextColor());
+    label.TextOut(1, 0, text);
+    m_dc->BitBlt(x, y, width, height, label, 0, 0, rop);
+}
+
 void CDrawContext::DrawText(const IntRect& rect, std::string_view text, uint32_t format)
 {
     if (m_dc == nullptr)

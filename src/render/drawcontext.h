@@ -82,6 +82,12 @@ public:
     void DrawMarkerAtCentre(const IntRect& rect);
     void DrawCornerMarkers(const IntRect& rect);
     int32_t DrawNumber(int32_t x, int32_t y, int32_t value, uint32_t alignment, RasterOp rop);
+    // The number in the labels' font (slot GDI_FONT_SMALL8) at the screen's
+    // resolution: a box of the background colour with the number in the text
+    // colour, put on the drawing with the raster operation as a monochrome
+    // image taking those colours would be; x as DrawNumber, y the box's top.
+    // The digit images of DrawNumber while there are no resources.
+    void DrawNumberLabel(int32_t x, int32_t y, int32_t value, uint32_t alignment, RasterOp rop);
     void DrawText(const IntRect& rect, std::string_view text, uint32_t format);
     void DrawCross(const IntRect& rect);
     void DrawHorizontalLine(int32_t x1, int32_t x2, int32_t y);

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/dc.h"
+#include "platform/system.h"
+
 namespace morvane {
 
 CGdiResourceSet* g_GdiResources = nullptr;
@@ -243,13 +246,13 @@ CGdiResourceSet::CGdiResourceSet()
     for (int index : {COLOR_3DDKSHADOW, COLOR_BTNFACE, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT})
         m_pens.push_back(std::make_unique<CGdiPen>(CGdiPen{PS_SOLID, 0, GetSysColor(index)}));
 
-    // Fonts: the small ruler fonts and the dialog font, substituted by the
-    // system's font configuration.
-    CGdiFont small8;
-    small8.height = 8;
-    small8.faceName = "Small Fonts";
-    CGdiFont small10 = small8;
+    // Fonts: the labels' font (rulers, the metrics band), which is the
+    // desktop's small font so that it stays legible at any screen scale; the
+    // contour numbers' small font; the dialog font.
+    const CGdiFont small8 = SystemSmallFont();
+    CGdiFont small10;
     small10.height = 10;
+    small10.faceName = "Small Fonts";
     CGdiFont dialog;
     dialog.height = -8;
     dialog.faceName = "MS Sans Serif";
@@ -288,6 +291,16 @@ CGdiBitmap* CGdiResourceSet::Bitmap(int32_t slot) const
 CGdiFont* CGdiResourceSet::Font(int32_t slot) const
 {
     return slot >= 0 && slot < FontCount() ? m_fonts[static_cast<size_t>(slot)].get() : nullptr;
+}
+
+IntPoint LabelTextExtent(std::string_view text)
+{
+    CGdiFont* font = FontSlot(GDI_FONT_SMALL8);
+    if (font == nullptr)
+        return IntPoint(0, 0);
+    CDC dc;
+    dc.SelectFont(font);
+    return dc.GetTextExtent(text);
 }
 
 }  // namespace morvane

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -119,5 +120,9 @@ inline CGdiBitmap* BitmapSlot(int32_t slot)
     return g_GdiResources != nullptr ? g_GdiResources->Bitmap(slot) : nullptr;
 }
 inline CGdiFont* FontSlot(int32_t slot) { return g_GdiResources != nullptr ? g_GdiResources->Font(slot) : nullptr; }
+
+// The width of a text in the labels' font (slot GDI_FONT_SMALL8) and the
+// height of its line, in pixels of the program; 0, 0 while there is no set.
+IntPoint LabelTextExtent(std::string_view text);
 
 }  // namespace morvane

@@ -235,6 +235,9 @@ void CGlyphPainter::DrawGuides(const CMasterContext& context, CDrawContext& dc, 
     IntRect units;
     context.RectToFontUnits(units, clip);
     dc.SetTextColors(kWhite, pen != nullptr ? kFontGuideNumbers : kGlyphGuideNumbers);
+    // The labels sit two pixels above a horizontal guide (and above the
+    // clip's bottom): a label's height and those two pixels.
+    const int32_t above = LabelTextExtent("0").y + 2;
     dc.OpenMemoryDC();
     for (int32_t axis : {HINT_AXIS_H, HINT_AXIS_V}) {
         const CDynArray<HintPair>& rows = guides->Guides(axis);
@@ -248,16 +251,19 @@ void CGlyphPainter::DrawGuides(const CMasterContext& context, CDrawContext& dc, 
                 context.HGuideEnds(e1, e2, guide, units);
                 dc.MoveTo(clip.left - 1, e1);
                 dc.LineTo(clip.right + 1, e2);
-                dc.DrawNumber(clip.left + 1, e1 - 7, guide.position, kAlignLeft, ROP_DSXN);
+                dc.DrawNumberLabel(clip.left + 1, e1 - above, guide.position, kAlignLeft, ROP_DSXN);
                 if (angle != 0)
-                    dc.DrawNumber(clip.right - 1, angle < 0 ? e2 + 2 : e2 - 7, angle, kAlignRight, ROP_DSXN);
+                    dc.DrawNumberLabel(clip.right - 1, angle < 0 ? e2 + 2 : e2 - above, angle, kAlignRight, ROP_DSXN);
             } else {
                 context.VGuideEnds(e1, e2, guide, units);
                 dc.MoveTo(e2, clip.top);
                 dc.LineTo(e1, clip.bottom);
-                dc.DrawNumber(e2 - 2, clip.top + 1, guide.position, kAlignRight, ROP_DSXN);
+                // Clear of a guide leaning left down the label's height.
+                const int32_t lean =
+                    std::max(0, (e2 - e1) * above / std::max(1, clip.bottom - clip.top));
+                dc.DrawNumberLabel(e2 - 2 - lean, clip.top + 1, guide.position, kAlignRight, ROP_DSXN);
                 if (angle != 0)
-                    dc.DrawNumber(angle < 0 ? e1 + 2 : e1 - 2, clip.bottom - 7, angle,
+                    dc.DrawNumberLabel(angle < 0 ? e1 + 2 : e1 - 2, clip.bottom - above, angle,
                                   angle < 0 ? kAlignLeft : kAlignRight, ROP_DSXN);
             }
         }

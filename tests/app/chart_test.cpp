@@ -504,9 +504,16 @@ TEST_F(Chart, TheCellOfADeletedGlyphShowsTheEmptySlotAtOnce)
     };
     const QImage before = cellPixels(65);
     CScriptedModalUi ui;
+    // Del in the chart asks; No keeps the glyph, Yes deletes it.
+    ui.dialogs.push_back([](QDialog&) { return IDNO; });
     ui.dialogs.push_back([](QDialog&) { return IDYES; });
-    window->OnDelete();
+    window->activateWindow();
+    cells.setFocus();
+    QTest::keyClick(&cells, Qt::Key_Delete);
     EXPECT_EQ(ui.dialogsRun, 1);
+    ASSERT_NE(document.GlyphAtSlot(65), nullptr);
+    QTest::keyClick(&cells, Qt::Key_Delete);
+    EXPECT_EQ(ui.dialogsRun, 2);
     ASSERT_EQ(document.GlyphAtSlot(65), nullptr);
     QApplication::processEvents();
     const QImage after = cellPixels(65);

@@ -86,7 +86,21 @@ echo "the meter measured"
 xdotool key alt+2
 sleep 1
 shot eraser-tool
-xdotool mousemove $((wx + 285)) $((wy + 351)) click 1
+# The node nearest that place: the centre of the closest node mark (a 3 x 3
+# square of the node colours), wherever the rulers' thickness put the glyph.
+read -r ex ey < <(/usr/bin/python3 - "$e2e_here" "$out/eraser-tool.xwd" $((wx + 285)) $((wy + 351)) <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from screen import Dump
+dump = Dump(sys.argv[2])
+px, py = int(sys.argv[3]), int(sys.argv[4])
+node = lambda x, y: dump.rgb(x, y) in ((0, 160, 0), (0, 0, 0))
+marks = [(x + 1, y + 1) for y in range(py - 40, py + 40) for x in range(px - 40, px + 40)
+         if all(node(x + i, y + j) for i in range(3) for j in range(3))]
+print(*min(marks, key=lambda m: (m[0] - px) ** 2 + (m[1] - py) ** 2))
+PY
+)
+xdotool mousemove "$ex" "$ey" click 1
 sleep 1
 shot erased
 screen differ "$out/eraser-tool.xwd" "$out/erased.xwd" "$part" || fail "the eraser deleted nothing"

@@ -3,7 +3,8 @@
 # program a node selected in the glyph window (CTRL and a click on it) is
 # moved by the x typed on the properties window's node page; a glyph of the
 # chart is renamed on the Symbol page (the chart's context menu,
-# Properties; a name typed, Enter), and the font saved holds the new name.
+# Properties; a name typed, Enter), and the font saved holds the new name;
+# then Del deletes that glyph from the chart.
 # On each page it shows (node, glyph, Symbol) the properties window lies
 # wholly inside the screen, whatever the screen's size (MORVANE_XVFB_SCREEN).
 # Screenshots stay in the output folder (*.png) for a person to look at.
@@ -179,6 +180,45 @@ for _ in $(seq 1 100); do
 done
 grep -q 'Renamed' "$font" || { shot not-saved; fail "the saved font does not hold the new name"; }
 echo "renamed on the Symbol page and saved"
+
+# Del in the chart asks, and Yes deletes the glyph of slot 67 ("C"): its
+# cell shows the empty slot at once (no white picture left), and the font
+# saved then is smaller.
+white_in_cell() {
+  local x y
+  read -r x y <<<"$(screen cell "$out/$1.xwd" 67)"
+  screen count "$out/$1.xwd" "$((x - 10)),$((y - 10)),20,20" 255,255,255
+}
+shot renamed-saved
+read -r gx gy <<<"$(screen cell "$out/renamed-saved.xwd" 67)"
+xdotool mousemove "$gx" "$gy" click 1
+sleep 0.5
+shot before-delete
+[ "$(white_in_cell before-delete)" -gt 0 ] || fail "the cell of the glyph to delete shows no picture"
+saved_size=$(stat -c %s "$font")
+xdotool key Delete
+window_named question '^Morvane$'
+[ -n "$question" ] || { shot no-delete-question; fail "Del in the chart asked nothing"; }
+sleep 0.3
+shot delete-question
+# Yes: the question's default button is No, so the focus goes back to Yes
+# and Space presses it.
+press "$question" shift+Tab space
+for _ in $(seq 1 50); do
+  [ -z "$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true)" ] && break
+  sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true)" ] || { shot unanswered; fail "the question was not answered"; }
+shot deleted
+[ "$(white_in_cell deleted)" -eq 0 ] || fail "the cell of the deleted glyph still shows a picture"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key ctrl+s
+for _ in $(seq 1 100); do
+  [ "$(stat -c %s "$font")" -lt "$saved_size" ] && break
+  sleep 0.2
+done
+[ "$(stat -c %s "$font")" -lt "$saved_size" ] || fail "the font saved after Del is not smaller"
+echo "deleted from the chart with Del: the cell shows the empty slot, the font saved lacks the glyph"
 
 xdotool key alt+f
 sleep 0.5

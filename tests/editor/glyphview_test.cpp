@@ -16,6 +16,8 @@
 
 #include "editor/tools/contourtool.h"
 #include "editor/tools/rubberband.h"
+#include "editor/window/framemath.h"
+#include "editor/window/rulers.h"
 #include "editor/window/zoombar.h"
 #include "geometry/bounds.h"
 #include "model/font.h"
@@ -37,6 +39,7 @@
 #include "shell/messages.h"
 
 #include "glyphview_fixture.h"
+#include "render/label_text.h"
 
 namespace morvane {
 namespace {
@@ -352,8 +355,13 @@ TEST_F(GlyphWindow, ChildrenAreLaidOutAroundTheCanvas)
 {
     Open(65);
     QWidget* body = view->Body();
-    const int32_t rw = std::max(GetSystemMetrics(SM_CXHSCROLL), 16);
-    const int32_t rh = std::max(GetSystemMetrics(SM_CYVSCROLL), 16);
+    // The rulers are as thick as a scroll bar, and thicker where their
+    // numerals need it.
+    const RulerThickness ruler = RulerThicknessForLabels();
+    EXPECT_GT(ruler.horizontal, LabelTextExtent("0").y);
+    EXPECT_GT(ruler.vertical, LabelTextExtent("-1000").x);
+    const int32_t rw = std::max({GetSystemMetrics(SM_CXHSCROLL), 16, ruler.vertical});
+    const int32_t rh = std::max({GetSystemMetrics(SM_CYVSCROLL), 16, ruler.horizontal});
     FrameLayout l = ComputeFrameLayout(body->width(), body->height(), rw, rh, GetSystemMetrics(SM_CXHSCROLL),
                                        GetSystemMetrics(SM_CYVSCROLL), 0);
     auto place = [](QWidget& w) { return ChildPlace{w.x(), w.y(), w.width(), w.height()}; };
@@ -384,6 +392,51 @@ TEST_F(GlyphWindow, RulersDrawTicksOfTheCanvasMapping)
     for (int x = 0; x < surface.Width(); ++x)
         if (qGray(surface.Image().pixel(x, surface.Height() - 4)) < 128) ++dark;
     EXPECT_GT(dark, 3);
+}
+
+// The horizontal ruler's numerals and a guide's position label, measured
+// on the windows' surfaces at a screen scale of 1 and of 2: their text is at
+// least the desktop's small font's cap height.
+TEST_F(GlyphWindow, RulerNumeralsAndGuideLabelsAreAtLeastTheSmallFontsCapHeight)
+{
+    const int32_t scale = test::TestScale();
+    Open(65);
+    ASSERT_EQ(view->HRuler().Surface().Scale(), scale);
+    const int32_t cap = test::SmallFontCapHeight(scale);
+    ASSERT_GT(cap, 0);
+    // Each numeral lies right of its tick and above the band of ticks, whose
+    // longest reaches 8 pixels above the bottom.
+    view->HRuler().InvalidateRect(nullptr);
+    view->HRuler().UpdateWindow();
+    const IntRect ruler = view->HRuler().ClientRect();
+    const auto dark = [](uint32_t rgb) { return qGray(static_cast<QRgb>(rgb)) < 128; };
+    int32_t labels = 0;
+    for (const RulerTick& t : HorizontalRulerTicks(Canvas().Mapping(), ruler.left + 2, ruler.right - 2,
+                                                   LabelTextExtent("-0000").x + 3)) {
+        if (t.kind != RULER_TICK_LABEL || t.pos < ruler.left + 2 || t.nextLabel > ruler.right - 2)
+            continue;
+        ++labels;
+        const IntRect text{t.pos + 2, 0, t.nextLabel - 1, ruler.bottom - 9};
+        EXPECT_GE(test::TextInkRows(view->HRuler().Surface(), text, dark), cap) << t.index * 10;
+    }
+    EXPECT_GT(labels, 0);
+    // A guide's position: white on its coloured box above the guide.
+    DragOutOf(view->HRuler(), QPoint(100, 200));
+    ASSERT_EQ(Guides(1), 1);
+    Canvas().InvalidateRect(nullptr);
+    Canvas().UpdateWindow();
+    const CGdiBitmap& canvas = Canvas().Surface();
+    IntRect box{canvas.Width(), canvas.Height(), 0, 0};
+    for (int32_t y = 0; y < canvas.Height(); ++y)
+        for (int32_t x = 0; x < canvas.Width(); ++x)
+            if (canvas.ImagePixel(x * scale, y * scale) == 0x000080) {
+                box = IntRect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                              std::max(box.bottom, y + 1)};
+            }
+    ASSERT_LT(box.left, box.right);
+    EXPECT_LE(box.bottom, 200);
+    EXPECT_GE(test::TextInkRows(canvas, box, [](uint32_t rgb) { return rgb == 0xFFFFFF; }), cap);
+    test::RunThisTestAtScaleTwo();
 }
 
 TEST_F(GlyphWindow, GuidesAndHintsDraggedOutOfTheRulersAreOneUndoStep)

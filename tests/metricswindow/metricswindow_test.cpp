@@ -379,7 +379,7 @@ TEST_F(MetricsWindowTest, TheWheelScrollsAndStepsTheSizeAboutThePointer)
             EXPECT_NEAR(m.scaleX * x + m.offsetX, at.x(), 1.0);
         else
             EXPECT_EQ(m.offsetX, 0);
-        EXPECT_LE(pane.Baseline(), kBandHeight - RoundHalfDown(g_Options.fitAscender * m.scaleY));
+        EXPECT_LE(pane.Baseline(), BandHeight() - RoundHalfDown(g_Options.fitAscender * m.scaleY));
     }
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "metricswindow/metrics_helpers.h"
+#include "render/gdiresources.h"
+#include "render/label_text.h"
 
 namespace morvane::test {
 namespace {
@@ -91,6 +93,33 @@ TEST_F(MetricsWindowTest, TheRightHandlesValuesAreDrawnWithoutTouching)
     for (size_t i = 0; i < inked.size(); ++i)
         runs += inked[i] && (i == 0 || !inked[i - 1]) ? 1 : 0;
     EXPECT_EQ(runs, 2);
+}
+
+// The band's values, measured on the pane's surface at a screen scale of 1
+// and of 2, with the program's drawing resources: the band grows to hold a
+// line of the desktop's small font, and the values are at least its cap
+// height.
+TEST_F(MetricsWindowTest, TheBandsValuesAreAtLeastTheSmallFontsCapHeight)
+{
+    CGdiResourceSet resources;
+    g_GdiResources = &resources;
+    struct Restore {
+        ~Restore() { g_GdiResources = nullptr; }
+    } restore;
+    EXPECT_EQ(BandHeight(), std::max(14, LabelTextExtent("0").y + 5));
+    Show("AVATAR", METRICS_MODE_METRICS);
+    CMetricsStringPane& pane = window->Pane();
+    EXPECT_EQ(pane.Mapping().offsetY, BandHeight() - RoundHalfDown(g_Options.fitAscender * pane.Mapping().scaleY));
+    pane.InvalidateRect(nullptr);
+    pane.UpdateWindow();
+    ASSERT_EQ(pane.Surface().Scale(), TestScale());
+    const int32_t cap = SmallFontCapHeight(TestScale());
+    ASSERT_GT(cap, 0);
+    const IntRect client = pane.ClientRect();
+    const IntRect band{client.left + 3, 3, client.right - 3, BandHeight() - 2};
+    EXPECT_GE(TextInkRows(pane.Surface(), band, [](uint32_t rgb) { return qGray(static_cast<QRgb>(rgb)) < 128; }),
+              cap);
+    RunThisTestAtScaleTwo();
 }
 
 TEST_F(MetricsWindowTest, HitTestFindsHandlesGlyphsAndNothingBelowTheBaseline)

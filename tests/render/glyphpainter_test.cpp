@@ -102,6 +102,31 @@ protected:
         return false;
     }
 
+    // Whether a glyph guide's label of the number (white text in the labels'
+    // font on a box of the glyph guides' colour) stands anywhere on the
+    // surface: the label as drawn alone on white, looked for pixel by pixel.
+    bool ShowsGuideLabel(const std::string& text) const
+    {
+        const IntPoint extent = LabelTextExtent(text);
+        const int32_t w = extent.x + 2, h = extent.y;
+        CGdiBitmap alone(w, h, 32);
+        CDC dc(&alone);
+        CDrawContext draw;
+        draw.AttachDC(&dc);
+        draw.SetTextColors(0xFFFFFF, 0x800000);
+        draw.DrawNumberLabel(0, 0, std::stoi(text), 0, ROP_DSXN);
+        for (int32_t y = 0; y + h <= m_surface->Height(); ++y)
+            for (int32_t x = 0; x + w <= m_surface->Width(); ++x) {
+                bool match = true;
+                for (int32_t ly = 0; ly < h && match; ++ly)
+                    for (int32_t lx = 0; lx < w && match; ++lx)
+                        match = m_surface->Pixel(x + lx, y + ly) == alone.Pixel(lx, ly);
+                if (match)
+                    return true;
+            }
+        return false;
+    }
+
     // Compares the surface with a stored picture, or stores it when asked to.
     void ExpectGolden(const char* name) const
     {
@@ -261,19 +286,19 @@ TEST_F(PainterTest, GuideShowsItsPositionAndAngle)
         CGlyphPainter(&glyph, 1).DrawGuides(m_context, *m_draw, &guides, nullptr, m_clip);
         // A guide rising at 45 degrees runs through its own position number.
         if (c.slope != 10000) {
-            EXPECT_TRUE(ShowsNumber(position)) << c.slope;
+            EXPECT_TRUE(ShowsGuideLabel(position)) << c.slope;
         }
         if (c.angle != nullptr) {
-            EXPECT_TRUE(ShowsNumber(c.angle)) << c.slope;
+            EXPECT_TRUE(ShowsGuideLabel(c.angle)) << c.slope;
         } else {
-            EXPECT_FALSE(ShowsNumber("0"));
+            EXPECT_FALSE(ShowsGuideLabel("0"));
         }
         // A guide being edited is left to its tool.
         MakeSurface(200, 400, 20, 300, 0.5);
         m_context.viewFlags = VIEW_GUIDES;
         guides.edited[c.axis == HINT_AXIS_H ? 0 : 1] = 0;
         CGlyphPainter(&glyph, 1).DrawGuides(m_context, *m_draw, &guides, nullptr, m_clip);
-        EXPECT_FALSE(ShowsNumber(position) || ShowsNumber(c.angle != nullptr ? c.angle : "0"));
+        EXPECT_FALSE(ShowsGuideLabel(position) || ShowsGuideLabel(c.angle != nullptr ? c.angle : "0"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editor/window/completeeditframe.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -94,8 +95,9 @@ void CCompleteEditFrame::LayoutChildren(int32_t type, int32_t cx, int32_t cy)
         m_laidOut = true;
     }
     if (type == 1 || m_canvas == nullptr || m_hRuler == nullptr) return;
-    const int32_t rw = std::max(GetSystemMetrics(SM_CXHSCROLL), 16);
-    const int32_t rh = std::max(GetSystemMetrics(SM_CYVSCROLL), 16);
+    const RulerThickness ruler = RulerThicknessForLabels();
+    const int32_t rw = std::max({GetSystemMetrics(SM_CXHSCROLL), 16, ruler.vertical});
+    const int32_t rh = std::max({GetSystemMetrics(SM_CYVSCROLL), 16, ruler.horizontal});
     const int32_t sw = GetSystemMetrics(SM_CXHSCROLL);
     const int32_t sh = GetSystemMetrics(SM_CYVSCROLL);
     // The tool bar sits above the body, outside it.

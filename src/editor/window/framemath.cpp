@@ -44,12 +44,12 @@ bool UsableMapping(const CViewMapping& m)
 
 }  // namespace
 
-RulerSpacing ComputeRulerSpacing(const CViewMapping& mapping, bool horizontal)
+RulerSpacing ComputeRulerSpacing(const CViewMapping& mapping, bool horizontal, int32_t labelRoom)
 {
     RulerSpacing s;
     int32_t p = std::abs(ToView(mapping, horizontal, 100) - ToView(mapping, horizontal, 0));
-    int32_t near = horizontal ? 23 : 16;
-    if (p > 30) {
+    int32_t near = std::max(horizontal ? 23 : 16, labelRoom);
+    if (p > std::max(30, near)) {
         s.tick = 1;
     } else if (p > near) {
         s.tick = 2;
@@ -62,11 +62,11 @@ RulerSpacing ComputeRulerSpacing(const CViewMapping& mapping, bool horizontal)
     return s;
 }
 
-std::vector<RulerTick> HorizontalRulerTicks(const CViewMapping& mapping, int32_t from, int32_t to)
+std::vector<RulerTick> HorizontalRulerTicks(const CViewMapping& mapping, int32_t from, int32_t to, int32_t labelRoom)
 {
     std::vector<RulerTick> ticks;
     if (!UsableMapping(mapping)) return ticks;
-    RulerSpacing s = ComputeRulerSpacing(mapping, true);
+    RulerSpacing s = ComputeRulerSpacing(mapping, true, labelRoom);
     int32_t left = mapping.XToDesign(from);
     int32_t right = mapping.XToDesign(to);
     int32_t i = left / 10 - 1;
@@ -83,11 +83,11 @@ std::vector<RulerTick> HorizontalRulerTicks(const CViewMapping& mapping, int32_t
     return ticks;
 }
 
-std::vector<RulerTick> VerticalRulerTicks(const CViewMapping& mapping, int32_t from, int32_t to)
+std::vector<RulerTick> VerticalRulerTicks(const CViewMapping& mapping, int32_t from, int32_t to, int32_t labelRoom)
 {
     std::vector<RulerTick> ticks;
     if (!UsableMapping(mapping)) return ticks;
-    RulerSpacing s = ComputeRulerSpacing(mapping, false);
+    RulerSpacing s = ComputeRulerSpacing(mapping, false, labelRoom);
     int32_t a = mapping.YToDesign(from);
     int32_t b = mapping.YToDesign(to);
     int32_t high = std::max(a, b);

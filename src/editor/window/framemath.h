@@ -36,11 +36,16 @@ struct RulerTick {
     int32_t nextLabel = 0;  // view pixel of the next label along the ruler (labels only)
 };
 
-RulerSpacing ComputeRulerSpacing(const CViewMapping& mapping, bool horizontal);
+// labelRoom: the pixels a label needs along the ruler; labels are spaced at
+// least that far apart (and at least 23 pixels on the horizontal ruler, 16 on
+// the vertical one).
+RulerSpacing ComputeRulerSpacing(const CViewMapping& mapping, bool horizontal, int32_t labelRoom = 0);
 // The ticks of a ruler whose band runs from `from` to `to` view pixels (x for
 // the horizontal ruler, y for the vertical one), in drawing order.
-std::vector<RulerTick> HorizontalRulerTicks(const CViewMapping& mapping, int32_t from, int32_t to);
-std::vector<RulerTick> VerticalRulerTicks(const CViewMapping& mapping, int32_t from, int32_t to);
+std::vector<RulerTick> HorizontalRulerTicks(const CViewMapping& mapping, int32_t from, int32_t to,
+                                            int32_t labelRoom = 0);
+std::vector<RulerTick> VerticalRulerTicks(const CViewMapping& mapping, int32_t from, int32_t to,
+                                          int32_t labelRoom = 0);
 
 // --- Layout -------------------------------------------------------------------------
 // A child's place: x, y, width, height.

@@ -40,6 +40,12 @@ void BeginRuler(CDrawContext& context, CDC& dc, const IntRect& paintRect, const 
 
 }  // namespace
 
+RulerThickness RulerThicknessForLabels()
+{
+    const IntPoint text = LabelTextExtent("-0000");
+    return RulerThickness{text.y + 7, text.x + 5};
+}
+
 CRulerWndBase::CRulerWndBase(IRulerOwner& owner, int32_t which, QWidget* parent)
     : CWindow(parent), m_owner(owner), m_which(which)
 {
@@ -78,7 +84,7 @@ void CHRulerWnd::OnPaint(CDC& dc, const IntRect& paintRect)
         context.SetBkMode(TRANSPARENT);
         const int32_t top = band.top;
         const int32_t bottom = band.bottom;
-        for (const RulerTick& t : HorizontalRulerTicks(*mapping, band.left, band.right)) {
+        for (const RulerTick& t : HorizontalRulerTicks(*mapping, band.left, band.right, LabelTextExtent("-0000").x + 3)) {
             const int32_t x = t.pos;
             if (t.kind == RULER_TICK_LABEL) {
                 std::string text = std::to_string(t.index * 10);
@@ -107,7 +113,7 @@ void CVRulerWnd::OnPaint(CDC& dc, const IntRect& paintRect)
         context.SetBkColor(GetSysColor(COLOR_BTNFACE));
         const int32_t left = band.left;
         const int32_t right = band.right;
-        for (const RulerTick& t : VerticalRulerTicks(*mapping, band.top, band.bottom)) {
+        for (const RulerTick& t : VerticalRulerTicks(*mapping, band.top, band.bottom, LabelTextExtent("0").y + 1)) {
             const int32_t y = t.pos;
             if (t.kind == RULER_TICK_LABEL) {
                 TickLine(context, left + 4, y, right - 2, y, left + 5, y + 1, right - 2, y + 1);

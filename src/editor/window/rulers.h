@@ -30,6 +30,15 @@ public:
     virtual void OnRulerReleased(int32_t ruler, uint32_t keyFlags, QPoint global) = 0;
 };
 
+// The thickness each ruler needs for its numerals in the labels' font: the
+// horizontal ruler's height (a line of text above the 7-pixel tick band), the
+// vertical ruler's width (four digits and a sign beside the ticks).
+struct RulerThickness {
+    int32_t horizontal = 0;
+    int32_t vertical = 0;
+};
+RulerThickness RulerThicknessForLabels();
+
 class CRulerWndBase : public CWindow {
 public:
     CRulerWndBase(IRulerOwner& owner, int32_t which, QWidget* parent);
