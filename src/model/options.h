@@ -149,6 +149,9 @@ struct OptionLink {
     T S::*setting;
     O CProgramOptions::*option;
 };
+// Spelled out: not every compiler deduces an aggregate's arguments.
+template <class S, class T, class O>
+OptionLink(T S::*, O CProgramOptions::*) -> OptionLink<S, T, O>;
 
 // A group of settings described once: the links of its fields, walked both
 // to read the group from the options and to store it back.
