@@ -7,9 +7,9 @@
 // into the glyph outline by the merge mode.
 //
 // The glyph changes only when a drawing is committed, and only when the
-// result differs from the glyph: the undo state is recorded (WM_GLYPHCHANGING
-// with PEN_UNDO_TAG) just before the glyph takes the result, and the change
-// is announced afterwards (WM_GLYPHCHANGED, then WM_STARTTRANSFORM to the
+// result differs from the glyph: the undo state is recorded (the canvas's
+// undo step with PEN_UNDO_TAG) just before the glyph takes the result, and the
+// change is announced afterwards (WM_GLYPHCHANGED, then WM_STARTTRANSFORM to the
 // frame when "PaintAutoTransform" is on). A drawing that adds nothing
 // records and announces nothing.
 

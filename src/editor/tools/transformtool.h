@@ -21,7 +21,7 @@ class COutline;
 enum : uint32_t {
     IDC_TRANSFORM_TOOL = 292,
     IDD_TRANSFORM_PANEL = 301,
-    // The tag of the tool's one WM_GLYPHCHANGING.
+    // The tag of the tool's one undo step.
     TRANSFORM_CHANGE_TAG = 102,
 };
 
