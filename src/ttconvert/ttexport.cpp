@@ -53,6 +53,15 @@ bool CTrueTypeExporter::Fail(IoOutcome outcome, int32_t code, std::string reason
     return false;
 }
 
+bool CTrueTypeExporter::Cancel()
+{
+    if (error_ == TTE_OK) {
+        error_ = TTE_CANCELLED;
+        status_ = IoStatus::Cancelled(TTE_CANCELLED);
+    }
+    return false;
+}
+
 int32_t CTrueTypeExporter::Export(const CFontObject& font, ProgressCallback* progress, uint32_t flags,
                                   const uint16_t* codes, const std::vector<int32_t>* glyphList)
 {
@@ -171,7 +180,7 @@ int32_t CTrueTypeExporter::Build(const CFontObject& font, ProgressCallback* prog
                     "the font has " + std::to_string(order_.size()) + " glyphs; a TrueType file holds at most 65535"),
                error_;
     if (ProgressRange(progress, 0, static_cast<int32_t>(order_.size())) != 0)
-        return Fail(IoOutcome::Cancelled, TTE_CANCELLED, "cancelled"), error_;
+        return Cancel(), error_;
 
     ComputeSwitches(font);
     const double fontUpm = font.fontInfo.unitsPerEm ? font.fontInfo.unitsPerEm : 1000;
@@ -439,7 +448,7 @@ bool CTrueTypeExporter::ExportGlyphs(const CFontObject& font, TTF& ttf, Progress
         glyf->AddGlyph(std::move(record));
 
         if (i % 5 == 0 && ProgressPosition(progress, i) != 0)
-            return Fail(IoOutcome::Cancelled, TTE_CANCELLED, "cancelled");
+            return Cancel();
     }
     return true;
 }

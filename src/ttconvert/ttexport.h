@@ -166,6 +166,8 @@ private:
     void ComputeDeviceWidths(const CFontObject& font, TTF& ttf);
 
     bool Fail(IoOutcome outcome, int32_t code, std::string reason);
+    // The export stopped by its progress callback: the one cancelled status.
+    bool Cancel();
 
     std::string path_;
     int32_t error_ = TTE_OK;
