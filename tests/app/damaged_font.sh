@@ -100,17 +100,8 @@ session() {  # session NAME: the program started on fonts/NAME
   [ -n "$window" ] || fail "the main window does not name the good font"
 
   # File > Exit: nothing was changed, so nothing is asked.
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  xdotool key alt+f
-  sleep 0.5
-  xdotool key x
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { shot "$base-not-ended"; fail "the program did not end"; }
-  trap - EXIT
-  local status=0
-  wait "$pid" || status=$?
+  exit_program "$base-not-ended"
   cat "$out/program.log"
-  [ "$status" -eq 0 ] || fail "the program ended with $status after $name"
 }
 
 started=$(date +%s)

@@ -65,6 +65,20 @@ press() {
   shift
   xdotool windowfocus --sync "$target" 2>/dev/null && xdotool key "$@" 2>/dev/null || true
 }
+# exit_program SHOT: File > Exit in the main window $window; the program must
+# end, with status 0 (the shot SHOT when it does not end).
+exit_program() {
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  xdotool key alt+f
+  sleep 0.5
+  xdotool key x
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { shot "$1"; fail "the program did not end"; }
+  trap - EXIT
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with $status"
+}
 wait_for_view() {
   local base=$1 name=$2 part=$3 want=${4:-differ}
   for _ in $(seq 1 60); do

@@ -48,17 +48,8 @@ session() {  # session KIND: pipe, folder or device
     [ -z "$(message_window)" ] && break
     sleep 0.1
   done
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  xdotool key alt+f
-  sleep 0.5
-  xdotool key x
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { shot "$kind-not-ended"; fail "the program did not end"; }
-  trap - EXIT
-  local status=0
-  wait "$pid" || status=$?
+  exit_program "$kind-not-ended"
   cat "$out/program.log"
-  [ "$status" -eq 0 ] || fail "the program ended with $status"
   rm -rf "$folder"
 }
 

@@ -84,17 +84,9 @@ session() {  # session CLOSE-FIRST
   no_reports "after File > New Font"
   echo "a new font made"
 
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  xdotool key alt+f
-  sleep 0.5
-  xdotool key x
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { shot "$tag-not-ended"; fail "the program did not end"; }
-  trap - EXIT
-  local status=0
-  wait "$pid" || status=$?
+  exit_program "$tag-not-ended"
   grep -qi 'AddressSanitizer\|runtime error\|LeakSanitizer' "$out/program.log" && fail "the sanitizers reported at the end"
-  [ "$status" -eq 0 ] || fail "the program ended with $status"
+  return 0
 }
 
 session no
