@@ -82,18 +82,7 @@ session() {  # session NAME: the program started on fonts/NAME
   shot "$base-file-menu"
   # Open Font (O): its file dialog takes the good font's path.
   xdotool key o
-  window_named dialog '^Open$'
-  [ -n "$dialog" ] || { shot "$base-no-open-dialog"; fail "File > Open Font showed no dialog"; }
-  sleep 0.5
-  xwd -id "$dialog" -silent -out "$out/$base-open-dialog.xwd" && screen png "$out/$base-open-dialog.xwd" "$out/$base-open-dialog.png"
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  xdotool type --delay 10 "$out/fonts/good.ttf"
-  # The name's completion list, when it shows, takes the first Return.
-  for _ in 1 2 3 4 5; do
-    [ -n "$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null || true)" ] || break
-    press "$dialog" Return
-    sleep 1
-  done
+  answer_open_dialog "$out/fonts/good.ttf" "$base-open-dialog"
   wait_for_chart
   cp "$out/chart.png" "$out/$base-good-font.png"
   find_main_window "$pid" '^good\.ttf - Morvane$'

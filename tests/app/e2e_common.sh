@@ -65,6 +65,25 @@ press() {
   shift
   xdotool windowfocus --sync "$target" 2>/dev/null && xdotool key "$@" 2>/dev/null || true
 }
+# answer_open_dialog PATH [SHOT]: the file dialog "Open" that File > Open
+# Font shows takes PATH (its picture as SHOT.png, when named); Return until it
+# has gone, since the name's completion list, when it shows, takes the first.
+answer_open_dialog() {
+  local dialog=""
+  window_named dialog '^Open$'
+  [ -n "$dialog" ] || { shot "${2:-open}-no-dialog"; fail "File > Open Font showed no dialog"; }
+  sleep 0.5
+  if [ -n "${2:-}" ]; then
+    xwd -id "$dialog" -silent -out "$out/$2.xwd" && screen png "$out/$2.xwd" "$out/$2.png"
+  fi
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool type --delay 10 "$1"
+  for _ in 1 2 3 4 5; do
+    [ -n "$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null || true)" ] || break
+    press "$dialog" Return
+    sleep 1
+  done
+}
 # exit_program SHOT: File > Exit in the main window $window; the program must
 # end, with status 0 (the shot SHOT when it does not end).
 exit_program() {

@@ -24,21 +24,11 @@ no_reports() {
 # open_font PATH: File > Open Font of the path; waits for the main window
 # to carry the file's name.
 open_font() {
-  local dialog=""
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
   xdotool key alt+f
   sleep 0.5
   xdotool key o
-  window_named dialog '^Open$'
-  [ -n "$dialog" ] || { shot no-open-dialog; fail "File > Open Font showed no dialog"; }
-  sleep 0.5
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  xdotool type --delay 10 "$1"
-  for _ in 1 2 3 4 5; do
-    [ -n "$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null || true)" ] || break
-    press "$dialog" Return
-    sleep 1
-  done
+  answer_open_dialog "$1"
   find_main_window "$pid" "^$(basename "$1" | sed 's/\./\\./g') - Morvane\$"
   [ -n "$window" ] || { shot not-opened; fail "the main window does not name $(basename "$1")"; }
 }
