@@ -14,7 +14,6 @@
 #include "platform/commands.h"
 #include "render/drawcontext.h"
 #include "render/gdiresources.h"
-#include "shell/messages.h"
 
 namespace morvane {
 
@@ -92,8 +91,8 @@ void ComputePaneMapping(CViewMapping& mapping, int32_t sizePoints, int32_t units
         mapping.offsetX = 0;
 }
 
-CMetricsStringPane::CMetricsStringPane(CMessageTarget* parent, CMessageTarget* mainFrame, QWidget* parentWidget)
-    : CDragDropWnd(parentWidget), m_parent(parent), m_mainFrame(mainFrame), m_text("ABCabc123")
+CMetricsStringPane::CMetricsStringPane(IMetricsPaneFrame* frame, QWidget* parentWidget)
+    : CDragDropWnd(parentWidget), m_frame(frame), m_text("ABCabc123")
 {
     m_mapping.offsetX = 20;
     m_mapping.offsetY = 200;
@@ -384,16 +383,10 @@ uint32_t CMetricsStringPane::GetPromptId() const
     return IDS_METRICS_PROMPT_PREVIEW;
 }
 
-void CMetricsStringPane::SendToParent(uint32_t message, uintptr_t wParam, intptr_t lParam)
+void CMetricsStringPane::UpdateBar(uint32_t bits)
 {
-    if (m_parent != nullptr)
-        m_parent->SendMessage(message, wParam, lParam);
-}
-
-void CMetricsStringPane::SendToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    if (m_mainFrame != nullptr)
-        m_mainFrame->SendMessage(message, wParam, lParam);
+    if (m_frame != nullptr)
+        m_frame->UpdateMetricsBar(bits);
 }
 
 void CMetricsStringPane::SetCurrent(int32_t index)
@@ -401,10 +394,10 @@ void CMetricsStringPane::SetCurrent(int32_t index)
     m_current = index;
     InvalidateRect(nullptr);
     if (mode == METRICS_MODE_METRICS)
-        SendToParent(WM_UPDATEMETRICSBAR, 19);
+        UpdateBar(METRICSBAR_LEFT | METRICSBAR_RIGHT | METRICSBAR_SELECT_TEXT);
     else if (mode == METRICS_MODE_KERNING)
-        SendToParent(WM_UPDATEMETRICSBAR, 20);
-    SendToParent(WM_UPDATEMETRICSBAR, 32);
+        UpdateBar(METRICSBAR_KERNING | METRICSBAR_SELECT_TEXT);
+    UpdateBar(METRICSBAR_GROUPS);
     if (index >= 0) {
         EnsureVisible(index);
         Layout();
@@ -458,8 +451,8 @@ void CMetricsStringPane::OnLButtonDown(uint32_t flags, IntPoint point)
                 StartDrag(vertical ? PANE_DRAG_MOVE_VERTICAL : PANE_DRAG_MOVE, point);
             } else {
                 SetCurrent(index);
-                if ((flags & MK_CONTROL) != 0)
-                    SendToParent(WM_OBJECTSELECTED, static_cast<uintptr_t>(mode), m_current);
+                if ((flags & MK_CONTROL) != 0 && m_frame != nullptr)
+                    m_frame->FocusValueField(mode);
             }
         } else if (part == PANE_HIT_LEFT_HANDLE) {
             StartDrag(PANE_DRAG_LEFT_HANDLE, point);
@@ -478,14 +471,15 @@ void CMetricsStringPane::OnLButtonDown(uint32_t flags, IntPoint point)
         m_grabDx = 0;
     } else if (part == PANE_HIT_GLYPH && index > 0) {
         SetCurrent(index - 1);
-        if ((flags & MK_CONTROL) != 0)
-            SendToParent(WM_OBJECTSELECTED, static_cast<uintptr_t>(mode), m_current);
+        if ((flags & MK_CONTROL) != 0 && m_frame != nullptr)
+            m_frame->FocusValueField(mode);
     }
 }
 
 void CMetricsStringPane::OnMouseMove(uint32_t flags, IntPoint point)
 {
-    SendToFrame(WM_SHOWTOOLPROMPT, GetPromptId());
+    if (m_frame != nullptr)
+        m_frame->ShowPrompt(GetPromptId());
     if (!IsDragging() || m_current < 0)
         return;
     // What the drag changes lies in the columns of the dragged glyph, its
@@ -502,7 +496,7 @@ void CMetricsStringPane::OnMouseMove(uint32_t flags, IntPoint point)
         if (Known(m_dragStart.left))
             r.left = m_dragStart.left + d;
         r.advance = m_dragStart.advance + d;
-        SendToParent(WM_UPDATEMETRICSBAR, 1);
+        UpdateBar(METRICSBAR_LEFT);
         break;
     }
     case PANE_DRAG_RIGHT_HANDLE: {
@@ -514,7 +508,7 @@ void CMetricsStringPane::OnMouseMove(uint32_t flags, IntPoint point)
         if (Known(r.rightSide))
             r.rightSide += w - r.advance;
         r.advance = w;
-        SendToParent(WM_UPDATEMETRICSBAR, 2);
+        UpdateBar(METRICSBAR_RIGHT);
         break;
     }
     case PANE_DRAG_KERNING: {
@@ -522,7 +516,7 @@ void CMetricsStringPane::OnMouseMove(uint32_t flags, IntPoint point)
             break;
         next->x = point.x - m_grabDx;
         r.kern = m_mapping.XToDesign(next->x) - m_mapping.XToDesign(r.x) - r.advance;
-        SendToParent(WM_UPDATEMETRICSBAR, 4);
+        UpdateBar(METRICSBAR_KERNING);
         break;
     }
     case PANE_DRAG_MOVE: {
@@ -539,7 +533,7 @@ void CMetricsStringPane::OnMouseMove(uint32_t flags, IntPoint point)
             if (Known(r.rightSide))
                 r.rightSide -= d;
         }
-        SendToParent(WM_UPDATEMETRICSBAR, 3);
+        UpdateBar(METRICSBAR_LEFT | METRICSBAR_RIGHT);
         break;
     }
     case PANE_DRAG_MOVE_VERTICAL:
@@ -587,7 +581,8 @@ void CMetricsStringPane::FinishDrag()
     // A move of the whole outline along x keeps the kept TrueType points
     // (moved with it) and their instructions; any other move drops them.
     const double keptUnits = KeptUnitsPerFontUnit(*font);
-    SendToFrame(WM_GLYPHCHANGING, static_cast<uintptr_t>(glyphIndex), 0);
+    if (m_frame != nullptr)
+        m_frame->NotifyGlyphChanging(glyphIndex);
     ShortPoint advance = glyph->Advance(master);
     switch (type) {
     case PANE_DRAG_LEFT_HANDLE: {
@@ -610,10 +605,9 @@ void CMetricsStringPane::FinishDrag()
             const MetricsGlyphRecord& right = m_records[static_cast<size_t>(m_current + 1)];
             glyph->SetKernValue(right.glyph, designRange(r.kern), master, 0);
         }
-        if (m_mainFrame != nullptr)
-            m_mainFrame->SendMessage(WM_FONTCHANGED, static_cast<uintptr_t>(glyphIndex),
-                                     reinterpret_cast<intptr_t>(font));
-        SendToParent(WM_UPDATEMETRICSBAR, 8);
+        if (m_frame != nullptr)
+            m_frame->NotifyFontChanged(glyphIndex);
+        UpdateBar(METRICSBAR_PAIRS);
         m_imageDx = m_imageDy = 0;
         Layout();
         InvalidateRect(nullptr);
@@ -633,9 +627,8 @@ void CMetricsStringPane::FinishDrag()
     default:
         break;
     }
-    if (m_mainFrame != nullptr)
-        m_mainFrame->SendMessage(WM_FONTCHANGED, static_cast<uintptr_t>(glyphIndex),
-                                 reinterpret_cast<intptr_t>(font));
+    if (m_frame != nullptr)
+        m_frame->NotifyFontChanged(glyphIndex);
     m_imageDx = m_imageDy = 0;
     Layout();
     InvalidateRect(nullptr);
@@ -655,7 +648,8 @@ void CMetricsStringPane::CancelKerningDrag()
     m_dragType = PANE_DRAG_NONE;
     m_skip = -1;
     m_imageDx = m_imageDy = 0;
-    SendToParent(WM_RESETPAIRKERNING);
+    if (m_frame != nullptr)
+        m_frame->ResetPairKerning();
     Layout();
     InvalidateRect(nullptr);
 }
@@ -677,16 +671,17 @@ void CMetricsStringPane::OnRButtonDown(uint32_t flags, IntPoint point)
 
 void CMetricsStringPane::ContextMenu(IntPoint point)
 {
-    // The window runs the menu of its mode (WM_SHOWCONTEXTMENU).
-    SendToParent(WM_SHOWCONTEXTMENU, static_cast<uintptr_t>(mode), MakePointParam(point));
+    // The window runs the menu of its mode.
+    if (m_frame != nullptr)
+        m_frame->ShowContextMenu(mode, point);
 }
 
 void CMetricsStringPane::OnLButtonDblClk(uint32_t, IntPoint point)
 {
     int32_t part = 0;
     const int32_t index = HitTest(point, part);
-    if (index >= 0 && part == PANE_HIT_GLYPH)
-        SendToParent(WM_EDITGLYPH, static_cast<uintptr_t>(m_records[static_cast<size_t>(index)].glyph));
+    if (index >= 0 && part == PANE_HIT_GLYPH && m_frame != nullptr)
+        m_frame->EditGlyph(m_records[static_cast<size_t>(index)].glyph);
 }
 
 bool CMetricsStringPane::OnSetCursor(IntPoint point)
@@ -715,7 +710,7 @@ intptr_t CMetricsStringPane::WindowProc(uint32_t message, uintptr_t wParam, intp
     case WM_DRAGDROP:
     case WM_DRAGOVER:
     case WM_DRAGLEAVE:
-        return m_parent != nullptr ? m_parent->SendMessage(message, wParam, lParam) : 0;
+        return m_frame != nullptr ? m_frame->OnDragMessage(message, wParam, lParam) : 0;
     default:
         return CDragDropWnd::WindowProc(message, wParam, lParam);
     }

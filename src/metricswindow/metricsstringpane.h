@@ -4,8 +4,9 @@
 // every glyph's advance and the kerning of kerned pairs. In the Metrics mode
 // the current glyph's side bearings and advance are dragged by two handles or
 // by moving the glyph; in the Kerning mode the right glyph of the current
-// pair is dragged. The pane owns no font data: every change goes through
-// WM_GLYPHCHANGING before and WM_FONTCHANGED after, to the main frame.
+// pair is dragged. The pane owns no font data: it tells the window it sits
+// in before and after every change (IMetricsPaneFrame), and the window
+// passes both on to the rest of the program.
 
 #include <array>
 #include <cstdint>
@@ -100,11 +101,49 @@ HandleLabelRects RightHandleLabelRects(int32_t x, int32_t baseline, int32_t line
 void ComputePaneMapping(CViewMapping& mapping, int32_t sizePoints, int32_t unitsPerEm, int32_t dpiX, int32_t dpiY,
                         int32_t fitAscender, bool resetX);
 
+// The fields of the window's dialog bar that show the current record's
+// values again (UpdateMetricsBar).
+enum : uint32_t {
+    METRICSBAR_LEFT = 0x01,
+    METRICSBAR_RIGHT = 0x02,
+    METRICSBAR_KERNING = 0x04,
+    METRICSBAR_PAIRS = 0x08,
+    METRICSBAR_SELECT_TEXT = 0x10,
+    METRICSBAR_GROUPS = 0x20,
+};
+
+// What the pane asks of the window it sits in.
+class IMetricsPaneFrame {
+public:
+    virtual ~IMetricsPaneFrame() = default;
+    // The bar's fields of the bits (METRICSBAR_*) show the current record's
+    // values; the commands and the prompt follow the current record.
+    virtual void UpdateMetricsBar(uint32_t bits) = 0;
+    // A Ctrl+click made a record current: the first value field of the mode
+    // (METRICS_MODE_*) takes the focus.
+    virtual void FocusValueField(int32_t mode) = 0;
+    // A double click on a glyph: it is opened for editing.
+    virtual void EditGlyph(int32_t glyphIndex) = 0;
+    // The right button during a kerning drag: the current pair's kerning
+    // goes.
+    virtual void ResetPairKerning() = 0;
+    // The right button otherwise: the menu of the mode at a pane point.
+    virtual void ShowContextMenu(int32_t mode, IntPoint point) = 0;
+    // The pane's prompt for the status line (on every mouse move).
+    virtual void ShowPrompt(uint32_t promptId) = 0;
+    // Before a change of a glyph's metrics or kerning (its undo step), and
+    // after it.
+    virtual void NotifyGlyphChanging(int32_t glyphIndex) = 0;
+    virtual void NotifyFontChanged(int32_t glyphIndex) = 0;
+    // The drag messages that reach the pane (platform/dragmessages.h): the
+    // window answers them for all of its area.
+    virtual intptr_t OnDragMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
+};
+
 class CMetricsStringPane : public CDragDropWnd {
 public:
-    // parent gets the pane's messages to the window (WM_UPDATEMETRICSBAR and
-    // the others), mainFrame the change notices; either may be null.
-    CMetricsStringPane(CMessageTarget* parent, CMessageTarget* mainFrame, QWidget* parentWidget = nullptr);
+    // frame hears what the pane asks of its window; null: no one.
+    explicit CMetricsStringPane(IMetricsPaneFrame* frame, QWidget* parentWidget = nullptr);
     ~CMetricsStringPane() override;
 
     // --- What the window sets directly (then UpdateMapping, Layout,
@@ -186,8 +225,8 @@ protected:
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
 private:
-    void SendToParent(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
-    void SendToFrame(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
+    // The bar's fields of the bits, when there is a frame.
+    void UpdateBar(uint32_t bits);
     void StartDrag(int32_t type, IntPoint point);
     void FinishDrag();
     void CancelKerningDrag();
@@ -201,8 +240,7 @@ private:
     // The scroll bars along the right and bottom edges.
     void PlaceScrollBars();
 
-    CMessageTarget* m_parent;
-    CMessageTarget* m_mainFrame;
+    IMetricsPaneFrame* m_frame;
     std::string m_text;
     CViewMapping m_mapping;
     int32_t m_dpiX = 96, m_dpiY = 96;

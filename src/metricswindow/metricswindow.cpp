@@ -526,7 +526,7 @@ FPREVIEW::FPREVIEW(IChildWindowHost* host, CMessageTarget* mainFrame, QWidget* p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_bar = new CMetricsDialogBar(*this, body);
-    m_pane = new CMetricsStringPane(this, mainFrame, body);
+    m_pane = new CMetricsStringPane(this, body);
     m_pane->setMinimumSize(100, 100);
     m_toolBar = new QToolBar(body);
     column->addWidget(m_bar);
@@ -613,11 +613,6 @@ void FPREVIEW::AddCommand(uint32_t id, const std::string& text, Handler handler,
     for (CCommandRouter* router : m_routers)
         AddToRouter(*router, id);
     m_router->UpdateActions();
-}
-
-void FPREVIEW::SetMessageHandler(uint32_t message, MessageHandler handler)
-{
-    m_messageHandlers[message] = std::move(handler);
 }
 
 void FPREVIEW::OnNextSymbol()
@@ -737,8 +732,14 @@ void FPREVIEW::ShowPanePrompt()
 {
     // The bar shows the prompt of the window the user works in: a change
     // made here from elsewhere leaves another window's prompt alone.
-    if (m_mainFrame != nullptr && IsActiveChild())
-        m_mainFrame->SendMessage(WM_SHOWTOOLPROMPT, m_pane->GetPromptId(), 0);
+    if (IsActiveChild())
+        ShowPrompt(m_pane->GetPromptId());
+}
+
+void FPREVIEW::ShowPrompt(uint32_t promptId)
+{
+    if (m_mainFrame != nullptr)
+        m_mainFrame->SendMessage(WM_SHOWTOOLPROMPT, promptId, 0);
 }
 
 void FPREVIEW::SetSampleText(const std::string& text)
@@ -979,28 +980,43 @@ void FPREVIEW::ShowContextMenu(int32_t mode, IntPoint point)
     m_router->TrackPopupMenu(menu, m_pane->mapToGlobal(QPoint(point.x, point.y)), true);
 }
 
+void FPREVIEW::UpdateMetricsBar(uint32_t bits)
+{
+    UpdateMetricsBar(bits, false);
+    m_router->UpdateActions();
+    // The current glyph changed: so did what the pane's prompt says.
+    ShowPanePrompt();
+}
+
+void FPREVIEW::FocusValueField(int32_t mode)
+{
+    QSpinBox* edit = mode == METRICS_MODE_METRICS   ? m_bar->LeftSideEdit()
+                     : mode == METRICS_MODE_KERNING ? m_bar->KerningEdit()
+                                                    : nullptr;
+    if (edit != nullptr) {
+        edit->setFocus();
+        edit->selectAll();
+    }
+}
+
+void FPREVIEW::EditGlyph(int32_t glyphIndex)
+{
+    if (hooks.editGlyph)
+        hooks.editGlyph(glyphIndex);
+}
+
+void FPREVIEW::ResetPairKerning() { SetPairKerning(Current(), 0); }
+
+intptr_t FPREVIEW::OnDragMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    return SendMessage(message, wParam, lParam);
+}
+
 intptr_t FPREVIEW::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
-    const auto handler = m_messageHandlers.find(message);
-    if (handler != m_messageHandlers.end() && handler->second)
-        return handler->second(wParam, lParam);
     switch (message) {
-    case WM_UPDATEMETRICSBAR:
-        UpdateMetricsBar(static_cast<uint32_t>(wParam), lParam != 0);
-        m_router->UpdateActions();
-        // The current glyph changed: so did what the pane's prompt says.
-        ShowPanePrompt();
-        return 0;
     case WM_GETIDLEPROMPT:
         return m_pane->GetPromptId();
-    case WM_OBJECTSELECTED: {
-        QSpinBox* edit = wParam == 1 ? m_bar->LeftSideEdit() : wParam == 2 ? m_bar->KerningEdit() : nullptr;
-        if (edit != nullptr) {
-            edit->setFocus();
-            edit->selectAll();
-        }
-        return 0;
-    }
     case WM_GLYPHCHANGED: {
         const auto* sender = reinterpret_cast<const CMessageTarget*>(lParam);
         if (sender == nullptr || sender == this)
@@ -1023,13 +1039,6 @@ intptr_t FPREVIEW::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPara
         }
         return 0;
     }
-    case WM_SHOWCONTEXTMENU:
-        ShowContextMenu(static_cast<int32_t>(wParam), PointFromParam(lParam));
-        return 0;
-    case WM_SHOWTOOLPROMPT:
-        if (m_mainFrame != nullptr)
-            return m_mainFrame->SendMessage(message, wParam, lParam);
-        return 0;
     default:
         return CMessageTarget::WindowProc(message, wParam, lParam);
     }
@@ -1061,10 +1070,6 @@ void CMetricsWindow::OnDropCells()
 intptr_t CMetricsWindow::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case WM_EDITGLYPH:
-        if (hooks.editGlyph)
-            hooks.editGlyph(static_cast<int32_t>(wParam));
-        return 0;
     case WM_DRAGQUERY:
         return wParam == DRAG_KIND_GLYPH_CELLS ? DRAG_ACCEPT : 0;
     case WM_DRAGENTER:

@@ -64,16 +64,6 @@ enum : uint32_t {
     ID_METRICS_CANCEL = 40500,
 };
 
-// The bits of WM_UPDATEMETRICSBAR.
-enum : uint32_t {
-    METRICSBAR_LEFT = 0x01,
-    METRICSBAR_RIGHT = 0x02,
-    METRICSBAR_KERNING = 0x04,
-    METRICSBAR_PAIRS = 0x08,
-    METRICSBAR_SELECT_TEXT = 0x10,
-    METRICSBAR_GROUPS = 0x20,
-};
-
 // The longest sample-text line read; the rest of a longer line is dropped.
 constexpr size_t kSampleTextLineLength = 1023;
 // The most sample texts a list takes, and the most of a file looked at for
@@ -230,11 +220,10 @@ struct MetricsWindowHooks {
     std::function<void()> hide;
 };
 
-class FPREVIEW : public CPTMDIChildWnd, public CMessageTarget, public IMetricsWindow {
+class FPREVIEW : public CPTMDIChildWnd, public CMessageTarget, public IMetricsWindow, public IMetricsPaneFrame {
 public:
     using Handler = CCommandRouter::Handler;
     using UpdateHandler = CCommandRouter::UpdateHandler;
-    using MessageHandler = std::function<intptr_t(uintptr_t wParam, intptr_t lParam)>;
 
     // mainFrame receives the change notices (WM_GLYPHCHANGING,
     // WM_FONTCHANGED, WM_SHOWTOOLPROMPT); null in tests of the window alone.
@@ -269,10 +258,28 @@ public:
     // edited master, with the change notices; the pane and bar follow.
     void SetPairKerning(int32_t index, int32_t value);
 
-    // Sends WM_GLYPHCHANGING for a glyph to the main frame (an undo entry),
-    // and WM_FONTCHANGED after a change.
-    void NotifyGlyphChanging(int32_t glyphIndex);
-    void NotifyFontChanged(int32_t glyphIndex);
+    // Sends WM_GLYPHCHANGING for a glyph to the main frame (the glyph
+    // window keeps the undo step), and WM_FONTCHANGED after a change (the
+    // main frame tells every window, this one too).
+    void NotifyGlyphChanging(int32_t glyphIndex) override;
+    void NotifyFontChanged(int32_t glyphIndex) override;
+
+    // --- What the pane and the commands ask of the window ---
+    // The bar's fields of the bits show the current record's values, the
+    // commands' states and the pane's prompt follow.
+    void UpdateMetricsBar(uint32_t bits) override;
+    // The left side bearing's field in the Metrics mode, the kerning's in
+    // the Kerning mode, takes the focus with its text selected.
+    void FocusValueField(int32_t mode) override;
+    // Opens the glyph in the glyph window (hooks.editGlyph).
+    void EditGlyph(int32_t glyphIndex) override;
+    // The current pair's kerning becomes 0, as SetPairKerning.
+    void ResetPairKerning() override;
+    void ShowContextMenu(int32_t mode, IntPoint point) override;
+    // The prompt on the main frame's status line.
+    void ShowPrompt(uint32_t promptId) override;
+    // Answered as the window answers the message.
+    intptr_t OnDragMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     // Lays the string out again and repaints the pane (after a change made
     // to the font from outside the pane).
@@ -295,9 +302,6 @@ public:
     void RegisterCommands(CCommandRouter& router, bool shared = false);
     // Adds or replaces a command in every router the window serves.
     void AddCommand(uint32_t id, const std::string& text, Handler handler, UpdateHandler update = {});
-    // A handler for a window message the window does not handle itself
-    // (WM_RESETPAIRKERNING and the like); replaces the one before.
-    void SetMessageHandler(uint32_t message, MessageHandler handler);
     // Runs a command through the window's router, subject to its update
     // handler; answers whether it ran.
     bool Execute(uint32_t id) { return m_router->Execute(id); }
@@ -316,7 +320,6 @@ public:
 protected:
     intptr_t WindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     void UpdateMetricsBar(uint32_t bits, bool updatePane);
-    void ShowContextMenu(int32_t mode, IntPoint point);
     void OnGlyphChanged(int32_t glyphIndex);
 
     CMessageTarget* m_mainFrame;
@@ -338,7 +341,6 @@ private:
         UpdateHandler update;
     };
     std::map<uint32_t, Command> m_commands;
-    std::map<uint32_t, MessageHandler> m_messageHandlers;
     bool m_quickSaved = false;
     std::time_t m_quickSaveTime = 0;
 };

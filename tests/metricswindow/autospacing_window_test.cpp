@@ -78,7 +78,7 @@ TEST_F(AutoSpacingWindowTest, ShiftKernsTheCurrentPairAndTheBarFollows)
 
     // The pane's right click during a kerning drag asks the window to reset
     // the pair.
-    window->SendMessage(WM_RESETPAIRKERNING);
+    window->ResetPairKerning();
     EXPECT_EQ(Kern("A", "V"), 0);
     EXPECT_EQ(window->Pane().Record(0).kern, 0);
     EXPECT_EQ(window->Bar().values.kerning, 0);

@@ -63,31 +63,41 @@ protected:
     }
 };
 
+// A font of one master with box glyphs, its fit heights 900 and -200. A:
+// 50 | 400 | 50; V: 30 | 440 | 30; B, T, R, a and slash 40 | 320 | 40;
+// space has no outline and an advance of 250.
+inline std::unique_ptr<CDocumentFont> MakeBoxFont()
+{
+    g_Options.fitAscender = 900;
+    g_Options.fitDescender = -200;
+    auto font = std::make_unique<CDocumentFont>(1);
+    font->RebuildSlots();
+    for (const char* name : {"A", "B", "V", "T", "R", "a", "slash", "space"}) {
+        const int32_t index = font->AddNewGlyph(name);
+        EXPECT_GE(index, 0) << name;
+        if (index < 0)
+            continue;
+        CGlyph& g = *font->GlyphAt(index);
+        if (std::string(name) == "A")
+            AddBox(g, 50, 50, 500);
+        else if (std::string(name) == "V")
+            AddBox(g, 30, 30, 500);
+        else if (std::string(name) != "space")
+            AddBox(g, 40, 40, 400);
+        else
+            g.SetAdvance(0, ShortPoint(250, 0));
+    }
+    AssignString(font->fontInfo.fullName, "Test Serif Regular");
+    return font;
+}
+
 class MetricsWindowTest : public testing::ShippedEncodings {
 protected:
     void SetUp() override
     {
         ShippedEncodings::SetUp();
-        g_Options.fitAscender = 900;
-        g_Options.fitDescender = -200;
-        font = std::make_unique<CDocumentFont>(1);
-        font->RebuildSlots();
-        // A: 50 | 400 | 50; V: 30 | 440 | 30; the others 40 | 320 | 40; space
-        // has no outline.
-        for (const char* name : {"A", "B", "V", "T", "R", "a", "slash", "space"}) {
-            const int32_t index = font->AddNewGlyph(name);
-            ASSERT_GE(index, 0) << name;
-            CGlyph& g = *font->GlyphAt(index);
-            if (std::string(name) == "A")
-                AddBox(g, 50, 50, 500);
-            else if (std::string(name) == "V")
-                AddBox(g, 30, 30, 500);
-            else if (std::string(name) != "space")
-                AddBox(g, 40, 40, 400);
-            else
-                g.SetAdvance(0, ShortPoint(250, 0));
-        }
-        AssignString(font->fontInfo.fullName, "Test Serif Regular");
+        font = MakeBoxFont();
+        ASSERT_FALSE(HasFailure());
         MakeWindow();
     }
     void TearDown() override

@@ -6,6 +6,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -319,27 +321,133 @@ TEST_F(MetricsWindowTest, AKerningDragChangesTheEditedMasterAlone)
     window->SetFont(font.get());
 }
 
-TEST_F(MetricsWindowTest, ARightClickDuringAKerningDragAsksForTheResetOfThePair)
+TEST_F(MetricsWindowTest, ARightClickDuringAKerningDragResetsThePair)
 {
+    Glyph("A").SetKernValue(Index("V"), -30, 0, 0);
     Show("AVATAR", METRICS_MODE_KERNING);
     CMetricsStringPane& pane = window->Pane();
-    int32_t resets = 0;
-    window->SetMessageHandler(WM_RESETPAIRKERNING, [&resets](uintptr_t, intptr_t) -> intptr_t {
-        ++resets;
-        return 0;
-    });
+    ASSERT_EQ(pane.Record(0).kern, -30);
     LeftClick(&pane, GlyphPoint(pane, 1));
     const QPoint from = GlyphPoint(pane, 1);
     Mouse(&pane, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     Mouse(&pane, QEvent::MouseMove, from + QPoint(-10, 0), Qt::NoButton, Qt::LeftButton);
+    frame.messages.clear();
     Mouse(&pane, QEvent::MouseButtonPress, from + QPoint(-10, 0), Qt::RightButton,
           Qt::LeftButton | Qt::RightButton);
-    EXPECT_EQ(resets, 1);
+    CMasterContext design;
+    EXPECT_EQ(Glyph("A").KernValue(design, Index("V")), 0) << "the pair's kerning went";
+    EXPECT_EQ(frame.Count(WM_GLYPHCHANGING), 1);
+    EXPECT_EQ(frame.Count(WM_FONTCHANGED), 1);
+    EXPECT_EQ(pane.Record(0).kern, 0);
+    EXPECT_EQ(window->Bar().values.kerning, 0);
     EXPECT_FALSE(pane.IsDragging());
     EXPECT_EQ(pane.SkipIndex(), -1);
     Mouse(&pane, QEvent::MouseButtonRelease, from + QPoint(-10, 0), Qt::LeftButton, Qt::RightButton);
-    CMasterContext design;
     EXPECT_EQ(Glyph("A").KernValue(design, Index("V")), 0) << "the dragged value is not stored";
+    EXPECT_EQ(frame.Count(WM_GLYPHCHANGING), 1);
+}
+
+// What the pane asks of its window, kept with no window at all: the calls in
+// order (the prompts apart); the undo states go to the font's undo ring,
+// where the glyph window puts them.
+class PaneRecorder : public IMetricsPaneFrame {
+public:
+    explicit PaneRecorder(CFontObject& font) : m_font(font) {}
+    std::vector<std::string> calls;
+    std::vector<uint32_t> prompts;
+
+    void UpdateMetricsBar(uint32_t bits) override { calls.push_back("bar " + std::to_string(bits)); }
+    void FocusValueField(int32_t mode) override { calls.push_back("focus " + std::to_string(mode)); }
+    void EditGlyph(int32_t glyphIndex) override { calls.push_back("edit " + std::to_string(glyphIndex)); }
+    void ResetPairKerning() override { calls.push_back("reset"); }
+    void ShowContextMenu(int32_t mode, IntPoint) override { calls.push_back("menu " + std::to_string(mode)); }
+    void ShowPrompt(uint32_t promptId) override { prompts.push_back(promptId); }
+    void NotifyGlyphChanging(int32_t glyphIndex) override
+    {
+        calls.push_back("changing " + std::to_string(glyphIndex));
+        m_font.undoRing.Push(m_font.GlyphAt(glyphIndex), glyphIndex, 0);
+    }
+    void NotifyFontChanged(int32_t glyphIndex) override { calls.push_back("changed " + std::to_string(glyphIndex)); }
+    intptr_t OnDragMessage(uint32_t, uintptr_t, intptr_t) override { return 0; }
+
+private:
+    CFontObject& m_font;
+};
+
+class PaneAloneTest : public testing::ShippedEncodings {};
+
+TEST_F(PaneAloneTest, DragsAHandleAndAPairWithNoWindowShown)
+{
+    const std::unique_ptr<CDocumentFont> font = MakeBoxFont();
+    int32_t a = -1, v = -1;
+    ASSERT_TRUE(font->FindGlyphIndex("A", a));
+    ASSERT_TRUE(font->FindGlyphIndex("V", v));
+    PaneRecorder frame(*font);
+    CMetricsStringPane pane(&frame);
+    pane.resize(900, 300);
+    pane.SetResolution(96, 96);
+    pane.font = font.get();
+    pane.mode = METRICS_MODE_METRICS;
+    pane.SetText("AVA");
+    pane.UpdateMapping(true);
+    pane.Layout();
+    ASSERT_FALSE(pane.isVisible());
+    const auto bar = [](uint32_t bits) { return "bar " + std::to_string(bits); };
+    const uint32_t selected = METRICSBAR_LEFT | METRICSBAR_RIGHT | METRICSBAR_SELECT_TEXT;
+
+    // V made current, its right handle dragged 34 pixels right.
+    LeftClick(&pane, GlyphPoint(pane, 1));
+    ASSERT_EQ(pane.Current(), 1);
+    const int32_t y = pane.Baseline() + 20, x0 = pane.NextX(1);
+    LeftDrag(&pane, QPoint(x0, y), QPoint(x0 + 34, y), 2);
+    const int32_t w = pane.Mapping().XToDesign(x0 + 34) - pane.Mapping().XToDesign(pane.Record(1).x);
+    EXPECT_GT(w, 500);
+    EXPECT_EQ(font->GlyphAt(v)->Advance(0).x, w);
+    EXPECT_EQ(pane.Record(1).advance, w);
+    const std::string changing = "changing " + std::to_string(v), changed = "changed " + std::to_string(v);
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{bar(selected), bar(METRICSBAR_GROUPS), bar(METRICSBAR_RIGHT),
+                                                     bar(METRICSBAR_RIGHT), changing, changed}));
+    EXPECT_FALSE(frame.prompts.empty());
+    EXPECT_EQ(frame.prompts.back(), static_cast<uint32_t>(IDS_METRICS_PROMPT_RIGHT_HANDLE));
+    // The undo state is V before the drag.
+    std::unique_ptr<CGlyph> undone = font->undoRing.Undo(font->GlyphAt(v), v, 1);
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->Advance(0).x, 500);
+
+    // In the Kerning mode, V dragged 17 pixels towards A: the pair's kerning.
+    pane.mode = METRICS_MODE_KERNING;
+    pane.SetCurrent(-1);
+    pane.Layout();
+    frame.calls.clear();
+    LeftClick(&pane, GlyphPoint(pane, 1));
+    ASSERT_EQ(pane.Current(), 0);
+    const QPoint from = GlyphPoint(pane, 1);
+    const int32_t expected =
+        pane.Mapping().XToDesign(pane.Record(1).x - 17) - pane.Mapping().XToDesign(pane.Record(0).x) - 500;
+    LeftDrag(&pane, from, from - QPoint(17, 0), 1);
+    CMasterContext design;
+    EXPECT_EQ(font->GlyphAt(a)->KernValue(design, v), expected);
+    EXPECT_LT(expected, -90);
+    EXPECT_EQ(frame.calls,
+              (std::vector<std::string>{bar(METRICSBAR_KERNING | METRICSBAR_SELECT_TEXT), bar(METRICSBAR_GROUPS),
+                                        bar(METRICSBAR_KERNING),
+                                        "changing " + std::to_string(a), "changed " + std::to_string(a),
+                                        bar(METRICSBAR_PAIRS)}));
+
+    // A right click during the next kerning drag asks for the pair's reset
+    // and stores nothing itself; a double click asks to edit the glyph.
+    frame.calls.clear();
+    const QPoint at = GlyphPoint(pane, 1);
+    Mouse(&pane, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(&pane, QEvent::MouseMove, at + QPoint(-5, 0), Qt::NoButton, Qt::LeftButton);
+    Mouse(&pane, QEvent::MouseButtonPress, at + QPoint(-5, 0), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    Mouse(&pane, QEvent::MouseButtonRelease, at + QPoint(-5, 0), Qt::LeftButton, Qt::RightButton);
+    Mouse(&pane, QEvent::MouseButtonRelease, at + QPoint(-5, 0), Qt::RightButton, Qt::NoButton);
+    EXPECT_FALSE(pane.IsDragging());
+    EXPECT_EQ(font->GlyphAt(a)->KernValue(design, v), expected);
+    Mouse(&pane, QEvent::MouseButtonDblClick, GlyphPoint(pane, 2), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(frame.calls, (std::vector<std::string>{bar(METRICSBAR_KERNING), "reset", "edit " + std::to_string(a)}));
+    EXPECT_FALSE(pane.isVisible());
 }
 
 TEST_F(MetricsWindowTest, TwoHundredFiftyFiveGlyphsAreLaidOutWithTheirEndPosition)

@@ -43,12 +43,13 @@ public:
     }
     void FontChanged() override
     {
-        const auto index = static_cast<uintptr_t>(frame_.GlyphIndex());
-        const auto font = reinterpret_cast<intptr_t>(frame_.Font());
+        // The main frame tells every window; without one, the window
+        // itself is the only one to tell.
         if (frame_.MainFrame() != nullptr)
-            DeliverMessage(*frame_.MainFrame(), WM_FONTCHANGED, index, font);
+            DeliverMessage(*frame_.MainFrame(), WM_FONTCHANGED, static_cast<uintptr_t>(frame_.GlyphIndex()),
+                           reinterpret_cast<intptr_t>(frame_.Font()));
         else
-            frame_.SendMessage(WM_FONTCHANGED, index, font);
+            frame_.OnFontChanged(frame_.GlyphIndex(), frame_.Font());
     }
     void ShowMessage(const std::string& text) override { ShowCommandMessage(&frame_, text); }
     void BeginWait() override { wait_.emplace(); }

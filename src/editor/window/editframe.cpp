@@ -531,11 +531,10 @@ void CEditFrame::GlyphChanged(uintptr_t glyphIndex, intptr_t sender)
     RepaintCanvas();
 }
 
-void CEditFrame::FontChanged(uintptr_t glyphIndex, intptr_t font)
+void CEditFrame::OnFontChanged(int32_t glyphIndex, const CFontObject* font)
 {
-    if (m_canvas == nullptr || font == 0 || reinterpret_cast<CFontObject*>(font) != Font()) return;
-    const auto index = static_cast<int32_t>(glyphIndex);
-    if (index != -1 && index != GlyphIndex()) return;
+    if (m_canvas == nullptr || font == nullptr || font != Font()) return;
+    if (glyphIndex != -1 && glyphIndex != GlyphIndex()) return;
     SelectGlyph(GlyphIndex(), true);
     RepaintCanvas();
     UpdateTitle(CurrentCode());
@@ -559,7 +558,7 @@ intptr_t CEditFrame::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPa
         GlyphChanged(wParam, lParam);
         return 0;
     case WM_FONTCHANGED:
-        FontChanged(wParam, lParam);
+        OnFontChanged(static_cast<int32_t>(wParam), reinterpret_cast<const CFontObject*>(lParam));
         return 0;
     default:
         return CMessageTarget::WindowProc(message, wParam, lParam);

@@ -138,6 +138,10 @@ public:
     void ShowToolPrompt(uint32_t promptId) override;
     intptr_t OnCanvasMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
+    // WM_FONTCHANGED: the glyph (-1: any glyph) of a font changed; when it
+    // is the font and glyph shown, the window shows what they now hold.
+    virtual void OnFontChanged(int32_t glyphIndex, const CFontObject* font);
+
     // The body that holds the canvas, rulers and scroll bars.
     QWidget* Body() const { return m_body; }
     CZoomBar* ZoomBar() const { return m_zoomBar; }
@@ -160,7 +164,6 @@ protected:
     // Sends a notice to the main frame.
     intptr_t SendToMain(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void GlyphChanged(uintptr_t glyphIndex, intptr_t sender);
-    void FontChanged(uintptr_t glyphIndex, intptr_t font);
     // A tool-panel template's controls (the buttons send their ids to the
     // tool); null for an unknown template.
     QWidget* BuildPanelContent(int32_t dialogId);

@@ -404,8 +404,7 @@ intptr_t GlyphView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPar
     case WM_OPTIONSCHANGED:
         RepaintCanvas();
         return 0;
-    case WM_GLYPHCHANGED:
-    case WM_FONTCHANGED: {
+    case WM_GLYPHCHANGED: {
         const auto index = static_cast<int32_t>(static_cast<intptr_t>(wParam));
         const bool retitle = Font() != nullptr && (index == GlyphIndex() || index == -1);
         intptr_t result = CCompleteEditFrame::WindowProc(message, wParam, lParam);
@@ -424,6 +423,13 @@ intptr_t GlyphView::WindowProc(uint32_t message, uintptr_t wParam, intptr_t lPar
     default:
         return CCompleteEditFrame::WindowProc(message, wParam, lParam);
     }
+}
+
+void GlyphView::OnFontChanged(int32_t glyphIndex, const CFontObject* font)
+{
+    const bool retitle = Font() != nullptr && (glyphIndex == GlyphIndex() || glyphIndex == -1);
+    CCompleteEditFrame::OnFontChanged(glyphIndex, font);
+    if (retitle) RefreshTitle();
 }
 
 void GlyphView::OnObjectSelected(int32_t kind, int32_t index)

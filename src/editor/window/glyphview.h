@@ -71,6 +71,8 @@ protected:
     // An open properties window (or, for an object, one opened now) shows
     // the object's page; (0, 0) the glyph's.
     void OnObjectSelected(int32_t kind, int32_t index) override;
+    // The title follows a change of the glyph shown or of the whole font.
+    void OnFontChanged(int32_t glyphIndex, const CFontObject* font) override;
     // The Meter tool's panel shows the measure.
     void OnMeterUpdate(const MeterRecord& record) override;
     // The status panes follow the tool.

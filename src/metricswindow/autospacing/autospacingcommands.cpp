@@ -14,7 +14,6 @@
 #include "platform/window.h"
 #include "render/spacingraster.h"
 #include "shell/documentfont.h"
-#include "shell/messages.h"
 
 namespace morvane {
 
@@ -315,7 +314,7 @@ public:
     void UpdateMetricsBar(uint32_t bits) override
     {
         m_window.RefreshPane();
-        m_window.SendMessage(WM_UPDATEMETRICSBAR, bits);
+        m_window.UpdateMetricsBar(bits);
     }
     int32_t ConfirmQuickSave() override { return g_confirmQuickSave ? g_confirmQuickSave(m_window) : 1; }
     QWidget* DialogParent() const override { return &m_window; }
@@ -354,11 +353,6 @@ void InstallAutoSpacingCommands(FPREVIEW& window)
             OnResetKerning(spacing);
         },
         [target](CCmdUI& ui) { ui.Enable(ResetKerningEnabled(CWindowForSpacing(*target))); });
-    window.SetMessageHandler(WM_RESETPAIRKERNING, [target](uintptr_t, intptr_t) -> intptr_t {
-        CWindowForSpacing spacing(*target);
-        OnResetPairKerning(spacing);
-        return 0;
-    });
 }
 
 }  // namespace morvane

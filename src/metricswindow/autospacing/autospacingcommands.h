@@ -2,7 +2,7 @@
 // The metrics window's Auto (33105) and Reset Kerning (33106) commands and
 // the pair-kerning operations behind them. They work on the window through
 // IAutoSpacingWindow: its font, mode, master, the records of the sample
-// string and the current record, and the messages it sends. Runs over the
+// string and the current record, and what it tells the program around it. Runs over the
 // whole font show the program's progress dialog (SetSpacingRunProgress),
 // which keeps the rest of the program from being used meanwhile.
 
@@ -41,7 +41,8 @@ public:
     // entry), WM_FONTCHANGED after (-1: the whole font).
     virtual void NotifyGlyphChanging(int32_t glyphIndex) = 0;
     virtual void NotifyFontChanged(int32_t glyphIndex) = 0;
-    // WM_UPDATEMETRICSBAR to the window itself, the string laid out anew.
+    // The string laid out anew, and the window's bar fields of the bits
+    // (METRICSBAR_*) updated.
     virtual void UpdateMetricsBar(uint32_t bits) = 0;
     // Offers a quick save of the metrics before a change to the whole font;
     // 0 stops the change.
@@ -66,8 +67,7 @@ ISpacingRunProgress* SpacingRunProgress();
 // replaced; null puts it back). Answers the one it replaces.
 SpacingRenderer SetSpacingRenderer(SpacingRenderer render);
 
-// Hangs the Auto and Reset Kerning commands and the WM_RESETPAIRKERNING
-// handler on the window.
+// Hangs the Auto and Reset Kerning commands on the window.
 void InstallAutoSpacingCommands(FPREVIEW& window);
 // Asks for the quick save offered before a change to the whole font
 // (answers 0 to stop the change); until set, the change goes ahead.
@@ -92,9 +92,10 @@ void OnResetKerning(IAutoSpacingWindow& window);
 // Sets the kerning of the record with the next one when it differs; flag
 // set updates the bar's kerning and pair count, else the count only.
 void SetPairKerning(IAutoSpacingWindow& window, int32_t record, int32_t value, bool flag);
-// The same on the metrics window itself (its kerning field and drags).
+// The same on the metrics window itself (its kerning field, and the reset
+// of the pair a kerning drag asks for).
 void SetPairKerning(FPREVIEW& window, int32_t record, int32_t value, bool flag);
-// WM_RESETPAIRKERNING: the current pair's kerning goes.
+// The current pair's kerning goes (Reset Kerning of the current pair).
 void OnResetPairKerning(IAutoSpacingWindow& window);
 
 }  // namespace morvane

@@ -4,7 +4,6 @@
 #include "metricswindow/metricswindow.h"
 #include "metricswindow/print/metricsprintjob.h"
 #include "platform/commands.h"
-#include "shell/messages.h"
 
 namespace morvane {
 
@@ -22,7 +21,7 @@ CMetricsFileCommands::Host HostFor(FPREVIEW& window)
     host.fontChanged = [w] {
         w->NotifyFontChanged(-1);
         w->RefreshPane();
-        w->SendMessage(WM_UPDATEMETRICSBAR, METRICSBAR_LEFT | METRICSBAR_RIGHT | METRICSBAR_KERNING | METRICSBAR_PAIRS);
+        w->UpdateMetricsBar(METRICSBAR_LEFT | METRICSBAR_RIGHT | METRICSBAR_KERNING | METRICSBAR_PAIRS);
     };
     host.quickSaved = [w] { return w->QuickSaved(); };
     host.quickSaveTime = [w] { return static_cast<int64_t>(w->QuickSaveTime()); };
