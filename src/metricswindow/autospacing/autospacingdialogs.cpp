@@ -181,15 +181,27 @@ CAutoMetricsDlg::CAutoMetricsDlg(QWidget* parent) : CSpacingDialog(parent, "Auto
     OnFocus(keepPercentEdit, [this] { keepCombo->SetCurSel(1); });
 }
 
+namespace {
+
+// The custom sides and the keep percent, kept in the options.
+constexpr auto AutoMetricsOptions()
+{
+    using D = CAutoMetricsDlg;
+    using O = CProgramOptions;
+    return MakeOptionGroup(OptionLink{&D::customLeft, &O::autoMetricsLeft},
+                           OptionLink{&D::customRight, &O::autoMetricsRight},
+                           OptionLink{&D::keepPercent, &O::autoMetricsClose});
+}
+
+}  // namespace
+
 void CAutoMetricsDlg::OnInitDialog()
 {
     m_scopeInput = result.scope;
     if (m_scopeInput != kScopeCurrent)
         areaCombo->removeItem(0);
     areaChoice = 0;
-    customLeft = g_Options.autoMetricsLeft;
-    customRight = g_Options.autoMetricsRight;
-    keepPercent = static_cast<uint32_t>(std::max(0, g_Options.autoMetricsClose));
+    AutoMetricsOptions().ReadInto(g_Options, *this);
     UpdateData(false);
     CSpacingDialog::OnInitDialog();
 }
