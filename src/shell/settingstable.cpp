@@ -92,6 +92,27 @@ SettingShape SettingShape::Named(std::vector<std::string> names) const
     return s;
 }
 
+SettingShape SettingShape::Unit(std::string_view text) const
+{
+    SettingShape s = *this;
+    s.unit = text;
+    return s;
+}
+
+SettingShape SettingShape::ReadOnly() const
+{
+    SettingShape s = *this;
+    s.readOnly = true;
+    return s;
+}
+
+SettingShape SettingShape::Wide() const
+{
+    SettingShape s = *this;
+    s.wide = true;
+    return s;
+}
+
 SettingShape CheckSetting(std::string_view name, std::string_view label, std::string_view tip)
 {
     return MakeShape(SettingKind::Check, name, label, tip);
@@ -226,7 +247,7 @@ void CSettingsForm::Build(QWidget* page, std::function<void(size_t row)> clicked
             column = 0;
         }
         auto place = [&](QWidget* w) {
-            block->grid->addWidget(w, line, column);
+            block->grid->addWidget(w, line, column, 1, s.wide ? -1 : 1);
             ++column;
         };
 
@@ -316,6 +337,12 @@ void CSettingsForm::Build(QWidget* page, std::function<void(size_t row)> clicked
             place(control);
             break;
         }
+        if (!s.unit.empty())
+            place(new QLabel(AnsiToQString(s.unit), parent));
+        if (auto* edit = qobject_cast<QLineEdit*>(control); edit != nullptr && s.readOnly)
+            edit->setReadOnly(true);
+        if (auto* lines = qobject_cast<QPlainTextEdit*>(control); lines != nullptr && s.readOnly)
+            lines->setReadOnly(true);
         if (control == nullptr)
             continue;
         if (s.kind != SettingKind::Radio)

@@ -66,6 +66,12 @@ struct SettingShape {
     int cellRow = 0, cellColumn = 0;
     // The most characters a text row takes; -1: any number.
     int32_t maxLength = -1;
+    // A text after the control (a unit such as "%").
+    std::string unit;
+    // An edit field whose text is shown but not edited.
+    bool readOnly = false;
+    // The control spans the rest of its line.
+    bool wide = false;
 
     SettingShape In(std::string_view groupName) const;
     SettingShape Beside() const;
@@ -73,6 +79,9 @@ struct SettingShape {
     SettingShape EnabledBy(std::string_view checkName) const;
     SettingShape At(int row, int column) const;
     SettingShape Named(std::vector<std::string> names) const;
+    SettingShape Unit(std::string_view text) const;
+    SettingShape ReadOnly() const;
+    SettingShape Wide() const;
 };
 
 SettingShape CheckSetting(std::string_view name, std::string_view label, std::string_view tip);

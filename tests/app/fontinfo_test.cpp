@@ -10,7 +10,6 @@
 #include <sstream>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -32,6 +31,7 @@
 #include "type1/type1reader.h"
 #include "type1/type1writer.h"
 #include "app/sheet_helpers.h"
+#include "shell/settings_helpers.h"
 
 namespace morvane {
 namespace {
@@ -39,6 +39,7 @@ namespace {
 using testing::ClickOk;
 using testing::Control;
 using testing::ExpectMessage;
+using testing::ShownText;
 
 using testing::AddSquare;
 
@@ -546,23 +547,6 @@ TEST_F(FontInfoSheetTest, VerticalMetricsPageStoresOnlyWhenEdited)
     EXPECT_EQ(nameChanges, 0);
 }
 
-// The text a control of a page shows: an edit field's, a label's or a
-// combo box's text, a check box's or radio button's state as 0 or 1.
-std::string Shown(QWidget* control)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        return edit->text().toStdString();
-    if (auto* lines = qobject_cast<QPlainTextEdit*>(control))
-        return lines->toPlainText().toStdString();
-    if (auto* combo = qobject_cast<QComboBox*>(control))
-        return combo->currentText().toStdString();
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->isChecked() ? "1" : "0";
-    return "<no control>";
-}
-
 // Each page is its table: each row's control is found in the sheet by the
 // row's name and carries the row's tip, every value row shows the font's
 // value, and a value the page refuses is refused with the standard message,
@@ -644,7 +628,7 @@ TEST_F(FontInfoSheetTest, EachPageIsItsSettingsTable)
                 }
             }
             for (const auto& [name, value] : k.shown)
-                EXPECT_EQ(Shown(Control<QWidget>(d, name)), value) << name;
+                EXPECT_EQ(ShownText(Control<QWidget>(d, name)), value) << name;
             Control<QLineEdit>(d, k.refused)->setText(k.typed);
             ExpectMessage(ui, refusal);
             d.findChild<QPushButton*>("IDOK")->click();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "metrics/autospacingruns.h"
+#include "metricswindow/dialogfields.h"
 #include "model/options.h"
 #include "model/programfolder.h"
 #include "platform/controls.h"
@@ -80,9 +81,7 @@ bool ReadEdit(CEditBox* edit, bool isUnsigned, int32_t& value)
 {
     const std::optional<int32_t> parsed = ParseDialogInt(edit->GetWindowText());
     if (!parsed || (isUnsigned && *parsed < 0)) {
-        edit->setFocus();
-        edit->selectAll();
-        QApplication::beep();
+        CDialogFields::Refuse(edit);
         return false;
     }
     value = *parsed;
