@@ -1,20 +1,9 @@
 #include "app/fontinfo.h"
 
-#include <cstring>
-
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "app/msgbox.h"
 #include "app/strings.h"
@@ -26,63 +15,27 @@ namespace morvane {
 
 namespace {
 
-QComboBox* EditableCombo(QWidget* parent, int id, const std::vector<std::string>& items)
+// A multi-line text of the font: its lines end in carriage return and line
+// feed there, as the font's notices carry them, and in '\n' on the page.
+template <class F>
+SettingTextAccess<F> NoticeSetting(std::string F::*member)
 {
-    auto* combo = WithControlId(new QComboBox(parent), id);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    for (const std::string& item : items)
-        combo->addItem(AnsiToQString(item));
-    return combo;
-}
-
-std::string ComboText(const QComboBox* combo) { return QStringToAnsi(combo->currentText()); }
-
-void SetComboText(QComboBox* combo, const std::string& text)
-{
-    const QString q = AnsiToQString(text);
-    if (combo->currentText() != q)
-        combo->setEditText(q);
-}
-
-// Multi-line fields keep their line breaks as carriage return and line feed
-// in the font, as the font's notices carry them.
-std::string PlainText(const QPlainTextEdit* edit)
-{
-    std::string text = QStringToAnsi(edit->toPlainText());
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-void SetPlainText(QPlainTextEdit* edit, const std::string& text)
-{
-    std::string shown;
-    for (char c : text) {
-        if (c != '\r')
-            shown += c;
-    }
-    const QString q = AnsiToQString(shown);
-    if (edit->toPlainText() != q)
-        edit->setPlainText(q);
-}
-
-void SetCheck(QCheckBox* box, int32_t value) { box->setChecked(value != 0); }
-
-// A row of a page: the label (its mnemonic moving to the field), the field,
-// and a button or box beside it.
-void AddLabelledRow(QGridLayout& layout, int row, const char* label, QWidget* field, QWidget* extra = nullptr)
-{
-    auto* l = new QLabel(QString::fromUtf8(label), field->parentWidget());
-    l->setBuddy(field);
-    layout.addWidget(l, row, 0);
-    layout.addWidget(field, row, 1);
-    if (extra != nullptr)
-        layout.addWidget(extra, row, 2);
+    return {[member](const F& fields) {
+                std::string shown;
+                for (char c : fields.*member)
+                    if (c != '\r')
+                        shown += c;
+                return shown;
+            },
+            [member](F& fields, std::string text) {
+                std::string stored;
+                for (char c : text) {
+                    if (c == '\n')
+                        stored += '\r';
+                    stored += c;
+                }
+                fields.*member = std::move(stored);
+            }};
 }
 
 const std::vector<std::string> kVendorChoices = {
@@ -94,7 +47,7 @@ constexpr int32_t kVendorMaximum = 6;
 
 }  // namespace
 
-// --- Edit notices and storing ----------------------------------------------------------
+// --- Storing ---------------------------------------------------------------------------
 
 void CFontInfoPage::OnOK()
 {
@@ -104,299 +57,140 @@ void CFontInfoPage::OnOK()
     m_stored = true;
 }
 
-void CFontInfoPage::WatchEdits(QLineEdit* edit)
-{
-    connect(edit, &QLineEdit::textChanged, this, [this] { Edited(); });
-}
-
-void CFontInfoPage::WatchEdits(QPlainTextEdit* edit)
-{
-    connect(edit, &QPlainTextEdit::textChanged, this, [this] { Edited(); });
-}
-
-void CFontInfoPage::WatchEdits(QComboBox* combo)
-{
-    connect(combo, &QComboBox::currentTextChanged, this, [this] { Edited(); });
-}
-
-void CFontInfoPage::WatchEdits(QCheckBox* box)
-{
-    connect(box, &QCheckBox::toggled, this, [this] { Edited(); });
-}
-
 // --- Names ---------------------------------------------------------------------------
 
-void CFI_Names::OnInitDialog()
+CFI_Names::CFI_Names(CFontObject* font) : CFontInfoTablePage("Names", font, Table(), LoadNames, StoreNames) {}
+
+CSettingsTable<FontNamesFields> CFI_Names::Table()
 {
-    auto* layout = new QGridLayout(this);
-    m_family = WithControlId(new QLineEdit(this), 1193);
-    m_weight = EditableCombo(this, 1227, g_WeightChoices);
-    m_italic = WithControlId(new QCheckBox(QStringLiteral("Font is &italic"), this), 1228);
-    m_width = EditableCombo(this, 1229, g_WidthChoices);
-    m_style = WithControlId(new QLineEdit(this), 1194);
-    m_buildStyle = WithControlId(new QPushButton(QStringLiteral("Build &Style Name"), this), 1196);
-    m_fontName = WithControlId(new QLineEdit(this), 1195);
-    m_fullName = WithControlId(new QLineEdit(this), 1197);
-    m_menuName = WithControlId(new QLineEdit(this), 1198);
-    m_monospaced = WithControlId(new QCheckBox(QStringLiteral("Font is &monospaced"), this), 1120);
-    m_symbol = WithControlId(new QCheckBox(QStringLiteral("Font has &Symbol encoding"), this), 1121);
-    m_buildNames = WithControlId(new QPushButton(QStringLiteral("Build &Names records"), this), 1310);
-
-    int row = 0;
-    auto addRow = [&](const char* label, QWidget* field, QWidget* extra = nullptr) {
-        AddLabelledRow(*layout, row++, label, field, extra);
-    };
-    addRow("F&amily Name:", m_family);
-    addRow("W&eight:", m_weight, m_italic);
-    addRow("Wi&dth:", m_width);
-    addRow("S&tyle Name:", m_style, m_buildStyle);
-    addRow("&Font Name:", m_fontName);
-    addRow("F&ull Name:", m_fullName);
-    addRow("&Menu Name:", m_menuName);
-    layout->addWidget(m_monospaced, row++, 1);
-    layout->addWidget(m_symbol, row++, 1);
-    layout->addWidget(m_buildNames, row++, 1);
-    layout->setRowStretch(row, 1);
-
-    for (QLineEdit* e : {m_family, m_style, m_fontName, m_fullName, m_menuName})
-        WatchEdits(e);
-    WatchEdits(m_weight);
-    WatchEdits(m_width);
-    for (QCheckBox* b : {m_italic, m_monospaced, m_symbol})
-        WatchEdits(b);
-    connect(m_buildStyle, &QPushButton::clicked, this, [this] { OnBuildStyleName(); });
-    connect(m_buildNames, &QPushButton::clicked, this, [this] { OnBuildNames(); });
-
-    if (m_font == nullptr) {
-        setEnabled(false);
-        return;
-    }
-    LoadNames(*m_font, m_fields);
+    using F = FontNamesFields;
+    return CSettingsTable<F>({
+        {TextSetting("familyName", "F&amily Name:", "The name the fonts of the family share"),
+         TextMemberSetting(&F::familyName)},
+        {TextChoiceSetting("weight", "W&eight:", "The weight of the font", g_WeightChoices),
+         TextMemberSetting(&F::weight)},
+        {CheckSetting("italic", "Font is &italic", "The font slants; off makes it upright").Beside(),
+         MemberSetting(&F::italic)},
+        {TextChoiceSetting("width", "Wi&dth:", "The width of the font", g_WidthChoices), TextMemberSetting(&F::width)},
+        {TextSetting("styleName", "S&tyle Name:", "The style within the family, such as Bold Italic"),
+         TextMemberSetting(&F::styleName)},
+        {ButtonSetting("buildStyleName", "Build &Style Name", "Builds the style name from the width, weight and slant")
+             .Beside(),
+         SettingAccess<F>{},
+         Composes([](CFontObject&, F& f) {
+             f.styleName = ComposeStyleName(f);
+             return true;
+         })},
+        {TextSetting("fontName", "&Font Name:", "The PostScript name of the font, without blanks"),
+         TextMemberSetting(&F::fontName)},
+        {TextSetting("fullName", "F&ull Name:", "The name of the font as menus and lists show it"),
+         TextMemberSetting(&F::fullName)},
+        {TextSetting("menuName", "&Menu Name:", "The short name of the font in menus", kMenuNameMaximum),
+         TextMemberSetting(&F::menuName)},
+        {CheckSetting("monospaced", "Font is &monospaced", "Every glyph of the font has the same width"),
+         MemberSetting(&F::monospaced)},
+        {CheckSetting("symbol", "Font has &Symbol encoding", "The font carries symbols rather than text"),
+         MemberSetting(&F::symbol)},
+        {ButtonSetting("buildNames", "Build &Names records", "Builds every name from the font name and the style name"),
+         SettingAccess<F>{},
+         Composes([](CFontObject& font, F& f) {
+             BuildNamesRecords(f, font.MasterCount());
+             return true;
+         })},
+    });
 }
-
-bool CFI_Names::UpdateData(bool save)
-{
-    if (!IsInitialized() || m_family == nullptr)
-        return true;
-    if (!save) {
-        Filling filling(*this);
-        SetText(m_family, m_fields.familyName);
-        SetComboText(m_weight, m_fields.weight);
-        SetCheck(m_italic, m_fields.italic);
-        SetComboText(m_width, m_fields.width);
-        SetText(m_style, m_fields.styleName);
-        SetText(m_fontName, m_fields.fontName);
-        SetText(m_fullName, m_fields.fullName);
-        SetText(m_menuName, m_fields.menuName);
-        SetCheck(m_monospaced, m_fields.monospaced);
-        SetCheck(m_symbol, m_fields.symbol);
-        return true;
-    }
-    std::string menu;
-    if (!ReadText(m_menuName, menu, kMenuNameMaximum))
-        return false;
-    m_fields.familyName = Text(m_family);
-    m_fields.weight = ComboText(m_weight);
-    m_fields.italic = m_italic->isChecked() ? 1 : 0;
-    m_fields.width = ComboText(m_width);
-    m_fields.styleName = Text(m_style);
-    m_fields.fontName = Text(m_fontName);
-    m_fields.fullName = Text(m_fullName);
-    m_fields.menuName = menu;
-    m_fields.monospaced = m_monospaced->isChecked() ? 1 : 0;
-    m_fields.symbol = m_symbol->isChecked() ? 1 : 0;
-    return true;
-}
-
-void CFI_Names::OnBuildStyleName()
-{
-    SetModified();
-    if (!UpdateData(true))
-        return;
-    m_fields.styleName = ComposeStyleName(m_fields);
-    UpdateData(false);
-}
-
-void CFI_Names::OnBuildNames()
-{
-    if (m_font == nullptr)
-        return;
-    SetModified();
-    if (!UpdateData(true))
-        return;
-    BuildNamesRecords(m_fields, m_font->MasterCount());
-    UpdateData(false);
-}
-
-void CFI_Names::Store(CFontObject& font) { StoreNames(m_fields, font); }
 
 // --- Copyright -----------------------------------------------------------------------
 
-void CFI_Copyright::OnInitDialog()
+CFI_Copyright::CFI_Copyright(CFontObject* font)
+    : CFontInfoTablePage("Copyright", font, Table(), LoadCopyright, StoreCopyright)
 {
-    auto* layout = new QFormLayout(this);
-    m_createdBy = WithControlId(new QLineEdit(this), 1199);
-    m_year = WithControlId(new QLineEdit(this), 1201);
-    m_copyright = WithControlId(new QPlainTextEdit(this), 1198);
-    m_build = WithControlId(new QPushButton(QStringLiteral("B&uild Copyright record"), this), 1226);
-    m_notice = WithControlId(new QPlainTextEdit(this), 1200);
-    layout->addRow(QStringLiteral("Created &By:"), m_createdBy);
-    layout->addRow(QStringLiteral("Creation &year:"), m_year);
-    layout->addRow(QStringLiteral("&Copyright:"), m_copyright);
-    layout->addRow(QString(), m_build);
-    layout->addRow(QStringLiteral("&Notice:"), m_notice);
+}
 
-    WatchEdits(m_createdBy);
-    WatchEdits(m_year);
-    WatchEdits(m_copyright);
-    WatchEdits(m_notice);
-    connect(m_build, &QPushButton::clicked, this, [this] {
-        SetModified();
-        if (!UpdateData(true))
-            return;
-        m_fields.copyright = CopyrightRecord(m_fields.createdBy, m_fields.year);
-        UpdateData(false);
+CSettingsTable<FontCopyrightFields> CFI_Copyright::Table()
+{
+    using F = FontCopyrightFields;
+    return CSettingsTable<F>({
+        {TextSetting("createdBy", "Created &By:", "The maker of the font"), TextMemberSetting(&F::createdBy)},
+        {IntegerSetting("year", "Creation &year:", "The year the font was made", 0, 0xFFFF), MemberSetting(&F::year)},
+        {LinesSetting("copyright", "&Copyright:", "The copyright notice of the font"), NoticeSetting(&F::copyright)},
+        {ButtonSetting("buildCopyright", "B&uild Copyright record", "Builds the copyright notice from the maker and year"),
+         SettingAccess<F>{},
+         Composes([](CFontObject&, F& f) {
+             f.copyright = CopyrightRecord(f.createdBy, f.year);
+             return true;
+         })},
+        {LinesSetting("notice", "&Notice:", "Any further notice the font carries"), NoticeSetting(&F::notice)},
     });
-    if (m_font == nullptr) {
-        setEnabled(false);
-        return;
-    }
-    LoadCopyright(*m_font, m_fields);
 }
-
-bool CFI_Copyright::UpdateData(bool save)
-{
-    if (!IsInitialized() || m_createdBy == nullptr)
-        return true;
-    if (!save) {
-        Filling filling(*this);
-        SetText(m_createdBy, m_fields.createdBy);
-        SetText(m_year, std::to_string(m_fields.year));
-        SetPlainText(m_copyright, m_fields.copyright);
-        SetPlainText(m_notice, m_fields.notice);
-        return true;
-    }
-    uint32_t year = 0;
-    if (!ReadUnsigned(m_year, year, 0xFFFF))
-        return false;
-    m_fields.year = year;
-    m_fields.createdBy = Text(m_createdBy);
-    m_fields.copyright = PlainText(m_copyright);
-    m_fields.notice = PlainText(m_notice);
-    return true;
-}
-
-void CFI_Copyright::Store(CFontObject& font) { StoreCopyright(m_fields, font); }
 
 // --- Version --------------------------------------------------------------------------
 
+CFI_Version::CFI_Version(CFontObject* font)
+    : CFontInfoTablePage("Version and Identification", font, Table(), LoadVersion, StoreVersion)
+{
+}
+
+CSettingsTable<FontVersionFields> CFI_Version::Table()
+{
+    using F = FontVersionFields;
+    return CSettingsTable<F>({
+        {IntegerSetting("version", "&Version:", "The major version number of the font", 0, 0xFFFF),
+         MemberSetting(&F::version)},
+        {IntegerSetting("revision", "&Revision:", "The revision within the version", 0, 0xFFFF),
+         MemberSetting(&F::revision)},
+        {DisplaySetting("versionRecord", "Complete Version record:", "The version text the font carries"),
+         TextMemberSetting(&F::versionRecord)},
+        {TextSetting("ttVersionRecord", "&TrueType Version record:", "The version record of a TrueType font"),
+         TextMemberSetting(&F::ttVersionRecord)},
+        {ButtonSetting("recalcTtVersion", "Recalc", "Builds the record from the creation year, version and revision")
+             .Beside(),
+         SettingAccess<F>{},
+         Composes([](CFontObject& font, F& f) {
+             f.ttVersionRecord = TrueTypeVersionRecord(font, f.version, f.revision);
+             return true;
+         })},
+        {TextSetting("ttUniqueIdRecord", "TrueType &Unique ID record:", "The unique identification of a TrueType font"),
+         TextMemberSetting(&F::ttUniqueIdRecord)},
+        {ButtonSetting("recalcTtUniqueId", "Recalc", "Builds the record from the maker, name and creation year").Beside(),
+         SettingAccess<F>{},
+         Composes([](CFontObject& font, F& f) {
+             f.ttUniqueIdRecord = TrueTypeUniqueIdRecord(font, f.vendor);
+             return true;
+         })},
+        {IntegerSetting("type1UniqueId", "Type &1 Unique ID number:", "The UniqueID of a Type 1 font"),
+         MemberSetting(&F::type1UniqueId)},
+        {TextSetting("xuid", "Type 1 &XUID numbers:", "The XUID numbers of a Type 1 font, separated by blanks"),
+         TextMemberSetting(&F::xuid)},
+        {TextChoiceSetting("vendor", "TrueType ve&ndor code:", "The code of the font's vendor", kVendorChoices,
+                           kVendorMaximum),
+         TextMemberSetting(&F::vendor)},
+    });
+}
+
 void CFI_Version::OnInitDialog()
 {
-    auto* layout = new QGridLayout(this);
-    m_version = WithControlId(new QLineEdit(this), 1320);
-    m_revision = WithControlId(new QLineEdit(this), 1306);
-    m_versionRecord = WithControlId(new QLabel(this), 1322);
-    m_ttVersion = WithControlId(new QLineEdit(this), 1323);
-    m_ttVersionRecalc = WithControlId(new QPushButton(QStringLiteral("Recalc"), this), 1312);
-    m_ttUniqueId = WithControlId(new QLineEdit(this), 1221);
-    m_ttUniqueIdRecalc = WithControlId(new QPushButton(QStringLiteral("Recalc"), this), 1222);
-    m_type1UniqueId = WithControlId(new QLineEdit(this), 1223);
-    m_xuid = WithControlId(new QLineEdit(this), 1224);
-    m_vendor = EditableCombo(this, 1225, kVendorChoices);
-
-    int row = 0;
-    auto addRow = [&](const char* label, QWidget* field, QWidget* extra = nullptr) {
-        AddLabelledRow(*layout, row++, label, field, extra);
-    };
-    addRow("&Version:", m_version);
-    addRow("&Revision:", m_revision);
-    addRow("Complete Version record:", m_versionRecord);
-    addRow("&TrueType Version record:", m_ttVersion, m_ttVersionRecalc);
-    addRow("TrueType &Unique ID record:", m_ttUniqueId, m_ttUniqueIdRecalc);
-    addRow("Type &1 Unique ID number:", m_type1UniqueId);
-    addRow("Type 1 &XUID numbers:", m_xuid);
-    addRow("TrueType ve&ndor code:", m_vendor);
-    layout->setRowStretch(row, 1);
-
-    for (QLineEdit* e : {m_version, m_revision, m_ttVersion, m_ttUniqueId, m_type1UniqueId, m_xuid})
-        WatchEdits(e);
-    WatchEdits(m_vendor);
-    connect(m_version, &QLineEdit::textChanged, this, [this] { UpdateVersionLabel(); });
-    connect(m_revision, &QLineEdit::textChanged, this, [this] { UpdateVersionLabel(); });
-    connect(m_ttVersionRecalc, &QPushButton::clicked, this, [this] {
-        if (m_font == nullptr)
-            return;
-        SetModified();
-        if (!UpdateData(true))
-            return;
-        m_fields.ttVersionRecord = TrueTypeVersionRecord(*m_font, m_fields.version, m_fields.revision);
-        UpdateData(false);
-    });
-    connect(m_ttUniqueIdRecalc, &QPushButton::clicked, this, [this] {
-        if (m_font == nullptr)
-            return;
-        SetModified();
-        if (!UpdateData(true))
-            return;
-        m_fields.ttUniqueIdRecord = TrueTypeUniqueIdRecord(*m_font, m_fields.vendor);
-        UpdateData(false);
-    });
-    if (m_font == nullptr) {
-        setEnabled(false);
-        return;
-    }
-    LoadVersion(*m_font, m_fields);
+    CFontInfoTablePage::OnInitDialog();
+    for (const char* name : {"version", "revision"})
+        connect(static_cast<QLineEdit*>(Control(name)), &QLineEdit::textChanged, this, [this] { UpdateVersionLabel(); });
 }
 
 void CFI_Version::UpdateVersionLabel()
 {
     if (IsFilling())
         return;
-    const auto version = static_cast<uint32_t>(ParseProfileInt(Text(m_version)));
-    const auto revision = static_cast<uint32_t>(ParseProfileInt(Text(m_revision)));
-    m_versionRecord->setText(AnsiToQString(VersionLabel(version, revision)));
+    auto number = [this](const char* name) {
+        return static_cast<uint32_t>(ParseProfileInt(QStringToAnsi(static_cast<QLineEdit*>(Control(name))->text())));
+    };
+    static_cast<QLabel*>(Control("versionRecord"))->setText(AnsiToQString(VersionLabel(number("version"), number("revision"))));
 }
-
-bool CFI_Version::UpdateData(bool save)
-{
-    if (!IsInitialized() || m_version == nullptr)
-        return true;
-    if (!save) {
-        Filling filling(*this);
-        SetText(m_version, std::to_string(m_fields.version));
-        SetText(m_revision, std::to_string(m_fields.revision));
-        m_versionRecord->setText(AnsiToQString(m_fields.versionRecord));
-        SetText(m_ttVersion, m_fields.ttVersionRecord);
-        SetText(m_ttUniqueId, m_fields.ttUniqueIdRecord);
-        SetText(m_type1UniqueId, std::to_string(m_fields.type1UniqueId));
-        SetText(m_xuid, m_fields.xuid);
-        SetComboText(m_vendor, m_fields.vendor);
-        return true;
-    }
-    uint32_t version = 0, revision = 0;
-    int32_t uniqueId = 0;
-    if (!ReadUnsigned(m_version, version, 0xFFFF) || !ReadUnsigned(m_revision, revision, 0xFFFF) ||
-        !ReadInt(m_type1UniqueId, uniqueId))
-        return false;
-    const std::string vendor = ComboText(m_vendor);
-    if (!CheckLength(m_vendor, vendor, kVendorMaximum))
-        return false;
-    m_fields.version = version;
-    m_fields.revision = revision;
-    m_fields.versionRecord = QStringToAnsi(m_versionRecord->text());
-    m_fields.ttVersionRecord = Text(m_ttVersion);
-    m_fields.ttUniqueIdRecord = Text(m_ttUniqueId);
-    m_fields.type1UniqueId = uniqueId;
-    m_fields.xuid = Text(m_xuid);
-    m_fields.vendor = vendor;
-    return true;
-}
-
-void CFI_Version::Store(CFontObject& font) { StoreVersion(m_fields, font); }
 
 // --- Vertical metrics ---------------------------------------------------------------
 
-CFI_VMetrics::CFI_VMetrics(CFontObject* font) : CFontInfoPage("Vertical Metrics", font), m_table(Table()) {}
+CFI_VMetrics::CFI_VMetrics(CFontObject* font)
+    : CFontInfoTablePage("Vertical Metrics", font, Table(), LoadVMetrics, StoreVMetrics)
+{
+}
 
 CSettingsTable<FontVMetricsFields> CFI_VMetrics::Table()
 {
@@ -427,30 +221,22 @@ CSettingsTable<FontVMetricsFields> CFI_VMetrics::Table()
         {IntegerSetting("xHeight", "&x Height:", "The height of the lowercase letters, in font units"),
          MemberSetting(&F::xHeight)},
         {ButtonSetting("recalculate", "&Recalculate", "Measures the values from the glyphs of the font"),
-         SettingAccess<F>{},
-         [](F&, QWidget* page) { static_cast<CFI_VMetrics*>(page)->OnRecalculate(); }},
+         SettingAccess<F>{}, Composes(RecalculateVMetrics)},
     });
 }
 
 void CFI_VMetrics::OnInitDialog()
 {
-    m_table.Build(this, m_fields);
-    for (size_t row = 0; row < m_table.Form().RowCount(); ++row) {
-        if (m_table.Form().Shape(row).kind != SettingKind::Integer)
-            continue;
-        auto* edit = static_cast<QLineEdit*>(m_table.Form().Control(row));
-        edit->installEventFilter(this);
-        WatchEdits(edit);
-    }
-    connect(static_cast<QRadioButton*>(Control("vmetricsAutomatic")), &QRadioButton::toggled, this,
-            [this] { Edited(); });
+    CFontInfoTablePage::OnInitDialog();
+    for (size_t row = 0; row < Form().RowCount(); ++row)
+        if (Form().Shape(row).kind == SettingKind::Integer)
+            Form().Control(row)->installEventFilter(this);
+}
 
-    if (m_font == nullptr) {
-        for (const char* name : {"ascender", "descender", "recalculate"})
-            Control(name)->setEnabled(false);
-        return;
-    }
-    LoadVMetrics(*m_font, m_fields);
+void CFI_VMetrics::WithoutFont()
+{
+    for (const char* name : {"ascender", "descender", "recalculate"})
+        Control(name)->setEnabled(false);
 }
 
 bool CFI_VMetrics::eventFilter(QObject* watched, QEvent* event)
@@ -460,32 +246,8 @@ bool CFI_VMetrics::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && automatic != nullptr && automatic->isChecked() &&
         qobject_cast<QLineEdit*>(watched) != nullptr)
         static_cast<QRadioButton*>(Control("vmetricsCustom"))->setChecked(true);
-    return CFontInfoPage::eventFilter(watched, event);
+    return CFontInfoTablePage::eventFilter(watched, event);
 }
-
-bool CFI_VMetrics::UpdateData(bool save)
-{
-    if (!IsInitialized() || !m_table.Form().IsBuilt())
-        return true;
-    if (save)
-        return m_table.Save(m_fields, *this);
-    Filling filling(*this);
-    m_table.Load(m_fields, *this);
-    return true;
-}
-
-void CFI_VMetrics::OnRecalculate()
-{
-    if (m_font == nullptr)
-        return;
-    SetModified();
-    if (!UpdateData(true))
-        return;
-    if (RecalculateVMetrics(*m_font, m_fields))
-        UpdateData(false);
-}
-
-void CFI_VMetrics::Store(CFontObject& font) { StoreVMetrics(m_fields, font); }
 
 // --- The sheet and the command -----------------------------------------------------
 

@@ -13,14 +13,6 @@
 #include "app/fontinforules.h"
 #include "app/propertysheet.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-
 namespace morvane {
 
 class CFontObject;
@@ -36,12 +28,12 @@ public:
     // leaves the font as it is.
     void OnOK() final;
 
+    // The page's table of controls; the control of a row's name (null
+    // before the page was shown).
+    virtual const CSettingsForm& Form() const = 0;
+    QWidget* Control(std::string_view name) const { return Form().Control(name); }
+
 protected:
-    // Any later change of the control by the user marks the page modified.
-    void WatchEdits(QLineEdit* edit);
-    void WatchEdits(QPlainTextEdit* edit);
-    void WatchEdits(QComboBox* combo);
-    void WatchEdits(QCheckBox* box);
     // While the controls are being filled, their change notices are not edits.
     class Filling {
     public:
@@ -53,6 +45,7 @@ protected:
         bool m_was;
     };
     bool IsFilling() const { return m_filling; }
+    // Any change of a control by the user marks the page modified.
     void Edited()
     {
         if (!m_filling)
@@ -69,105 +62,127 @@ private:
     bool m_filling = false;
 };
 
-// Dialog 308 "Names".
-class CFI_Names : public CFontInfoPage {
+// A page driven by its settings table over its fields F: the fields loaded
+// from the font when the page is first shown and stored by OK when edited.
+template <class F>
+class CFontInfoTablePage : public CFontInfoPage {
 public:
-    explicit CFI_Names(CFontObject* font) : CFontInfoPage("Names", font) {}
-    bool UpdateData(bool save) override;
-    const FontNamesFields& Fields() const { return m_fields; }
+    const F& Fields() const { return m_fields; }
+    const CSettingsForm& Form() const override { return m_table.Form(); }
+
+    bool UpdateData(bool save) override
+    {
+        if (!IsInitialized() || !m_table.Form().IsBuilt())
+            return true;
+        if (save)
+            return m_table.Save(m_fields, *this);
+        Filling filling(*this);
+        m_table.Load(m_fields, *this);
+        return true;
+    }
 
 protected:
-    void OnInitDialog() override;
-    void Store(CFontObject& font) override;
+    using Load = void (*)(const CFontObject&, F&);
+    using Save = void (*)(const F&, CFontObject&);
+    // A rule of a button: composes fields from the others and the font;
+    // false: nothing composed, the controls left as they are.
+    using Rule = bool (*)(CFontObject&, F&);
+
+    CFontInfoTablePage(const std::string& caption, CFontObject* font, CSettingsTable<F> table, Load load, Save store)
+        : CFontInfoPage(caption, font), m_table(std::move(table)), m_load(load), m_store(store)
+    {
+    }
+
+    // The action of a button row: the page is edited, its fields are read
+    // (a refused one stops the button), composed by the rule and shown.
+    static typename SettingRow<F>::Action Composes(Rule rule)
+    {
+        return [rule](F&, QWidget* page) { static_cast<CFontInfoTablePage&>(*page).Compose(rule); };
+    }
+
+    void OnInitDialog() override
+    {
+        m_table.Build(this, m_fields);
+        m_table.Form().OnEdit(this, [this] { Edited(); });
+        if (m_font == nullptr) {
+            WithoutFont();
+            return;
+        }
+        m_load(*m_font, m_fields);
+    }
+    // Without a font the page loads nothing and takes no edits.
+    virtual void WithoutFont() { setEnabled(false); }
+    void Store(CFontObject& font) override { m_store(m_fields, font); }
 
 private:
-    void OnBuildStyleName();
-    void OnBuildNames();
+    void Compose(Rule rule)
+    {
+        if (m_font == nullptr)
+            return;
+        SetModified();
+        if (!UpdateData(true))
+            return;
+        if (rule(*m_font, m_fields))
+            UpdateData(false);
+    }
 
-    FontNamesFields m_fields;
-    QLineEdit* m_family = nullptr;
-    QComboBox* m_weight = nullptr;
-    QCheckBox* m_italic = nullptr;
-    QComboBox* m_width = nullptr;
-    QLineEdit* m_style = nullptr;
-    QLineEdit* m_fontName = nullptr;
-    QLineEdit* m_fullName = nullptr;
-    QLineEdit* m_menuName = nullptr;
-    QCheckBox* m_monospaced = nullptr;
-    QCheckBox* m_symbol = nullptr;
-    QPushButton* m_buildStyle = nullptr;
-    QPushButton* m_buildNames = nullptr;
+    F m_fields;
+    CSettingsTable<F> m_table;
+    Load m_load;
+    Save m_store;
 };
 
-// Dialog 520 "Copyright".
-class CFI_Copyright : public CFontInfoPage {
+// Dialog 308 "Names": "familyName", "weight", "italic", "width",
+// "styleName", "buildStyleName", "fontName", "fullName", "menuName",
+// "monospaced", "symbol" and "buildNames".
+class CFI_Names : public CFontInfoTablePage<FontNamesFields> {
 public:
-    explicit CFI_Copyright(CFontObject* font) : CFontInfoPage("Copyright", font) {}
-    bool UpdateData(bool save) override;
-
-protected:
-    void OnInitDialog() override;
-    void Store(CFontObject& font) override;
+    explicit CFI_Names(CFontObject* font);
 
 private:
-    FontCopyrightFields m_fields;
-    QLineEdit* m_createdBy = nullptr;
-    QLineEdit* m_year = nullptr;
-    QPlainTextEdit* m_copyright = nullptr;
-    QPlainTextEdit* m_notice = nullptr;
-    QPushButton* m_build = nullptr;
+    static CSettingsTable<FontNamesFields> Table();
 };
 
-// Dialog 522 "Version and Identification".
-class CFI_Version : public CFontInfoPage {
+// Dialog 520 "Copyright": "createdBy", "year", "copyright",
+// "buildCopyright" and "notice".
+class CFI_Copyright : public CFontInfoTablePage<FontCopyrightFields> {
 public:
-    explicit CFI_Version(CFontObject* font) : CFontInfoPage("Version and Identification", font) {}
-    bool UpdateData(bool save) override;
+    explicit CFI_Copyright(CFontObject* font);
+
+private:
+    static CSettingsTable<FontCopyrightFields> Table();
+};
+
+// Dialog 522 "Version and Identification": "version", "revision",
+// "versionRecord" (shown, following the two before it), "ttVersionRecord",
+// "recalcTtVersion", "ttUniqueIdRecord", "recalcTtUniqueId",
+// "type1UniqueId", "xuid" and "vendor".
+class CFI_Version : public CFontInfoTablePage<FontVersionFields> {
+public:
+    explicit CFI_Version(CFontObject* font);
 
 protected:
     void OnInitDialog() override;
-    void Store(CFontObject& font) override;
 
 private:
+    static CSettingsTable<FontVersionFields> Table();
     void UpdateVersionLabel();
-
-    FontVersionFields m_fields;
-    QLineEdit* m_version = nullptr;
-    QLineEdit* m_revision = nullptr;
-    QLabel* m_versionRecord = nullptr;
-    QLineEdit* m_ttVersion = nullptr;
-    QPushButton* m_ttVersionRecalc = nullptr;
-    QLineEdit* m_ttUniqueId = nullptr;
-    QPushButton* m_ttUniqueIdRecalc = nullptr;
-    QLineEdit* m_type1UniqueId = nullptr;
-    QLineEdit* m_xuid = nullptr;
-    QComboBox* m_vendor = nullptr;
 };
 
-// Dialog 525 "Vertical Metrics", driven by its settings table: the choice
-// of automatic or custom values ("vmetricsAutomatic", "vmetricsCustom"),
-// the eight values (named as the fields they edit) and "recalculate".
-class CFI_VMetrics : public CFontInfoPage {
+// Dialog 525 "Vertical Metrics": the choice of automatic or custom values
+// ("vmetricsAutomatic", "vmetricsCustom"), the eight values (named as the
+// fields they edit) and "recalculate".
+class CFI_VMetrics : public CFontInfoTablePage<FontVMetricsFields> {
 public:
     explicit CFI_VMetrics(CFontObject* font);
-    bool UpdateData(bool save) override;
-    const FontVMetricsFields& Fields() const { return m_fields; }
-    // The table's rows; the control of a row's name (null before the page
-    // was shown).
-    const CSettingsForm& Form() const { return m_table.Form(); }
-    QWidget* Control(std::string_view name) const { return m_table.Form().Control(name); }
 
 protected:
     void OnInitDialog() override;
-    void Store(CFontObject& font) override;
+    void WithoutFont() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static CSettingsTable<FontVMetricsFields> Table();
-    void OnRecalculate();
-
-    FontVMetricsFields m_fields;
-    CSettingsTable<FontVMetricsFields> m_table;
 };
 
 class CFontInfo : public CPropertySheet {

@@ -87,6 +87,10 @@ protected:
     }
     std::string FormatReal(double value) const override { return FormatDouble(value); }
     void SetFieldText(QLineEdit* field, const std::string& text) override { SetText(field, text); }
+    bool CheckText(QWidget* field, const std::string& text, int32_t maximum) override
+    {
+        return CheckLength(field, text, maximum);
+    }
 
 private:
     std::string m_caption;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 
 namespace morvane {
 
@@ -164,8 +165,14 @@ public:
     // they were.
     S Read(const CProgramOptions& options, S settings = {}) const
     {
-        std::apply([&](const auto&... link) { (Copy(options.*link.option, settings.*link.setting), ...); }, m_links);
+        ReadInto(options, settings);
         return settings;
+    }
+    // The same into settings in place (a dialog that holds its settings as
+    // members).
+    void ReadInto(const CProgramOptions& options, S& settings) const
+    {
+        std::apply([&](const auto&... link) { (Copy(options.*link.option, settings.*link.setting), ...); }, m_links);
     }
     // The group's fields of settings into the options; the other options as
     // they were.
@@ -175,10 +182,14 @@ public:
     }
 
 private:
+    // A negative value read into an unsigned field is 0, not a wrapped one.
     template <class From, class To>
     static void Copy(const From& from, To& to)
     {
-        to = static_cast<To>(from);
+        if constexpr (std::is_integral_v<From> && std::is_signed_v<From> && std::is_unsigned_v<To>)
+            to = from < 0 ? To{0} : static_cast<To>(from);
+        else
+            to = static_cast<To>(from);
     }
 
     std::tuple<Links...> m_links;

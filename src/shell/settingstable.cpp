@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -37,6 +38,13 @@ int ChoiceIndex(double value, size_t count)
     if (count == 0 || !std::isfinite(value))
         return 0;
     return static_cast<int>(std::clamp(value, 0.0, static_cast<double>(count - 1)));
+}
+
+// The kinds whose value is a text.
+bool IsTextKind(SettingKind kind)
+{
+    return kind == SettingKind::Text || kind == SettingKind::Lines || kind == SettingKind::TextChoice ||
+           kind == SettingKind::Display;
 }
 
 }  // namespace
@@ -84,6 +92,27 @@ SettingShape SettingShape::Named(std::vector<std::string> names) const
     return s;
 }
 
+SettingShape SettingShape::Unit(std::string_view text) const
+{
+    SettingShape s = *this;
+    s.unit = text;
+    return s;
+}
+
+SettingShape SettingShape::ReadOnly() const
+{
+    SettingShape s = *this;
+    s.readOnly = true;
+    return s;
+}
+
+SettingShape SettingShape::Wide() const
+{
+    SettingShape s = *this;
+    s.wide = true;
+    return s;
+}
+
 SettingShape CheckSetting(std::string_view name, std::string_view label, std::string_view tip)
 {
     return MakeShape(SettingKind::Check, name, label, tip);
@@ -125,6 +154,32 @@ SettingShape RadioSetting(std::string_view name, std::string_view tip, std::vect
 SettingShape ButtonSetting(std::string_view name, std::string_view label, std::string_view tip)
 {
     return MakeShape(SettingKind::Button, name, label, tip);
+}
+
+SettingShape TextSetting(std::string_view name, std::string_view label, std::string_view tip, int32_t maxLength)
+{
+    SettingShape s = MakeShape(SettingKind::Text, name, label, tip);
+    s.maxLength = maxLength;
+    return s;
+}
+
+SettingShape LinesSetting(std::string_view name, std::string_view label, std::string_view tip)
+{
+    return MakeShape(SettingKind::Lines, name, label, tip);
+}
+
+SettingShape TextChoiceSetting(std::string_view name, std::string_view label, std::string_view tip,
+                               std::vector<std::string> items, int32_t maxLength)
+{
+    SettingShape s = MakeShape(SettingKind::TextChoice, name, label, tip);
+    s.items = std::move(items);
+    s.maxLength = maxLength;
+    return s;
+}
+
+SettingShape DisplaySetting(std::string_view name, std::string_view label, std::string_view tip)
+{
+    return MakeShape(SettingKind::Display, name, label, tip);
 }
 
 // --- CSettingsForm -------------------------------------------------------------------
@@ -192,13 +247,14 @@ void CSettingsForm::Build(QWidget* page, std::function<void(size_t row)> clicked
             column = 0;
         }
         auto place = [&](QWidget* w) {
-            block->grid->addWidget(w, line, column);
+            block->grid->addWidget(w, line, column, 1, s.wide ? -1 : 1);
             ++column;
         };
 
         QLabel* label = nullptr;
         const bool labelled = !s.label.empty() &&
-                              (s.kind == SettingKind::Integer || s.kind == SettingKind::Real || s.kind == SettingKind::Combo);
+                              (s.kind == SettingKind::Integer || s.kind == SettingKind::Real || s.kind == SettingKind::Combo ||
+                               IsTextKind(s.kind));
         if (labelled) {
             label = new QLabel(AnsiToQString(s.label), parent);
             if (s.labelAbove) {
@@ -258,7 +314,35 @@ void CSettingsForm::Build(QWidget* page, std::function<void(size_t row)> clicked
             place(button);
             break;
         }
+        case SettingKind::Text:
+            control = new QLineEdit(parent);
+            place(control);
+            break;
+        case SettingKind::Lines:
+            control = new QPlainTextEdit(parent);
+            place(control);
+            break;
+        case SettingKind::TextChoice: {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            for (const std::string& item : s.items)
+                combo->addItem(AnsiToQString(item));
+            control = combo;
+            place(combo);
+            break;
         }
+        case SettingKind::Display:
+            control = new QLabel(parent);
+            place(control);
+            break;
+        }
+        if (!s.unit.empty())
+            place(new QLabel(AnsiToQString(s.unit), parent));
+        if (auto* edit = qobject_cast<QLineEdit*>(control); edit != nullptr && s.readOnly)
+            edit->setReadOnly(true);
+        if (auto* lines = qobject_cast<QPlainTextEdit*>(control); lines != nullptr && s.readOnly)
+            lines->setReadOnly(true);
         if (control == nullptr)
             continue;
         if (s.kind != SettingKind::Radio)
@@ -322,6 +406,10 @@ void CSettingsForm::Show(size_t row, double value, ISettingFields& fields)
                 ->setChecked(true);
         break;
     case SettingKind::Button:
+    case SettingKind::Text:
+    case SettingKind::Lines:
+    case SettingKind::TextChoice:
+    case SettingKind::Display:
         break;
     }
 }
@@ -358,6 +446,10 @@ bool CSettingsForm::Read(size_t row, double& value, ISettingFields& fields) cons
         return true;
     }
     case SettingKind::Button:
+    case SettingKind::Text:
+    case SettingKind::Lines:
+    case SettingKind::TextChoice:
+    case SettingKind::Display:
         return true;
     }
     return true;
@@ -376,6 +468,93 @@ void CSettingsForm::Enable()
             radio->setEnabled(on);
         if (m_labels[i] != nullptr)
             m_labels[i]->setEnabled(on);
+    }
+}
+
+void CSettingsForm::ShowText(size_t row, const std::string& text)
+{
+    QWidget* control = Control(row);
+    if (control == nullptr)
+        return;
+    // A control already showing the text is left alone: setting it again
+    // would report an edit and move the cursor.
+    const QString q = AnsiToQString(text);
+    switch (m_shapes[row].kind) {
+    case SettingKind::Text:
+        if (auto* edit = static_cast<QLineEdit*>(control); edit->text() != q)
+            edit->setText(q);
+        break;
+    case SettingKind::Lines:
+        if (auto* edit = static_cast<QPlainTextEdit*>(control); edit->toPlainText() != q)
+            edit->setPlainText(q);
+        break;
+    case SettingKind::TextChoice:
+        if (auto* combo = static_cast<QComboBox*>(control); combo->currentText() != q)
+            combo->setEditText(q);
+        break;
+    case SettingKind::Display:
+        static_cast<QLabel*>(control)->setText(q);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CSettingsForm::ReadText(size_t row, std::string& text, ISettingFields& fields) const
+{
+    QWidget* control = Control(row);
+    if (control == nullptr)
+        return true;
+    switch (m_shapes[row].kind) {
+    case SettingKind::Text:
+        text = QStringToAnsi(static_cast<QLineEdit*>(control)->text());
+        break;
+    case SettingKind::Lines:
+        text = QStringToAnsi(static_cast<QPlainTextEdit*>(control)->toPlainText());
+        break;
+    case SettingKind::TextChoice:
+        text = QStringToAnsi(static_cast<QComboBox*>(control)->currentText());
+        break;
+    case SettingKind::Display:
+        text = QStringToAnsi(static_cast<QLabel*>(control)->text());
+        break;
+    default:
+        return true;
+    }
+    return fields.CheckText(control, text, m_shapes[row].maxLength);
+}
+
+void CSettingsForm::OnEdit(QObject* context, const std::function<void()>& edited)
+{
+    auto call = [edited] { edited(); };
+    for (size_t i = 0; i < m_controls.size(); ++i) {
+        QWidget* control = m_controls[i];
+        if (control == nullptr)
+            continue;
+        switch (m_shapes[i].kind) {
+        case SettingKind::Check:
+            QObject::connect(static_cast<QCheckBox*>(control), &QCheckBox::toggled, context, call);
+            break;
+        case SettingKind::Integer:
+        case SettingKind::Real:
+        case SettingKind::Text:
+            QObject::connect(static_cast<QLineEdit*>(control), &QLineEdit::textChanged, context, call);
+            break;
+        case SettingKind::Combo:
+        case SettingKind::TextChoice:
+            QObject::connect(static_cast<QComboBox*>(control), &QComboBox::currentTextChanged, context, call);
+            break;
+        case SettingKind::Radio:
+            for (QWidget* radio : m_radios[i])
+                QObject::connect(static_cast<QRadioButton*>(radio), &QRadioButton::toggled, context, call);
+            break;
+        case SettingKind::Lines:
+            QObject::connect(static_cast<QPlainTextEdit*>(control), &QPlainTextEdit::textChanged, context, call);
+            break;
+        case SettingKind::Button:
+        case SettingKind::Display:
+            break;
+        }
     }
 }
 

@@ -8,7 +8,8 @@
 //
 // A row's value travels as a double, which holds every 32-bit integer
 // exactly: a check box is 0 or 1, a combo box or radio group the index of
-// its choice, an edit field its number.
+// its choice, an edit field its number. A text row's value travels as a
+// string beside them (bytes in the Windows ANSI code page).
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class QLineEdit;
+class QObject;
 class QWidget;
 
 namespace morvane {
@@ -28,6 +30,10 @@ enum class SettingKind {
     Combo,    // a drop-down list of items
     Radio,    // a group of radio buttons, one per item
     Button,   // a push button that runs the row's action
+    Text,        // an edit field taking a line of text of at most maxLength characters
+    Lines,       // an edit field taking several lines of text
+    TextChoice,  // a drop-down list of suggestions whose text may be edited (at most maxLength characters)
+    Display,     // a text shown, not edited; it reads back as shown
 };
 
 // How a row looks and where it sits; made by the functions below and
@@ -58,6 +64,14 @@ struct SettingShape {
     bool labelAbove = false;
     // The cell in a group laid out as a table (1-based, after the headers).
     int cellRow = 0, cellColumn = 0;
+    // The most characters a text row takes; -1: any number.
+    int32_t maxLength = -1;
+    // A text after the control (a unit such as "%").
+    std::string unit;
+    // An edit field whose text is shown but not edited.
+    bool readOnly = false;
+    // The control spans the rest of its line.
+    bool wide = false;
 
     SettingShape In(std::string_view groupName) const;
     SettingShape Beside() const;
@@ -65,6 +79,9 @@ struct SettingShape {
     SettingShape EnabledBy(std::string_view checkName) const;
     SettingShape At(int row, int column) const;
     SettingShape Named(std::vector<std::string> names) const;
+    SettingShape Unit(std::string_view text) const;
+    SettingShape ReadOnly() const;
+    SettingShape Wide() const;
 };
 
 SettingShape CheckSetting(std::string_view name, std::string_view label, std::string_view tip);
@@ -77,6 +94,11 @@ SettingShape ComboSetting(std::string_view name, std::string_view label, std::st
                           std::vector<std::string> items);
 SettingShape RadioSetting(std::string_view name, std::string_view tip, std::vector<std::string> items);
 SettingShape ButtonSetting(std::string_view name, std::string_view label, std::string_view tip);
+SettingShape TextSetting(std::string_view name, std::string_view label, std::string_view tip, int32_t maxLength = -1);
+SettingShape LinesSetting(std::string_view name, std::string_view label, std::string_view tip);
+SettingShape TextChoiceSetting(std::string_view name, std::string_view label, std::string_view tip,
+                               std::vector<std::string> items, int32_t maxLength = -1);
+SettingShape DisplaySetting(std::string_view name, std::string_view label, std::string_view tip);
 
 // A group box of a page; with column or row headers its rows sit in the
 // cells of a table under them.
@@ -99,6 +121,9 @@ public:
     virtual bool ReadReal(QLineEdit* field, double& value, double low, double high) = 0;
     virtual std::string FormatReal(double value) const = 0;
     virtual void SetFieldText(QLineEdit* field, const std::string& text) = 0;
+    // false (the field refused) when the text has more than maximum
+    // characters; maximum -1 takes any text.
+    virtual bool CheckText(QWidget* field, const std::string& text, int32_t maximum) = 0;
 };
 
 // The controls of a table's rows on a page, whatever the values' type.
@@ -126,6 +151,16 @@ public:
     bool Read(size_t row, double& value, ISettingFields& fields) const;
     // Each row with an enabling check box follows the box's state.
     void Enable();
+
+    // A text row's text into its control (a multi-line text's lines end in
+    // '\n'); nothing for another row.
+    void ShowText(size_t row, const std::string& text);
+    // A text row's control into text; false when the field was refused (a
+    // text too long). Another row reads nothing and answers true.
+    bool ReadText(size_t row, std::string& text, ISettingFields& fields) const;
+    // After Build: every change of a row's value in its control calls
+    // edited (context ends the connections).
+    void OnEdit(QObject* context, const std::function<void()>& edited);
 
 private:
     std::vector<SettingShape> m_shapes;
@@ -173,6 +208,21 @@ SettingAccess<V> CarriedSetting(T V::*member)
     return {{}, {}, [member](V& to, const V& from) { to.*member = from.*member; }};
 }
 
+// How a text row reaches its field in the values.
+template <class V>
+struct SettingTextAccess {
+    std::function<std::string(const V&)> get;
+    std::function<void(V&, std::string)> set;
+};
+
+// A whole text field of the values.
+template <class V>
+SettingTextAccess<V> TextMemberSetting(std::string V::*member)
+{
+    return {[member](const V& values) { return values.*member; },
+            [member](V& values, std::string text) { values.*member = std::move(text); }};
+}
+
 template <class V>
 struct SettingRow {
     using Action = std::function<void(V& values, QWidget* page)>;
@@ -180,11 +230,17 @@ struct SettingRow {
         : shape(std::move(rowShape)), access(std::move(rowAccess)), clicked(std::move(rowClicked))
     {
     }
+    // A text row.
+    SettingRow(SettingShape rowShape, SettingTextAccess<V> rowText)
+        : shape(std::move(rowShape)), text(std::move(rowText))
+    {
+    }
 
     SettingShape shape;
     SettingAccess<V> access;
     // A button row's action on the page's values.
     Action clicked;
+    SettingTextAccess<V> text;
 };
 
 // A page's table over values of type V.
@@ -214,6 +270,8 @@ public:
         for (size_t i = 0; i < m_rows.size(); ++i)
             if (m_rows[i].access.get)
                 m_form.Show(i, m_rows[i].access.get(values), fields);
+            else if (m_rows[i].text.get)
+                m_form.ShowText(i, m_rows[i].text.get(values));
         m_form.Enable();
     }
     // The controls into the values; at the first field refused, false and
@@ -227,6 +285,11 @@ public:
                 return false;
             if (m_rows[i].access.set)
                 m_rows[i].access.set(read, value);
+            std::string text;
+            if (!m_form.ReadText(i, text, fields))
+                return false;
+            if (m_rows[i].text.set)
+                m_rows[i].text.set(read, std::move(text));
         }
         values = read;
         return true;
@@ -239,6 +302,8 @@ public:
                 row.access.copy(to, from);
             else if (row.access.get && row.access.set)
                 row.access.set(to, row.access.get(from));
+            else if (row.text.get && row.text.set)
+                row.text.set(to, row.text.get(from));
         }
     }
 

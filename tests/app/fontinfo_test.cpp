@@ -31,6 +31,7 @@
 #include "type1/type1reader.h"
 #include "type1/type1writer.h"
 #include "app/sheet_helpers.h"
+#include "shell/settings_helpers.h"
 
 namespace morvane {
 namespace {
@@ -38,6 +39,7 @@ namespace {
 using testing::ClickOk;
 using testing::Control;
 using testing::ExpectMessage;
+using testing::ShownText;
 
 using testing::AddSquare;
 
@@ -431,7 +433,7 @@ TEST_F(FontInfoSheetTest, ANameChangeRefreshesTheTitlesAndCancelKeepsNothing)
 {
     const std::string before = Snapshot(font);
     ui.dialogs.push_back([&](QDialog& d) {
-        Control<QLineEdit>(d, 1197)->setText("Granola Black");
+        Control<QLineEdit>(d, "fullName")->setText("Granola Black");
         d.reject();
         return d.result();
     });
@@ -441,7 +443,7 @@ TEST_F(FontInfoSheetTest, ANameChangeRefreshesTheTitlesAndCancelKeepsNothing)
 
     // A change that leaves the display name alone marks only the font.
     ui.dialogs.push_back([&](QDialog& d) {
-        Control<QLineEdit>(d, 1193)->setText("Granola Two");
+        Control<QLineEdit>(d, "familyName")->setText("Granola Two");
         return ClickOk(d);
     });
     EXPECT_EQ(Run(), IDOK);
@@ -450,7 +452,7 @@ TEST_F(FontInfoSheetTest, ANameChangeRefreshesTheTitlesAndCancelKeepsNothing)
     EXPECT_EQ(fontChanges, 1);
 
     ui.dialogs.push_back([&](QDialog& d) {
-        Control<QLineEdit>(d, 1197)->setText("Granola Black");
+        Control<QLineEdit>(d, "fullName")->setText("Granola Black");
         return ClickOk(d);
     });
     EXPECT_EQ(Run(), IDOK);
@@ -462,19 +464,19 @@ TEST_F(FontInfoSheetTest, ANameChangeRefreshesTheTitlesAndCancelKeepsNothing)
 TEST_F(FontInfoSheetTest, ButtonsComposeTheNames)
 {
     ui.dialogs.push_back([&](QDialog& d) {
-        Control<QLineEdit>(d, 1193)->setText("");
-        Control<QLineEdit>(d, 1195)->setText("MyFont-Bold");
-        Control<QLineEdit>(d, 1194)->setText("Bold");
-        Control<QPushButton>(d, 1310)->click();
-        EXPECT_EQ(Control<QLineEdit>(d, 1193)->text().toStdString(), "MyFont");
-        EXPECT_EQ(Control<QLineEdit>(d, 1195)->text().toStdString(), "MyFont-Bold");
-        EXPECT_EQ(Control<QLineEdit>(d, 1197)->text().toStdString(), "MyFont Bold");
-        EXPECT_EQ(Control<QLineEdit>(d, 1198)->text().toStdString(), "MyFont-Bold");
+        Control<QLineEdit>(d, "familyName")->setText("");
+        Control<QLineEdit>(d, "fontName")->setText("MyFont-Bold");
+        Control<QLineEdit>(d, "styleName")->setText("Bold");
+        Control<QPushButton>(d, "buildNames")->click();
+        EXPECT_EQ(Control<QLineEdit>(d, "familyName")->text().toStdString(), "MyFont");
+        EXPECT_EQ(Control<QLineEdit>(d, "fontName")->text().toStdString(), "MyFont-Bold");
+        EXPECT_EQ(Control<QLineEdit>(d, "fullName")->text().toStdString(), "MyFont Bold");
+        EXPECT_EQ(Control<QLineEdit>(d, "menuName")->text().toStdString(), "MyFont-Bold");
         // Unchecking italic makes the font upright.
-        Control<QCheckBox>(d, 1228)->setChecked(false);
-        Control<QComboBox>(d, 1229)->setEditText("Condensed");
-        Control<QPushButton>(d, 1196)->click();
-        EXPECT_EQ(Control<QLineEdit>(d, 1194)->text().toStdString(), "Condensed Bold");
+        Control<QCheckBox>(d, "italic")->setChecked(false);
+        Control<QComboBox>(d, "width")->setEditText("Condensed");
+        Control<QPushButton>(d, "buildStyleName")->click();
+        EXPECT_EQ(Control<QLineEdit>(d, "styleName")->text().toStdString(), "Condensed Bold");
         return ClickOk(d);
     });
     EXPECT_EQ(Run(), IDOK);
@@ -492,18 +494,18 @@ TEST_F(FontInfoSheetTest, VersionPage)
     std::string label, tooLong;
     ui.dialogs.push_back([&](QDialog& d) {
         static_cast<CFontInfo&>(d).SetActivePage(2);
-        EXPECT_EQ(Control<QLabel>(d, 1322)->text().toStdString(), "003.000");
-        Control<QLineEdit>(d, 1320)->setText("1");
-        Control<QLineEdit>(d, 1306)->setText("0");
-        label = Control<QLabel>(d, 1322)->text().toStdString();
-        Control<QPushButton>(d, 1312)->click();
-        Control<QLineEdit>(d, 1224)->setText("1, 2;3 4");
+        EXPECT_EQ(Control<QLabel>(d, "versionRecord")->text().toStdString(), "003.000");
+        Control<QLineEdit>(d, "version")->setText("1");
+        Control<QLineEdit>(d, "revision")->setText("0");
+        label = Control<QLabel>(d, "versionRecord")->text().toStdString();
+        Control<QPushButton>(d, "recalcTtVersion")->click();
+        Control<QLineEdit>(d, "xuid")->setText("1, 2;3 4");
         // A vendor text of 7 characters is refused.
-        Control<QComboBox>(d, 1225)->setEditText("ABCDEFG");
+        Control<QComboBox>(d, "vendor")->setEditText("ABCDEFG");
         ExpectMessage(ui, tooLong);
         d.findChild<QPushButton*>("IDOK")->click();
         EXPECT_NE(d.result(), QDialog::Accepted);
-        Control<QComboBox>(d, 1225)->setEditText("AB");
+        Control<QComboBox>(d, "vendor")->setEditText("AB");
         return ClickOk(d);
     });
     EXPECT_EQ(Run(), IDOK);
@@ -545,46 +547,124 @@ TEST_F(FontInfoSheetTest, VerticalMetricsPageStoresOnlyWhenEdited)
     EXPECT_EQ(nameChanges, 0);
 }
 
-// The Vertical Metrics page is its table: each row's control carries the
-// row's name and tip, shows the font's value, and refuses a value that is
-// no number with the standard message, the font left as it was.
-TEST_F(FontInfoSheetTest, VerticalMetricsPageIsItsSettingsTable)
+// Each page is its table: each row's control is found in the sheet by the
+// row's name and carries the row's tip, every value row shows the font's
+// value, and a value the page refuses is refused with the standard message,
+// the sheet kept on the page and the font left as it was.
+TEST_F(FontInfoSheetTest, EachPageIsItsSettingsTable)
 {
+    AssignString(font.fontInfo.createdBy, "Ann Smith");
+    AssignString(font.fontInfo.notice, "Line one\r\nLine two");
+    AssignString(font.fontInfo.versionText, "1.5 beta");
+    font.fontInfo.versionMajor = 1;
+    font.fontInfo.versionMinor = 5;
+    font.fontInfo.uniqueId = 4711;
+    font.fontInfo.xuidCount = 2;
+    font.fontInfo.xuid[0] = 6;
+    font.fontInfo.xuid[1] = 7;
+    std::memcpy(font.fontInfo.vendorCode, "URW ", 4);
     const std::string before = Snapshot(font);
-    std::string refusal;
-    ui.dialogs.push_back([&](QDialog& d) {
-        auto& sheet = static_cast<CFontInfo&>(d);
-        sheet.SetActivePage(3);
-        const CFI_VMetrics& page = sheet.VMetricsPage();
-        EXPECT_EQ(page.Form().RowCount(), 10u);
-        for (size_t row = 0; row < page.Form().RowCount(); ++row) {
-            const SettingShape& shape = page.Form().Shape(row);
-            const std::string name = shape.kind == SettingKind::Radio ? shape.itemNames.front() : shape.name;
-            QWidget* control = Control<QWidget>(d, name.c_str());
-            EXPECT_EQ(control, page.Form().Control(row)) << name;
-            EXPECT_EQ(control, page.Control(name)) << name;
-            if (control != nullptr) {
-                EXPECT_FALSE(control->toolTip().isEmpty()) << name;
+
+    FontNamesFields n;
+    LoadNames(font, n);
+    FontCopyrightFields c;
+    LoadCopyright(font, c);
+    FontVersionFields v;
+    LoadVersion(font, v);
+    FontVMetricsFields m;
+    LoadVMetrics(font, m);
+    using Shows = std::vector<std::pair<const char*, std::string>>;
+    auto number = [](auto value) { return std::to_string(value); };
+    struct Case {
+        int page;
+        size_t rows;
+        Shows shown;
+        const char* refused;
+        const char* typed;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {0, 12,
+         Shows{{"familyName", n.familyName}, {"weight", n.weight}, {"italic", number(n.italic)},
+               {"width", n.width}, {"styleName", n.styleName}, {"fontName", n.fontName},
+               {"fullName", n.fullName}, {"menuName", n.menuName}, {"monospaced", number(n.monospaced)},
+               {"symbol", number(n.symbol)}},
+         "menuName", "A menu name of thirty-one chars", "Please enter no more than 30 characters."},
+        {1, 5,
+         Shows{{"createdBy", "Ann Smith"}, {"year", "1997"}, {"copyright", c.copyright},
+               {"notice", "Line one\nLine two"}},
+         "year", "65536", "Please enter an integer between 0 and 65535."},
+        {2, 10,
+         Shows{{"version", "1"}, {"revision", "5"}, {"versionRecord", "1.5 beta"},
+               {"ttVersionRecord", v.ttVersionRecord}, {"ttUniqueIdRecord", v.ttUniqueIdRecord},
+               {"type1UniqueId", "4711"}, {"xuid", "6 7"}, {"vendor", "URW "}},
+         "type1UniqueId", "47x", "Please enter an integer."},
+        {3, 10,
+         Shows{{"vmetricsAutomatic", "1"}, {"vmetricsCustom", "0"}, {"ascender", number(m.ascender)},
+               {"descender", number(m.descender)}, {"lineGap", number(m.lineGap)},
+               {"typoAscender", number(m.typoAscender)}, {"typoDescender", number(m.typoDescender)},
+               {"typoLineGap", number(m.typoLineGap)}, {"capHeight", number(m.capHeight)},
+               {"xHeight", number(m.xHeight)}},
+         "typoLineGap", "12x", "Please enter an integer."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.page);
+        std::string refusal;
+        int activeAfter = -1;
+        ui.dialogs.push_back([&](QDialog& d) {
+            auto& sheet = static_cast<CFontInfo&>(d);
+            EXPECT_TRUE(sheet.SetActivePage(k.page));
+            const auto& page = static_cast<const CFontInfoPage&>(*sheet.GetPage(k.page));
+            const CSettingsForm& form = page.Form();
+            EXPECT_EQ(form.RowCount(), k.rows);
+            for (size_t row = 0; row < form.RowCount(); ++row) {
+                const SettingShape& shape = form.Shape(row);
+                const std::string name = shape.kind == SettingKind::Radio ? shape.itemNames.front() : shape.name;
+                QWidget* control = Control<QWidget>(d, name.c_str());
+                EXPECT_EQ(control, form.Control(row)) << name;
+                EXPECT_EQ(control, page.Control(name)) << name;
+                if (control != nullptr) {
+                    EXPECT_FALSE(control->toolTip().isEmpty()) << name;
+                }
             }
-        }
-        const FontVMetricsFields& f = page.Fields();
-        const std::pair<const char*, int32_t> shown[] = {
-            {"ascender", f.ascender},         {"descender", f.descender},         {"lineGap", f.lineGap},
-            {"typoAscender", f.typoAscender}, {"typoDescender", f.typoDescender}, {"typoLineGap", f.typoLineGap},
-            {"capHeight", f.capHeight},       {"xHeight", f.xHeight}};
-        for (const auto& [name, value] : shown)
-            EXPECT_EQ(Control<QLineEdit>(d, name)->text().toStdString(), std::to_string(value)) << name;
-        Control<QRadioButton>(d, "vmetricsCustom")->setChecked(true);
-        Control<QLineEdit>(d, "typoLineGap")->setText("12x");
-        ExpectMessage(ui, refusal);
-        d.findChild<QPushButton*>("IDOK")->click();
-        EXPECT_NE(d.result(), QDialog::Accepted);
-        return static_cast<int>(IDCANCEL);
-    });
-    EXPECT_EQ(Run(), IDCANCEL);
-    EXPECT_EQ(refusal, "Please enter an integer.");
+            for (const auto& [name, value] : k.shown)
+                EXPECT_EQ(ShownText(Control<QWidget>(d, name)), value) << name;
+            Control<QLineEdit>(d, k.refused)->setText(k.typed);
+            ExpectMessage(ui, refusal);
+            d.findChild<QPushButton*>("IDOK")->click();
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            activeAfter = sheet.GetActiveIndex();
+            return static_cast<int>(IDCANCEL);
+        });
+        EXPECT_EQ(Run(), IDCANCEL);
+        EXPECT_EQ(refusal, k.refusal);
+        EXPECT_EQ(activeAfter, k.page);
+    }
     EXPECT_EQ(Snapshot(font), before);
     EXPECT_EQ(fontChanges, 0);
+}
+
+// The copyright is built from the maker and the year; the notices keep
+// their lines apart with carriage return and line feed in the font.
+TEST_F(FontInfoSheetTest, CopyrightPageBuildsTheRecordAndKeepsLineBreaks)
+{
+    ui.dialogs.push_back([&](QDialog& d) {
+        static_cast<CFontInfo&>(d).SetActivePage(1);
+        Control<QLineEdit>(d, "createdBy")->setText("Ann Smith");
+        Control<QLineEdit>(d, "year")->setText("2001");
+        Control<QPushButton>(d, "buildCopyright")->click();
+        EXPECT_EQ(Control<QPlainTextEdit>(d, "copyright")->toPlainText().toStdString(),
+                  "Copyright (c) Ann Smith, 2001. All rights reserved.");
+        Control<QPlainTextEdit>(d, "notice")->setPlainText("First line\nSecond line");
+        return ClickOk(d);
+    });
+    EXPECT_EQ(Run(), IDOK);
+    EXPECT_EQ(Str(font.fontInfo.createdBy), "Ann Smith");
+    EXPECT_EQ(font.fontInfo.creationYear, 2001);
+    EXPECT_EQ(Str(font.fontInfo.copyright), "Copyright (c) Ann Smith, 2001. All rights reserved.");
+    EXPECT_EQ(Str(font.fontInfo.notice), "First line\r\nSecond line");
+    EXPECT_EQ(fontChanges, 1);
+    EXPECT_EQ(nameChanges, 0);
 }
 
 TEST(FontInfoSheet, WithoutAFontNothingRuns)
@@ -691,9 +771,9 @@ TEST(FontInfoSheet, ATrueTypeFontShowsItsVersionAndTheType1ExportCarriesIt)
     CScriptedModalUi ui;
     ui.dialogs.push_back([&](QDialog& d) {
         static_cast<CFontInfo&>(d).SetActivePage(2);
-        version = Control<QLineEdit>(d, 1320)->text().toStdString();
-        revision = Control<QLineEdit>(d, 1306)->text().toStdString();
-        label = Control<QLabel>(d, 1322)->text().toStdString();
+        version = Control<QLineEdit>(d, "version")->text().toStdString();
+        revision = Control<QLineEdit>(d, "revision")->text().toStdString();
+        label = Control<QLabel>(d, "versionRecord")->text().toStdString();
         return IDCANCEL;
     });
     RunFontInfo(font.get(), FontInfoHost{[] {}, [] {}});

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QTemporaryDir>

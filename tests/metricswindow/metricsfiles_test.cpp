@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -32,12 +33,14 @@
 #include "model/glyph.h"
 #include "platform/modal.h"
 #include "render/spacingraster.h"
+#include "shell/settings_helpers.h"
 #include "type1/type1reader.h"
 
 namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ShownText;
 using testing::TempFolder;
 
 const char* const kUrw = "/usr/share/fonts/type1/urw-base35/";
@@ -456,6 +459,78 @@ TEST_F(MetricsFileCommands, ImportDialogFocusOnTheToleranceChoosesCloseMetrics)
     dlg.OnOK();
     EXPECT_EQ(dlg.tolerancePercent, 25u);
     EXPECT_EQ(dlg.importFlags, 0x108);
+}
+
+// The Import Metrics and Quick Open dialogs are their tables: each row's
+// control is found by the row's name (the dialog id) with the row's tip and
+// shows the preset value; a tolerance that is no unsigned number is
+// refused, the dialog kept open with the tolerance focused and nothing
+// taken.
+TEST_F(MetricsFileCommands, TheDialogsAreTheirSettingsTables)
+{
+    CImportMetricsDlg import;
+    import.report = "Importing of metrics file x.afm is successful.";
+    import.tolerancePercent = 15;
+    import.metricsChoice = 3;
+    import.kerningChoice = 2;
+    import.otherChoice = 1;
+    import.OnInitDialog();
+    CQuickOpenDlg quick;
+    quick.elapsedText = "5 minutes ago";
+    quick.quickSaveFirst = true;
+    quick.OnInitDialog();
+    using Shows = std::vector<std::pair<int32_t, std::string>>;
+    struct Case {
+        QDialog& dialog;
+        const CSettingsForm& form;
+        Shows shown;
+    };
+    const Case cases[] = {
+        {import, import.Form(),
+         Shows{{IDC_IMPORT_REPORT, "Importing of metrics file x.afm is successful."},
+               {IDC_IMPORT_METRICS, "Replace only metrics that are thicker than in current font"},
+               {IDC_IMPORT_TOLERANCE, "15"},
+               {IDC_IMPORT_KERNING, "Add imported kerning data to the current font"},
+               {IDC_IMPORT_OTHER, "Replace this data in current font"}}},
+        {quick, quick.Form(), Shows{{IDC_QUICK_ELAPSED, "5 minutes ago"}, {IDC_QUICK_SAVE_FIRST, "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog.windowTitle().toStdString());
+        EXPECT_EQ(c.form.RowCount(), c.shown.size());
+        for (size_t row = 0; row < c.form.RowCount(); ++row) {
+            const std::string& name = c.form.Shape(row).name;
+            QWidget* control = c.dialog.findChild<QWidget*>(QString::fromStdString(name));
+            EXPECT_EQ(control, c.form.Control(row)) << name;
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_FALSE(control->toolTip().isEmpty()) << name;
+        }
+        for (const auto& [id, text] : c.shown)
+            EXPECT_EQ(ShownText(c.form.Control(std::to_string(id))), text) << id;
+    }
+    EXPECT_TRUE(import.Report()->isReadOnly());
+
+    import.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&import));
+    import.activateWindow();
+    for (const char* typed : {"x", "-5", "12%", ""}) {
+        SCOPED_TRACE(typed);
+        import.OtherCombo()->setFocus();
+        QApplication::processEvents();
+        import.ToleranceEdit()->setText(typed);
+        import.OnOK();
+        QApplication::processEvents();
+        EXPECT_NE(import.result(), QDialog::Accepted);
+        EXPECT_TRUE(import.isVisible());
+        EXPECT_TRUE(import.ToleranceEdit()->hasFocus());
+        EXPECT_EQ(import.tolerancePercent, 15u);
+        EXPECT_EQ(import.importFlags, 0);
+    }
+    import.ToleranceEdit()->setText(" 25 ");
+    import.OnOK();
+    EXPECT_EQ(import.result(), QDialog::Accepted);
+    EXPECT_EQ(import.tolerancePercent, 25u);
+    EXPECT_EQ(import.metricsChoice, 2);  // going into the tolerance chose close metrics
+    EXPECT_EQ(import.importFlags, 0x128);
 }
 
 TEST_F(MetricsFileCommands, SaveMetricsThroughTheDialog)

@@ -175,6 +175,23 @@ TEST(OptionGroup, ReadsAndStoresOnlyItsLinkedFields)
     stored.Save(a);
     CProgramOptions().Save(b);
     EXPECT_EQ(a.values, b.values);
+
+    // Read in place; a negative option read into an unsigned field is 0.
+    struct Sides {
+        int32_t left = 0;
+        uint32_t keep = 9;
+    };
+    constexpr auto sides = MakeOptionGroup(OptionLink{&Sides::left, &CProgramOptions::autoMetricsLeft},
+                                           OptionLink{&Sides::keep, &CProgramOptions::autoMetricsClose});
+    Sides inPlace;
+    options.autoMetricsLeft = -4;
+    options.autoMetricsClose = -7;
+    sides.ReadInto(options, inPlace);
+    EXPECT_EQ(inPlace.left, -4);
+    EXPECT_EQ(inPlace.keep, 0u);
+    options.autoMetricsClose = 12;
+    sides.ReadInto(options, inPlace);
+    EXPECT_EQ(inPlace.keep, 12u);
 }
 
 TEST(ProfileInt, ParsesLikeTheProfile)

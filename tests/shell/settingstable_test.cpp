@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -64,6 +65,14 @@ public:
     void SetFieldText(QLineEdit* field, const std::string& text) override
     {
         field->setText(QString::fromStdString(text));
+    }
+    bool CheckText(QWidget* field, const std::string& text, int32_t maximum) override
+    {
+        if (maximum >= 0 && text.size() > static_cast<size_t>(maximum)) {
+            refused.push_back(field->objectName().toStdString() + " " + std::to_string(maximum));
+            return false;
+        }
+        return true;
     }
 };
 
@@ -203,6 +212,103 @@ TEST(SettingsTable, RowsFollowTheirCheckBoxAndButtonsEditThePageValues)
     Values target;
     table.CopyTo(target, values);
     EXPECT_EQ(target.face, "Courier");
+}
+
+// Text rows: a line with a length limit, several lines, an editable choice
+// and a text only shown, beside a number.
+struct Texts {
+    std::string name = "Ann";
+    std::string notes = "one\ntwo";
+    std::string kind = "Bold";
+    std::string shown = "v1";
+    int32_t count = 3;
+};
+
+CSettingsTable<Texts> TextTable()
+{
+    return CSettingsTable<Texts>({
+        {TextSetting("name", "&Name:", "The name", 5), TextMemberSetting(&Texts::name)},
+        {LinesSetting("notes", "N&otes:", "The notes"), TextMemberSetting(&Texts::notes)},
+        {TextChoiceSetting("kind", "&Kind:", "The kind", {"Regular", "Bold"}, 4), TextMemberSetting(&Texts::kind)},
+        {DisplaySetting("shown", "Shown:", "What is shown"), TextMemberSetting(&Texts::shown)},
+        {IntegerSetting("count", "&Count:", "The count", 0, 9), MemberSetting(&Texts::count)},
+    });
+}
+
+TEST(SettingsTable, TextRowsShowReadAndRefuseTooLongTexts)
+{
+    CSettingsTable<Texts> table = TextTable();
+    Texts values;
+    QWidget page;
+    Fields fields;
+    table.Build(&page, values);
+    int edits = 0;
+    table.Form().OnEdit(&page, [&edits] { ++edits; });
+    table.Load(values, fields);
+    EXPECT_EQ(edits, 4);  // the four edited rows filled; the shown text is no edit
+
+    EXPECT_EQ(Find<QLineEdit>(page, "name")->text(), "Ann");
+    EXPECT_EQ(Find<QPlainTextEdit>(page, "notes")->toPlainText(), "one\ntwo");
+    auto* kind = Find<QComboBox>(page, "kind");
+    EXPECT_TRUE(kind->isEditable());
+    EXPECT_EQ(kind->count(), 2);
+    EXPECT_EQ(kind->currentText(), "Bold");
+    EXPECT_EQ(Find<QLabel>(page, "shown")->text(), "v1");
+    EXPECT_EQ(Find<QLineEdit>(page, "count")->text(), "3");
+    EXPECT_EQ(Find<QPlainTextEdit>(page, "notes")->toolTip(), "The notes");
+    for (const char* name : {"name", "notes", "kind", "shown"}) {
+        QWidget* control = table.Form().Control(name);
+        ASSERT_NE(control, nullptr) << name;
+        bool labelled = false;
+        for (QLabel* label : page.findChildren<QLabel*>())
+            labelled = labelled || label->buddy() == control;
+        EXPECT_TRUE(labelled) << name;
+    }
+    // Showing the same values again edits nothing.
+    table.Load(values, fields);
+    EXPECT_EQ(edits, 4);
+
+    Find<QLineEdit>(page, "name")->setText("Bea");
+    Find<QPlainTextEdit>(page, "notes")->setPlainText("three");
+    kind->setEditText("Thin");
+    Find<QLineEdit>(page, "count")->setText("4");
+    EXPECT_EQ(edits, 8);
+    ASSERT_TRUE(table.Save(values, fields));
+    EXPECT_EQ(values.name, "Bea");
+    EXPECT_EQ(values.notes, "three");
+    EXPECT_EQ(values.kind, "Thin");
+    EXPECT_EQ(values.shown, "v1");
+    EXPECT_EQ(values.count, 4);
+    Texts target;
+    target.shown = "other";
+    table.CopyTo(target, values);
+    EXPECT_EQ(target.name, "Bea");
+    EXPECT_EQ(target.kind, "Thin");
+    EXPECT_EQ(target.shown, "v1");
+
+    // A text longer than its row takes is refused, every value kept.
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* refused;
+    };
+    const Case cases[] = {{"name", "Claire", "name 5"}, {"kind", "Heavy", "kind 4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        table.Load(values, fields);
+        fields.refused.clear();
+        if (auto* edit = qobject_cast<QLineEdit*>(table.Form().Control(c.field)))
+            edit->setText(c.text);
+        else
+            static_cast<QComboBox*>(table.Form().Control(c.field))->setEditText(c.text);
+        Find<QLineEdit>(page, "count")->setText("5");
+        const Texts kept = values;
+        EXPECT_FALSE(table.Save(values, fields));
+        EXPECT_EQ(fields.refused, std::vector<std::string>{c.refused});
+        EXPECT_EQ(values.name, kept.name);
+        EXPECT_EQ(values.kind, kept.kind);
+        EXPECT_EQ(values.count, 4);
+    }
 }
 
 }  // namespace

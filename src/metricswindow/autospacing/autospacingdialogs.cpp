@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "metrics/autospacingruns.h"
+#include "metricswindow/dialogfields.h"
 #include "model/options.h"
 #include "model/programfolder.h"
 #include "platform/controls.h"
@@ -80,9 +81,7 @@ bool ReadEdit(CEditBox* edit, bool isUnsigned, int32_t& value)
 {
     const std::optional<int32_t> parsed = ParseDialogInt(edit->GetWindowText());
     if (!parsed || (isUnsigned && *parsed < 0)) {
-        edit->setFocus();
-        edit->selectAll();
-        QApplication::beep();
+        CDialogFields::Refuse(edit);
         return false;
     }
     value = *parsed;
@@ -181,15 +180,27 @@ CAutoMetricsDlg::CAutoMetricsDlg(QWidget* parent) : CSpacingDialog(parent, "Auto
     OnFocus(keepPercentEdit, [this] { keepCombo->SetCurSel(1); });
 }
 
+namespace {
+
+// The custom sides and the keep percent, kept in the options.
+constexpr auto AutoMetricsOptions()
+{
+    using D = CAutoMetricsDlg;
+    using O = CProgramOptions;
+    return MakeOptionGroup(OptionLink{&D::customLeft, &O::autoMetricsLeft},
+                           OptionLink{&D::customRight, &O::autoMetricsRight},
+                           OptionLink{&D::keepPercent, &O::autoMetricsClose});
+}
+
+}  // namespace
+
 void CAutoMetricsDlg::OnInitDialog()
 {
     m_scopeInput = result.scope;
     if (m_scopeInput != kScopeCurrent)
         areaCombo->removeItem(0);
     areaChoice = 0;
-    customLeft = g_Options.autoMetricsLeft;
-    customRight = g_Options.autoMetricsRight;
-    keepPercent = static_cast<uint32_t>(std::max(0, g_Options.autoMetricsClose));
+    AutoMetricsOptions().ReadInto(g_Options, *this);
     UpdateData(false);
     CSpacingDialog::OnInitDialog();
 }

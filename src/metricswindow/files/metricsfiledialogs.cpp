@@ -1,12 +1,14 @@
 #include "metricswindow/files/metricsfiledialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFocusEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -18,38 +20,6 @@ namespace morvane {
 
 namespace {
 
-// The tolerance edit: taking the focus chooses "Replace only metrics that
-// are close to current", the choice the tolerance is for.
-class CToleranceEdit : public CEditBox {
-public:
-    CToleranceEdit(CComboBoxCtrl* metrics, QWidget* parent) : CEditBox(IDC_IMPORT_TOLERANCE, parent), m_metrics(metrics)
-    {
-    }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override
-    {
-        CEditBox::focusInEvent(event);
-        m_metrics->SetCurSel(2);
-    }
-
-private:
-    CComboBoxCtrl* m_metrics;
-};
-
-CComboBoxCtrl* AddChoice(QGridLayout* grid, int row, const char* label, int32_t id,
-                         std::initializer_list<const char*> items, QWidget* parent)
-{
-    auto* combo = new CComboBoxCtrl(id, false, parent);
-    for (const char* item : items)
-        combo->AddString(item);
-    auto* text = new QLabel(QString::fromLatin1(label), parent);
-    text->setBuddy(combo);
-    grid->addWidget(text, row, 0, 1, 3);
-    grid->addWidget(combo, row + 1, 0, 1, 3);
-    return combo;
-}
-
 void CentreOnDesktop(QWidget* dialog)
 {
     dialog->adjustSize();
@@ -60,75 +30,119 @@ void CentreOnDesktop(QWidget* dialog)
     dialog->move(desk.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
 
+std::string Id(int32_t id) { return std::to_string(id); }
+
+// The metrics entry the tolerance is for: "Replace only metrics that are
+// close to current".
+constexpr int kCloseMetricsChoice = 2;
+
+CSettingsTable<ImportMetricsChoices> ImportTable()
+{
+    using C = ImportMetricsChoices;
+    return CSettingsTable<C>({
+        {LinesSetting(Id(IDC_IMPORT_REPORT), "&Import results:", "How well the file matches the font")
+             .LabelAbove()
+             .ReadOnly()
+             .Wide(),
+         TextMemberSetting(&C::report)},
+        {ComboSetting(Id(IDC_IMPORT_METRICS), "What do you want to do with &metrics data?",
+                      "Which widths and side bearings of the file replace the font's",
+                      {"Do nothing", "Replace all metrics in current font",
+                       "Replace only metrics that are close to current",
+                       "Replace only metrics that are thicker than in current font",
+                       "Replace only metrics that are wider than in source font"})
+             .LabelAbove()
+             .Wide(),
+         MemberSetting(&C::metricsChoice)},
+        {IntegerSetting(Id(IDC_IMPORT_TOLERANCE), "Possible difference between metrics:",
+                        "How far a width may differ and still count as close, in percent", 0, INT32_MAX)
+             .Unit("%"),
+         MemberSetting(&C::tolerancePercent)},
+        {ComboSetting(Id(IDC_IMPORT_KERNING), "What do you want to do with &kerning data?",
+                      "What the file's kerning pairs do to the font's",
+                      {"Do nothing", "Completely replace kerning data in current font",
+                       "Add imported kerning data to the current font", "Add new kerning pairs but autokern them"})
+             .LabelAbove()
+             .Wide(),
+         MemberSetting(&C::kerningChoice)},
+        {ComboSetting(Id(IDC_IMPORT_OTHER), "What do you want to do with &other data?",
+                      "Whether the file's other font data replace the font's",
+                      {"Do nothing", "Replace this data in current font"})
+             .LabelAbove()
+             .Wide(),
+         MemberSetting(&C::otherChoice)},
+    });
+}
+
+CSettingsTable<QuickOpenChoices> QuickOpenTable()
+{
+    using C = QuickOpenChoices;
+    return CSettingsTable<C>({
+        {DisplaySetting(Id(IDC_QUICK_ELAPSED), "", "How long ago the metrics were quick-saved"),
+         TextMemberSetting(&C::elapsedText)},
+        {CheckSetting(Id(IDC_QUICK_SAVE_FIRST), "Quick &Save the current metrics",
+                      "The current metrics are kept in a quick-save file of their own before the restore"),
+         MemberSetting(&C::quickSaveFirst)},
+    });
+}
+
+template <class W>
+W* Row(const CSettingsForm& form, int32_t id)
+{
+    return static_cast<W*>(form.Control(Id(id)));
+}
+
 }  // namespace
 
-CImportMetricsDlg::CImportMetricsDlg(QWidget* parent) : QDialog(parent)
+CImportMetricsDlg::CImportMetricsDlg(QWidget* parent) : QDialog(parent), m_table(ImportTable())
 {
     setWindowTitle(QStringLiteral("Import Metrics File"));
-    auto* grid = new QGridLayout(this);
-    auto* reportLabel = new QLabel(QStringLiteral("&Import results:"), this);
-    m_report = new QPlainTextEdit(this);
-    m_report->setObjectName(QString::number(IDC_IMPORT_REPORT));
-    m_report->setReadOnly(true);
-    reportLabel->setBuddy(m_report);
-    grid->addWidget(reportLabel, 0, 0, 1, 3);
-    grid->addWidget(m_report, 1, 0, 1, 3);
-    m_metrics = AddChoice(grid, 2, "What do you want to do with &metrics data?", IDC_IMPORT_METRICS,
-                          {"Do nothing", "Replace all metrics in current font",
-                           "Replace only metrics that are close to current",
-                           "Replace only metrics that are thicker than in current font",
-                           "Replace only metrics that are wider than in source font"},
-                          this);
-    grid->addWidget(new QLabel(QStringLiteral("Possible difference between metrics:"), this), 4, 0);
-    m_tolerance = new CToleranceEdit(m_metrics, this);
-    grid->addWidget(m_tolerance, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%"), this), 4, 2);
-    m_kerning = AddChoice(grid, 5, "What do you want to do with &kerning data?", IDC_IMPORT_KERNING,
-                          {"Do nothing", "Completely replace kerning data in current font",
-                           "Add imported kerning data to the current font", "Add new kerning pairs but autokern them"},
-                          this);
-    m_other = AddChoice(grid, 7, "What do you want to do with &other data?", IDC_IMPORT_OTHER,
-                        {"Do nothing", "Replace this data in current font"}, this);
+    auto* page = new QWidget(this);
+    m_table.Build(page, *this);
+    ToleranceEdit()->installEventFilter(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    grid->addWidget(buttons, 9, 0, 1, 3);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(page);
+    column->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
+QComboBox* CImportMetricsDlg::MetricsCombo() const { return Row<QComboBox>(Form(), IDC_IMPORT_METRICS); }
+QComboBox* CImportMetricsDlg::KerningCombo() const { return Row<QComboBox>(Form(), IDC_IMPORT_KERNING); }
+QComboBox* CImportMetricsDlg::OtherCombo() const { return Row<QComboBox>(Form(), IDC_IMPORT_OTHER); }
+QLineEdit* CImportMetricsDlg::ToleranceEdit() const { return Row<QLineEdit>(Form(), IDC_IMPORT_TOLERANCE); }
+QPlainTextEdit* CImportMetricsDlg::Report() const { return Row<QPlainTextEdit>(Form(), IDC_IMPORT_REPORT); }
+
 void CImportMetricsDlg::OnInitDialog()
 {
-    m_report->setPlainText(QString::fromLatin1(report.c_str()));
-    m_tolerance->SetWindowText(std::to_string(tolerancePercent));
-    m_metrics->SetCurSel(metricsChoice);
-    m_kerning->SetCurSel(kerningChoice);
-    m_other->SetCurSel(otherChoice);
+    m_table.Load(*this, *this);
     CentreOnDesktop(this);
+}
+
+bool CImportMetricsDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ToleranceEdit() && event->type() == QEvent::FocusIn)
+        MetricsCombo()->setCurrentIndex(kCloseMetricsChoice);
+    return QDialog::eventFilter(watched, event);
 }
 
 void CImportMetricsDlg::OnOK()
 {
-    bool ok = false;
-    const uint32_t percent = QString::fromStdString(m_tolerance->GetWindowText()).trimmed().toUInt(&ok);
-    if (ok)
-        tolerancePercent = percent;
-    metricsChoice = std::max(m_metrics->GetCurSel(), 0);
-    kerningChoice = std::max(m_kerning->GetCurSel(), 0);
-    otherChoice = std::max(m_other->GetCurSel(), 0);
+    if (!m_table.Save(*this, *this))
+        return;
     importFlags |= static_cast<uint16_t>(ImportFlagsFromChoices(metricsChoice, kerningChoice, otherChoice));
     accept();
 }
 
-CQuickOpenDlg::CQuickOpenDlg(QWidget* parent) : QDialog(parent)
+CQuickOpenDlg::CQuickOpenDlg(QWidget* parent) : QDialog(parent), m_table(QuickOpenTable())
 {
     setWindowTitle(QStringLiteral("Attention!"));
     auto* column = new QVBoxLayout(this);
-    m_label = new QLabel(this);
-    m_label->setObjectName(QString::number(IDC_QUICK_ELAPSED));
     column->addWidget(new QLabel(QStringLiteral("Do you want to restore the quick-saved metrics and kerning?"), this));
-    column->addWidget(m_label);
-    m_box = new QCheckBox(QStringLiteral("Quick &Save the current metrics"), this);
-    m_box->setObjectName(QString::number(IDC_QUICK_SAVE_FIRST));
-    column->addWidget(m_box);
+    auto* page = new QWidget(this);
+    m_table.Build(page, *this);
+    column->addWidget(page);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&Yes"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("&No"), QDialogButtonBox::RejectRole);
@@ -137,15 +151,15 @@ CQuickOpenDlg::CQuickOpenDlg(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void CQuickOpenDlg::OnInitDialog()
-{
-    m_label->setText(QString::fromLatin1(elapsedText.c_str()));
-    m_box->setChecked(quickSaveFirst);
-}
+QCheckBox* CQuickOpenDlg::QuickSaveBox() const { return Row<QCheckBox>(Form(), IDC_QUICK_SAVE_FIRST); }
+QLabel* CQuickOpenDlg::ElapsedLabel() const { return Row<QLabel>(Form(), IDC_QUICK_ELAPSED); }
+
+void CQuickOpenDlg::OnInitDialog() { m_table.Load(*this, *this); }
 
 void CQuickOpenDlg::accept()
 {
-    quickSaveFirst = m_box->isChecked();
+    // Nothing on the dialog refuses a value.
+    m_table.Save(*this, *this);
     QDialog::accept();
 }
 

@@ -2,17 +2,21 @@
 // The dialogs of the metrics file commands: the import choices of Open
 // Metrics, Quick Open's question, and the warning before an operation that
 // may destroy the metrics or kerning of the whole font. Controls carry
-// their dialog ids as object names.
+// their dialog ids as object names; the first two dialogs are driven by
+// settings tables.
 
 #include <cstdint>
 #include <string>
 
 #include <QDialog>
 
-#include "platform/controls.h"
+#include "metricswindow/dialogfields.h"
+#include "shell/settingstable.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -35,54 +39,66 @@ enum : int32_t {
     IDCANCEL_RESULT = 2,
 };
 
-class CImportMetricsDlg : public QDialog {
-public:
-    explicit CImportMetricsDlg(QWidget* parent = nullptr);
-
-    // The values OnOK takes from the controls; set them before the dialog
-    // runs to preset it.
-    uint16_t importFlags = 0;
+// What the Import Metrics dialog shows and takes: the entries chosen in its
+// three lists, the tolerance and the report.
+struct ImportMetricsChoices {
     uint32_t tolerancePercent = 10;
     int32_t kerningChoice = 0;
     int32_t metricsChoice = 0;
     int32_t otherChoice = 0;
     std::string report;
-
-    // Fills the controls from the members.
-    void OnInitDialog();
-    // Takes the choices and the tolerance, adds their flags and closes with OK.
-    void OnOK();
-
-    CComboBoxCtrl* MetricsCombo() const { return m_metrics; }
-    CComboBoxCtrl* KerningCombo() const { return m_kerning; }
-    CComboBoxCtrl* OtherCombo() const { return m_other; }
-    CEditBox* ToleranceEdit() const { return m_tolerance; }
-    QPlainTextEdit* Report() const { return m_report; }
-
-private:
-    CComboBoxCtrl* m_metrics = nullptr;
-    CComboBoxCtrl* m_kerning = nullptr;
-    CComboBoxCtrl* m_other = nullptr;
-    CEditBox* m_tolerance = nullptr;
-    QPlainTextEdit* m_report = nullptr;
 };
 
-class CQuickOpenDlg : public QDialog {
+// Driven by its settings table; set the choices before the dialog runs to
+// preset it.
+class CImportMetricsDlg : public QDialog, public ImportMetricsChoices, private CDialogFields {
 public:
-    explicit CQuickOpenDlg(QWidget* parent = nullptr);
+    explicit CImportMetricsDlg(QWidget* parent = nullptr);
 
+    // The bits OnOK adds for the choices.
+    uint16_t importFlags = 0;
+
+    // Fills the controls from the choices.
+    void OnInitDialog();
+    // Takes the choices and the tolerance (a tolerance that is no unsigned
+    // number is refused and the dialog stays), adds their flags and closes
+    // with OK.
+    void OnOK();
+
+    const CSettingsForm& Form() const { return m_table.Form(); }
+    QComboBox* MetricsCombo() const;
+    QComboBox* KerningCombo() const;
+    QComboBox* OtherCombo() const;
+    QLineEdit* ToleranceEdit() const;
+    QPlainTextEdit* Report() const;
+
+protected:
+    // Going into the tolerance chooses the metrics entry it is for.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CSettingsTable<ImportMetricsChoices> m_table;
+};
+
+struct QuickOpenChoices {
     std::string elapsedText;
     bool quickSaveFirst = false;
+};
+
+// Driven by its settings table: the elapsed time shown and the quick-save box.
+class CQuickOpenDlg : public QDialog, public QuickOpenChoices, private CDialogFields {
+public:
+    explicit CQuickOpenDlg(QWidget* parent = nullptr);
 
     void OnInitDialog();
     // "&Yes": takes the box's state.
     void accept() override;
-    QCheckBox* QuickSaveBox() const { return m_box; }
-    QLabel* ElapsedLabel() const { return m_label; }
+    const CSettingsForm& Form() const { return m_table.Form(); }
+    QCheckBox* QuickSaveBox() const;
+    QLabel* ElapsedLabel() const;
 
 private:
-    QLabel* m_label = nullptr;
-    QCheckBox* m_box = nullptr;
+    CSettingsTable<QuickOpenChoices> m_table;
 };
 
 // Ends with IDC_QUICK_SAVE_CONTINUE, IDOK_RESULT ("Continue") or a cancel.
