@@ -67,8 +67,9 @@ double AngleForSlope(int32_t slope) { return std::atan2(double(slope), 10000.0) 
 CSettingsTable<NodeFields> CNodeProp::Table()
 {
     using F = NodeFields;
-    // The origin is the page's to change (a click converts the values
-    // shown); the controls only show it.
+    // The rows in the order of the keyboard's focus. The origin is the
+    // page's to change (a click converts the values shown); the controls
+    // only show it.
     SettingAccess<F> origin{[](const F& f) { return double(f.origin); }, {}, {}};
     const std::string abs = std::to_string(IDC_NODE_ABS), prev = std::to_string(IDC_NODE_PREV),
                       next = std::to_string(IDC_NODE_NEXT);
@@ -78,23 +79,22 @@ CSettingsTable<NodeFields> CNodeProp::Table()
                      "The x of the node, or of the control point in control-vector mode, from the origin chosen",
                      -kPropCoordinateLimit, kPropCoordinateLimit),
          MemberSetting(&F::x)},
-        {ListSetting(IDC_NODE_CONNECTION, "", "How the node joins its two segments", {"Sharp", "Smooth", "Fixed"})
-             .Beside(),
-         MemberSetting(&F::connection)},
         {SpinSetting(IDC_NODE_Y, IDC_NODE_Y_SPIN, "Y:",
                      "The y of the node, or of the control point in control-vector mode, from the origin chosen",
                      -kPropCoordinateLimit, kPropCoordinateLimit),
          MemberSetting(&F::y)},
-        {CheckSetting(std::to_string(IDC_NODE_SELECTED), "&Selected", "Whether the node is selected")
-             .Id(IDC_NODE_SELECTED)
-             .Beside(),
-         MemberSetting(&F::selected)},
         {RadioSetting(abs, "What x and y are measured from: the zero point, the node before or the node after",
                       {"&Abs", "&Prev", "&Next"})
              .Named({abs, prev, next})
              .Id(IDC_NODE_ABS)
              .Across(),
          origin},
+        {ListSetting(IDC_NODE_CONNECTION, "", "How the node joins its two segments", {"Sharp", "Smooth", "Fixed"}),
+         MemberSetting(&F::connection)},
+        {CheckSetting(std::to_string(IDC_NODE_SELECTED), "&Selected", "Whether the node is selected")
+             .Id(IDC_NODE_SELECTED)
+             .Beside(),
+         MemberSetting(&F::selected)},
         {CheckSetting(std::to_string(IDC_NODE_VECTORS), "Control &vectors",
                       "Edits the control points around the node instead of the node")
              .Id(IDC_NODE_VECTORS),

@@ -1,8 +1,11 @@
 // The properties window: which page an object gets, the commit of the page
 // left, Enter, applies that reach only the object a page loaded, and the
-// Symbol page's code box, name list and rename question on a font.
+// Symbol page's code box, name list and rename question on a font; each
+// object page walked through its settings table.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -164,9 +167,10 @@ std::string Shown(QWidget* control)
 }
 
 // Every object page is its settings table: each row's control is found in
-// the page by the row's name (its dialog id), carries the row's tip, and
-// shows the object loaded; a spin field ranges as its row says, and a text
-// that is no number typed into it and left writes nothing.
+// the page by the row's name (its dialog id), carries the row's tip, shows
+// the object loaded and takes the focus in the rows' order; a spin field
+// ranges as its row says, and a text that is no number typed into it and
+// left writes nothing.
 TEST_F(PropertiesWindowTest, EveryObjectPageIsItsSettingsTable)
 {
     CGuideSet& guides = frame.glyph->EnsureGuides();
@@ -181,9 +185,9 @@ TEST_F(PropertiesWindowTest, EveryObjectPageIsItsSettingsTable)
     } pages[] = {
         {0, 0, {{IDC_GLYPH_FONT, "Test-Roman"}, {IDC_GLYPH_NAME, "A"}}},
         {1, 2,
-         {{IDC_NODE_KIND, "Straight line segment"}, {IDC_NODE_X, "300"}, {IDC_NODE_CONNECTION, "Sharp"},
-          {IDC_NODE_Y, "200"}, {IDC_NODE_SELECTED, "off"}, {IDC_NODE_ABS, "on"}, {IDC_NODE_PREV, "off"},
-          {IDC_NODE_NEXT, "off"}, {IDC_NODE_VECTORS, "off"}}},
+         {{IDC_NODE_KIND, "Straight line segment"}, {IDC_NODE_X, "300"}, {IDC_NODE_Y, "200"}, {IDC_NODE_ABS, "on"},
+          {IDC_NODE_PREV, "off"}, {IDC_NODE_NEXT, "off"}, {IDC_NODE_CONNECTION, "Sharp"}, {IDC_NODE_SELECTED, "off"},
+          {IDC_NODE_VECTORS, "off"}}},
         {3, 0, {{IDC_GUIDE_TITLE, "Vertical guideline"}, {IDC_GUIDE_POSITION, "120"}, {IDC_GUIDE_ANGLE, "10.0"}}},
         {4, 0, {{IDC_HINT_TITLE, "Horizontal hint"}, {IDC_HINT_POSITION, "0"}, {IDC_HINT_WIDTH, "80"}}},
         {6, 0, {{IDC_METRICS_LEFT, "100"}, {IDC_METRICS_RIGHT, "100"}, {IDC_METRICS_WIDTH, "600"}}},
@@ -220,6 +224,12 @@ TEST_F(PropertiesWindowTest, EveryObjectPageIsItsSettingsTable)
             EXPECT_EQ(Shown(form.Control(std::to_string(id))), text) << id;
         }
         EXPECT_EQ(names, expected) << p.kind;
+        // The keyboard's focus goes through the controls in the rows' order.
+        std::vector<std::string> chain;
+        for (QWidget* w = page->nextInFocusChain(); w != page && page->isAncestorOf(w); w = w->nextInFocusChain())
+            if (std::find(names.begin(), names.end(), w->objectName().toStdString()) != names.end())
+                chain.push_back(w->objectName().toStdString());
+        EXPECT_EQ(chain, names) << p.kind;
 
         for (size_t row = 0; row < form.RowCount(); ++row) {
             const SettingShape& shape = form.Shape(row);
