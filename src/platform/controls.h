@@ -50,6 +50,8 @@ enum : uint32_t {
     CBN_KILLFOCUS = 4,
     CBN_EDITCHANGE = 5,
     CBN_SELENDOK = 9,
+    // A button clicked by the user.
+    BN_CLICKED = 0,
 };
 
 // Receives (control id, notification code).

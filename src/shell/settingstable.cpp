@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/controls.h"
 #include "platform/gdi.h"
 
 namespace morvane {
@@ -47,34 +49,29 @@ bool IsTextKind(SettingKind kind)
            kind == SettingKind::Display;
 }
 
+// A copy of the shape with one member set.
+template <class T>
+SettingShape With(const SettingShape& shape, T SettingShape::*member, T value)
+{
+    SettingShape s = shape;
+    s.*member = std::move(value);
+    return s;
+}
+
 }  // namespace
 
 SettingShape SettingShape::In(std::string_view groupName) const
 {
-    SettingShape s = *this;
-    s.group = groupName;
-    return s;
+    return With(*this, &SettingShape::group, std::string(groupName));
 }
 
-SettingShape SettingShape::Beside() const
-{
-    SettingShape s = *this;
-    s.beside = true;
-    return s;
-}
+SettingShape SettingShape::Beside() const { return With(*this, &SettingShape::beside, true); }
 
-SettingShape SettingShape::LabelAbove() const
-{
-    SettingShape s = *this;
-    s.labelAbove = true;
-    return s;
-}
+SettingShape SettingShape::LabelAbove() const { return With(*this, &SettingShape::labelAbove, true); }
 
 SettingShape SettingShape::EnabledBy(std::string_view checkName) const
 {
-    SettingShape s = *this;
-    s.enabledBy = checkName;
-    return s;
+    return With(*this, &SettingShape::enabledBy, std::string(checkName));
 }
 
 SettingShape SettingShape::At(int row, int column) const
@@ -87,31 +84,25 @@ SettingShape SettingShape::At(int row, int column) const
 
 SettingShape SettingShape::Named(std::vector<std::string> names) const
 {
-    SettingShape s = *this;
-    s.itemNames = std::move(names);
-    return s;
+    return With(*this, &SettingShape::itemNames, std::move(names));
 }
 
-SettingShape SettingShape::Unit(std::string_view text) const
+SettingShape SettingShape::Unit(std::string_view unitText) const
 {
-    SettingShape s = *this;
-    s.unit = text;
-    return s;
+    return With(*this, &SettingShape::unit, std::string(unitText));
 }
 
-SettingShape SettingShape::ReadOnly() const
-{
-    SettingShape s = *this;
-    s.readOnly = true;
-    return s;
-}
+SettingShape SettingShape::ReadOnly() const { return With(*this, &SettingShape::readOnly, true); }
 
-SettingShape SettingShape::Wide() const
-{
-    SettingShape s = *this;
-    s.wide = true;
-    return s;
-}
+SettingShape SettingShape::Wide() const { return With(*this, &SettingShape::wide, true); }
+
+SettingShape SettingShape::Id(int32_t controlId) const { return With(*this, &SettingShape::id, controlId); }
+
+SettingShape SettingShape::Wrapping() const { return With(*this, &SettingShape::wrap, true); }
+
+SettingShape SettingShape::Decimal() const { return With(*this, &SettingShape::decimal, true); }
+
+SettingShape SettingShape::Across() const { return With(*this, &SettingShape::across, true); }
 
 SettingShape CheckSetting(std::string_view name, std::string_view label, std::string_view tip)
 {
@@ -180,6 +171,33 @@ SettingShape TextChoiceSetting(std::string_view name, std::string_view label, st
 SettingShape DisplaySetting(std::string_view name, std::string_view label, std::string_view tip)
 {
     return MakeShape(SettingKind::Display, name, label, tip);
+}
+
+SettingShape SpinSetting(int32_t editId, int32_t spinId, std::string_view label, std::string_view tip, int32_t low,
+                         int32_t high)
+{
+    SettingShape s = MakeShape(SettingKind::Spin, std::to_string(editId), label, tip);
+    s.id = editId;
+    s.spinId = spinId;
+    s.low = low;
+    s.high = high;
+    return s;
+}
+
+SettingShape ListSetting(int32_t id, std::string_view label, std::string_view tip, std::vector<std::string> items)
+{
+    SettingShape s = MakeShape(SettingKind::List, std::to_string(id), label, tip);
+    s.id = id;
+    s.items = std::move(items);
+    return s;
+}
+
+SettingShape LabelSetting(int32_t id, std::string_view label, std::string_view tip, std::string_view text)
+{
+    SettingShape s = MakeShape(SettingKind::Label, std::to_string(id), label, tip);
+    s.id = id;
+    s.text = text;
+    return s;
 }
 
 // --- CSettingsForm -------------------------------------------------------------------
@@ -254,7 +272,8 @@ void CSettingsForm::Build(QWidget* page, std::function<void(size_t row)> clicked
         QLabel* label = nullptr;
         const bool labelled = !s.label.empty() &&
                               (s.kind == SettingKind::Integer || s.kind == SettingKind::Real || s.kind == SettingKind::Combo ||
-                               IsTextKind(s.kind));
+                               IsTextKind(s.kind) || s.kind == SettingKind::Spin || s.kind == SettingKind::List ||
+                               s.kind == SettingKind::Label);
         if (labelled) {
             label = new QLabel(AnsiToQString(s.label), parent);
             if (s.labelAbove) {
@@ -294,7 +313,7 @@ void CSettingsForm::Build(QWidget* page, std::function<void(size_t row)> clicked
                 radio->setObjectName(AnsiToQString(k < s.itemNames.size() ? s.itemNames[k] : s.name + std::to_string(k)));
                 radio->setToolTip(AnsiToQString(s.tip));
                 exclusive->addButton(radio);
-                if (k > 0 && !block->table) {
+                if (k > 0 && !block->table && !s.across) {
                     line = block->nextLine++;
                     column = 0;
                 }
@@ -332,6 +351,30 @@ void CSettingsForm::Build(QWidget* page, std::function<void(size_t row)> clicked
             place(combo);
             break;
         }
+        case SettingKind::Spin: {
+            auto* spin = new CSpinEdit(s.id, s.spinId, parent);
+            spin->SetRange(static_cast<int32_t>(s.low), static_cast<int32_t>(s.high));
+            spin->SetWrap(s.wrap);
+            place(spin);
+            m_spins[i] = spin;
+            // The edit is the control: it carries the row's name and tip and
+            // is the label's buddy.
+            control = spin->Edit();
+            break;
+        }
+        case SettingKind::List: {
+            auto* list = new CComboBoxCtrl(s.id, false, parent);
+            for (const std::string& item : s.items)
+                list->AddString(item);
+            control = list;
+            place(list);
+            break;
+        }
+        case SettingKind::Label:
+            // The text may be long: it takes the rest of its line.
+            control = new QLabel(AnsiToQString(s.text), parent);
+            block->grid->addWidget(control, line, column++, 1, -1);
+            break;
         case SettingKind::Display:
             control = new QLabel(parent);
             place(control);
@@ -411,6 +454,19 @@ void CSettingsForm::Show(size_t row, double value, ISettingFields& fields)
     case SettingKind::TextChoice:
     case SettingKind::Display:
         break;
+    case SettingKind::Spin: {
+        CSpinEdit* spin = m_spins.at(row);
+        const double number = std::isfinite(value) ? std::clamp(value, s.low, s.high) : s.low;
+        spin->SetPos(static_cast<int32_t>(number));
+        if (s.decimal)
+            fields.SetFieldText(spin->Edit(), fields.FormatReal(value));
+        break;
+    }
+    case SettingKind::List:
+        static_cast<CComboBoxCtrl*>(control)->SetCurSel(ChoiceIndex(value, s.items.size()));
+        break;
+    case SettingKind::Label:
+        break;
     }
 }
 
@@ -450,6 +506,19 @@ bool CSettingsForm::Read(size_t row, double& value, ISettingFields& fields) cons
     case SettingKind::Lines:
     case SettingKind::TextChoice:
     case SettingKind::Display:
+        return true;
+    case SettingKind::Spin: {
+        CSpinEdit* spin = m_spins.at(row);
+        if (s.decimal)
+            return fields.ReadReal(spin->Edit(), value, s.low, s.high);
+        if (std::optional<int32_t> number = spin->GetPos())
+            value = *number;
+        return true;
+    }
+    case SettingKind::List:
+        value = std::max(0, static_cast<CComboBoxCtrl*>(control)->GetCurSel());
+        return true;
+    case SettingKind::Label:
         return true;
     }
     return true;
@@ -551,11 +620,65 @@ void CSettingsForm::OnEdit(QObject* context, const std::function<void()>& edited
         case SettingKind::Lines:
             QObject::connect(static_cast<QPlainTextEdit*>(control), &QPlainTextEdit::textChanged, context, call);
             break;
+        case SettingKind::Spin:
+            QObject::connect(m_spins.at(i)->Edit(), &QLineEdit::textChanged, context, call);
+            break;
+        case SettingKind::List:
+            QObject::connect(static_cast<QComboBox*>(control), &QComboBox::currentIndexChanged, context, call);
+            break;
         case SettingKind::Button:
         case SettingKind::Display:
+        case SettingKind::Label:
             break;
         }
     }
+}
+
+void CSettingsForm::Hear(std::function<void(int32_t id, uint32_t code)> handler)
+{
+    for (size_t i = 0; i < m_shapes.size(); ++i) {
+        const SettingShape& s = m_shapes[i];
+        QWidget* control = Control(i);
+        if (control == nullptr || s.id == 0)
+            continue;
+        auto clicks = [&handler](QWidget* button, int32_t id) {
+            QObject::connect(static_cast<QAbstractButton*>(button), &QAbstractButton::clicked, button,
+                             [handler, id] { handler(id, BN_CLICKED); });
+        };
+        switch (s.kind) {
+        case SettingKind::Spin:
+            m_spins.at(i)->SetNotifyHandler(handler);
+            break;
+        case SettingKind::List:
+            static_cast<CComboBoxCtrl*>(control)->SetNotifyHandler(handler);
+            break;
+        case SettingKind::Check:
+        case SettingKind::Button:
+            clicks(control, s.id);
+            break;
+        case SettingKind::Radio:
+            for (size_t k = 0; k < m_radios[i].size(); ++k)
+                clicks(m_radios[i][k], s.id + static_cast<int32_t>(k));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+CSpinEdit* CSettingsForm::Spin(std::string_view name) const
+{
+    for (const auto& [row, spin] : m_spins)
+        if (m_shapes[row].name == name)
+            return spin;
+    return nullptr;
+}
+
+void CSettingsForm::SetText(std::string_view name, const std::string& text)
+{
+    for (size_t i = 0; i < m_shapes.size(); ++i)
+        if (m_shapes[i].kind == SettingKind::Label && m_shapes[i].name == name && Control(i) != nullptr)
+            static_cast<QLabel*>(Control(i))->setText(AnsiToQString(text));
 }
 
 }  // namespace morvane

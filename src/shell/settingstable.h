@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ class QObject;
 class QWidget;
 
 namespace morvane {
+
+class CSpinEdit;
 
 enum class SettingKind {
     Check,    // a check box
@@ -34,6 +37,9 @@ enum class SettingKind {
     Lines,       // an edit field taking several lines of text
     TextChoice,  // a drop-down list of suggestions whose text may be edited (at most maxLength characters)
     Display,     // a text shown, not edited; it reads back as shown
+    Spin,     // a number field with its up-down arrows (the platform's spin edit)
+    List,     // a drop-down list of items (the platform's), notifying under its id
+    Label,    // a text the page sets
 };
 
 // How a row looks and where it sits; made by the functions below and
@@ -72,6 +78,20 @@ struct SettingShape {
     bool readOnly = false;
     // The control spans the rest of its line.
     bool wide = false;
+    // The dialog id the control notifies under (a radio group's button k
+    // under id + k); 0: none.
+    int32_t id = 0;
+    // A spin field's arrows: their id (and object name), and whether they
+    // go round from one limit to the other.
+    int32_t spinId = 0;
+    bool wrap = false;
+    // A spin field that takes a decimal number (its arrows step the whole
+    // part), read and shown through the page's real-number hooks.
+    bool decimal = false;
+    // A radio group's buttons on one line.
+    bool across = false;
+    // The text a label row shows until the page sets its own.
+    std::string text;
 
     SettingShape In(std::string_view groupName) const;
     SettingShape Beside() const;
@@ -82,6 +102,10 @@ struct SettingShape {
     SettingShape Unit(std::string_view text) const;
     SettingShape ReadOnly() const;
     SettingShape Wide() const;
+    SettingShape Id(int32_t controlId) const;
+    SettingShape Wrapping() const;
+    SettingShape Decimal() const;
+    SettingShape Across() const;
 };
 
 SettingShape CheckSetting(std::string_view name, std::string_view label, std::string_view tip);
@@ -99,6 +123,18 @@ SettingShape LinesSetting(std::string_view name, std::string_view label, std::st
 SettingShape TextChoiceSetting(std::string_view name, std::string_view label, std::string_view tip,
                                std::vector<std::string> items, int32_t maxLength = -1);
 SettingShape DisplaySetting(std::string_view name, std::string_view label, std::string_view tip);
+// A spin field named by its edit's id, which it notifies under (EN_CHANGE,
+// EN_KILLFOCUS), its arrows by spinId. A number typed out of [low, high]
+// reads clamped into it; a text that is no number leaves the row's value
+// as it was (a decimal one is the page's to refuse).
+SettingShape SpinSetting(int32_t editId, int32_t spinId, std::string_view label, std::string_view tip, int32_t low,
+                         int32_t high);
+// A drop-down list named by its id, which it notifies under (the CBN_
+// codes); a choice the page shows notifies nothing.
+SettingShape ListSetting(int32_t id, std::string_view label, std::string_view tip, std::vector<std::string> items);
+// A text the page sets (SetText), named by its id, beside its label when it
+// has one.
+SettingShape LabelSetting(int32_t id, std::string_view label, std::string_view tip, std::string_view text);
 
 // A group box of a page; with column or row headers its rows sit in the
 // cells of a table under them.
@@ -146,8 +182,9 @@ public:
 
     // A row's value into its control; nothing for a button row.
     void Show(size_t row, double value, ISettingFields& fields);
-    // A row's control into value; false when the field was refused. A
-    // button row reads nothing and answers true.
+    // A row's control into value (which comes in as the row's value);
+    // false when the field was refused. A button or label row reads nothing
+    // and answers true.
     bool Read(size_t row, double& value, ISettingFields& fields) const;
     // Each row with an enabling check box follows the box's state.
     void Enable();
@@ -161,6 +198,15 @@ public:
     // After Build: every change of a row's value in its control calls
     // edited (context ends the connections).
     void OnEdit(QObject* context, const std::function<void()>& edited);
+    // The rows' notifications to the handler, under their ids: a spin
+    // field's (EN_CHANGE, EN_KILLFOCUS), a list's (CBN_ codes), and the
+    // click (BN_CLICKED) of a check box, radio button or button with an id.
+    void Hear(std::function<void(int32_t id, uint32_t code)> handler);
+    // A spin row's spin edit (Control is its edit, which carries the row's
+    // name); null for another row or before Build.
+    CSpinEdit* Spin(std::string_view name) const;
+    // A label row's text.
+    void SetText(std::string_view name, const std::string& text);
 
 private:
     std::vector<SettingShape> m_shapes;
@@ -169,6 +215,7 @@ private:
     std::vector<QWidget*> m_labels;
     std::vector<std::vector<QWidget*>> m_radios;
     bool m_built = false;
+    std::map<size_t, CSpinEdit*> m_spins;
 };
 
 // How a row reaches its field in the values: get and set the value, and
@@ -226,7 +273,7 @@ SettingTextAccess<V> TextMemberSetting(std::string V::*member)
 template <class V>
 struct SettingRow {
     using Action = std::function<void(V& values, QWidget* page)>;
-    SettingRow(SettingShape rowShape, SettingAccess<V> rowAccess, Action rowClicked = nullptr)
+    SettingRow(SettingShape rowShape, SettingAccess<V> rowAccess = {}, Action rowClicked = nullptr)
         : shape(std::move(rowShape)), access(std::move(rowAccess)), clicked(std::move(rowClicked))
     {
     }
@@ -280,7 +327,7 @@ public:
     {
         V read = values;
         for (size_t i = 0; i < m_rows.size(); ++i) {
-            double value = 0.0;
+            double value = m_rows[i].access.get ? m_rows[i].access.get(read) : 0.0;
             if (!m_form.Read(i, value, fields))
                 return false;
             if (m_rows[i].access.set)

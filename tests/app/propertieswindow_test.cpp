@@ -163,7 +163,7 @@ TEST_F(PropertiesWindowFrame, ANodeSelectedInTheGlyphWindowIsEditedOnTheNodePage
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(window->Sheet()->PageCode(), PAGE_NODE);
-    CEditBox* x = window->Sheet()->NodePage().XEdit()->Edit();
+    CEditBox* x = window->Sheet()->NodePage().Spin(IDC_NODE_X)->Edit();
     EXPECT_EQ(x->GetWindowText(), "300");
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -186,14 +186,14 @@ TEST_F(PropertiesWindowFrame, TheGlyphWindowsRefreshAppliesTheShownPage)
     scene.view->SendMessage(WM_OBJECTSELECTED, 6, 0);
     CPropertiesFrame* window = scene.frame.PropertiesWindow();
     ASSERT_EQ(window->Sheet()->PageCode(), PAGE_METRICS);
-    window->Sheet()->MetricsPage().WidthEdit()->Edit()->SetWindowText("640");
+    window->Sheet()->MetricsPage().Spin(IDC_METRICS_WIDTH)->Edit()->SetWindowText("640");
     scene.frame.SendMessage(WM_REFRESHPROPERTIES, 0, 0);
     EXPECT_EQ(scene.document.Font()->GlyphAt(scene.index)->Advance(0).x, 640);
     EXPECT_TRUE(scene.view->CanUndo());
     // The glyph page when the window shows no object.
     scene.view->SendMessage(WM_OBJECTSELECTED, 0, 0);
     EXPECT_EQ(window->Sheet()->PageCode(), PAGE_GLYPH);
-    EXPECT_EQ(window->Sheet()->GlyphPage().NameLabel()->text().toStdString(), "A");
+    EXPECT_EQ(window->Sheet()->GlyphPage().Control<QLabel>(IDC_GLYPH_NAME)->text().toStdString(), "A");
 }
 
 }  // namespace

@@ -5,32 +5,18 @@
 #include <cstdio>
 #include <memory>
 
-#include <QGridLayout>
-
 #include "editor/properties/outlinepages.h"
 #include "editor/properties/propertystrings.h"
 #include "geometry/bounds.h"
 #include "geometry/transform.h"
-#include "metrics/textnumbers.h"
 #include "model/glyph.h"
 #include "model/rounding.h"
-#include "platform/gdi.h"
 
 namespace morvane {
 
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-
-// A decimal number with blanks around it.
-bool ParseAmount(const std::string& text, double& value)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    const size_t last = text.find_last_not_of(' ');
-    return ParseDecimal(std::string_view(text).substr(first, last - first + 1), value);
-}
 
 // Whether the change can be made: it is tried on a copy first, so a change
 // the glyph refuses (a result out of the 16-bit range) records nothing.
@@ -45,17 +31,14 @@ bool ChangeFits(const CGlyph& glyph, Change change)
 
 // ---- Glyph page --------------------------------------------------------------
 
-CGlyphProp::CGlyphProp(QWidget* parent) : CParentProperty(IDD_PROP_GLYPH, "Glyph", parent)
+CGlyphProp::CGlyphProp(QWidget* parent)
+    : CTableProperty(IDD_PROP_GLYPH, "Glyph",
+                     CSettingsTable<NoFields>({
+                         {LabelSetting(IDC_GLYPH_FONT, "Font:", "The name of the glyph's font", "Times New Roman")},
+                         {LabelSetting(IDC_GLYPH_NAME, "Name:", "The glyph's name", "A")},
+                     }),
+                     parent)
 {
-    auto* grid = new QGridLayout(this);
-    m_font = new QLabel("Times New Roman", this);
-    m_font->setObjectName(QString::number(IDC_GLYPH_FONT));
-    m_name = new QLabel("A", this);
-    m_name->setObjectName(QString::number(IDC_GLYPH_NAME));
-    grid->addWidget(new QLabel("Font:", this), 0, 0);
-    grid->addWidget(m_font, 0, 1);
-    grid->addWidget(new QLabel("Name:", this), 1, 0);
-    grid->addWidget(m_name, 1, 1);
 }
 
 void CGlyphProp::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind)
@@ -64,27 +47,45 @@ void CGlyphProp::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t s
     CGlyph* glyph = frame != nullptr ? frame->Glyph() : nullptr;
     if (glyph == nullptr)
         return;
-    m_font->setText(AnsiToQString(frame->FontName()));
-    m_name->setText(AnsiToQString(glyph->Name() != nullptr ? glyph->Name() : ""));
+    SetText(IDC_GLYPH_FONT, frame->FontName());
+    SetText(IDC_GLYPH_NAME, glyph->Name() != nullptr ? glyph->Name() : "");
 }
 
 // ---- Metrics page ------------------------------------------------------------
 
-CPropMetrics::CPropMetrics(QWidget* parent) : CParentProperty(IDD_PROP_METRICS, "Metrics", parent)
+namespace {
+
+CSettingsTable<MetricsFields> MetricsTable()
 {
-    auto* grid = new QGridLayout(this);
-    m_leftEdit = MakeSpinField(IDC_METRICS_LEFT, IDC_METRICS_LEFT_SPIN, kPropCoordinateLimit, this);
-    m_leftEdit->SetWrap(true);
-    m_rightEdit = MakeSpinField(IDC_METRICS_RIGHT, IDC_METRICS_RIGHT_SPIN, kPropCoordinateLimit, this);
-    m_widthEdit = MakeSpinField(IDC_METRICS_WIDTH, IDC_METRICS_WIDTH_SPIN, kPropCoordinateLimit, this);
-    grid->addWidget(new QLabel("Glyph metrics", this), 0, 0, 1, 2);
-    grid->addWidget(new QLabel("Left:", this), 1, 0);
-    grid->addWidget(m_leftEdit, 1, 1);
-    grid->addWidget(new QLabel("Right:", this), 2, 0);
-    grid->addWidget(m_rightEdit, 2, 1);
-    grid->addWidget(new QLabel("Width:", this), 3, 0);
-    grid->addWidget(m_widthEdit, 3, 1);
-    HearNotifications(m_leftEdit, m_rightEdit, m_widthEdit);
+    using F = MetricsFields;
+    const int32_t limit = kPropCoordinateLimit;
+    return CSettingsTable<F>(
+        {
+            {SpinSetting(IDC_METRICS_LEFT, IDC_METRICS_LEFT_SPIN, "Left:",
+                         "The left side bearing: from the origin to the outline's left edge", -limit, limit)
+                 .Wrapping()
+                 .In("metrics"),
+             MemberSetting(&F::left)},
+            {SpinSetting(IDC_METRICS_RIGHT, IDC_METRICS_RIGHT_SPIN, "Right:",
+                         "The right side bearing: from the outline's right edge to the advance", -limit, limit)
+                 .In("metrics"),
+             MemberSetting(&F::right)},
+            {SpinSetting(IDC_METRICS_WIDTH, IDC_METRICS_WIDTH_SPIN, "Width:", "The advance width", -limit, limit)
+                 .In("metrics"),
+             MemberSetting(&F::width)},
+        },
+        {{"metrics", "Glyph metrics", {}, {}}});
+}
+
+}  // namespace
+
+CPropMetrics::CPropMetrics(QWidget* parent) : CTableProperty(IDD_PROP_METRICS, "Metrics", MetricsTable(), parent) {}
+
+int32_t CPropMetrics::Number(int32_t id, int32_t kept)
+{
+    double value = kept;
+    ReadRow(id, value);
+    return static_cast<int32_t>(value);
 }
 
 void CPropMetrics::OnNotify(int32_t id, uint32_t code)
@@ -99,24 +100,25 @@ void CPropMetrics::OnNotify(int32_t id, uint32_t code)
     // advance the side bearings imply and the right side bearing the one a
     // typed width implies.
     m_updating = true;
+    MetricsFields& f = m_fields;
     if (id == IDC_METRICS_LEFT || id == IDC_METRICS_RIGHT) {
-        const int32_t left = SpinValue(*m_leftEdit, m_left);
-        const int32_t right = SpinValue(*m_rightEdit, m_right);
-        if (left != m_left || right != m_right) {
-            m_left = left;
-            m_right = right;
-            m_width = m_left + m_right + (m_rightExtreme - m_leftExtreme);
-            m_widthEdit->SetPos(m_width);
+        const int32_t left = Number(IDC_METRICS_LEFT, f.left);
+        const int32_t right = Number(IDC_METRICS_RIGHT, f.right);
+        if (left != f.left || right != f.right) {
+            f.left = left;
+            f.right = right;
+            f.width = f.left + f.right + (m_rightExtreme - m_leftExtreme);
+            Spin(IDC_METRICS_WIDTH)->SetPos(f.width);
         }
     } else if (id == IDC_METRICS_WIDTH) {
-        const int32_t width = SpinValue(*m_widthEdit, m_width);
-        if (width != m_width && m_leftEdit->isEnabled()) {
-            m_width = width;
-            m_left = SpinValue(*m_leftEdit, m_left);
-            m_right = m_width - (m_left - m_leftExtreme) - m_rightExtreme;
-            m_rightEdit->SetPos(m_right);
+        const int32_t width = Number(IDC_METRICS_WIDTH, f.width);
+        if (width != f.width && Spin(IDC_METRICS_LEFT)->isEnabled()) {
+            f.width = width;
+            f.left = Number(IDC_METRICS_LEFT, f.left);
+            f.right = f.width - (f.left - m_leftExtreme) - m_rightExtreme;
+            Spin(IDC_METRICS_RIGHT)->SetPos(f.right);
         } else {
-            m_width = width;
+            f.width = width;
         }
     }
     m_updating = false;
@@ -129,24 +131,23 @@ void CPropMetrics::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t
     if (glyph == nullptr)
         return;
     const int32_t master = std::max(0, EditedMaster(*glyph, frame->Context()));
-    m_width = glyph->Advance(master).x;
+    MetricsFields& f = m_fields;
+    f.width = glyph->Advance(master).x;
     const bool hasNodes = glyph->NodeCount() > 0;
     if (hasNodes) {
         ShortBox box;
         GetMasterBounds(*glyph, master, box);
         m_leftExtreme = box.xMin;
         m_rightExtreme = box.xMax;
-        m_left = m_leftExtreme;
-        m_right = m_width - m_rightExtreme;
+        f.left = m_leftExtreme;
+        f.right = f.width - m_rightExtreme;
     } else {
-        m_leftExtreme = m_rightExtreme = m_left = m_right = 0;
+        m_leftExtreme = m_rightExtreme = f.left = f.right = 0;
     }
     m_updating = true;
-    m_leftEdit->setEnabled(hasNodes);
-    m_rightEdit->setEnabled(hasNodes);
-    m_leftEdit->SetPos(m_left);
-    m_rightEdit->SetPos(m_right);
-    m_widthEdit->SetPos(m_width);
+    Spin(IDC_METRICS_LEFT)->setEnabled(hasNodes);
+    Spin(IDC_METRICS_RIGHT)->setEnabled(hasNodes);
+    ShowFields();
     m_updating = false;
 }
 
@@ -156,13 +157,11 @@ bool CPropMetrics::ApplyToObject()
     CGlyph* glyph = EditableGlyph(master);
     if (glyph == nullptr)
         return false;
-    m_left = SpinValue(*m_leftEdit, m_left);
-    m_right = SpinValue(*m_rightEdit, m_right);
-    m_width = SpinValue(*m_widthEdit, m_width);
+    ReadFields();
     const bool hasNodes = glyph->NodeCount() > 0;
-    const int32_t shift = hasNodes ? m_left - m_leftExtreme : 0;
+    const int32_t shift = hasNodes ? m_fields.left - m_leftExtreme : 0;
     const ShortPoint advance = glyph->Advance(master);
-    if (shift == 0 && m_width == advance.x)
+    if (shift == 0 && m_fields.width == advance.x)
         return false;
     const ShortPoint offset(ClampToShort(shift), 0);
     if (hasNodes && shift != 0 &&
@@ -173,7 +172,7 @@ bool CPropMetrics::ApplyToObject()
     frame.GlyphChanging();
     if (hasNodes && shift != 0)
         ShiftMasters(*glyph, master, offset);
-    glyph->SetAdvance(master, ShortPoint(ClampToShort(m_width), advance.y));
+    glyph->SetAdvance(master, ShortPoint(ClampToShort(m_fields.width), advance.y));
     m_leftExtreme += shift;
     m_rightExtreme += shift;
     frame.InvalidateAll();
@@ -183,35 +182,38 @@ bool CPropMetrics::ApplyToObject()
 
 // ---- Baseline page -----------------------------------------------------------
 
-CPropBase::CPropBase(QWidget* parent) : CParentProperty(IDD_PROP_BASELINE, "Baseline", parent)
+namespace {
+
+CSettingsTable<BaselineFields> BaselineTable()
 {
-    auto* grid = new QGridLayout(this);
-    m_positionEdit = MakeSpinField(IDC_BASE_POSITION, IDC_BASE_POSITION_SPIN, kPropCoordinateLimit, this);
-    m_positionEdit->SetWrap(true);
-    m_referenceCombo = new CComboBoxCtrl(IDC_BASE_REFERENCE, false, this);
-    for (const char* item : {"old position", "top of glyph", "bottom of glyph"})
-        m_referenceCombo->AddString(item);
-    m_referenceCombo->SetCurSel(BASE_FROM_OLD);
-    grid->addWidget(new QLabel("Baseline position", this), 0, 0, 1, 2);
-    grid->addWidget(new QLabel("&New position:", this), 1, 0);
-    grid->addWidget(m_positionEdit, 1, 1);
-    grid->addWidget(new QLabel("units &from", this), 2, 0);
-    grid->addWidget(m_referenceCombo, 2, 1);
-    HearNotifications(m_positionEdit, m_referenceCombo);
+    using F = BaselineFields;
+    return CSettingsTable<F>(
+        {
+            {SpinSetting(IDC_BASE_POSITION, IDC_BASE_POSITION_SPIN, "&New position:",
+                         "The height the baseline moves to, in font units from the reference below",
+                         -kPropCoordinateLimit, kPropCoordinateLimit)
+                 .Wrapping()
+                 .In("baseline"),
+             MemberSetting(&F::position)},
+            {ListSetting(IDC_BASE_REFERENCE, "units &from", "What the new position is measured from",
+                         {"old position", "top of glyph", "bottom of glyph"})
+                 .In("baseline"),
+             MemberSetting(&F::reference)},
+        },
+        {{"baseline", "Baseline position", {}, {}}});
 }
+
+}  // namespace
+
+CPropBase::CPropBase(QWidget* parent) : CTableProperty(IDD_PROP_BASELINE, "Baseline", BaselineTable(), parent) {}
 
 void CPropBase::ComputeReferenceOffset()
 {
     // Without an outline there is no top or bottom to measure from.
+    int32_t& reference = m_fields.reference;
     if (!m_hasOutline)
-        m_reference = BASE_FROM_OLD;
-    m_referenceOffset = m_reference == BASE_FROM_TOP ? m_top : m_reference == BASE_FROM_BOTTOM ? m_bottom : 0;
-}
-
-void CPropBase::WriteControls()
-{
-    m_positionEdit->SetPos(m_position);
-    m_referenceCombo->SetCurSel(m_reference);
+        reference = BASE_FROM_OLD;
+    m_referenceOffset = reference == BASE_FROM_TOP ? m_top : reference == BASE_FROM_BOTTOM ? m_bottom : 0;
 }
 
 void CPropBase::OnNotify(int32_t id, uint32_t code)
@@ -224,16 +226,18 @@ void CPropBase::OnNotify(int32_t id, uint32_t code)
         return;
     // A position typed before is applied from the reference it was typed
     // for; then the same height is shown from the new reference.
-    const int32_t chosen = m_referenceCombo->GetCurSel();
-    m_referenceCombo->SetCurSel(m_reference);
+    BaselineFields& f = m_fields;
+    const int32_t chosen = Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->GetCurSel();
+    Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->SetCurSel(f.reference);
     RequestApply();
-    if (chosen != m_reference && chosen >= 0) {
-        m_position = SpinValue(*m_positionEdit, m_position) + m_referenceOffset;
-        m_reference = chosen;
+    if (chosen != f.reference && chosen >= 0) {
+        ReadFields();
+        f.position += m_referenceOffset;
+        f.reference = chosen;
         ComputeReferenceOffset();
-        m_position -= m_referenceOffset;
+        f.position -= m_referenceOffset;
     }
-    WriteControls();
+    ShowFields();
 }
 
 void CPropBase::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind)
@@ -248,11 +252,11 @@ void CPropBase::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t su
     m_hasOutline = glyph->NodeCount() > 0 && !box.IsEmpty();
     m_top = m_hasOutline ? box.yMax : 0;
     m_bottom = m_hasOutline ? box.yMin : 0;
-    m_reference = std::max(0, m_referenceCombo->GetCurSel());
+    m_fields.reference = std::max(0, Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->GetCurSel());
     ComputeReferenceOffset();
-    m_referenceCombo->setEnabled(m_hasOutline);
-    m_position = -m_referenceOffset;
-    WriteControls();
+    Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->setEnabled(m_hasOutline);
+    m_fields.position = -m_referenceOffset;
+    ShowFields();
 }
 
 bool CPropBase::ApplyToObject()
@@ -261,8 +265,8 @@ bool CPropBase::ApplyToObject()
     CGlyph* glyph = EditableGlyph(master);
     if (glyph == nullptr)
         return false;
-    m_position = SpinValue(*m_positionEdit, m_position);
-    const int32_t height = m_referenceOffset + m_position;
+    ReadFields();
+    const int32_t height = m_referenceOffset + m_fields.position;
     if (height == 0)
         return false;
     const ShortPoint offset(0, ClampToShort(-int64_t{height}));
@@ -275,8 +279,8 @@ bool CPropBase::ApplyToObject()
     m_top += offset.y;
     m_bottom += offset.y;
     ComputeReferenceOffset();
-    m_position = -m_referenceOffset;
-    WriteControls();
+    m_fields.position = -m_referenceOffset;
+    ShowFields();
     frame.InvalidateAll();
     frame.GlyphChanged();
     return true;
@@ -309,68 +313,66 @@ std::string UnitsOf(int32_t operation)
     return std::string(1, '\xB0');
 }
 
-}  // namespace
-
-CPropSelection::CPropSelection(QWidget* parent) : CParentProperty(IDD_PROP_SELECTION, "Selection", parent)
+CSettingsTable<SelectionFields> SelectionTable()
 {
-    auto* grid = new QGridLayout(this);
-    m_count = new QLabel("Selected 5 nodes", this);
-    m_count->setObjectName(QString::number(IDC_SEL_COUNT));
-    m_operationCombo = new CComboBoxCtrl(IDC_SEL_OPERATION, false, this);
+    using F = SelectionFields;
+    std::vector<std::string> operations;
     for (const SelectionOperation& operation : kOperations)
-        m_operationCombo->AddString(operation.item);
-    m_centreCombo = new CComboBoxCtrl(IDC_SEL_CENTRE, false, this);
-    for (const char* item : {"Zero point", "Center of selection", "Bottom left corner"})
-        m_centreCombo->AddString(item);
-    m_amountEdit = MakeSpinField(IDC_SEL_AMOUNT, IDC_SEL_AMOUNT_SPIN, kPropCoordinateLimit, this);
-    m_units = new QLabel("units", this);
-    m_units->setObjectName(QString::number(IDC_SEL_UNITS));
-    m_apply = new QPushButton("&Apply", this);
-    m_apply->setObjectName(QString::number(IDC_SEL_APPLY));
-    m_apply->setAutoDefault(false);
-    grid->addWidget(m_count, 0, 0, 1, 3);
-    grid->addWidget(new QLabel("To do:", this), 1, 0);
-    grid->addWidget(m_operationCombo, 1, 1, 1, 2);
-    grid->addWidget(new QLabel("&Center:", this), 2, 0);
-    grid->addWidget(m_centreCombo, 2, 1, 1, 2);
-    grid->addWidget(new QLabel("Am&ount:", this), 3, 0);
-    grid->addWidget(m_amountEdit, 3, 1);
-    grid->addWidget(m_units, 3, 2);
-    grid->addWidget(m_apply, 4, 2);
-
-    m_tips = new CToolTipRelay(this);
-    m_tips->Activate(true);
-    m_operationCombo->SetCurSel(m_operation);
-    m_centreCombo->SetCurSel(m_centre);
-    ResetAmount();
-
-    HearNotifications(m_operationCombo);
-    connect(m_apply, &QPushButton::clicked, this, [this] { RequestApply(); });
+        operations.push_back(operation.item);
+    return CSettingsTable<F>({
+        {LabelSetting(IDC_SEL_COUNT, "", "How many nodes of the glyph are selected", "Selected 5 nodes")},
+        {ListSetting(IDC_SEL_OPERATION, "To do:", "What to do with the selected nodes", operations),
+         MemberSetting(&F::operation)},
+        {ListSetting(IDC_SEL_CENTRE, "&Center:", "The point the nodes are scaled, turned or slanted about",
+                     {"Zero point", "Center of selection", "Bottom left corner"}),
+         MemberSetting(&F::centre)},
+        {SpinSetting(IDC_SEL_AMOUNT, IDC_SEL_AMOUNT_SPIN, "Am&ount:", "How far to move, scale, turn or slant",
+                     -kPropCoordinateLimit, kPropCoordinateLimit)
+             .Decimal()},
+        {LabelSetting(IDC_SEL_UNITS, "", "The units of the amount", "units").Beside()},
+        {ButtonSetting(std::to_string(IDC_SEL_APPLY), "&Apply", "Does it to the selected nodes").Id(IDC_SEL_APPLY)},
+    });
 }
 
-void CPropSelection::ReadControls()
+}  // namespace
+
+CPropSelection::CPropSelection(QWidget* parent)
+    : CTableProperty(IDD_PROP_SELECTION, "Selection", SelectionTable(), parent)
 {
-    if (m_operationCombo->GetCurSel() >= 0)
-        m_operation = m_operationCombo->GetCurSel();
-    if (m_centreCombo->GetCurSel() >= 0)
-        m_centre = m_centreCombo->GetCurSel();
+    Control<QPushButton>(IDC_SEL_APPLY)->setAutoDefault(false);
+    m_tips = new CToolTipRelay(this);
+    m_tips->Activate(true);
+    ShowFields();
+    ResetAmount();
+}
+
+void CPropSelection::ReadChoices()
+{
+    double operation = m_fields.operation, centre = m_fields.centre;
+    ReadRow(IDC_SEL_OPERATION, operation);
+    ReadRow(IDC_SEL_CENTRE, centre);
+    m_fields.operation = static_cast<int32_t>(operation);
+    m_fields.centre = static_cast<int32_t>(centre);
 }
 
 void CPropSelection::ResetAmount()
 {
-    const SelectionOperation& operation = kOperations[std::clamp<int32_t>(m_operation, 0, SEL_SLANT)];
-    m_amountEdit->SetPos(operation.neutral);
-    m_amountEdit->Edit()->SetWindowText(operation.neutralText);
-    m_units->setText(AnsiToQString(UnitsOf(m_operation)));
+    const int32_t chosen = m_fields.operation;
+    const SelectionOperation& operation = kOperations[std::clamp<int32_t>(chosen, 0, SEL_SLANT)];
+    Spin(IDC_SEL_AMOUNT)->SetPos(operation.neutral);
+    Spin(IDC_SEL_AMOUNT)->Edit()->SetWindowText(operation.neutralText);
+    SetText(IDC_SEL_UNITS, UnitsOf(chosen));
     // The tip names what the amount does now.
-    m_tips->AddTool(m_amountEdit->Edit(), operation.item);
+    m_tips->AddTool(Spin(IDC_SEL_AMOUNT)->Edit(), operation.item);
 }
 
 void CPropSelection::OnNotify(int32_t id, uint32_t code)
 {
     if (id == IDC_SEL_OPERATION && code == CBN_SELCHANGE) {
-        ReadControls();
+        ReadChoices();
         ResetAmount();
+    } else if (id == IDC_SEL_APPLY && code == BN_CLICKED) {
+        RequestApply();
     }
 }
 
@@ -389,9 +391,8 @@ void CPropSelection::LoadFromObject(IPropertyTarget* frame, int32_t index, int32
     } else {
         text = std::to_string(count) + " nodes selected";
     }
-    m_count->setText(AnsiToQString(text));
-    m_operationCombo->SetCurSel(m_operation);
-    m_centreCombo->SetCurSel(m_centre);
+    SetText(IDC_SEL_COUNT, text);
+    ShowFields();
     ResetAmount();
 }
 
@@ -401,14 +402,14 @@ bool CPropSelection::ApplyToObject()
     CGlyph* glyph = EditableGlyph(master);
     if (glyph == nullptr)
         return false;
-    ReadControls();
-    double amount = 0;
-    if (!ParseAmount(m_amountEdit->Edit()->GetWindowText(), amount))
-        return false;
+    ReadChoices();
     // The amount's range is the arrows' range, whatever was typed.
-    amount = std::clamp(amount, -double{kPropCoordinateLimit}, double{kPropCoordinateLimit});
-    const bool scale = m_operation >= SEL_SCALE && m_operation <= SEL_SCALE_Y;
-    const bool move = m_operation <= SEL_MOVE_Y;
+    double amount = 0;
+    if (!ReadRow(IDC_SEL_AMOUNT, amount))
+        return false;
+    const int32_t chosen = m_fields.operation;
+    const bool scale = chosen >= SEL_SCALE && chosen <= SEL_SCALE_Y;
+    const bool move = chosen <= SEL_MOVE_Y;
     // A move goes by whole units: less than one moves nothing.
     if (amount == (scale ? 100.0 : 0.0) || (move && TruncToInt(amount) == 0))
         return false;
@@ -422,14 +423,14 @@ bool CPropSelection::ApplyToObject()
     ShortBox box;
     GetSelectionBounds(*glyph, design, box);
     ShortPoint centre;
-    if (m_centre == SEL_CENTRE_MIDDLE)
+    if (m_fields.centre == SEL_CENTRE_MIDDLE)
         centre = ShortPoint(ClampToShort(RoundHalfDown((box.xMin + box.xMax) * 0.5)),
                             ClampToShort(RoundHalfDown((box.yMin + box.yMax) * 0.5)));
-    else if (m_centre == SEL_CENTRE_BOTTOM_LEFT)
+    else if (m_fields.centre == SEL_CENTRE_BOTTOM_LEFT)
         centre = ShortPoint(box.xMin, box.yMin);
 
     const double angle = amount * kRadiansPerDegree;
-    const int32_t operation = m_operation;
+    const int32_t operation = chosen;
     auto change = [&](CGlyph& target, CMasterContext* context) {
         switch (operation) {
         case SEL_MOVE_X:

@@ -69,99 +69,85 @@ enum : int32_t {
     BASE_FROM_BOTTOM = 2,
 };
 
-class CGlyphProp : public CParentProperty {
+class CGlyphProp : public CTableProperty<NoFields> {
 public:
     explicit CGlyphProp(QWidget* parent = nullptr);
 
     void LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind) override;
-
-    QLabel* FontLabel() const { return m_font; }
-    QLabel* NameLabel() const { return m_name; }
-
-private:
-    QLabel* m_font;
-    QLabel* m_name;
 };
 
-class CPropMetrics : public CParentProperty {
+// The side bearings and the advance width the metrics page shows.
+struct MetricsFields {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t width = 0;
+};
+
+class CPropMetrics : public CTableProperty<MetricsFields> {
 public:
     explicit CPropMetrics(QWidget* parent = nullptr);
 
     void LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind) override;
     bool ApplyToObject() override;
 
-    CSpinEdit* LeftEdit() const { return m_leftEdit; }
-    CSpinEdit* RightEdit() const { return m_rightEdit; }
-    CSpinEdit* WidthEdit() const { return m_widthEdit; }
-
 private:
     void OnNotify(int32_t id, uint32_t code) override;
+    // The number a field holds, or kept when it holds none.
+    int32_t Number(int32_t id, int32_t kept);
 
     int32_t m_leftExtreme = 0;
     int32_t m_rightExtreme = 0;
-    int32_t m_left = 0;
-    int32_t m_right = 0;
-    int32_t m_width = 0;
     bool m_updating = false;
-    CSpinEdit* m_leftEdit;
-    CSpinEdit* m_rightEdit;
-    CSpinEdit* m_widthEdit;
 };
 
-class CPropBase : public CParentProperty {
+// The new height of the baseline the baseline page shows, and what it is
+// measured from.
+struct BaselineFields {
+    int32_t position = 0;
+    int32_t reference = BASE_FROM_OLD;
+};
+
+class CPropBase : public CTableProperty<BaselineFields> {
 public:
     explicit CPropBase(QWidget* parent = nullptr);
 
     void LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind) override;
     bool ApplyToObject() override;
 
-    CSpinEdit* PositionEdit() const { return m_positionEdit; }
-    CComboBoxCtrl* ReferenceCombo() const { return m_referenceCombo; }
-
 private:
     void OnNotify(int32_t id, uint32_t code) override;
     void ComputeReferenceOffset();
-    void WriteControls();
 
     int32_t m_top = 0;
     int32_t m_bottom = 0;
     int32_t m_referenceOffset = 0;
-    int32_t m_position = 0;
-    int32_t m_reference = BASE_FROM_OLD;
     bool m_hasOutline = false;
-    CSpinEdit* m_positionEdit;
-    CComboBoxCtrl* m_referenceCombo;
 };
 
-class CPropSelection : public CParentProperty {
+// The operation and centre the selection page shows; its amount is the
+// page's to set and read, its text following the operation.
+struct SelectionFields {
+    int32_t operation = SEL_SCALE;
+    int32_t centre = SEL_CENTRE_ZERO;
+};
+
+class CPropSelection : public CTableProperty<SelectionFields> {
 public:
     explicit CPropSelection(QWidget* parent = nullptr);
 
     void LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind) override;
     bool ApplyToObject() override;
 
-    QLabel* CountLabel() const { return m_count; }
-    CComboBoxCtrl* OperationCombo() const { return m_operationCombo; }
-    CComboBoxCtrl* CentreCombo() const { return m_centreCombo; }
-    CSpinEdit* AmountEdit() const { return m_amountEdit; }
-    QLabel* UnitsLabel() const { return m_units; }
-    QPushButton* ApplyButton() const { return m_apply; }
     CToolTipRelay* ToolTips() const { return m_tips; }
 
 private:
     void OnNotify(int32_t id, uint32_t code) override;
-    void ReadControls();
+    // The operation and centre chosen (not the amount, which may be no
+    // number yet).
+    void ReadChoices();
     // The amount and units of the operation chosen, its neutral amount.
     void ResetAmount();
 
-    int32_t m_operation = SEL_SCALE;
-    int32_t m_centre = SEL_CENTRE_ZERO;
-    QLabel* m_count;
-    CComboBoxCtrl* m_operationCombo;
-    CComboBoxCtrl* m_centreCombo;
-    CSpinEdit* m_amountEdit;
-    QLabel* m_units;
-    QPushButton* m_apply;
     CToolTipRelay* m_tips;
 };
 

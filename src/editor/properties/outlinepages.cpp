@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-
 #include "editor/properties/propertystrings.h"
 #include "geometry/editstate.h"
 #include "geometry/nodedrag.h"
-#include "metrics/textnumbers.h"
 #include "model/glyph.h"
 #include "model/guideset.h"
 #include "model/hintset.h"
 #include "model/rounding.h"
-#include "platform/gdi.h"
 
 namespace morvane {
 
@@ -69,72 +64,72 @@ double AngleForSlope(int32_t slope) { return std::atan2(double(slope), 10000.0) 
 
 // ---- Node page ---------------------------------------------------------------
 
-CNodeProp::CNodeProp(QWidget* parent) : CParentProperty(IDD_PROP_NODE, "Node", parent)
+CSettingsTable<NodeFields> CNodeProp::Table()
 {
-    auto* grid = new QGridLayout(this);
-    m_kindLabel = new QLabel("Curve", this);
-    m_kindLabel->setObjectName(QString::number(IDC_NODE_KIND));
-    m_xEdit = MakeSpinField(IDC_NODE_X, IDC_NODE_X_SPIN, kPropCoordinateLimit, this);
-    m_yEdit = MakeSpinField(IDC_NODE_Y, IDC_NODE_Y_SPIN, kPropCoordinateLimit, this);
-    static const char* const kOrigins[3] = {"&Abs", "&Prev", "&Next"};
-    auto* origins = new QHBoxLayout;
-    for (int32_t i = 0; i < 3; ++i) {
-        m_origin[i] = new QRadioButton(kOrigins[i], this);
-        m_origin[i]->setObjectName(QString::number(IDC_NODE_ABS + i));
-        origins->addWidget(m_origin[i]);
-        connect(m_origin[i], &QRadioButton::clicked, this, [this, i] { OnOriginClicked(i); });
-    }
-    m_connectionCombo = new CComboBoxCtrl(IDC_NODE_CONNECTION, false, this);
-    for (const char* item : {"Sharp", "Smooth", "Fixed"})
-        m_connectionCombo->AddString(item);
-    m_selectedBox = new QCheckBox("&Selected", this);
-    m_selectedBox->setObjectName(QString::number(IDC_NODE_SELECTED));
-    m_vectorsBox = new QCheckBox("Control &vectors", this);
-    m_vectorsBox->setObjectName(QString::number(IDC_NODE_VECTORS));
-
-    grid->addWidget(m_kindLabel, 0, 0, 1, 3);
-    grid->addWidget(new QLabel("X:", this), 1, 0);
-    grid->addWidget(m_xEdit, 1, 1);
-    grid->addWidget(new QLabel("Y:", this), 2, 0);
-    grid->addWidget(m_yEdit, 2, 1);
-    grid->addLayout(origins, 3, 0, 1, 3);
-    grid->addWidget(m_connectionCombo, 1, 2);
-    grid->addWidget(m_selectedBox, 2, 2);
-    grid->addWidget(m_vectorsBox, 4, 0, 1, 3);
-
-    HearNotifications(m_xEdit, m_yEdit, m_connectionCombo);
-    connect(m_selectedBox, &QCheckBox::clicked, this, [this] { OnNotify(IDC_NODE_SELECTED, 0); });
-    connect(m_vectorsBox, &QCheckBox::clicked, this, [this] { OnVectorsClicked(); });
+    using F = NodeFields;
+    // The rows in the order of the keyboard's focus. The origin is the
+    // page's to change (a click converts the values shown); the controls
+    // only show it.
+    SettingAccess<F> origin{[](const F& f) { return double(f.origin); }, {}, {}};
+    const std::string abs = std::to_string(IDC_NODE_ABS), prev = std::to_string(IDC_NODE_PREV),
+                      next = std::to_string(IDC_NODE_NEXT);
+    return CSettingsTable<F>({
+        {LabelSetting(IDC_NODE_KIND, "", "The kind of the node's segment", "Curve")},
+        {SpinSetting(IDC_NODE_X, IDC_NODE_X_SPIN, "X:",
+                     "The x of the node, or of the control point in control-vector mode, from the origin chosen",
+                     -kPropCoordinateLimit, kPropCoordinateLimit),
+         MemberSetting(&F::x)},
+        {SpinSetting(IDC_NODE_Y, IDC_NODE_Y_SPIN, "Y:",
+                     "The y of the node, or of the control point in control-vector mode, from the origin chosen",
+                     -kPropCoordinateLimit, kPropCoordinateLimit),
+         MemberSetting(&F::y)},
+        {RadioSetting(abs, "What x and y are measured from: the zero point, the node before or the node after",
+                      {"&Abs", "&Prev", "&Next"})
+             .Named({abs, prev, next})
+             .Id(IDC_NODE_ABS)
+             .Across(),
+         origin},
+        {ListSetting(IDC_NODE_CONNECTION, "", "How the node joins its two segments", {"Sharp", "Smooth", "Fixed"}),
+         MemberSetting(&F::connection)},
+        {CheckSetting(std::to_string(IDC_NODE_SELECTED), "&Selected", "Whether the node is selected")
+             .Id(IDC_NODE_SELECTED)
+             .Beside(),
+         MemberSetting(&F::selected)},
+        {CheckSetting(std::to_string(IDC_NODE_VECTORS), "Control &vectors",
+                      "Edits the control points around the node instead of the node")
+             .Id(IDC_NODE_VECTORS),
+         MemberSetting(&F::vectors)},
+    });
 }
 
-void CNodeProp::ReadControls()
-{
-    m_x = SpinValue(*m_xEdit, m_x);
-    m_y = SpinValue(*m_yEdit, m_y);
-    if (m_connectionCombo->isEnabled() && m_connectionCombo->GetCurSel() >= 0)
-        m_connection = m_connectionCombo->GetCurSel();
-    m_selected = m_selectedBox->isChecked();
-    m_vectors = m_vectorsBox->isChecked();
-}
-
-void CNodeProp::WriteControls()
-{
-    m_xEdit->SetPos(m_x);
-    m_yEdit->SetPos(m_y);
-    m_connectionCombo->SetCurSel(m_connection);
-    m_selectedBox->setChecked(m_selected);
-    m_vectorsBox->setChecked(m_vectors);
-    m_origin[m_originChoice]->setChecked(true);
-}
+CNodeProp::CNodeProp(QWidget* parent) : CTableProperty(IDD_PROP_NODE, "Node", Table(), parent) {}
 
 void CNodeProp::OnNotify(int32_t id, uint32_t code)
 {
+    if (id >= IDC_NODE_ABS && id <= IDC_NODE_NEXT) {
+        OnOriginClicked(id - IDC_NODE_ABS);
+        return;
+    }
+    if (id == IDC_NODE_VECTORS) {
+        OnVectorsClicked();
+        return;
+    }
     const bool edit = (id == IDC_NODE_X || id == IDC_NODE_Y) && code == EN_KILLFOCUS;
     const bool combo = id == IDC_NODE_CONNECTION && (code == CBN_SELCHANGE || code == CBN_KILLFOCUS);
     if (!edit && !combo && id != IDC_NODE_SELECTED)
         return;
-    m_appliedMode = m_vectorsBox->isChecked();
+    m_appliedMode = Control<QCheckBox>(IDC_NODE_VECTORS)->isChecked();
     RequestApply();
+}
+
+void CNodeProp::EnablePointControls(bool on)
+{
+    Control<QRadioButton>(IDC_NODE_ABS)->setVisible(on);
+    Control<QRadioButton>(IDC_NODE_ABS)->setEnabled(on);
+    Control<CComboBoxCtrl>(IDC_NODE_CONNECTION)->setEnabled(on);
+    Control<QCheckBox>(IDC_NODE_SELECTED)->setEnabled(on);
+    Control<QRadioButton>(IDC_NODE_PREV)->setEnabled(on || (m_controlFlags & kControlIncoming) != 0);
+    Control<QRadioButton>(IDC_NODE_NEXT)->setEnabled(on || (m_controlFlags & kControlOutgoing) != 0);
 }
 
 void CNodeProp::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind)
@@ -148,24 +143,23 @@ void CNodeProp::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t su
     const OutlineNode* node = glyph->NodeAt(index);
     auto pointOf = [&](const OutlineNode* n, int32_t j) { return WidenPoint(n->Point(j, master, masters)); };
 
-    m_connectionCombo->setEnabled(true);
     switch (node->Connection()) {
-    case NODE_SHARP: m_connection = 0; break;
-    case NODE_SMOOTH: m_connection = 1; break;
-    case NODE_FIXED: m_connection = 2; break;
+    case NODE_SHARP: m_fields.connection = 0; break;
+    case NODE_SMOOTH: m_fields.connection = 1; break;
+    case NODE_FIXED: m_fields.connection = 2; break;
     default: break;
     }
-    m_kindLabel->setText(AnsiToQString(NodeKindText(node->Type())));
+    SetText(IDC_NODE_KIND, NodeKindText(node->Type()));
     const OutlineNode* previous = glyph->NodeAt(PreviousNodeOf(*glyph, index));
     const OutlineNode* next = glyph->NodeAt(NextNodeOf(*glyph, index));
     m_previous = pointOf(previous, 0);
     m_next = pointOf(next, 0);
     const IntPoint own = pointOf(node, 0);
-    m_x = own.x;
-    m_y = own.y;
-    m_originChoice = 0;
+    m_fields.x = own.x;
+    m_fields.y = own.y;
+    m_fields.origin = 0;
     m_pointOrigin = IntPoint();
-    m_selected = node->IsSelected();
+    m_fields.selected = node->IsSelected();
     m_controlFlags = 0;
     m_incoming = IntPoint();
     m_outgoing = IntPoint();
@@ -177,73 +171,61 @@ void CNodeProp::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t su
         m_controlFlags |= kControlOutgoing;
         m_outgoing = pointOf(next, 1);
     }
-    m_vectors = false;
+    m_fields.vectors = false;
     m_appliedMode = false;
-    m_origin[0]->show();
-    for (QRadioButton* button : m_origin)
-        button->setEnabled(true);
-    m_selectedBox->setEnabled(true);
-    m_vectorsBox->setEnabled(m_controlFlags != 0);
-    WriteControls();
+    EnablePointControls(true);
+    Control<QCheckBox>(IDC_NODE_VECTORS)->setEnabled(m_controlFlags != 0);
+    ShowFields();
 }
 
 void CNodeProp::OnOriginClicked(int32_t choice)
 {
-    if (choice == m_originChoice)
+    NodeFields& f = m_fields;
+    if (choice == f.origin)
         return;
-    ReadControls();
-    if (m_vectors) {
+    ReadFields();
+    if (f.vectors) {
         const IntPoint shown = (choice == 2 ? m_outgoing : m_incoming) - m_vectorOrigin;
-        m_x = shown.x;
-        m_y = shown.y;
+        f.x = shown.x;
+        f.y = shown.y;
     } else {
-        const IntPoint absolute = IntPoint(m_x, m_y) + m_pointOrigin;
+        const IntPoint absolute = IntPoint(f.x, f.y) + m_pointOrigin;
         m_pointOrigin = choice == 1 ? m_previous : choice == 2 ? m_next : IntPoint();
         const IntPoint shown = absolute - m_pointOrigin;
-        m_x = shown.x;
-        m_y = shown.y;
+        f.x = shown.x;
+        f.y = shown.y;
     }
-    m_originChoice = choice;
-    WriteControls();
+    f.origin = choice;
+    ShowFields();
 }
 
 void CNodeProp::OnVectorsClicked()
 {
     // A point still being edited is written in the mode it was typed in.
-    const bool switchedOn = m_vectorsBox->isChecked();
+    NodeFields& f = m_fields;
+    const bool switchedOn = Control<QCheckBox>(IDC_NODE_VECTORS)->isChecked();
     m_appliedMode = !switchedOn;
-    m_vectorsBox->setChecked(!switchedOn);
+    Control<QCheckBox>(IDC_NODE_VECTORS)->setChecked(!switchedOn);
     RequestApply();
-    m_vectorsBox->setChecked(switchedOn);
-    ReadControls();
+    Control<QCheckBox>(IDC_NODE_VECTORS)->setChecked(switchedOn);
+    ReadFields();
+    EnablePointControls(!switchedOn);
     if (switchedOn) {
-        m_origin[0]->hide();
-        m_origin[0]->setEnabled(false);
-        m_connectionCombo->setEnabled(false);
-        m_selectedBox->setEnabled(false);
-        m_origin[1]->setEnabled((m_controlFlags & kControlIncoming) != 0);
-        m_origin[2]->setEnabled((m_controlFlags & kControlOutgoing) != 0);
-        m_vectorOrigin = IntPoint(m_x, m_y) + m_pointOrigin;
-        m_originChoice = (m_controlFlags & kControlIncoming) != 0 ? 1 : 2;
-        const IntPoint shown = (m_originChoice == 1 ? m_incoming : m_outgoing) - m_vectorOrigin;
-        m_x = shown.x;
-        m_y = shown.y;
+        m_vectorOrigin = IntPoint(f.x, f.y) + m_pointOrigin;
+        f.origin = (m_controlFlags & kControlIncoming) != 0 ? 1 : 2;
+        const IntPoint shown = (f.origin == 1 ? m_incoming : m_outgoing) - m_vectorOrigin;
+        f.x = shown.x;
+        f.y = shown.y;
     } else {
-        m_origin[0]->show();
-        m_origin[0]->setEnabled(true);
-        m_connectionCombo->setEnabled(true);
-        m_selectedBox->setEnabled(true);
-        m_origin[1]->setEnabled(true);
-        m_origin[2]->setEnabled(true);
-        m_originChoice = 0;
-        m_x = m_vectorOrigin.x;
-        m_y = m_vectorOrigin.y;
+        f.origin = 0;
+        f.x = m_vectorOrigin.x;
+        f.y = m_vectorOrigin.y;
         m_pointOrigin = IntPoint();
     }
     // Whatever applies the page next (a field left, Enter, another page)
     // writes the values in the mode they are now shown in.
     m_appliedMode = switchedOn;
-    WriteControls();
+    ShowFields();
 }
 
 bool CNodeProp::ApplyToObject()
@@ -252,7 +234,7 @@ bool CNodeProp::ApplyToObject()
     CGlyph* glyph = EditableGlyph(master);
     if (glyph == nullptr || LoadedIndex() < 0 || LoadedIndex() >= glyph->NodeCount())
         return false;
-    ReadControls();
+    ReadFields();
     return m_appliedMode ? ApplyVector(*glyph, master) : ApplyPoint(*glyph, master);
 }
 
@@ -260,11 +242,11 @@ bool CNodeProp::ApplyPoint(CGlyph& glyph, int32_t master)
 {
     const int32_t index = LoadedIndex();
     const int32_t masters = glyph.MasterCount();
-    const ShortPoint target = ClampPoint(IntPoint(m_x, m_y) + m_pointOrigin);
-    const uint16_t connection = kConnections[std::clamp(m_connection, 0, 2)];
+    const ShortPoint target = ClampPoint(IntPoint(m_fields.x, m_fields.y) + m_pointOrigin);
+    const uint16_t connection = kConnections[std::clamp(m_fields.connection, 0, 2)];
     const OutlineNode* node = glyph.NodeAt(index);
     const ShortPoint current = node->Point(0, master, masters);
-    if (current == target && node->Connection() == connection && node->IsSelected() == m_selected)
+    if (current == target && node->Connection() == connection && node->IsSelected() == m_fields.selected)
         return false;
 
     IPropertyTarget& frame = *Frame();
@@ -280,7 +262,7 @@ bool CNodeProp::ApplyPoint(CGlyph& glyph, int32_t master)
     }
     OutlineNode* changed = glyph.NodeAt(index);
     changed->header = static_cast<uint16_t>((changed->header & ~(NODE_SELECTED | NODE_CONNECTION_MASK)) | connection |
-                                            (m_selected ? NODE_SELECTED : 0));
+                                            (m_fields.selected ? NODE_SELECTED : 0));
     context.AddNodeBounds(changed, masters);
     frame.InvalidateGlyphBox();
     frame.GlyphChanged();
@@ -291,8 +273,8 @@ bool CNodeProp::ApplyVector(CGlyph& glyph, int32_t master)
 {
     const int32_t index = LoadedIndex();
     const int32_t masters = glyph.MasterCount();
-    const ShortPoint target = ClampPoint(m_vectorOrigin + IntPoint(m_x, m_y));
-    const bool outgoing = m_originChoice >= 2;
+    const ShortPoint target = ClampPoint(m_vectorOrigin + IntPoint(m_fields.x, m_fields.y));
+    const bool outgoing = m_fields.origin >= 2;
     const int32_t dragged = outgoing ? NextNodeOf(glyph, index) : index;
     const int32_t part = outgoing ? 1 : 2;
     const OutlineNode* node = glyph.NodeAt(dragged);
@@ -316,34 +298,47 @@ bool CNodeProp::ApplyVector(CGlyph& glyph, int32_t master)
     if (next->Type() == NODE_CURVE)
         m_outgoing = WidenPoint(next->Point(1, master, masters));
     const IntPoint shown = (outgoing ? m_outgoing : m_incoming) - m_vectorOrigin;
-    m_x = shown.x;
-    m_y = shown.y;
-    m_xEdit->SetPos(m_x);
-    m_yEdit->SetPos(m_y);
+    m_fields.x = shown.x;
+    m_fields.y = shown.y;
+    Spin(IDC_NODE_X)->SetPos(m_fields.x);
+    Spin(IDC_NODE_Y)->SetPos(m_fields.y);
     return true;
 }
 
 // ---- Guide and hint pages ----------------------------------------------------
 
-CPairProp::CPairProp(const Fields& fields, QWidget* parent) : CParentProperty(fields.templateId, fields.name, parent)
+namespace {
+
+CSettingsTable<PairFields> PairTable(const SettingShape& title, const SettingShape& position,
+                                     const SettingShape& second)
 {
-    auto* grid = new QGridLayout(this);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QString::number(fields.titleId));
-    m_positionEdit = MakeSpinField(fields.positionId, fields.positionSpinId, kPropCoordinateLimit, this);
-    m_secondEdit = MakeSpinField(fields.secondId, fields.secondSpinId, fields.secondLimit, this);
-    grid->addWidget(m_title, 0, 0, 1, 2);
-    grid->addWidget(new QLabel("Position:", this), 1, 0);
-    grid->addWidget(m_positionEdit, 1, 1);
-    grid->addWidget(new QLabel(fields.secondLabel, this), 2, 0);
-    grid->addWidget(m_secondEdit, 2, 1);
-    HearNotifications(m_positionEdit, m_secondEdit);
+    return CSettingsTable<PairFields>({
+        {title},
+        {position, MemberSetting(&PairFields::position)},
+        {second, MemberSetting(&PairFields::second)},
+    });
+}
+
+}  // namespace
+
+CPairProp::CPairProp(const Rows& rows, QWidget* parent)
+    : CTableProperty(rows.templateId, rows.name, PairTable(rows.title, rows.position, rows.second), parent),
+      m_titleId(rows.title.id), m_positionId(rows.position.id), m_secondId(rows.second.id)
+{
 }
 
 void CPairProp::OnNotify(int32_t, uint32_t code)
 {
     if (code == EN_KILLFOCUS)
         RequestApply();
+}
+
+void CPairProp::ShowItem(const HintPair& item, int32_t titleString, double second)
+{
+    m_fields.position = item.position;
+    m_fields.second = second;
+    SetText(m_titleId, PropertyString(titleString));
+    ShowFields();
 }
 
 bool CPairProp::StoreRow(HintPair& stored, HintPair value, const std::function<void(CMasterContext&)>& addBounds)
@@ -362,8 +357,14 @@ bool CPairProp::StoreRow(HintPair& stored, HintPair value, const std::function<v
 }
 
 CGuideProp::CGuideProp(QWidget* parent)
-    : CPairProp({IDD_PROP_GUIDE, "Guide", IDC_GUIDE_TITLE, IDC_GUIDE_POSITION, IDC_GUIDE_POSITION_SPIN, "Angle:",
-                 IDC_GUIDE_ANGLE, IDC_GUIDE_ANGLE_SPIN, kPropAngleLimit},
+    : CPairProp({IDD_PROP_GUIDE, "Guide",
+                 LabelSetting(IDC_GUIDE_TITLE, "", "The axis of the guideline", ""),
+                 SpinSetting(IDC_GUIDE_POSITION, IDC_GUIDE_POSITION_SPIN, "Position:",
+                             "Where the guideline crosses the axis, in font units", -kPropCoordinateLimit,
+                             kPropCoordinateLimit),
+                 SpinSetting(IDC_GUIDE_ANGLE, IDC_GUIDE_ANGLE_SPIN, "Angle:",
+                             "The slant of the guideline in degrees, from the axis", -kPropAngleLimit, kPropAngleLimit)
+                     .Decimal()},
                 parent)
 {
 }
@@ -377,13 +378,8 @@ void CGuideProp::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t s
         return;
     const int32_t master = std::max(0, EditedMaster(*glyph, frame->Context()));
     const HintPair guide = guides->Guides(subKind).Row(index)[master];
-    m_position = guide.position;
-    const double angle = AngleForSlope(guide.width);
-    m_title->setText(AnsiToQString(PropertyString(subKind == PROP_SUBKIND_HORIZONTAL ? IDS_PROP_H_GUIDE
-                                                                                     : IDS_PROP_V_GUIDE)));
-    m_positionEdit->SetPos(m_position);
-    m_secondEdit->SetPos(TruncToInt(angle));
-    m_secondEdit->Edit()->SetWindowText(FormatFixedPoint(angle, 1));
+    ShowItem(guide, subKind == PROP_SUBKIND_HORIZONTAL ? IDS_PROP_H_GUIDE : IDS_PROP_V_GUIDE,
+             AngleForSlope(guide.width));
 }
 
 bool CGuideProp::ApplyToObject()
@@ -395,14 +391,10 @@ bool CGuideProp::ApplyToObject()
     const int32_t index = LoadedIndex();
     if (guides == nullptr || index < 0 || index >= guides->Guides(axis).Count())
         return false;
-    m_position = SpinValue(*m_positionEdit, m_position);
-    const std::string text = m_secondEdit->Edit()->GetWindowText();
-    const size_t first = text.find_first_not_of(' ');
-    const size_t last = text.find_last_not_of(' ');
-    double angle = 0;
-    if (first == std::string::npos || !ParseDecimal(std::string_view(text).substr(first, last - first + 1), angle))
+    // An angle that is no number applies nothing.
+    if (!ReadFields())
         return false;
-    const HintPair value(ClampToShort(m_position), SlopeForAngle(angle));
+    const HintPair value(ClampToShort(m_fields.position), SlopeForAngle(m_fields.second));
     HintPair& stored = guides->Guides(axis).Row(index)[master];
     if (stored == value)
         return false;
@@ -410,11 +402,17 @@ bool CGuideProp::ApplyToObject()
 }
 
 CHintProp::CHintProp(QWidget* parent)
-    : CPairProp({IDD_PROP_HINT, "Hint", IDC_HINT_TITLE, IDC_HINT_POSITION, IDC_HINT_POSITION_SPIN, "Width:",
-                 IDC_HINT_WIDTH, IDC_HINT_WIDTH_SPIN, kPropCoordinateLimit},
+    : CPairProp({IDD_PROP_HINT, "Hint", LabelSetting(IDC_HINT_TITLE, "", "The axis of the hint", ""),
+                 SpinSetting(IDC_HINT_POSITION, IDC_HINT_POSITION_SPIN, "Position:",
+                             "Where the hint's band starts, in font units", -kPropCoordinateLimit,
+                             kPropCoordinateLimit)
+                     .Wrapping(),
+                 SpinSetting(IDC_HINT_WIDTH, IDC_HINT_WIDTH_SPIN, "Width:",
+                             "How wide the hint's band is, in font units (negative: it lies below or left of the "
+                             "position)",
+                             -kPropCoordinateLimit, kPropCoordinateLimit)},
                 parent)
 {
-    m_positionEdit->SetWrap(true);
 }
 
 void CHintProp::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind)
@@ -426,12 +424,7 @@ void CHintProp::LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t su
         return;
     const int32_t master = std::max(0, EditedMaster(*glyph, frame->Context()));
     const HintPair hint = hints->Hints(subKind).Row(index)[master];
-    m_position = hint.position;
-    m_width = hint.width;
-    m_title->setText(AnsiToQString(PropertyString(subKind == PROP_SUBKIND_HORIZONTAL ? IDS_PROP_H_HINT
-                                                                                    : IDS_PROP_V_HINT)));
-    m_positionEdit->SetPos(m_position);
-    m_secondEdit->SetPos(m_width);
+    ShowItem(hint, subKind == PROP_SUBKIND_HORIZONTAL ? IDS_PROP_H_HINT : IDS_PROP_V_HINT, hint.width);
 }
 
 bool CHintProp::ApplyToObject()
@@ -443,9 +436,8 @@ bool CHintProp::ApplyToObject()
     const int32_t index = LoadedIndex();
     if (hints == nullptr || index < 0 || index >= hints->Hints(axis).Count())
         return false;
-    m_position = SpinValue(*m_positionEdit, m_position);
-    m_width = SpinValue(*m_secondEdit, m_width);
-    const HintPair value(ClampToShort(m_position), ClampToShort(m_width));
+    ReadFields();
+    const HintPair value(ClampToShort(m_fields.position), ClampToShort(static_cast<int64_t>(m_fields.second)));
     HintPair& stored = hints->Hints(axis).Row(index)[master];
     // The same band written from its other edge is the same hint.
     if (value == stored || (int32_t{value.position} == stored.position + stored.width && value.width == -stored.width))

@@ -55,35 +55,34 @@ constexpr int32_t kPropAngleLimit = 45;
 // (a blended view edits nothing); else -1.
 int32_t EditedMaster(const CGlyph& glyph, const CMasterContext& context);
 
-class CNodeProp : public CParentProperty {
+// What the node page shows: the point (or control vector) from the origin
+// chosen, the connection, the selection and the mode.
+struct NodeFields {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t connection = 0;
+    bool selected = false;
+    int32_t origin = 0;
+    bool vectors = false;
+};
+
+class CNodeProp : public CTableProperty<NodeFields> {
 public:
     explicit CNodeProp(QWidget* parent = nullptr);
 
     void LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind) override;
     bool ApplyToObject() override;
 
-    // Controls.
-    CSpinEdit* XEdit() const { return m_xEdit; }
-    CSpinEdit* YEdit() const { return m_yEdit; }
-    QRadioButton* OriginButton(int32_t choice) const { return m_origin[choice]; }
-    CComboBoxCtrl* ConnectionCombo() const { return m_connectionCombo; }
-    QCheckBox* SelectedBox() const { return m_selectedBox; }
-    QCheckBox* VectorsBox() const { return m_vectorsBox; }
-    QLabel* KindLabel() const { return m_kindLabel; }
-
-    // State.
-    int32_t X() const { return m_x; }
-    int32_t Y() const { return m_y; }
-    int32_t OriginChoice() const { return m_originChoice; }
-    bool ControlVectors() const { return m_vectors; }
+    bool ControlVectors() const { return m_fields.vectors; }
     uint16_t ControlFlags() const { return m_controlFlags; }
 
 private:
-    void ReadControls();
-    void WriteControls();
+    static CSettingsTable<NodeFields> Table();
     void OnNotify(int32_t id, uint32_t code) override;
     void OnOriginClicked(int32_t choice);
     void OnVectorsClicked();
+    // The controls of point mode (on) or control-vector mode (off).
+    void EnablePointControls(bool on);
     bool ApplyPoint(CGlyph& glyph, int32_t master);
     bool ApplyVector(CGlyph& glyph, int32_t master);
 
@@ -95,53 +94,47 @@ private:
     bool m_appliedMode = false;
     uint16_t m_controlFlags = 0;
     IntPoint m_pointOrigin;
-    int32_t m_connection = 0;
-    bool m_selected = false;
-    int32_t m_x = 0;
-    int32_t m_y = 0;
-    bool m_vectors = false;
-    int32_t m_originChoice = 0;
+};
 
-    QLabel* m_kindLabel;
-    CSpinEdit* m_xEdit;
-    CSpinEdit* m_yEdit;
-    QRadioButton* m_origin[3];
-    CComboBoxCtrl* m_connectionCombo;
-    QCheckBox* m_selectedBox;
-    QCheckBox* m_vectorsBox;
+// What the guide and hint pages show: the position and the second field
+// (the guide's angle in degrees, the hint's width).
+struct PairFields {
+    int32_t position = 0;
+    double second = 0;
 };
 
 // The pages of a guide and of a hint: a title, the position and a second
-// field (the guide's angle, the hint's width), each applied when left.
-class CPairProp : public CParentProperty {
+// field, each applied when left.
+class CPairProp : public CTableProperty<PairFields> {
 public:
-    CSpinEdit* PositionEdit() const { return m_positionEdit; }
-    QLabel* TitleLabel() const { return m_title; }
+    CSpinEdit* PositionEdit() const { return Spin(m_positionId); }
+    CSpinEdit* SecondEdit() const { return Spin(m_secondId); }
+    QLabel* TitleLabel() const { return Control<QLabel>(m_titleId); }
 
 protected:
-    struct Fields {
+    // The rows of a page: its title, its position field (whose arrows go
+    // round when wrap) and its second field.
+    struct Rows {
         int32_t templateId;
         const char* name;
-        int32_t titleId;
-        int32_t positionId;
-        int32_t positionSpinId;
-        const char* secondLabel;
-        int32_t secondId;
-        int32_t secondSpinId;
-        int32_t secondLimit;
+        SettingShape title;
+        SettingShape position;
+        SettingShape second;
     };
-    CPairProp(const Fields& fields, QWidget* parent);
+    CPairProp(const Rows& rows, QWidget* parent);
     // Either field left applies the page.
     void OnNotify(int32_t id, uint32_t code) override;
 
+    // The fields shown for the item loaded, under the title of its axis.
+    void ShowItem(const HintPair& item, int32_t titleString, double second);
     // Writes the master's row of the item, between the change notices,
     // repainting the item's extent before and after (addBounds).
     bool StoreRow(HintPair& stored, HintPair value, const std::function<void(CMasterContext&)>& addBounds);
 
-    int32_t m_position = 0;
-    QLabel* m_title;
-    CSpinEdit* m_positionEdit;
-    CSpinEdit* m_secondEdit;
+private:
+    int32_t m_titleId;
+    int32_t m_positionId;
+    int32_t m_secondId;
 };
 
 class CGuideProp : public CPairProp {
@@ -150,8 +143,6 @@ public:
 
     void LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind) override;
     bool ApplyToObject() override;
-
-    CSpinEdit* AngleEdit() const { return m_secondEdit; }
 };
 
 class CHintProp : public CPairProp {
@@ -160,11 +151,6 @@ public:
 
     void LoadFromObject(IPropertyTarget* frame, int32_t index, int32_t subKind) override;
     bool ApplyToObject() override;
-
-    CSpinEdit* WidthEdit() const { return m_secondEdit; }
-
-private:
-    int32_t m_width = 0;
 };
 
 // The guide's slope (1/10000 units) for an angle in degrees, clamped to the

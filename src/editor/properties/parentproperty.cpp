@@ -1,7 +1,11 @@
 #include "editor/properties/parentproperty.h"
 
 #include <algorithm>
+#include <optional>
 
+#include <QLineEdit>
+
+#include "metrics/textnumbers.h"
 #include "model/glyph.h"
 #include "platform/gdi.h"
 
@@ -59,16 +63,44 @@ CGlyph* CParentProperty::EditableGlyph(int32_t& master) const
     return glyph;
 }
 
-CSpinEdit* MakeSpinField(int32_t editId, int32_t spinId, int32_t limit, QWidget* parent)
+bool CParentProperty::ReadInteger(QLineEdit* field, int32_t& value, int64_t low, int64_t high)
 {
-    auto* spin = new CSpinEdit(editId, spinId, parent);
-    spin->SetRange(-limit, limit);
-    return spin;
+    const std::optional<int32_t> number = ParseDialogInt(QStringToAnsi(field->text()));
+    if (!number)
+        return false;
+    value = static_cast<int32_t>(std::clamp<int64_t>(*number, low, high));
+    return true;
 }
+
+bool CParentProperty::ReadReal(QLineEdit* field, double& value, double low, double high)
+{
+    // A decimal number with blanks around it.
+    const std::string text = QStringToAnsi(field->text());
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    const size_t last = text.find_last_not_of(' ');
+    double number = 0;
+    if (!ParseDecimal(std::string_view(text).substr(first, last - first + 1), number))
+        return false;
+    value = std::clamp(number, low, high);
+    return true;
+}
+
+std::string CParentProperty::FormatReal(double value) const { return FormatFixedPoint(value, 1); }
+
+void CParentProperty::SetFieldText(QLineEdit* field, const std::string& text) { field->setText(AnsiToQString(text)); }
 
 int16_t ClampToShort(int64_t value)
 {
     return static_cast<int16_t>(std::clamp<int64_t>(value, -32767, 32767));
+}
+
+// The pages hold no text rows; a text longer than its row takes is refused
+// like a field that holds no number.
+bool CParentProperty::CheckText(QWidget*, const std::string& text, int32_t maximum)
+{
+    return maximum < 0 || text.size() <= static_cast<size_t>(maximum);
 }
 
 }  // namespace morvane

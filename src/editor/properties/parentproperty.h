@@ -6,14 +6,22 @@
 // written, so a value typed after the window's current object moved on
 // never lands in another object. An apply that finds nothing to change
 // sends no change notice.
+//
+// Each page is its settings table (CTableProperty): a row per control, the
+// controls named by their dialog ids. Its fields never refuse with a
+// message: a number out of a field's range is clamped into it, and a field
+// that holds no number keeps the value it had (a decimal one reads as not
+// given, and the page then applies nothing).
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "editor/properties/propertytarget.h"
 #include "platform/controls.h"
 #include "platform/modelesssheet.h"
+#include "shell/settingstable.h"
 
 namespace morvane {
 
@@ -26,7 +34,7 @@ enum : int32_t {
     PROP_SUBKIND_VERTICAL = 2,
 };
 
-class CParentProperty : public CModelessPage {
+class CParentProperty : public CModelessPage, protected ISettingFields {
 public:
     CParentProperty(int32_t templateId, const std::string& title, QWidget* parent = nullptr);
 
@@ -53,15 +61,28 @@ public:
 
     void OnApply() override { ApplyToObject(); }
 
-protected:
-    // The controls' notifications (their ids and EN_/CBN_ codes) reach
-    // OnNotify.
-    template <class... Controls>
-    void HearNotifications(Controls*... controls)
+    // The page's table: its rows and their controls.
+    virtual const CSettingsForm& Form() const = 0;
+    // The control of a row by the id it is named by, as the widget it is (a
+    // spin row's edit), and a spin row's spin edit.
+    template <class W = QWidget>
+    W* Control(int32_t id) const
     {
-        (controls->SetNotifyHandler([this](int32_t id, uint32_t code) { OnNotify(id, code); }), ...);
+        return static_cast<W*>(Form().Control(std::to_string(id)));
     }
+    CSpinEdit* Spin(int32_t id) const { return Form().Spin(std::to_string(id)); }
+
+protected:
+    // The controls' notifications: their ids and EN_/CBN_/BN_ codes.
     virtual void OnNotify(int32_t, uint32_t) {}
+
+    // The fields of the page's table: numbers clamped into the row's range,
+    // decimals shown with one place.
+    bool ReadInteger(QLineEdit* field, int32_t& value, int64_t low, int64_t high) override;
+    bool ReadReal(QLineEdit* field, double& value, double low, double high) override;
+    std::string FormatReal(double value) const override;
+    void SetFieldText(QLineEdit* field, const std::string& text) override;
+    bool CheckText(QWidget* field, const std::string& text, int32_t maximum) override;
 
     void RequestApply();
     // The glyph of the object loaded while its window still shows that
@@ -85,11 +106,46 @@ private:
     std::function<void()> m_applyRequest;
 };
 
-// An integer field with its up-down arrows, ranging -limit..limit.
-CSpinEdit* MakeSpinField(int32_t editId, int32_t spinId, int32_t limit, QWidget* parent);
-// The field's number (clamped into its range), or the value kept when the
-// field holds no number.
-inline int32_t SpinValue(const CSpinEdit& spin, int32_t kept) { return spin.GetPos().value_or(kept); }
+// The values of a page that shows only texts.
+struct NoFields {};
+
+// A page that is its settings table over the values V it shows: built from
+// the table's rows, its controls' notifications reaching OnNotify, the
+// values shown (ShowFields) and read back (ReadFields) through the rows.
+template <class V>
+class CTableProperty : public CParentProperty {
+public:
+    const CSettingsForm& Form() const override { return m_table.Form(); }
+    const V& Fields() const { return m_fields; }
+
+protected:
+    CTableProperty(int32_t templateId, const std::string& title, CSettingsTable<V> table, QWidget* parent)
+        : CParentProperty(templateId, title, parent), m_table(std::move(table))
+    {
+        m_table.Build(this, m_fields);
+        m_table.Form().Hear([this](int32_t id, uint32_t code) { OnNotify(id, code); });
+    }
+
+    void ShowFields() { m_table.Load(m_fields, *this); }
+    // false when a decimal field holds no number: the values as they were.
+    bool ReadFields() { return m_table.Save(m_fields, *this); }
+    // One row's control into value (which keeps its value when the field
+    // holds no number); false as ReadFields.
+    bool ReadRow(int32_t id, double& value)
+    {
+        const CSettingsForm& form = m_table.Form();
+        for (size_t row = 0; row < form.RowCount(); ++row)
+            if (form.Shape(row).name == std::to_string(id))
+                return form.Read(row, value, *this);
+        return false;
+    }
+    void SetText(int32_t id, const std::string& text) { m_table.Form().SetText(std::to_string(id), text); }
+
+    V m_fields{};
+
+private:
+    CSettingsTable<V> m_table;
+};
 
 // A design coordinate as the 16-bit value it is stored as, clamped rather
 // than wrapped.

@@ -30,8 +30,8 @@ TEST_F(GlyphPagesTest, GlyphPageShowsTheFontAndTheGlyphNameAndWritesNothing)
     CGlyphProp page;
     host.Hold(&page);
     page.LoadFromObject(&frame, 0, 0);
-    EXPECT_EQ(page.FontLabel()->text().toStdString(), "Test-Roman");
-    EXPECT_EQ(page.NameLabel()->text().toStdString(), "A");
+    EXPECT_EQ(page.Control<QLabel>(IDC_GLYPH_FONT)->text().toStdString(), "Test-Roman");
+    EXPECT_EQ(page.Control<QLabel>(IDC_GLYPH_NAME)->text().toStdString(), "A");
     EXPECT_FALSE(page.ApplyToObject());
 }
 
@@ -40,25 +40,27 @@ TEST_F(GlyphPagesTest, LeftSideBearingTypedShowsTheWidthAtOnceAndMovesTheOutline
     CPropMetrics page;
     host.Hold(&page);
     page.LoadFromObject(&frame, 0, 0);
-    EXPECT_EQ(Text(page.LeftEdit()) + " " + Text(page.RightEdit()) + " " + Text(page.WidthEdit()), "100 100 600");
-    host.Type(page.LeftEdit()->Edit(), "110");
-    EXPECT_EQ(Text(page.WidthEdit()), "610");
+    EXPECT_EQ(Text(page.Spin(IDC_METRICS_LEFT)) + " " + Text(page.Spin(IDC_METRICS_RIGHT)) + " " +
+                  Text(page.Spin(IDC_METRICS_WIDTH)),
+              "100 100 600");
+    host.Type(page.Spin(IDC_METRICS_LEFT)->Edit(), "110");
+    EXPECT_EQ(Text(page.Spin(IDC_METRICS_WIDTH)), "610");
     EXPECT_TRUE(frame.log.empty());
     host.Leave();
     EXPECT_EQ(PointOf(*frame.glyph, 0), ShortPoint(110, 0));
     EXPECT_EQ(PointOf(*frame.glyph, 6), ShortPoint(510, 0));
     EXPECT_EQ(frame.glyph->Advance(0).x, 610);
-    EXPECT_EQ(Text(page.RightEdit()), "100");
+    EXPECT_EQ(Text(page.Spin(IDC_METRICS_RIGHT)), "100");
     EXPECT_EQ(frame.log, (std::vector<std::string>{"changing", "all", "changed"}));
     // A width typed shows the right side bearing it implies and changes the
     // advance alone.
-    host.Type(page.WidthEdit()->Edit(), "650");
-    EXPECT_EQ(Text(page.RightEdit()), "140");
+    host.Type(page.Spin(IDC_METRICS_WIDTH)->Edit(), "650");
+    EXPECT_EQ(Text(page.Spin(IDC_METRICS_RIGHT)), "140");
     host.Leave();
     EXPECT_EQ(frame.glyph->Advance(0).x, 650);
     EXPECT_EQ(PointOf(*frame.glyph, 0), ShortPoint(110, 0));
     // Leaving again with nothing changed records nothing.
-    host.TypeAndLeave(page.WidthEdit()->Edit(), "650");
+    host.TypeAndLeave(page.Spin(IDC_METRICS_WIDTH)->Edit(), "650");
     EXPECT_EQ(frame.Count("changing"), 2);
 }
 
@@ -69,9 +71,9 @@ TEST_F(GlyphPagesTest, WithoutNodesOnlyTheWidthCanChange)
     CPropMetrics page;
     host.Hold(&page);
     page.LoadFromObject(&frame, 0, 0);
-    EXPECT_FALSE(page.LeftEdit()->isEnabled());
-    EXPECT_FALSE(page.RightEdit()->isEnabled());
-    host.TypeAndLeave(page.WidthEdit()->Edit(), "70000");
+    EXPECT_FALSE(page.Spin(IDC_METRICS_LEFT)->isEnabled());
+    EXPECT_FALSE(page.Spin(IDC_METRICS_RIGHT)->isEnabled());
+    host.TypeAndLeave(page.Spin(IDC_METRICS_WIDTH)->Edit(), "70000");
     EXPECT_EQ(frame.glyph->Advance(0).x, 10000);
     EXPECT_EQ(frame.glyph->NodeCount(), 0);
 }
@@ -81,12 +83,12 @@ TEST_F(GlyphPagesTest, BaselineFromTheOldPositionMovesTheGlyphDown)
     CPropBase page;
     host.Hold(&page);
     page.LoadFromObject(&frame, 0, 0);
-    EXPECT_EQ(Text(page.PositionEdit()), "0");
-    host.TypeAndLeave(page.PositionEdit()->Edit(), "20");
+    EXPECT_EQ(Text(page.Spin(IDC_BASE_POSITION)), "0");
+    host.TypeAndLeave(page.Spin(IDC_BASE_POSITION)->Edit(), "20");
     EXPECT_EQ(PointOf(*frame.glyph, 0), ShortPoint(100, -20));
-    EXPECT_EQ(Text(page.PositionEdit()), "0");
+    EXPECT_EQ(Text(page.Spin(IDC_BASE_POSITION)), "0");
     EXPECT_EQ(frame.Count("changing"), 1);
-    host.TypeAndLeave(page.PositionEdit()->Edit(), "0");
+    host.TypeAndLeave(page.Spin(IDC_BASE_POSITION)->Edit(), "0");
     EXPECT_EQ(frame.Count("changing"), 1);
 }
 
@@ -95,17 +97,17 @@ TEST_F(GlyphPagesTest, BaselineFromTheTopPutsTheTopOnTheBaseline)
     CPropBase page;
     host.Hold(&page);
     page.LoadFromObject(&frame, 0, 0);
-    page.ReferenceCombo()->setFocus();
-    page.ReferenceCombo()->setCurrentIndex(BASE_FROM_TOP);
-    EXPECT_EQ(Text(page.PositionEdit()), "-200");
+    page.Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->setFocus();
+    page.Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->setCurrentIndex(BASE_FROM_TOP);
+    EXPECT_EQ(Text(page.Spin(IDC_BASE_POSITION)), "-200");
     EXPECT_TRUE(frame.log.empty());
-    host.TypeAndLeave(page.PositionEdit()->Edit(), "0");
+    host.TypeAndLeave(page.Spin(IDC_BASE_POSITION)->Edit(), "0");
     EXPECT_EQ(PointOf(*frame.glyph, 2), ShortPoint(300, 0));
     EXPECT_EQ(PointOf(*frame.glyph, 0), ShortPoint(100, -200));
-    EXPECT_EQ(Text(page.PositionEdit()), "0");
+    EXPECT_EQ(Text(page.Spin(IDC_BASE_POSITION)), "0");
     // The same height seen from the bottom.
-    page.ReferenceCombo()->setCurrentIndex(BASE_FROM_BOTTOM);
-    EXPECT_EQ(Text(page.PositionEdit()), "200");
+    page.Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->setCurrentIndex(BASE_FROM_BOTTOM);
+    EXPECT_EQ(Text(page.Spin(IDC_BASE_POSITION)), "200");
     EXPECT_EQ(frame.Count("changing"), 1);
 }
 
@@ -116,13 +118,13 @@ TEST_F(GlyphPagesTest, BaselineOfAGlyphWithoutOutlineCannotBeMeasuredFromItsEmpt
     *guides.Guides(PROP_SUBKIND_HORIZONTAL).At(0) = HintPair(500, 0);
     CPropBase page;
     host.Hold(&page);
-    page.ReferenceCombo()->SetCurSel(BASE_FROM_TOP);
+    page.Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->SetCurSel(BASE_FROM_TOP);
     page.LoadFromObject(&frame, 0, 0);
-    EXPECT_FALSE(page.ReferenceCombo()->isEnabled());
-    EXPECT_EQ(page.ReferenceCombo()->GetCurSel(), BASE_FROM_OLD);
-    EXPECT_EQ(Text(page.PositionEdit()), "0");
+    EXPECT_FALSE(page.Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->isEnabled());
+    EXPECT_EQ(page.Control<CComboBoxCtrl>(IDC_BASE_REFERENCE)->GetCurSel(), BASE_FROM_OLD);
+    EXPECT_EQ(Text(page.Spin(IDC_BASE_POSITION)), "0");
     EXPECT_FALSE(page.ApplyToObject());
-    host.TypeAndLeave(page.PositionEdit()->Edit(), "10");
+    host.TypeAndLeave(page.Spin(IDC_BASE_POSITION)->Edit(), "10");
     EXPECT_EQ(*frame.glyph->Guides()->Guides(PROP_SUBKIND_HORIZONTAL).Row(0), HintPair(490, 0));
 }
 
@@ -145,8 +147,8 @@ protected:
 
     void ApplyAmount(const std::string& amount)
     {
-        host.Type(page.AmountEdit()->Edit(), amount);
-        QTest::mouseClick(page.ApplyButton(), Qt::LeftButton);
+        host.Type(page.Spin(IDC_SEL_AMOUNT)->Edit(), amount);
+        QTest::mouseClick(page.Control<QPushButton>(IDC_SEL_APPLY), Qt::LeftButton);
     }
 
     CPropSelection page;
@@ -154,34 +156,34 @@ protected:
 
 TEST_F(SelectionPageTest, LoadCountsTheSelectedNodes)
 {
-    EXPECT_EQ(page.CountLabel()->text().toStdString(), "4 nodes selected");
-    EXPECT_EQ(page.OperationCombo()->GetCurSel(), SEL_SCALE);
-    EXPECT_EQ(Text(page.AmountEdit()), "100.0");
-    EXPECT_EQ(page.UnitsLabel()->text().toStdString(), "%");
+    EXPECT_EQ(page.Control<QLabel>(IDC_SEL_COUNT)->text().toStdString(), "4 nodes selected");
+    EXPECT_EQ(page.Control<CComboBoxCtrl>(IDC_SEL_OPERATION)->GetCurSel(), SEL_SCALE);
+    EXPECT_EQ(Text(page.Spin(IDC_SEL_AMOUNT)), "100.0");
+    EXPECT_EQ(page.Control<QLabel>(IDC_SEL_UNITS)->text().toStdString(), "%");
     frame.glyph->NodeAt(1)->header &= ~NODE_SELECTED;
     frame.glyph->NodeAt(2)->header &= ~NODE_SELECTED;
     frame.glyph->NodeAt(3)->header &= ~NODE_SELECTED;
     page.LoadFromObject(&frame, 0, 0);
-    EXPECT_EQ(page.CountLabel()->text().toStdString(), "One node selected");
+    EXPECT_EQ(page.Control<QLabel>(IDC_SEL_COUNT)->text().toStdString(), "One node selected");
 }
 
 TEST_F(SelectionPageTest, UniformScaleOfAHundredDoesNothingAndFiftyHalvesAboutTheCentre)
 {
     ApplyAmount("100");
     EXPECT_TRUE(frame.log.empty());
-    Choose(page.CentreCombo(), SEL_CENTRE_MIDDLE);
+    Choose(page.Control<CComboBoxCtrl>(IDC_SEL_CENTRE), SEL_CENTRE_MIDDLE);
     ApplyAmount("50");
     EXPECT_EQ(PointOf(*frame.glyph, 0), ShortPoint(150, 50));
     EXPECT_EQ(PointOf(*frame.glyph, 2), ShortPoint(250, 150));
     EXPECT_EQ(PointOf(*frame.glyph, 4), ShortPoint(400, 0));  // not selected
-    EXPECT_EQ(Text(page.AmountEdit()), "100.0");
+    EXPECT_EQ(Text(page.Spin(IDC_SEL_AMOUNT)), "100.0");
     EXPECT_EQ(frame.log, (std::vector<std::string>{"changing", "all", "changed"}));
 }
 
 TEST_F(SelectionPageTest, MovesTakeTheWholeUnitsOfTheAmount)
 {
-    Choose(page.OperationCombo(), SEL_MOVE_X);
-    EXPECT_EQ(page.UnitsLabel()->text().toStdString(), "units");
+    Choose(page.Control<CComboBoxCtrl>(IDC_SEL_OPERATION), SEL_MOVE_X);
+    EXPECT_EQ(page.Control<QLabel>(IDC_SEL_UNITS)->text().toStdString(), "units");
     const struct {
         const char* amount;
         int16_t x;
@@ -195,19 +197,19 @@ TEST_F(SelectionPageTest, MovesTakeTheWholeUnitsOfTheAmount)
 
 TEST_F(SelectionPageTest, ChoosingAnotherOperationResetsTheAmountWithoutApplying)
 {
-    host.Type(page.AmountEdit()->Edit(), "50");
-    Choose(page.OperationCombo(), SEL_ROTATE);
-    EXPECT_EQ(Text(page.AmountEdit()), "0.0");
-    EXPECT_EQ(page.UnitsLabel()->text().toStdString(), "\xC2\xB0");
+    host.Type(page.Spin(IDC_SEL_AMOUNT)->Edit(), "50");
+    Choose(page.Control<CComboBoxCtrl>(IDC_SEL_OPERATION), SEL_ROTATE);
+    EXPECT_EQ(Text(page.Spin(IDC_SEL_AMOUNT)), "0.0");
+    EXPECT_EQ(page.Control<QLabel>(IDC_SEL_UNITS)->text().toStdString(), "\xC2\xB0");
     EXPECT_TRUE(frame.log.empty());
     EXPECT_EQ(PointOf(*frame.glyph, 0), ShortPoint(100, 0));
 }
 
 TEST_F(SelectionPageTest, TheAmountTipNamesTheOperationChosen)
 {
-    EXPECT_EQ(page.ToolTips()->TipOf(page.AmountEdit()->Edit()), "Uniform scale");
-    Choose(page.OperationCombo(), SEL_SLANT);
-    EXPECT_EQ(page.ToolTips()->TipOf(page.AmountEdit()->Edit()), "Slant");
+    EXPECT_EQ(page.ToolTips()->TipOf(page.Spin(IDC_SEL_AMOUNT)->Edit()), "Uniform scale");
+    Choose(page.Control<CComboBoxCtrl>(IDC_SEL_OPERATION), SEL_SLANT);
+    EXPECT_EQ(page.ToolTips()->TipOf(page.Spin(IDC_SEL_AMOUNT)->Edit()), "Slant");
 }
 
 TEST_F(SelectionPageTest, WithNoNodeSelectedNothingIsRecorded)
@@ -215,19 +217,19 @@ TEST_F(SelectionPageTest, WithNoNodeSelectedNothingIsRecorded)
     for (int32_t node = 0; node < 4; ++node)
         frame.glyph->NodeAt(node)->header &= ~NODE_SELECTED;
     page.LoadFromObject(&frame, 0, 0);
-    EXPECT_EQ(page.CountLabel()->text().toStdString(), "No nodes selected");
+    EXPECT_EQ(page.Control<QLabel>(IDC_SEL_COUNT)->text().toStdString(), "No nodes selected");
     ApplyAmount("50");
     EXPECT_TRUE(frame.log.empty());
 }
 
 TEST_F(SelectionPageTest, RotateAndSlantTurnAboutTheChosenCentre)
 {
-    Choose(page.CentreCombo(), SEL_CENTRE_BOTTOM_LEFT);
-    Choose(page.OperationCombo(), SEL_ROTATE);
+    Choose(page.Control<CComboBoxCtrl>(IDC_SEL_CENTRE), SEL_CENTRE_BOTTOM_LEFT);
+    Choose(page.Control<CComboBoxCtrl>(IDC_SEL_OPERATION), SEL_ROTATE);
     ApplyAmount("90");
     // About (100, 0), counter-clockwise: (300, 0) goes to (100, 200).
     EXPECT_EQ(PointOf(*frame.glyph, 1), ShortPoint(100, 200));
-    Choose(page.OperationCombo(), SEL_SLANT);
+    Choose(page.Control<CComboBoxCtrl>(IDC_SEL_OPERATION), SEL_SLANT);
     ApplyAmount("45");
     // A positive slant leans what lies above the centre to the left.
     EXPECT_EQ(PointOf(*frame.glyph, 1), ShortPoint(-100, 200));
@@ -243,8 +245,8 @@ TEST_F(SelectionPageTest, SlantRoundsTheMovedPointsAsEveryTransformationDoes)
     test::AddNode(*frame.glyph, NODE_LINE | NODE_SELECTED, {{100, 101}});
     test::AddNode(*frame.glyph, NODE_LINE | NODE_SELECTED, {{0, 101}});
     page.LoadFromObject(&frame, 0, 0);
-    Choose(page.CentreCombo(), SEL_CENTRE_MIDDLE);
-    Choose(page.OperationCombo(), SEL_SLANT);
+    Choose(page.Control<CComboBoxCtrl>(IDC_SEL_CENTRE), SEL_CENTRE_MIDDLE);
+    Choose(page.Control<CComboBoxCtrl>(IDC_SEL_OPERATION), SEL_SLANT);
     ApplyAmount("-26.56505117707799");
     EXPECT_EQ(PointOf(*frame.glyph, 0), ShortPoint(-25, 0));
     EXPECT_EQ(PointOf(*frame.glyph, 1), ShortPoint(75, 0));

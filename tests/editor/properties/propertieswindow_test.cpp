@@ -1,10 +1,17 @@
 // The properties window: which page an object gets, the commit of the page
 // left, Enter, applies that reach only the object a page loaded, and the
-// Symbol page's code box, name list and rename question on a font.
+// Symbol page's code box, name list and rename question on a font; each
+// object page walked through its settings table.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "editor/properties/property_helpers.h"
@@ -76,7 +83,7 @@ TEST_F(PropertiesWindowTest, AWindowWithoutGlyphShowsTheNonePage)
 TEST_F(PropertiesWindowTest, ShowingAnotherObjectCommitsThePageLeftToItsOwnObject)
 {
     window->ShowObject(1, &frame, 2);
-    CSpinEdit* x = Sheet().NodePage().XEdit();
+    CSpinEdit* x = Sheet().NodePage().Spin(IDC_NODE_X);
     x->Edit()->setFocus();
     x->Edit()->selectAll();
     QTest::keyClicks(x->Edit(), "333");
@@ -98,7 +105,7 @@ TEST_F(PropertiesWindowTest, ShowingAnotherObjectCommitsThePageLeftToItsOwnObjec
 TEST_F(PropertiesWindowTest, EnterAppliesTheShownPageAndHidesTheWindow)
 {
     window->ShowObject(1, &frame, 2);
-    CEditBox* y = Sheet().NodePage().YEdit()->Edit();
+    CEditBox* y = Sheet().NodePage().Spin(IDC_NODE_Y)->Edit();
     y->setFocus();
     y->selectAll();
     QTest::keyClicks(y, "250");
@@ -114,14 +121,14 @@ TEST_F(PropertiesWindowTest, AnApplyGoesToTheObjectLoadedOrNowhere)
     // The glyph window moved on to another object of the same glyph
     // without the page being told: the value still lands on node 2.
     frame.SetCurrentObject(0, -1);
-    Sheet().NodePage().XEdit()->Edit()->SetWindowText("310");
+    Sheet().NodePage().Spin(IDC_NODE_X)->Edit()->SetWindowText("310");
     EXPECT_TRUE(Sheet().ApplyObjectPage());
     EXPECT_EQ(PointOf(*frame.glyph, 2), ShortPoint(310, 200));
     // The window now shows another glyph: the page refuses.
     auto other = std::make_unique<CGlyph>(1);
     test::BuildTwoContours(*other);
     std::swap(frame.glyph, other);
-    Sheet().NodePage().XEdit()->Edit()->SetWindowText("320");
+    Sheet().NodePage().Spin(IDC_NODE_X)->Edit()->SetWindowText("320");
     EXPECT_FALSE(Sheet().ApplyObjectPage());
     EXPECT_EQ(PointOf(*frame.glyph, 2), ShortPoint(300, 200));
     EXPECT_EQ(PointOf(*other, 2), ShortPoint(310, 200));
@@ -142,6 +149,103 @@ TEST_F(PropertiesWindowTest, ClosingOnlyHides)
     EXPECT_EQ(hides, 1);
     EXPECT_FALSE(window->isVisible());
     EXPECT_NE(window->Sheet(), nullptr);
+}
+
+// What a control of a page shows: a field's or label's text, a list's
+// choice, a box's or radio button's state, a button's text.
+std::string Shown(QWidget* control)
+{
+    if (auto* field = qobject_cast<QLineEdit*>(control))
+        return field->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text().toStdString();
+    if (auto* list = qobject_cast<QComboBox*>(control))
+        return list->currentText().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->isCheckable() ? (button->isChecked() ? "on" : "off") : button->text().toStdString();
+    return "?";
+}
+
+// Every object page is its settings table: each row's control is found in
+// the page by the row's name (its dialog id), carries the row's tip, shows
+// the object loaded and takes the focus in the rows' order; a spin field
+// ranges as its row says, and a text that is no number typed into it and
+// left writes nothing.
+TEST_F(PropertiesWindowTest, EveryObjectPageIsItsSettingsTable)
+{
+    CGuideSet& guides = frame.glyph->EnsureGuides();
+    *guides.Guides(PROP_SUBKIND_VERTICAL).At(0) = HintPair(120, 1763);  // about 10 degrees
+    CHintSet& hints = frame.glyph->EnsureHints();
+    *hints.Hints(PROP_SUBKIND_HORIZONTAL).At(0) = HintPair(0, 80);
+    using Shows = std::vector<std::pair<int32_t, std::string>>;
+    const struct {
+        int32_t kind;
+        int32_t index;
+        Shows shows;
+    } pages[] = {
+        {0, 0, {{IDC_GLYPH_FONT, "Test-Roman"}, {IDC_GLYPH_NAME, "A"}}},
+        {1, 2,
+         {{IDC_NODE_KIND, "Straight line segment"}, {IDC_NODE_X, "300"}, {IDC_NODE_Y, "200"}, {IDC_NODE_ABS, "on"},
+          {IDC_NODE_PREV, "off"}, {IDC_NODE_NEXT, "off"}, {IDC_NODE_CONNECTION, "Sharp"}, {IDC_NODE_SELECTED, "off"},
+          {IDC_NODE_VECTORS, "off"}}},
+        {3, 0, {{IDC_GUIDE_TITLE, "Vertical guideline"}, {IDC_GUIDE_POSITION, "120"}, {IDC_GUIDE_ANGLE, "10.0"}}},
+        {4, 0, {{IDC_HINT_TITLE, "Horizontal hint"}, {IDC_HINT_POSITION, "0"}, {IDC_HINT_WIDTH, "80"}}},
+        {6, 0, {{IDC_METRICS_LEFT, "100"}, {IDC_METRICS_RIGHT, "100"}, {IDC_METRICS_WIDTH, "600"}}},
+        {8, 0, {{IDC_BASE_POSITION, "0"}, {IDC_BASE_REFERENCE, "old position"}}},
+        {11, 0,
+         {{IDC_SEL_COUNT, "No nodes selected"}, {IDC_SEL_OPERATION, "Uniform scale"}, {IDC_SEL_CENTRE, "Zero point"},
+          {IDC_SEL_AMOUNT, "100.0"}, {IDC_SEL_UNITS, "%"}, {IDC_SEL_APPLY, "&Apply"}}},
+    };
+    for (const auto& p : pages) {
+        window->ShowObject(p.kind, &frame, p.index);
+        CParentProperty* page = Sheet().ObjectPage(Sheet().PageCode());
+        ASSERT_NE(page, nullptr) << p.kind;
+        const CSettingsForm& form = page->Form();
+        std::vector<std::string> names;
+        for (size_t row = 0; row < form.RowCount(); ++row) {
+            const SettingShape& shape = form.Shape(row);
+            const std::vector<std::string> rowNames =
+                shape.kind == SettingKind::Radio ? shape.itemNames : std::vector<std::string>{shape.name};
+            for (const std::string& name : rowNames) {
+                auto* control = page->findChild<QWidget*>(QString::fromStdString(name));
+                ASSERT_NE(control, nullptr) << name;
+                EXPECT_EQ(control, form.Control(name)) << name;
+                EXPECT_FALSE(control->toolTip().isEmpty()) << name;
+                names.push_back(name);
+            }
+            if (shape.kind == SettingKind::Spin) {
+                EXPECT_EQ(page->Spin(shape.id)->Lower(), shape.low) << shape.name;
+                EXPECT_EQ(page->Spin(shape.id)->Upper(), shape.high) << shape.name;
+            }
+        }
+        std::vector<std::string> expected;
+        for (const auto& [id, text] : p.shows) {
+            expected.push_back(std::to_string(id));
+            EXPECT_EQ(Shown(form.Control(std::to_string(id))), text) << id;
+        }
+        EXPECT_EQ(names, expected) << p.kind;
+        // The keyboard's focus goes through the controls in the rows' order.
+        std::vector<std::string> chain;
+        for (QWidget* w = page->nextInFocusChain(); w != page && page->isAncestorOf(w); w = w->nextInFocusChain())
+            if (std::find(names.begin(), names.end(), w->objectName().toStdString()) != names.end())
+                chain.push_back(w->objectName().toStdString());
+        EXPECT_EQ(chain, names) << p.kind;
+
+        for (size_t row = 0; row < form.RowCount(); ++row) {
+            const SettingShape& shape = form.Shape(row);
+            if (shape.kind != SettingKind::Spin)
+                continue;
+            auto* field = static_cast<QLineEdit*>(form.Control(row));
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, "x");
+            field->clearFocus();
+            EXPECT_FALSE(page->ApplyToObject()) << shape.name;
+            EXPECT_EQ(field->text().toStdString(), "x") << shape.name;
+            window->ShowObject(p.kind, &frame, p.index);
+        }
+    }
+    EXPECT_EQ(frame.Count("changing"), 0);
 }
 
 // ---- Symbol page ---------------------------------------------------------------
