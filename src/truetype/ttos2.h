@@ -9,11 +9,10 @@
 
 namespace morvane {
 
-class OS2TABLE : public TTF_TABLE {
+class OS2TABLE : public TTRecordTable<OS2TABLE> {
 public:
     OS2TABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset);
     const char* GetTypeName() const override { return "type_OS2TABLE"; }
-    std::unique_ptr<TTObject> Clone() const override { return CloneTable(*this); }
     void CopyFrom(const TTObject& source) override;
     void Reset() override;
     int Read() override;
