@@ -7,6 +7,7 @@
 // 32-bit throughout.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -124,6 +125,12 @@ public:
     static IntRect OffscreenRect();
 
 private:
+    // Draws a curve from the pen position to (x, y) as the lines of its
+    // flattening; one whose points (xs, ys) lie more than 10 pixels outside
+    // the visible area only moves the pen there, counted as 3 segments.
+    template <class Segment>
+    void FlattenedTo(const Segment& segment, std::initializer_list<int32_t> xs, std::initializer_list<int32_t> ys,
+                     int32_t x, int32_t y);
     void DirectionMark(double polygonLength, double legX, double legY, double midX, double midY, int32_t x, int32_t y,
                        double head, bool atEnd, int32_t segments);
     void Polyline(std::initializer_list<IntPoint> points);
