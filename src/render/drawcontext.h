@@ -16,6 +16,9 @@
 
 namespace morvane {
 
+// Where a number drawn at x stands (DrawNumber, DrawNumberLabel).
+enum : uint32_t { NUMBER_ALIGN_LEFT = 0x0, NUMBER_ALIGN_RIGHT = 0x1, NUMBER_ALIGN_CENTRE = 0x2 };
+
 // What a paint routine is given: its context and the rectangle to paint.
 struct PaintRecord {
     CDC* dc = nullptr;
@@ -82,6 +85,8 @@ public:
     void DrawMarker(int32_t x, int32_t y, int32_t cell);
     void DrawMarkerAtCentre(const IntRect& rect);
     void DrawCornerMarkers(const IntRect& rect);
+    // alignment: NUMBER_ALIGN_LEFT (the number starts at x), _RIGHT (ends
+    // at x) or _CENTRE.
     int32_t DrawNumber(int32_t x, int32_t y, int32_t value, uint32_t alignment, RasterOp rop);
     // The number in the labels' font (slot GDI_FONT_SMALL8) at the screen's
     // resolution: a box of the background colour with the number in the text
