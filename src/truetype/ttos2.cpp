@@ -33,13 +33,6 @@ OS2TABLE::OS2TABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offse
 
 size_t OS2TABLE::SizeOfVersion(int v) { return v <= 0 ? 78 : v == 1 ? 86 : v <= 4 ? 96 : 100; }
 
-void OS2TABLE::CopyFrom(const TTObject& source)
-{
-    // The field list reads the fields of the version the table holds.
-    if (const auto* o = dynamic_cast<const OS2TABLE*>(&source)) version = o->version;
-    TTRecordTable::CopyFrom(source);
-}
-
 void OS2TABLE::Reset()
 {
     TTF_TABLE::Reset();
