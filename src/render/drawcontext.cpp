@@ -72,19 +72,18 @@ void CDrawContext::LineTo(int32_t x, int32_t y)
     ++m_segments;
 }
 
-void CDrawContext::QuadTo(int32_t cx, int32_t cy, int32_t x, int32_t y)
+template <class Segment>
+void CDrawContext::FlattenedTo(const Segment& segment, std::initializer_list<int32_t> xs,
+                               std::initializer_list<int32_t> ys, int32_t x, int32_t y)
 {
-    IntRect box{std::min({m_x, cx, x}) - 10, std::min({m_y, cy, y}) - 10, std::max({m_x, cx, x}) + 10,
-                std::max({m_y, cy, y}) + 10};
+    IntRect box{std::min(xs) - 10, std::min(ys) - 10, std::max(xs) + 10, std::max(ys) + 10};
     if (m_dc == nullptr || !m_dc->RectVisible(box)) {
         m_segments += 3;
         MoveTo(x, y);
         return;
     }
-    QuadSegment q;
-    q.Init(IntPoint(m_x, m_y), IntPoint(cx, cy), IntPoint(x, y));
     IntPoint points[40];
-    int n = q.Flatten(points, 30);
+    int n = segment.Flatten(points, 30);
     for (int i = 0; i + 1 < n; ++i)
         m_dc->LineTo(points[i].x, points[i].y);
     m_dc->LineTo(x, y);
@@ -93,25 +92,18 @@ void CDrawContext::QuadTo(int32_t cx, int32_t cy, int32_t x, int32_t y)
     m_segments += n;
 }
 
+void CDrawContext::QuadTo(int32_t cx, int32_t cy, int32_t x, int32_t y)
+{
+    QuadSegment q;
+    q.Init(IntPoint(m_x, m_y), IntPoint(cx, cy), IntPoint(x, y));
+    FlattenedTo(q, {m_x, cx, x}, {m_y, cy, y}, x, y);
+}
+
 void CDrawContext::CurveTo(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y)
 {
-    IntRect box{std::min({m_x, x1, x2, x}) - 10, std::min({m_y, y1, y2, y}) - 10, std::max({m_x, x1, x2, x}) + 10,
-                std::max({m_y, y1, y2, y}) + 10};
-    if (m_dc == nullptr || !m_dc->RectVisible(box)) {
-        m_segments += 3;
-        MoveTo(x, y);
-        return;
-    }
     CubicSegment c;
     c.Init(IntPoint(m_x, m_y), IntPoint(x1, y1), IntPoint(x2, y2), IntPoint(x, y));
-    IntPoint points[40];
-    int n = c.Flatten(points, 30);
-    for (int i = 0; i + 1 < n; ++i)
-        m_dc->LineTo(points[i].x, points[i].y);
-    m_dc->LineTo(x, y);
-    m_x = x;
-    m_y = y;
-    m_segments += n;
+    FlattenedTo(c, {m_x, x1, x2, x}, {m_y, y1, y2, y}, x, y);
 }
 
 void CDrawContext::DrawArrowHead(double ux, double uy, int32_t tipX, int32_t tipY, double length)

@@ -7,6 +7,7 @@
 // 32-bit throughout.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +15,9 @@
 #include "platform/surface.h"
 
 namespace morvane {
+
+// Where a number drawn at x stands (DrawNumber, DrawNumberLabel).
+enum : uint32_t { NUMBER_ALIGN_LEFT = 0x0, NUMBER_ALIGN_RIGHT = 0x1, NUMBER_ALIGN_CENTRE = 0x2 };
 
 // What a paint routine is given: its context and the rectangle to paint.
 struct PaintRecord {
@@ -81,6 +85,8 @@ public:
     void DrawMarker(int32_t x, int32_t y, int32_t cell);
     void DrawMarkerAtCentre(const IntRect& rect);
     void DrawCornerMarkers(const IntRect& rect);
+    // alignment: NUMBER_ALIGN_LEFT (the number starts at x), _RIGHT (ends
+    // at x) or _CENTRE.
     int32_t DrawNumber(int32_t x, int32_t y, int32_t value, uint32_t alignment, RasterOp rop);
     // The number in the labels' font (slot GDI_FONT_SMALL8) at the screen's
     // resolution: a box of the background colour with the number in the text
@@ -124,6 +130,12 @@ public:
     static IntRect OffscreenRect();
 
 private:
+    // Draws a curve from the pen position to (x, y) as the lines of its
+    // flattening; one whose points (xs, ys) lie more than 10 pixels outside
+    // the visible area only moves the pen there, counted as 3 segments.
+    template <class Segment>
+    void FlattenedTo(const Segment& segment, std::initializer_list<int32_t> xs, std::initializer_list<int32_t> ys,
+                     int32_t x, int32_t y);
     void DirectionMark(double polygonLength, double legX, double legY, double midX, double midY, int32_t x, int32_t y,
                        double head, bool atEnd, int32_t segments);
     void Polyline(std::initializer_list<IntPoint> points);

@@ -22,18 +22,6 @@ namespace morvane {
 
 namespace {
 
-// Colours of the numbers on guides and hints.
-constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr COLORREF kGlyphGuideNumbers = 0x800000;
-constexpr COLORREF kFontGuideNumbers = 0x000080;
-constexpr COLORREF kHintNumbers = 0x008000;
-constexpr COLORREF kLinkNumbers = 0x808000;
-
-// Numbers are drawn with their digits' dark pixels leaving the picture and
-// the light ones inverting it through the background colour.
-constexpr uint32_t kAlignLeft = 0x0;
-constexpr uint32_t kAlignRight = 0x1;
-
 int32_t Round(double v) { return static_cast<int32_t>(std::ceil(v - 0.5)); }
 
 // A font-unit point in view pixels (32 bits).
@@ -52,19 +40,6 @@ bool NodeViewPoint(const CMasterContext& context, const CGlyph& glyph, int32_t i
     return true;
 }
 
-// The numbers of a hint band: its width near the first edge in x (or y) and
-// its position near the other, as the hint layers place them.
-void HintNumbers(CDrawContext& dc, const HintPair& hint, int32_t axis, int32_t e1, int32_t e2, const IntRect& clip)
-{
-    if (axis == HINT_AXIS_H) {
-        dc.DrawNumber(clip.right - 1, std::min(e1, e2) + 2, hint.width, kAlignRight, ROP_DSXN);
-        dc.DrawNumber(clip.left + 1, std::max(e1, e2) - 7, hint.position, kAlignLeft, ROP_DSXN);
-    } else {
-        dc.DrawNumber(std::min(e1, e2) + 2, clip.bottom - 6, hint.width, kAlignLeft, ROP_DSXN);
-        dc.DrawNumber(std::max(e1, e2) - 2, clip.top + 1, hint.position, kAlignRight, ROP_DSXN);
-    }
-}
-
 // The link's band for the context: 0 when its nodes are not there.
 bool LinkPair(const CMasterContext& context, const CGlyph& glyph, const HintLink& link, int32_t axis,
               HintPair& pair)
@@ -77,6 +52,17 @@ bool LinkPair(const CMasterContext& context, const CGlyph& glyph, const HintLink
 }
 
 }  // namespace
+
+void DrawHintNumbers(CDrawContext& dc, const HintPair& hint, int32_t axis, int32_t e1, int32_t e2, const IntRect& clip)
+{
+    if (axis == HINT_AXIS_H) {
+        dc.DrawNumber(clip.right - 1, std::min(e1, e2) + 2, hint.width, NUMBER_ALIGN_RIGHT, ROP_DSXN);
+        dc.DrawNumber(clip.left + 1, std::max(e1, e2) - 7, hint.position, NUMBER_ALIGN_LEFT, ROP_DSXN);
+    } else {
+        dc.DrawNumber(std::min(e1, e2) + 2, clip.bottom - 6, hint.width, NUMBER_ALIGN_LEFT, ROP_DSXN);
+        dc.DrawNumber(std::max(e1, e2) - 2, clip.top + 1, hint.position, NUMBER_ALIGN_RIGHT, ROP_DSXN);
+    }
+}
 
 void CGlyphPainter::DrawBackgroundImage(const CMasterContext& context, CDrawContext& dc) const
 {
@@ -234,7 +220,7 @@ void CGlyphPainter::DrawGuides(const CMasterContext& context, CDrawContext& dc, 
     dc.SetRop2(R2_NOTCOPYPEN);
     IntRect units;
     context.RectToFontUnits(units, clip);
-    dc.SetTextColors(kWhite, pen != nullptr ? kFontGuideNumbers : kGlyphGuideNumbers);
+    dc.SetTextColors(kNumberText, pen != nullptr ? kFontGuideNumbers : kGlyphGuideNumbers);
     // The labels sit two pixels above a horizontal guide (and above the
     // clip's bottom): a label's height and those two pixels.
     const int32_t above = LabelTextExtent("0").y + 2;
@@ -251,9 +237,10 @@ void CGlyphPainter::DrawGuides(const CMasterContext& context, CDrawContext& dc, 
                 context.HGuideEnds(e1, e2, guide, units);
                 dc.MoveTo(clip.left - 1, e1);
                 dc.LineTo(clip.right + 1, e2);
-                dc.DrawNumberLabel(clip.left + 1, e1 - above, guide.position, kAlignLeft, ROP_DSXN);
+                dc.DrawNumberLabel(clip.left + 1, e1 - above, guide.position, NUMBER_ALIGN_LEFT, ROP_DSXN);
                 if (angle != 0)
-                    dc.DrawNumberLabel(clip.right - 1, angle < 0 ? e2 + 2 : e2 - above, angle, kAlignRight, ROP_DSXN);
+                    dc.DrawNumberLabel(clip.right - 1, angle < 0 ? e2 + 2 : e2 - above, angle, NUMBER_ALIGN_RIGHT,
+                                       ROP_DSXN);
             } else {
                 context.VGuideEnds(e1, e2, guide, units);
                 dc.MoveTo(e2, clip.top);
@@ -261,10 +248,10 @@ void CGlyphPainter::DrawGuides(const CMasterContext& context, CDrawContext& dc, 
                 // Clear of a guide leaning left down the label's height.
                 const int32_t lean =
                     std::max(0, (e2 - e1) * above / std::max(1, clip.bottom - clip.top));
-                dc.DrawNumberLabel(e2 - 2 - lean, clip.top + 1, guide.position, kAlignRight, ROP_DSXN);
+                dc.DrawNumberLabel(e2 - 2 - lean, clip.top + 1, guide.position, NUMBER_ALIGN_RIGHT, ROP_DSXN);
                 if (angle != 0)
                     dc.DrawNumberLabel(angle < 0 ? e1 + 2 : e1 - 2, clip.bottom - above, angle,
-                                  angle < 0 ? kAlignLeft : kAlignRight, ROP_DSXN);
+                                  angle < 0 ? NUMBER_ALIGN_LEFT : NUMBER_ALIGN_RIGHT, ROP_DSXN);
             }
         }
     }
@@ -302,8 +289,8 @@ void CGlyphPainter::DrawHints(const CMasterContext& context, CDrawContext& dc, c
                 dc.DrawHorizontalLine(clip.left - 1, clip.right + 1, e2);
             else
                 dc.DrawVerticalLine(clip.top - 1, clip.bottom + 1, e2);
-            dc.SetTextColors(kWhite, kHintNumbers);
-            HintNumbers(dc, hint, axis, e1, e2, clip);
+            dc.SetTextColors(kNumberText, kHintNumbers);
+            DrawHintNumbers(dc, hint, axis, e1, e2, clip);
         }
     }
     dc.CloseMemoryDC();
@@ -330,9 +317,9 @@ void CGlyphPainter::DrawHintEdges(const CMasterContext& context, CDrawContext& d
     dc.SetBkColor(0x000000);
     if (edgeMode != 0 && e2 != e1)
         edge(e2);
-    dc.SetTextColors(kWhite, kLinkNumbers);
+    dc.SetTextColors(kNumberText, kLinkNumbers);
     dc.OpenMemoryDC();
-    HintNumbers(dc, hint, axis, e1, e2, clip);
+    DrawHintNumbers(dc, hint, axis, e1, e2, clip);
     dc.CloseMemoryDC();
     dc.RestoreState();
 }
@@ -462,7 +449,7 @@ void CGlyphPainter::DrawMaskOutline(const CMasterContext& context, CDrawContext&
     const std::vector<ViewNode> nodes = BuildViewCopy(holder, maskContext);
     CGdiBitmap* strip = BitmapSlot(GDI_BMP_283);
     dc.SelectMemoryBitmap(strip);
-    dc.SetTextColors(kWhite, kLinkNumbers);
+    dc.SetTextColors(kNumberText, kLinkNumbers);
     int32_t k = 0;
     for (const ViewNode& v : nodes) {
         if (v.Kind() != NODE_MOVE)
@@ -471,7 +458,7 @@ void CGlyphPainter::DrawMaskOutline(const CMasterContext& context, CDrawContext&
         const IntPoint p = v.p[0];
         dc.BlitBitmap(strip, p.x - 2, p.y - 2, 5, 5, MARKER_MASK_START * 5, 5, SRCAND);
         dc.BlitBitmap(strip, p.x - 2, p.y - 2, 5, 5, MARKER_MASK_START * 5, 0, SRCPAINT);
-        dc.DrawNumber(p.x + 3, p.y + 3, k, kAlignLeft, ROP_DSXN);
+        dc.DrawNumber(p.x + 3, p.y + 3, k, NUMBER_ALIGN_LEFT, ROP_DSXN);
     }
     if (markAll) {
         for (const ViewNode& v : nodes) {

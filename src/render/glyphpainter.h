@@ -24,6 +24,21 @@ class CHintSet;
 struct HintLink;
 struct ScanConverterState;
 
+// Colours of the numbers on guides, hints and links, which are drawn with
+// ROP_DSXN: the digits' dark pixels leave the picture and the light ones
+// (kNumberText) invert it through the background colour of their kind.
+constexpr COLORREF kNumberText = 0xFFFFFF;
+constexpr COLORREF kGlyphGuideNumbers = 0x800000;
+constexpr COLORREF kFontGuideNumbers = 0x000080;
+constexpr COLORREF kHintNumbers = 0x008000;
+constexpr COLORREF kLinkNumbers = 0x808000;
+
+// The numbers of a hint band whose edges lie at e1 and e2 (view pixels
+// across the axis), inside clip: its width beside the smaller of e1 and e2,
+// its position beside the larger.
+void DrawHintNumbers(CDrawContext& dc, const HintPair& hint, int32_t axis, int32_t e1, int32_t e2,
+                     const IntRect& clip);
+
 // A point handed to the scan converter: 1/64 pixel, image coordinates.
 struct ScanPoint {
     int32_t x = 0;

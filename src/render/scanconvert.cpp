@@ -305,18 +305,26 @@ struct Converter {
         return static_cast<int32_t>(p.p0.x + num / den);
     }
 
-    bool UpQuad(int base)
+    // Stores the crossings of the monotone piece on top of the stack (and of
+    // the halves it is cut into) with the rows of the band, in the order of
+    // travel: rising rows when Up, falling ones otherwise. A value lies
+    // "before" another when it is met first in that order.
+    template <bool Up>
+    bool MonotoneQuad(int base)
     {
+        const auto before = [](int32_t a, int32_t b) { return Up ? a < b : a > b; };
+        const int32_t nearEdge = Up ? S.bandLow : S.bandHigh, farEdge = Up ? S.bandHigh : S.bandLow;
         const Piece whole = S.stack[S.depth - 1];
-        if (whole.p2.y < S.bandLow || whole.p0.y > S.bandHigh) {
+        if (before(whole.p2.y, nearEdge) || before(farEdge, whole.p0.y)) {
             S.depth = base;
             return true;
         }
-        int32_t b = std::min(Floor(whole.p2.y), S.bandHigh);
-        int32_t c, firstRow;
-        if (whole.p0.y < S.bandLow) {
-            c = S.bandLow;
-            firstRow = S.lo;
+        const int32_t last = Up ? std::min(Floor(whole.p2.y), S.bandHigh) : std::max(Ceil(whole.p2.y), S.bandLow);
+        const int32_t step = Up ? S.one : -S.one;
+        int32_t at, firstRow;
+        if (before(whole.p0.y, nearEdge)) {
+            at = nearEdge;
+            firstRow = Up ? S.lo : S.hi;
         } else if (OnRowLine(whole.p0.y)) {
             if (S.join)
                 DropLast();
@@ -324,16 +332,17 @@ struct Converter {
                 return false;
             Store(whole.p0.x);
             firstRow = whole.p0.y >> S.shift;
-            c = whole.p0.y + S.one;
+            at = whole.p0.y + step;
         } else {
-            c = Ceil(whole.p0.y);
-            firstRow = c >> S.shift;
+            at = Up ? Ceil(whole.p0.y) : Floor(whole.p0.y);
+            firstRow = at >> S.shift;
         }
         if (S.firstRowPending) {
             Cell(S.curList, H_FIRST) = firstRow;
             S.firstRowPending = false;
         }
-        if (!StoreCount(((static_cast<int64_t>(b) - c) >> S.shift) + 1))
+        const int64_t rows = Up ? static_cast<int64_t>(last) - at : static_cast<int64_t>(at) - last;
+        if (!StoreCount((rows >> S.shift) + 1))
             return false;
         // The loop keeps the hot state in locals: stores through the edge memory
         // could otherwise alias it.
@@ -341,89 +350,27 @@ struct Converter {
         Piece* stack = S.stack;
         int32_t* mem = S.mem;
         int32_t top = S.top;
-        const int32_t one = S.one, flatness = S.flatness;
+        const int32_t flatness = S.flatness;
         bool join = S.join;
-        while (c <= b && depth > base) {
+        while (!before(last, at) && depth > base) {
             join = false;
             const Piece& p = stack[depth - 1];
-            if (p.p2.y == c) {
+            const int64_t rise = Up ? static_cast<int64_t>(p.p2.y) - p.p0.y : static_cast<int64_t>(p.p0.y) - p.p2.y;
+            if (p.p2.y == at) {
                 mem[top++] = p.p2.x;
                 join = true;
-                c += one;
+                at += step;
                 --depth;
-            } else if (p.p2.y < c) {
+            } else if (before(p.p2.y, at)) {
                 --depth;
-            } else if (static_cast<int64_t>(p.p2.y) - p.p0.y >= flatness && depth <= kMaxPieces - 1) {
+            } else if (rise >= flatness && depth <= kMaxPieces - 1) {
                 HalveAt(stack, depth);
                 ++depth;
             } else {
                 // A piece flat enough (or too deep to halve) is a straight line.
-                for (; c <= b && c <= p.p2.y; c += one) {
-                    mem[top++] = Interpolate(p, c);
-                    join = c == p.p2.y;
-                }
-                --depth;
-            }
-        }
-        S.top = top;
-        S.join = join;
-        S.depth = base;
-        return true;
-    }
-
-    bool DownQuad(int base)
-    {
-        const Piece whole = S.stack[S.depth - 1];
-        if (whole.p0.y < S.bandLow || whole.p2.y > S.bandHigh) {
-            S.depth = base;
-            return true;
-        }
-        int32_t d = std::max(Ceil(whole.p2.y), S.bandLow);
-        int32_t f, firstRow;
-        if (whole.p0.y > S.bandHigh) {
-            f = S.bandHigh;
-            firstRow = S.hi;
-        } else if (OnRowLine(whole.p0.y)) {
-            if (S.join)
-                DropLast();
-            if (!StoreCount(1))
-                return false;
-            Store(whole.p0.x);
-            firstRow = whole.p0.y >> S.shift;
-            f = whole.p0.y - S.one;
-        } else {
-            f = Floor(whole.p0.y);
-            firstRow = f >> S.shift;
-        }
-        if (S.firstRowPending) {
-            Cell(S.curList, H_FIRST) = firstRow;
-            S.firstRowPending = false;
-        }
-        if (!StoreCount(((static_cast<int64_t>(f) - d) >> S.shift) + 1))
-            return false;
-        int depth = S.depth;
-        Piece* stack = S.stack;
-        int32_t* mem = S.mem;
-        int32_t top = S.top;
-        const int32_t one = S.one, flatness = S.flatness;
-        bool join = S.join;
-        while (f >= d && depth > base) {
-            join = false;
-            const Piece& p = stack[depth - 1];
-            if (p.p2.y == f) {
-                mem[top++] = p.p2.x;
-                join = true;
-                f -= one;
-                --depth;
-            } else if (p.p2.y > f) {
-                --depth;
-            } else if (static_cast<int64_t>(p.p0.y) - p.p2.y >= flatness && depth <= kMaxPieces - 1) {
-                HalveAt(stack, depth);
-                ++depth;
-            } else {
-                for (; f >= d && f >= p.p2.y; f -= one) {
-                    mem[top++] = Interpolate(p, f);
-                    join = f == p.p2.y;
+                for (; !before(last, at) && !before(p.p2.y, at); at += step) {
+                    mem[top++] = Interpolate(p, at);
+                    join = at == p.p2.y;
                 }
                 --depth;
             }
@@ -471,7 +418,7 @@ struct Converter {
                     return false;
             }
             int pieceBase = S.depth - 1;
-            if (!(dir == 1 ? UpQuad(pieceBase) : DownQuad(pieceBase)))
+            if (!(dir == 1 ? MonotoneQuad<true>(pieceBase) : MonotoneQuad<false>(pieceBase)))
                 return false;
         }
         S.cur = end;

@@ -40,14 +40,8 @@ const char* DirectionHintName(int hint)
 // ---- head ----------------------------------------------------------------
 
 headTABLE::headTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset)
-    : TTF_TABLE(TTTag("head"), font, length, checksum, offset)
+    : TTRecordTable(TTTag("head"), font, length, checksum, offset)
 {
-}
-
-void headTABLE::CopyFrom(const TTObject& source)
-{
-    TTF_TABLE::CopyFrom(source);
-    if (const auto* h = dynamic_cast<const headTABLE*>(&source); h && h != this) CopyByFields(*this, *h);
 }
 
 void headTABLE::Reset()
@@ -65,16 +59,6 @@ void headTABLE::Reset()
     fontDirectionHint = 0;
     indexToLocFormat = 1;
     glyphDataFormat = 0;
-}
-
-int headTABLE::Read()
-{
-    BeCursor c;
-    if (!OpenData(c)) return 0;
-    FieldReader<ByteOrder::Big> r(c);
-    VisitFields(r, *this);
-    if (c.Failed()) return Fail(TT_ERR_SHORT_READ, "the table is shorter than a font header");
-    return 1;
 }
 
 void headTABLE::Recalculate()
@@ -112,8 +96,7 @@ int headTABLE::Write()
     const TTF* font = Font();
     if (GlyfOf(font) && !font->Rewriting()) Recalculate();
     checkSumAdjustment = 0;
-    FieldWriter<ByteOrder::Big> w(*Output());
-    VisitFields(w, *this);
+    WriteRecord();
     return 1;
 }
 
@@ -152,14 +135,8 @@ void headTABLE::Dump(std::FILE* f) const
 // ---- hhea ----------------------------------------------------------------
 
 hheaTABLE::hheaTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset)
-    : TTF_TABLE(TTTag("hhea"), font, length, checksum, offset)
+    : TTRecordTable(TTTag("hhea"), font, length, checksum, offset)
 {
-}
-
-void hheaTABLE::CopyFrom(const TTObject& source)
-{
-    TTF_TABLE::CopyFrom(source);
-    if (const auto* h = dynamic_cast<const hheaTABLE*>(&source); h && h != this) CopyByFields(*this, *h);
 }
 
 void hheaTABLE::Reset()
@@ -179,16 +156,6 @@ void hheaTABLE::Reset()
     std::fill(std::begin(reserved), std::end(reserved), int16_t{0});
     metricDataFormat = 0;
     numberOfHMetrics = 0;
-}
-
-int hheaTABLE::Read()
-{
-    BeCursor c;
-    if (!OpenData(c)) return 0;
-    FieldReader<ByteOrder::Big> r(c);
-    VisitFields(r, *this);
-    if (c.Failed()) return Fail(TT_ERR_SHORT_READ, "the table is shorter than a horizontal header");
-    return 1;
 }
 
 void hheaTABLE::Recalculate()
@@ -229,8 +196,7 @@ int hheaTABLE::Write()
     if (!BeginWrite()) return 0;
     // Without glyph data the header keeps the values it was read with.
     if (GlyfOf(Font())) Recalculate();
-    FieldWriter<ByteOrder::Big> w(*Output());
-    VisitFields(w, *this);
+    WriteRecord();
     return 1;
 }
 

@@ -18,14 +18,12 @@ int64_t TimeToHeadDate(int64_t time);
 // "Right to left and neutrals" ... "Left to right and neutrals" for -2..2.
 const char* DirectionHintName(int hint);
 
-class headTABLE : public TTF_TABLE {
+class headTABLE : public TTRecordTable<headTABLE> {
 public:
     headTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset);
     const char* GetTypeName() const override { return "type_headTABLE"; }
-    std::unique_ptr<TTObject> Clone() const override { return CloneTable(*this); }
-    void CopyFrom(const TTObject& source) override;
     void Reset() override;
-    int Read() override;
+    int Read() override { return ReadRecord("a font header"); }
     int Write() override;
     void WriteFieldsText(IndentingTextStream& s) const override;
     void Dump(std::FILE* f) const override;
@@ -70,14 +68,12 @@ public:
     int16_t glyphDataFormat = 0;
 };
 
-class hheaTABLE : public TTF_TABLE {
+class hheaTABLE : public TTRecordTable<hheaTABLE> {
 public:
     hheaTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset);
     const char* GetTypeName() const override { return "type_hheaTABLE"; }
-    std::unique_ptr<TTObject> Clone() const override { return CloneTable(*this); }
-    void CopyFrom(const TTObject& source) override;
     void Reset() override;
-    int Read() override;
+    int Read() override { return ReadRecord("a horizontal header"); }
     int Write() override;
     void WriteFieldsText(IndentingTextStream& s) const override;
     void Dump(std::FILE* f) const override;

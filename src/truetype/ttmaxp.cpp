@@ -165,14 +165,8 @@ void maxpTABLE::Dump(std::FILE* f) const
 // ---- PCLT ----------------------------------------------------------------
 
 pcltTABLE::pcltTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset)
-    : TTF_TABLE(TTTag("PCLT"), font, length, checksum, offset)
+    : TTRecordTable(TTTag("PCLT"), font, length, checksum, offset)
 {
-}
-
-void pcltTABLE::CopyFrom(const TTObject& source)
-{
-    TTF_TABLE::CopyFrom(source);
-    if (const auto* p = dynamic_cast<const pcltTABLE*>(&source); p && p != this) CopyByFields(*this, *p);
 }
 
 void pcltTABLE::Reset()
@@ -196,21 +190,10 @@ void pcltTABLE::Reset()
     SerifStyle = Reserved = 0;
 }
 
-int pcltTABLE::Read()
-{
-    BeCursor c;
-    if (!OpenData(c)) return 0;
-    FieldReader<ByteOrder::Big> r(c);
-    VisitFields(r, *this);
-    if (c.Failed()) return Fail(TT_ERR_SHORT_READ, "the table is shorter than a PCL 5 record");
-    return 1;
-}
-
 int pcltTABLE::Write()
 {
     if (!BeginWrite()) return 0;
-    FieldWriter<ByteOrder::Big> w(*Output());
-    VisitFields(w, *this);
+    WriteRecord();
     return 1;
 }
 

@@ -51,14 +51,12 @@ public:
     uint16_t maxStackElements = 0, maxSizeOfInstructions = 0, maxComponentElements = 0, maxComponentDepth = 0;
 };
 
-class pcltTABLE : public TTF_TABLE {
+class pcltTABLE : public TTRecordTable<pcltTABLE> {
 public:
     pcltTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset);
     const char* GetTypeName() const override { return "type_pcltTABLE"; }
-    std::unique_ptr<TTObject> Clone() const override { return CloneTable(*this); }
-    void CopyFrom(const TTObject& source) override;
     void Reset() override;
-    int Read() override;
+    int Read() override { return ReadRecord("a PCL 5 record"); }
     int Write() override;
     void WriteFieldsText(IndentingTextStream& s) const override;
     void Dump(std::FILE* f) const override;

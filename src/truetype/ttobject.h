@@ -286,6 +286,45 @@ void CopyByFields(T& to, const T& from)
     T::VisitFields(r, to);
 }
 
+// A table whose bytes begin with one record described by T's field list
+// (T::VisitFields): the record is copied, read and written through that one
+// list.
+template <class T>
+class TTRecordTable : public TTF_TABLE {
+public:
+    using TTF_TABLE::TTF_TABLE;
+    std::unique_ptr<TTObject> Clone() const override { return CloneTable(static_cast<const T&>(*this)); }
+    void CopyFrom(const TTObject& source) override
+    {
+        TTF_TABLE::CopyFrom(source);
+        if (const auto* t = dynamic_cast<const T*>(&source); t && t != this) CopyByFields(static_cast<T&>(*this), *t);
+    }
+
+protected:
+    // Opens the table's bytes into c and reads the record from their start;
+    // 0 (TT_ERR_SHORT_READ, "the table is shorter than <what>") when they
+    // end first.
+    int ReadRecord(BeCursor& c, const char* what)
+    {
+        if (!OpenData(c)) return 0;
+        FieldReader<ByteOrder::Big> r(c);
+        T::VisitFields(r, static_cast<T&>(*this));
+        if (c.Failed()) return Fail(TT_ERR_SHORT_READ, std::string("the table is shorter than ") + what);
+        return 1;
+    }
+    int ReadRecord(const char* what)
+    {
+        BeCursor c;
+        return ReadRecord(c, what);
+    }
+    // Appends the record to the output.
+    void WriteRecord()
+    {
+        FieldWriter<ByteOrder::Big> w(*Output());
+        T::VisitFields(w, static_cast<T&>(*this));
+    }
+};
+
 // Sum of the big-endian 32-bit words of bytes, the last one padded with
 // zeros (32-bit wrap-around).
 uint32_t SumWords(std::span<const uint8_t> bytes);

@@ -27,20 +27,11 @@ const WidthWeight kWidthWeights[27] = {
 }  // namespace
 
 OS2TABLE::OS2TABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset)
-    : TTF_TABLE(TTTag("OS/2"), font, length, checksum, offset)
+    : TTRecordTable(TTTag("OS/2"), font, length, checksum, offset)
 {
 }
 
 size_t OS2TABLE::SizeOfVersion(int v) { return v <= 0 ? 78 : v == 1 ? 86 : v <= 4 ? 96 : 100; }
-
-void OS2TABLE::CopyFrom(const TTObject& source)
-{
-    TTF_TABLE::CopyFrom(source);
-    if (const auto* o = dynamic_cast<const OS2TABLE*>(&source); o && o != this) {
-        version = o->version;
-        CopyByFields(*this, *o);
-    }
-}
 
 void OS2TABLE::Reset()
 {
@@ -102,8 +93,7 @@ int OS2TABLE::Write()
     // A table as read keeps its values: a font read and written back keeps
     // its OS/2 table byte for byte. A table built or changed is recomputed.
     if (State() != TT_SOURCE_IMPORTED) Recalculate();
-    FieldWriter<ByteOrder::Big> w(*Output());
-    VisitFields(w, *this);
+    WriteRecord();
     return 1;
 }
 

@@ -9,12 +9,10 @@
 
 namespace morvane {
 
-class OS2TABLE : public TTF_TABLE {
+class OS2TABLE : public TTRecordTable<OS2TABLE> {
 public:
     OS2TABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset);
     const char* GetTypeName() const override { return "type_OS2TABLE"; }
-    std::unique_ptr<TTObject> Clone() const override { return CloneTable(*this); }
-    void CopyFrom(const TTObject& source) override;
     void Reset() override;
     int Read() override;
     int Write() override;
@@ -43,7 +41,8 @@ public:
     // The bytes a table of this version holds.
     static size_t SizeOfVersion(int version);
 
-    // The fields of every version up to `version`, in file order.
+    // The fields of every version up to `version`, in file order; the
+    // version comes first, so that a read takes the fields it names.
     template <class V>
     static void VisitFields(V& v, OS2TABLE& t)
     {

@@ -11,14 +11,8 @@
 namespace morvane {
 
 postTABLE::postTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset)
-    : TTF_TABLE(TTTag("post"), font, length, checksum, offset)
+    : TTRecordTable(TTTag("post"), font, length, checksum, offset)
 {
-}
-
-void postTABLE::CopyFrom(const TTObject& source)
-{
-    TTF_TABLE::CopyFrom(source);
-    if (const auto* p = dynamic_cast<const postTABLE*>(&source); p && p != this) CopyByFields(*this, *p);
 }
 
 void postTABLE::Reset()
@@ -36,10 +30,7 @@ void postTABLE::Reset()
 int postTABLE::Read()
 {
     BeCursor c;
-    if (!OpenData(c)) return 0;
-    FieldReader<ByteOrder::Big> r(c);
-    VisitFields(r, *this);
-    if (c.Failed()) return Fail(TT_ERR_SHORT_READ, "the table is shorter than its header");
+    if (!ReadRecord(c, "its header")) return 0;
     const TTF* font = Font();
     auto* glyf = font ? font->GetTableAs<glyfTABLE>(TT_glyf) : nullptr;
     const int n = glyf ? glyf->GlyphCount() : 0;
@@ -138,8 +129,7 @@ int postTABLE::Write()
     for (int i = 0; glyphs && i < glyphs->GlyphCount() && !named; ++i)
         named = glyphs->Glyph(i)->name.HasOwnName() || glyphs->Glyph(i)->name.Index() >= 0;
     if (FormatType == 0x00030000 && !named) {
-        FieldWriter<ByteOrder::Big> w(*Output());
-        VisitFields(w, *this);
+        WriteRecord();
         return 1;
     }
     std::vector<uint8_t> storage;

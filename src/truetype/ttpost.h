@@ -9,12 +9,10 @@
 
 namespace morvane {
 
-class postTABLE : public TTF_TABLE {
+class postTABLE : public TTRecordTable<postTABLE> {
 public:
     postTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset);
     const char* GetTypeName() const override { return "type_postTABLE"; }
-    std::unique_ptr<TTObject> Clone() const override { return CloneTable(*this); }
-    void CopyFrom(const TTObject& source) override;
     void Reset() override;
     int Read() override;
     int Write() override;

@@ -22,30 +22,14 @@ int16_t Signed(uint16_t v) { return static_cast<int16_t>(v); }
 // ---- vhea ----------------------------------------------------------------
 
 vheaTABLE::vheaTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset)
-    : TTF_TABLE(TTTag("vhea"), font, length, checksum, offset)
+    : TTRecordTable(TTTag("vhea"), font, length, checksum, offset)
 {
-}
-
-void vheaTABLE::CopyFrom(const TTObject& source)
-{
-    TTF_TABLE::CopyFrom(source);
-    if (const auto* v = dynamic_cast<const vheaTABLE*>(&source); v && v != this) CopyByFields(*this, *v);
 }
 
 void vheaTABLE::Reset()
 {
     TTF_TABLE::Reset();
     version = 0x00010000;
-}
-
-int vheaTABLE::Read()
-{
-    BeCursor c;
-    if (!OpenData(c)) return 0;
-    FieldReader<ByteOrder::Big> r(c);
-    VisitFields(r, *this);
-    if (c.Failed()) return Fail(TT_ERR_SHORT_READ, "the table is shorter than a vertical header");
-    return 1;
 }
 
 void vheaTABLE::Recalculate()
@@ -81,8 +65,7 @@ int vheaTABLE::Write()
     if (!BeginWrite()) return 0;
     // Without glyph data the header keeps the values it was read with.
     if (GlyfOf(Font())) Recalculate();
-    FieldWriter<ByteOrder::Big> w(*Output());
-    VisitFields(w, *this);
+    WriteRecord();
     return 1;
 }
 

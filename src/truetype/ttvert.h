@@ -10,15 +10,13 @@
 
 namespace morvane {
 
-class vheaTABLE : public TTF_TABLE {
+class vheaTABLE : public TTRecordTable<vheaTABLE> {
 public:
     vheaTABLE(TTF* font, uint32_t length, uint32_t checksum, uint32_t offset);
     const char* GetTypeName() const override { return "type_vheaTABLE"; }
-    std::unique_ptr<TTObject> Clone() const override { return CloneTable(*this); }
-    void CopyFrom(const TTObject& source) override;
     // Version 1.0; the other values stay.
     void Reset() override;
-    int Read() override;
+    int Read() override { return ReadRecord("a vertical header"); }
     int Write() override;
     void WriteFieldsText(IndentingTextStream& s) const override;
     void Dump(std::FILE* f) const override;

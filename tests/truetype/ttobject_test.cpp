@@ -4,11 +4,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "truetype/ttfont.h"
 #include "truetype/ttglyphname.h"
+#include "truetype/tthead.h"
 #include "truetype/ttinstr.h"
+#include "truetype/ttmaxp.h"
+#include "truetype/ttos2.h"
+#include "truetype/ttpost.h"
 #include "truetype/ttregistry.h"
+#include "truetype/ttvert.h"
 
 using namespace morvane;
 
@@ -189,6 +197,60 @@ TEST(TTInstrTest, CvtKeepsItsBytesAndGaspCopiesAreIndependent)
     clone.reset();
     ASSERT_EQ(gasp.NumRanges(), 1);
     EXPECT_EQ(gasp.ranges[0].rangeMaxPPEM, 9);
+}
+
+// A table of class T over `length` bytes at the start of its input.
+template <class T>
+std::unique_ptr<TTF_TABLE> MakeTable(uint32_t length)
+{
+    return std::make_unique<T>(nullptr, length, 0, 0);
+}
+
+TEST(TTRecordTableTest, HeaderTablesReadCloneAndWriteTheirRecordAndNameAShortOne)
+{
+    struct Case {
+        const char* table;
+        size_t size;
+        std::unique_ptr<TTF_TABLE> (*make)(uint32_t length);
+        // Bytes the table fixes: the head checksum adjustment (written as 0),
+        // the post format (3.0, no names) and the OS/2 version (1).
+        std::vector<std::pair<size_t, uint8_t>> fixed;
+        const char* shortReason;
+    };
+    const Case cases[] = {
+        {"head", 54, &MakeTable<headTABLE>, {{8, 0}, {9, 0}, {10, 0}, {11, 0}},
+         "the table is shorter than a font header"},
+        {"hhea", 36, &MakeTable<hheaTABLE>, {}, "the table is shorter than a horizontal header"},
+        {"vhea", 36, &MakeTable<vheaTABLE>, {}, "the table is shorter than a vertical header"},
+        {"PCLT", 54, &MakeTable<pcltTABLE>, {}, "the table is shorter than a PCL 5 record"},
+        {"post", 32, &MakeTable<postTABLE>, {{0, 0}, {1, 3}, {2, 0}, {3, 0}}, "the table is shorter than its header"},
+        {"OS/2", 86, &MakeTable<OS2TABLE>, {{0, 0}, {1, 1}}, "the table is shorter than its version 1 needs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::vector<uint8_t> bytes(c.size);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+        for (const auto& [at, value] : c.fixed) bytes[at] = value;
+
+        // Read, cloned, and the clone written: the same bytes.
+        BeCursor in(bytes);
+        const auto table = c.make(static_cast<uint32_t>(bytes.size()));
+        ASSERT_EQ(table->ReadFromFile(&in), 1) << table->ErrorReason();
+        const std::unique_ptr<TTObject> clone = table->Clone();
+        auto& copy = dynamic_cast<TTF_TABLE&>(*clone);
+        EXPECT_STREQ(copy.GetTypeName(), table->GetTypeName());
+        BeBuilder out;
+        ASSERT_EQ(copy.WriteToFile(&out), 1) << copy.ErrorReason();
+        EXPECT_EQ(out.Vector(), bytes);
+
+        // One byte short: the reader's own failure, naming what is missing.
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 1);
+        BeCursor shortIn(cut);
+        const auto shortTable = c.make(static_cast<uint32_t>(cut.size()));
+        EXPECT_EQ(shortTable->ReadFromFile(&shortIn), 0);
+        EXPECT_EQ(shortTable->Error(), TT_ERR_SHORT_READ);
+        EXPECT_EQ(shortTable->ErrorReason(), c.shortReason);
+    }
 }
 
 }  // namespace

@@ -142,29 +142,6 @@ void CDrawPen::DrawOnCanvas(const PenFeedbackDrawer& draw)
     dc.DetachWindow();
 }
 
-void CDrawPen::BeginSpan(uint32_t flags, IntPoint point, IntPoint& start, IntPoint& end, const PenFeedbackDrawer& band)
-{
-    SetDrawing(true);
-    CaptureMouse();
-    ShortPoint p;
-    SnapToDesign(p, flags, point);
-    start = end = IntPoint(p.x, p.y);
-    DrawOnCanvas(band);
-}
-
-bool CDrawPen::MoveSpan(uint32_t flags, IntPoint point, IntPoint start, IntPoint& end, const PenFeedbackDrawer& band)
-{
-    ShortPoint snapped;
-    SnapToDesign(snapped, flags, point);
-    IntPoint p(snapped.x, snapped.y);
-    if ((flags & MK_SHIFT) != 0) SnapDirection(p, start, p);
-    if (p == end) return false;
-    DrawOnCanvas(band);
-    end = p;
-    DrawOnCanvas(band);
-    return true;
-}
-
 void CDrawPen::FillQuad(CDrawContext& dc, IntPoint a, IntPoint b, IntPoint c, IntPoint d)
 {
     if (dc.DC() == nullptr) return;
@@ -189,6 +166,45 @@ void CDrawPen::CaptureMouse() { m_canvas->SetCapture(); }
 void CDrawPen::ReleaseMouse()
 {
     if (CWindow::GetCapture() == m_canvas) CWindow::ReleaseCapture();
+}
+
+// ---- CSpanPen -------------------------------------------------------------
+
+PenFeedbackDrawer CSpanPen::Band()
+{
+    return [this](CDrawContext& dc) { DrawRubberBand(dc); };
+}
+
+void CSpanPen::OnLButtonDown(uint32_t flags, IntPoint point)
+{
+    if (IsDrawing()) return;
+    SetDrawing(true);
+    CaptureMouse();
+    ShortPoint p;
+    SnapToDesign(p, flags, point);
+    m_start = m_end = IntPoint(p.x, p.y);
+    DrawOnCanvas(Band());
+}
+
+void CSpanPen::OnMouseMove(uint32_t flags, IntPoint point)
+{
+    if (!IsDrawing()) return;
+    ShortPoint snapped;
+    SnapToDesign(snapped, flags, point);
+    IntPoint p(snapped.x, snapped.y);
+    if ((flags & MK_SHIFT) != 0) SnapDirection(p, m_start, p);
+    if (p == m_end) return;
+    const PenFeedbackDrawer band = Band();
+    DrawOnCanvas(band);
+    m_end = p;
+    DrawOnCanvas(band);
+}
+
+void CSpanPen::DrawFeedback(CDrawContext& dc)
+{
+    dc.SaveState();
+    DrawRubberBand(dc);
+    dc.RestoreState();
 }
 
 }  // namespace morvane

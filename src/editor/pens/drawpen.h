@@ -151,14 +151,6 @@ protected:
     // Runs the drawing on a context attached to the canvas window (feedback
     // drawn between paints), with its state restored afterwards.
     void DrawOnCanvas(const PenFeedbackDrawer& draw);
-    // The press of a figure dragged from a start to an end point: the
-    // drawing starts (mouse captured), both ends take the snapped point and
-    // the band (drawn with an inverting raster operation) is shown.
-    void BeginSpan(uint32_t flags, IntPoint point, IntPoint& start, IntPoint& end, const PenFeedbackDrawer& band);
-    // A move of that drag: the snapped point, with MK_SHIFT turned to
-    // 15-degree steps about the start, becomes the end; the band is drawn
-    // off and on again. False when the end stayed where it was.
-    bool MoveSpan(uint32_t flags, IntPoint point, IntPoint start, IntPoint& end, const PenFeedbackDrawer& band);
     // Filled figures of the feedback, corners in view pixels.
     static void FillQuad(CDrawContext& dc, IntPoint a, IntPoint b, IntPoint c, IntPoint d);
     static void FillCircle(CDrawContext& dc, IntPoint corner, IntPoint opposite);
@@ -174,6 +166,35 @@ private:
     bool m_drawing = false;
     int32_t m_mergeMode = MERGE_UNION;
     CLifeMark m_life;
+};
+
+// A pen whose figure is dragged from a start to an end point (the line and
+// shape pens), shown as a rubber band drawn with an inverting raster
+// operation, so that drawing it twice restores the canvas.
+class CSpanPen : public CDrawPen {
+public:
+    using CDrawPen::CDrawPen;
+
+    // The drawing starts (mouse captured), both ends take the snapped point
+    // and the band is shown.
+    void OnLButtonDown(uint32_t flags, IntPoint point) override;
+    // The snapped point, with MK_SHIFT turned to 15-degree steps about the
+    // start, becomes the end; the band is drawn off and on again.
+    void OnMouseMove(uint32_t flags, IntPoint point) override;
+    void DrawFeedback(CDrawContext& dc) override;
+
+    // The band between the ends.
+    virtual void DrawRubberBand(CDrawContext& dc) = 0;
+
+    IntPoint StartPoint() const { return m_start; }
+    IntPoint EndPoint() const { return m_end; }
+
+protected:
+    PenFeedbackDrawer Band();
+
+private:
+    IntPoint m_start;
+    IntPoint m_end;
 };
 
 }  // namespace morvane

@@ -9,26 +9,9 @@
 
 namespace morvane {
 
-CLinePen::CLinePen(CEditCanvas* canvas) : CDrawPen(canvas) {}
+CLinePen::CLinePen(CEditCanvas* canvas) : CSpanPen(canvas) {}
 
 void CLinePen::LoadCursor() { SetCursorId(IDC_LINE_PEN); }
-
-PenFeedbackDrawer CLinePen::Band()
-{
-    return [this](CDrawContext& dc) { DrawRubberBand(dc); };
-}
-
-void CLinePen::OnLButtonDown(uint32_t flags, IntPoint point)
-{
-    if (IsDrawing()) return;
-    BeginSpan(flags, point, m_start, m_end, Band());
-}
-
-void CLinePen::OnMouseMove(uint32_t flags, IntPoint point)
-{
-    if (!IsDrawing()) return;
-    MoveSpan(flags, point, m_start, m_end, Band());
-}
 
 void CLinePen::OnLButtonUp(uint32_t flags, IntPoint)
 {
@@ -36,13 +19,6 @@ void CLinePen::OnLButtonUp(uint32_t flags, IntPoint)
     SetDrawing(false);
     ReleaseMouse();
     if (FinishLine(flags)) AnnounceChange();
-}
-
-void CLinePen::DrawFeedback(CDrawContext& dc)
-{
-    dc.SaveState();
-    DrawRubberBand(dc);
-    dc.RestoreState();
 }
 
 void CLinePen::DrawRubberBand(CDrawContext& dc)
@@ -62,8 +38,8 @@ bool CLinePen::FinishLine(uint32_t) { return false; }
 bool CLinePen::CommitLine(uint32_t flags, CStrokeGeometry& geometry)
 {
     geometry.SetHalfWidth(static_cast<double>(NibWidth() / 2));
-    geometry.Begin(m_start);
-    geometry.AddPoint(m_end);
+    geometry.Begin(StartPoint());
+    geometry.AddPoint(EndPoint());
     return Commit(flags, &geometry);
 }
 

@@ -15,34 +15,20 @@ class CStrokeGeometry;
 // The cursor of the line pens.
 constexpr uint32_t IDC_LINE_PEN = 20017;
 
-class CLinePen : public CDrawPen, public CPenNib {
+class CLinePen : public CSpanPen, public CPenNib {
 public:
     explicit CLinePen(CEditCanvas* canvas);
 
     void LoadCursor() override;
-    void OnLButtonDown(uint32_t flags, IntPoint point) override;
-    void OnMouseMove(uint32_t flags, IntPoint point) override;
     // Ends the drawing and finishes the line (FinishLine).
     void OnLButtonUp(uint32_t flags, IntPoint point) override;
-    void DrawFeedback(CDrawContext& dc) override;
 
-    // The band between the ends; inverting, so that drawing it twice
-    // restores the canvas. Only the style here.
-    virtual void DrawRubberBand(CDrawContext& dc);
+    // Only the style here.
+    void DrawRubberBand(CDrawContext& dc) override;
     // Commits the nib's stroke; true when the glyph changed.
     virtual bool FinishLine(uint32_t flags);
     // The stroke of the two ends at half the nib width, committed.
     virtual bool CommitLine(uint32_t flags, CStrokeGeometry& geometry);
-
-    IntPoint StartPoint() const { return m_start; }
-    IntPoint EndPoint() const { return m_end; }
-
-protected:
-    PenFeedbackDrawer Band();
-
-private:
-    IntPoint m_start;
-    IntPoint m_end;
 };
 
 // The broad nib's straight stroke (pen kind 4): a parallelogram.

@@ -17,24 +17,7 @@ void EllipseFigure(CDrawContext& dc, const IntRect& r) { dc.DrawEllipse(r); }
 
 }  // namespace
 
-CShapePen::CShapePen(CEditCanvas* canvas) : CDrawPen(canvas) {}
-
-PenFeedbackDrawer CShapePen::Band()
-{
-    return [this](CDrawContext& dc) { DrawRubberBand(dc); };
-}
-
-void CShapePen::OnLButtonDown(uint32_t flags, IntPoint point)
-{
-    if (IsDrawing()) return;
-    BeginSpan(flags, point, m_start, m_end, Band());
-}
-
-void CShapePen::OnMouseMove(uint32_t flags, IntPoint point)
-{
-    if (!IsDrawing()) return;
-    MoveSpan(flags, point, m_start, m_end, Band());
-}
+CShapePen::CShapePen(CEditCanvas* canvas) : CSpanPen(canvas) {}
 
 void CShapePen::OnLButtonUp(uint32_t flags, IntPoint)
 {
@@ -42,14 +25,7 @@ void CShapePen::OnLButtonUp(uint32_t flags, IntPoint)
     DrawOnCanvas(Band());
     SetDrawing(false);
     ReleaseMouse();
-    if (m_end != m_start && CommitShape(flags)) AnnounceChange();
-}
-
-void CShapePen::DrawFeedback(CDrawContext& dc)
-{
-    dc.SaveState();
-    DrawRubberBand(dc);
-    dc.RestoreState();
+    if (EndPoint() != StartPoint() && CommitShape(flags)) AnnounceChange();
 }
 
 void CShapePen::DrawRubberBand(CDrawContext& dc)
@@ -57,7 +33,8 @@ void CShapePen::DrawRubberBand(CDrawContext& dc)
     dc.SetRop2(R2_NOTXORPEN);
     dc.SelectPen(GetStockPen(BLACK_PEN));
     dc.SelectBrush(GetStockBrush(NULL_BRUSH));
-    const IntPoint c = ToView(IntPoint(RoundHalfDown((m_start.x + m_end.x) / 2.0), RoundHalfDown((m_start.y + m_end.y) / 2.0)));
+    const IntPoint s = StartPoint(), e = EndPoint();
+    const IntPoint c = ToView(IntPoint(RoundHalfDown((s.x + e.x) / 2.0), RoundHalfDown((s.y + e.y) / 2.0)));
     dc.MoveTo(c.x - 3, c.y - 3);
     dc.LineTo(c.x + 4, c.y + 4);
     dc.MoveTo(c.x + 3, c.y - 3);
@@ -66,7 +43,7 @@ void CShapePen::DrawRubberBand(CDrawContext& dc)
 
 void CShapePen::DrawBox(CDrawContext& dc, void (*figure)(CDrawContext&, const IntRect&))
 {
-    const IntPoint a = ToView(m_start), b = ToView(m_end);
+    const IntPoint a = ToView(StartPoint()), b = ToView(EndPoint());
     const IntRect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     if (box.left == box.right || box.top == box.bottom) {
         dc.MoveTo(box.left, box.top);

@@ -15,37 +15,26 @@ namespace morvane {
 constexpr uint32_t IDC_ELLIPSE_PEN = 20016;
 constexpr uint32_t IDC_RECTANGLE_PEN = 20021;
 
-class CShapePen : public CDrawPen {
+class CShapePen : public CSpanPen {
 public:
     explicit CShapePen(CEditCanvas* canvas);
 
-    void OnLButtonDown(uint32_t flags, IntPoint point) override;
-    void OnMouseMove(uint32_t flags, IntPoint point) override;
     // Ends the drawing; a box whose corners differ is committed.
     void OnLButtonUp(uint32_t flags, IntPoint point) override;
-    void DrawFeedback(CDrawContext& dc) override;
 
     // The style and the cross at the box's centre; the figure is the
-    // subclass's. Inverting, so that drawing it twice restores the canvas.
-    virtual void DrawRubberBand(CDrawContext& dc);
+    // subclass's.
+    void DrawRubberBand(CDrawContext& dc) override;
     // Writes the shape's closed contour into the sink.
     virtual void EmitOutline(uint32_t flags, CPathSink& sink) = 0;
     // Merges the outline into the glyph; true when the glyph changed.
     virtual bool CommitShape(uint32_t flags);
 
-    IntPoint StartPoint() const { return m_start; }
-    IntPoint EndPoint() const { return m_end; }
-
 protected:
-    PenFeedbackDrawer Band();
     // The box in view pixels, normalised; a zero width or height is drawn
     // as a line corner to corner, anything else by the callback with the
     // right and bottom edges one pixel further out.
     void DrawBox(CDrawContext& dc, void (*figure)(CDrawContext&, const IntRect&));
-
-private:
-    IntPoint m_start;
-    IntPoint m_end;
 };
 
 // Pen kind 7.

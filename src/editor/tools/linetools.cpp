@@ -22,19 +22,12 @@
 #include "platform/window.h"
 #include "render/drawcontext.h"
 #include "render/gdiresources.h"
+#include "render/glyphpainter.h"
 #include "shell/messages.h"
 
 namespace morvane {
 
 namespace {
-
-constexpr COLORREF kNumberText = 0xFFFFFF;
-constexpr COLORREF kHintNumbers = 0x008000;
-constexpr COLORREF kGlyphGuideNumbers = 0x800000;
-constexpr COLORREF kFontGuideNumbers = 0x000080;
-constexpr COLORREF kLinkNumbers = 0x808000;
-constexpr uint32_t kLeft = 0x0;
-constexpr uint32_t kRight = 0x1;
 
 std::string Format(const char* format, int32_t value)
 {
@@ -62,13 +55,7 @@ void DrawBand(CDrawContext& dc, const IntRect& client, int32_t axis, const HintP
         dc.DrawVerticalLine(client.top - 1, client.bottom + 1, e2);
     }
     dc.SetTextColors(kNumberText, numbers);
-    if (axis == HINT_AXIS_H) {
-        dc.DrawNumber(client.right - 1, std::min(e1, e2) + 2, band.width, kRight, ROP_DSXN);
-        dc.DrawNumber(client.left + 1, std::max(e1, e2) - 7, band.position, kLeft, ROP_DSXN);
-    } else {
-        dc.DrawNumber(std::min(e1, e2) + 2, client.bottom - 6, band.width, kLeft, ROP_DSXN);
-        dc.DrawNumber(std::max(e1, e2) - 2, client.top + 1, band.position, kRight, ROP_DSXN);
-    }
+    DrawHintNumbers(dc, band, axis, e1, e2, client);
     dc.RestoreState();
 }
 
@@ -565,16 +552,17 @@ void TGuideTool<Base>::DrawLine(CDrawContext* dc)
         // e1 at the left edge, e2 at the right.
         dc->MoveTo(client.left - 1, e1);
         dc->LineTo(client.right + 1, e2);
-        dc->DrawNumber(client.left + 1, e1 - 7, guide.position, kLeft, ROP_DSXN);
-        if (angle != 0) dc->DrawNumber(client.right - 1, angle < 0 ? e2 + 2 : e2 - 7, angle, kRight, ROP_DSXN);
+        dc->DrawNumber(client.left + 1, e1 - 7, guide.position, NUMBER_ALIGN_LEFT, ROP_DSXN);
+        if (angle != 0)
+            dc->DrawNumber(client.right - 1, angle < 0 ? e2 + 2 : e2 - 7, angle, NUMBER_ALIGN_RIGHT, ROP_DSXN);
     } else {
         // e2 at the top edge, e1 at the bottom.
         dc->MoveTo(e2, client.top);
         dc->LineTo(e1, client.bottom);
-        dc->DrawNumber(e2 - 2, client.top + 1, guide.position, kRight, ROP_DSXN);
+        dc->DrawNumber(e2 - 2, client.top + 1, guide.position, NUMBER_ALIGN_RIGHT, ROP_DSXN);
         if (angle != 0)
-            dc->DrawNumber(angle < 0 ? e1 + 2 : e1 - 2, client.bottom - 7, angle, angle < 0 ? kLeft : kRight,
-                           ROP_DSXN);
+            dc->DrawNumber(angle < 0 ? e1 + 2 : e1 - 2, client.bottom - 7, angle,
+                           angle < 0 ? NUMBER_ALIGN_LEFT : NUMBER_ALIGN_RIGHT, ROP_DSXN);
     }
     dc->RestoreState();
 }

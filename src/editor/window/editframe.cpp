@@ -271,29 +271,21 @@ bool CEditFrame::CanStepGlyph(bool next) const
     return index >= 0;
 }
 
-void CEditFrame::PrevGlyph()
+void CEditFrame::StepGlyph(bool next)
 {
     CFontObject* font = Font();
     if (font == nullptr) return;
     int32_t code = -1;
-    int32_t index = font->PreviousGlyph(GlyphIndex(), 1, &code);
+    int32_t index = next ? font->NextGlyph(GlyphIndex(), 1, &code) : font->PreviousGlyph(GlyphIndex(), 1, &code);
     if (index < 0) return;
     SelectGlyph(index, true);
     FitView();
     UpdateTitle(code);
 }
 
-void CEditFrame::NextGlyph()
-{
-    CFontObject* font = Font();
-    if (font == nullptr) return;
-    int32_t code = -1;
-    int32_t index = font->NextGlyph(GlyphIndex(), 1, &code);
-    if (index < 0) return;
-    SelectGlyph(index, true);
-    FitView();
-    UpdateTitle(code);
-}
+void CEditFrame::PrevGlyph() { StepGlyph(false); }
+
+void CEditFrame::NextGlyph() { StepGlyph(true); }
 
 bool CEditFrame::TestViewFlag(uint32_t mask) const
 {

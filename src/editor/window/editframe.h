@@ -93,6 +93,9 @@ public:
     // The edited glyph's slot, -1 without one.
     int32_t CurrentCode() const;
     bool CanStepGlyph(bool next) const;
+    // The next (or previous) glyph of the font becomes the edited one,
+    // refitted and retitled; nothing at either end.
+    void StepGlyph(bool next);
     void PrevGlyph();
     void NextGlyph();
     bool TestViewFlag(uint32_t mask) const;

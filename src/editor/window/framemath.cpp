@@ -35,6 +35,18 @@ int32_t TickKind(int32_t index, const RulerSpacing& s)
     return RULER_TICK_MINOR;
 }
 
+// The tick of index i (a tenth of the design units) on a ruler along x
+// (horizontal) or y.
+RulerTick MakeTick(const CViewMapping& m, bool horizontal, int32_t i, const RulerSpacing& s)
+{
+    RulerTick t;
+    t.index = i;
+    t.kind = TickKind(i, s);
+    t.pos = ToView(m, horizontal, 10 * i);
+    if (t.kind == RULER_TICK_LABEL) t.nextLabel = ToView(m, horizontal, 10 * (i + s.label));
+    return t;
+}
+
 bool UsableMapping(const CViewMapping& m)
 {
     // A zero or non-finite scale maps nothing: no ticks.
@@ -73,12 +85,7 @@ std::vector<RulerTick> HorizontalRulerTicks(const CViewMapping& mapping, int32_t
     i -= i % s.tick;
     for (int32_t last = right / 10 + 1; i <= last && static_cast<int32_t>(ticks.size()) < kMaxRulerTicks;
          i += s.tick) {
-        RulerTick t;
-        t.index = i;
-        t.kind = TickKind(i, s);
-        t.pos = mapping.XToView(10 * i);
-        if (t.kind == RULER_TICK_LABEL) t.nextLabel = mapping.XToView(10 * (i + s.label));
-        ticks.push_back(t);
+        ticks.push_back(MakeTick(mapping, true, i, s));
     }
     return ticks;
 }
@@ -100,12 +107,7 @@ std::vector<RulerTick> VerticalRulerTicks(const CViewMapping& mapping, int32_t f
     int32_t k = low / 10 - 1;
     for (int32_t last = k - k % s.tick; i >= last && static_cast<int32_t>(ticks.size()) < kMaxRulerTicks;
          i -= s.tick) {
-        RulerTick t;
-        t.index = i;
-        t.kind = TickKind(i, s);
-        t.pos = mapping.YToView(10 * i);
-        if (t.kind == RULER_TICK_LABEL) t.nextLabel = mapping.YToView(10 * (i + s.label));
-        ticks.push_back(t);
+        ticks.push_back(MakeTick(mapping, false, i, s));
     }
     return ticks;
 }
