@@ -209,7 +209,13 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ -z "$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true)" ] || { shot unanswered; fail "the question was not answered"; }
-shot deleted
+# Under load the screen may still show the question box for a moment after
+# it is gone: the cell is looked at again until then, with nothing else done.
+for _ in $(seq 1 40); do
+  shot deleted
+  [ "$(white_in_cell deleted)" -eq 0 ] && break
+  sleep 0.25
+done
 [ "$(white_in_cell deleted)" -eq 0 ] || fail "the cell of the deleted glyph still shows a picture"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool key ctrl+s
