@@ -13,7 +13,8 @@
 namespace morvane::testing {
 
 // The text a control shows: an edit field's, a label's or a combo box's
-// (its chosen entry), a check box's or radio button's state as 0 or 1.
+// (its chosen entry), a check box's or radio button's state as 0 or 1, a
+// push button's caption.
 inline std::string ShownText(QWidget* control)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(control))
@@ -25,7 +26,7 @@ inline std::string ShownText(QWidget* control)
     if (auto* label = qobject_cast<QLabel*>(control))
         return label->text().toStdString();
     if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->isChecked() ? "1" : "0";
+        return button->isCheckable() ? (button->isChecked() ? "1" : "0") : button->text().toStdString();
     return "<no control>";
 }
 

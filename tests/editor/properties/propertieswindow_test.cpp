@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "model/encoding.h"
 #include "model/font_helpers.h"
 #include "shell/documentfont.h"
+#include "shell/settings_helpers.h"
 
 namespace morvane {
 namespace {
@@ -151,21 +151,6 @@ TEST_F(PropertiesWindowTest, ClosingOnlyHides)
     EXPECT_NE(window->Sheet(), nullptr);
 }
 
-// What a control of a page shows: a field's or label's text, a list's
-// choice, a box's or radio button's state, a button's text.
-std::string Shown(QWidget* control)
-{
-    if (auto* field = qobject_cast<QLineEdit*>(control))
-        return field->text().toStdString();
-    if (auto* label = qobject_cast<QLabel*>(control))
-        return label->text().toStdString();
-    if (auto* list = qobject_cast<QComboBox*>(control))
-        return list->currentText().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        return button->isCheckable() ? (button->isChecked() ? "on" : "off") : button->text().toStdString();
-    return "?";
-}
-
 // Every object page is its settings table: each row's control is found in
 // the page by the row's name (its dialog id), carries the row's tip, shows
 // the object loaded and takes the focus in the rows' order; a spin field
@@ -185,9 +170,9 @@ TEST_F(PropertiesWindowTest, EveryObjectPageIsItsSettingsTable)
     } pages[] = {
         {0, 0, {{IDC_GLYPH_FONT, "Test-Roman"}, {IDC_GLYPH_NAME, "A"}}},
         {1, 2,
-         {{IDC_NODE_KIND, "Straight line segment"}, {IDC_NODE_X, "300"}, {IDC_NODE_Y, "200"}, {IDC_NODE_ABS, "on"},
-          {IDC_NODE_PREV, "off"}, {IDC_NODE_NEXT, "off"}, {IDC_NODE_CONNECTION, "Sharp"}, {IDC_NODE_SELECTED, "off"},
-          {IDC_NODE_VECTORS, "off"}}},
+         {{IDC_NODE_KIND, "Straight line segment"}, {IDC_NODE_X, "300"}, {IDC_NODE_Y, "200"}, {IDC_NODE_ABS, "1"},
+          {IDC_NODE_PREV, "0"}, {IDC_NODE_NEXT, "0"}, {IDC_NODE_CONNECTION, "Sharp"}, {IDC_NODE_SELECTED, "0"},
+          {IDC_NODE_VECTORS, "0"}}},
         {3, 0, {{IDC_GUIDE_TITLE, "Vertical guideline"}, {IDC_GUIDE_POSITION, "120"}, {IDC_GUIDE_ANGLE, "10.0"}}},
         {4, 0, {{IDC_HINT_TITLE, "Horizontal hint"}, {IDC_HINT_POSITION, "0"}, {IDC_HINT_WIDTH, "80"}}},
         {6, 0, {{IDC_METRICS_LEFT, "100"}, {IDC_METRICS_RIGHT, "100"}, {IDC_METRICS_WIDTH, "600"}}},
@@ -221,7 +206,7 @@ TEST_F(PropertiesWindowTest, EveryObjectPageIsItsSettingsTable)
         std::vector<std::string> expected;
         for (const auto& [id, text] : p.shows) {
             expected.push_back(std::to_string(id));
-            EXPECT_EQ(Shown(form.Control(std::to_string(id))), text) << id;
+            EXPECT_EQ(testing::ShownText(form.Control(std::to_string(id))), text) << id;
         }
         EXPECT_EQ(names, expected) << p.kind;
         // The keyboard's focus goes through the controls in the rows' order.
