@@ -37,10 +37,6 @@ pfb = b'\x80\x01' + struct.pack('<I', len(text)) + text + b'\x80\x09' + struct.p
 open(folder + '/bad-segment.pfb', 'wb').write(pfb)
 PY
 
-# message_window: the id of a visible window named after the program alone
-# (a message; the main window carries a font's name before it), or empty.
-message_window() { xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n 1 || true; }
-
 session() {  # session NAME: the program started on fonts/NAME
   local name=$1 base=${1%.*} message="" popup=""
   echo "== $name"
@@ -67,11 +63,7 @@ session() {  # session NAME: the program started on fonts/NAME
 
   # Return closes the message; the program goes on.
   press "$message" Return
-  for _ in $(seq 1 50); do
-    [ -z "$(message_window)" ] && break
-    sleep 0.1
-  done
-  [ -z "$(message_window)" ] || fail "the message about $name did not close"
+  message_gone || fail "the message about $name did not close"
   kill -0 "$pid" 2>/dev/null || fail "the program ended after the message about $name"
 
   # The main window answers its File menu: the menu opens below its bar.

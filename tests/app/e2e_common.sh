@@ -124,6 +124,20 @@ window_named() {
   printf -v "$1" '%s' "$id"
 }
 
+# message_window: the id of a visible window named after the program alone
+# (a message or question; the main window carries a font's name before it),
+# or empty.
+message_window() { xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n 1 || true; }
+# message_gone: waits (up to five seconds) until no message window shows;
+# false when one still does.
+message_gone() {
+  for _ in $(seq 1 50); do
+    [ -z "$(message_window)" ] && return 0
+    sleep 0.1
+  done
+  [ -z "$(message_window)" ]
+}
+
 # start_program PROGRAM [ARGUMENTS...]: starts the program (pid in $pid,
 # stopped when the script ends, its output in program.log) and waits for its
 # main window: $window, its geometry $wx $wy $ww $wh.

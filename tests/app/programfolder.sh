@@ -11,8 +11,6 @@ set -euo pipefail
 program=$1 out=$3
 source "$(dirname "$0")/e2e_common.sh"
 
-message_window() { xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null | head -n 1 || true; }
-
 session() {  # session KIND: pipe, folder or device
   local kind=$1 folder="$out/$1" message="" entry
   echo "== $kind"
@@ -44,10 +42,7 @@ session() {  # session KIND: pipe, folder or device
   done
   grep -i 'AddressSanitizer\|runtime error' "$out/program.log" && fail "the sanitizers reported"
   press "$message" Return
-  for _ in $(seq 1 50); do
-    [ -z "$(message_window)" ] && break
-    sleep 0.1
-  done
+  message_gone || true
   exit_program "$kind-not-ended"
   cat "$out/program.log"
   rm -rf "$folder"

@@ -204,11 +204,7 @@ shot delete-question
 # Yes: the question's default button is No, so the focus goes back to Yes
 # and Space presses it.
 press "$question" shift+Tab space
-for _ in $(seq 1 50); do
-  [ -z "$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true)" ] && break
-  sleep 0.1
-done
-[ -z "$(xdotool search --onlyvisible --name '^Morvane$' 2>/dev/null || true)" ] || { shot unanswered; fail "the question was not answered"; }
+message_gone || { shot unanswered; fail "the question was not answered"; }
 # Under load the screen may still show the question box for a moment after
 # it is gone: the cell is looked at again until then, with nothing else done.
 for _ in $(seq 1 40); do
